@@ -1,0 +1,11 @@
+# Every library the build links; the Debian packages are in tools/install-deps.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+if(CABINDRILL_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

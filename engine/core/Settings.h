@@ -1,0 +1,34 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+// The per-user key-value store of preferences and best results: integer, float and
+// text values, saved atomically under the user's data folder. A corrupt store is
+// reported once, set aside, and the game starts with defaults.
+class Settings {
+public:
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    static bool Save();  // false (and a log line) when the file cannot be written
+
+    // The folder of the game's own files: CABINDRILL_DATA_DIR, else
+    // $XDG_DATA_HOME/cabindrill, else ~/.local/share/cabindrill.
+    static std::filesystem::path DataFolder();
+    static std::filesystem::path StorePath();
+    // Forgets what is in memory and reads the store file again (tests, start-up).
+    static void Reload();
+};
+
+}  // namespace engine

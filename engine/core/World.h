@@ -1,0 +1,242 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class SceneManager;
+
+// The frame, in order. Engine layers hook into the phases marked "system".
+enum class FramePhase {
+    Input,      // system: input backends, the main-thread action queue
+    Physics,    // system: physics step and trigger notifications
+    Start,      // start steps
+    Update,     // per-frame steps
+    Routines,   // timed-routine resumptions
+    Animation,  // system: animator updates, root motion
+    LateUpdate, // after-frame steps
+    PostLate,   // system: audio, render snapshot
+    Destroy,    // end-of-frame destruction
+    SceneLoad,  // pending scene loads
+};
+
+struct FrameTime {
+    double deltaTime = 0;          // scaled
+    double unscaledDeltaTime = 0;
+    double time = 0;               // scaled game time since the world began (at this frame)
+    double unscaledTime = 0;
+    double timeScale = 1;
+    std::uint64_t frameCount = 0;  // frames completed before this one
+};
+
+// One running game: every object, the frame loop, time, routines and the scene
+// manager. Exactly one world is current at a time (tests make their own).
+class World {
+public:
+    explicit World(std::uint32_t seed = 0);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static bool HasCurrent();
+
+    // --- objects
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Deferred: takes effect at the end of the frame (after delay seconds of game time).
+    void Destroy(GameObject* go, float delay = 0.0f);
+    void Destroy(Component* c, float delay = 0.0f);
+    void DontDestroyOnLoad(GameObject* go);
+
+    // Clones a tree with its components; creation steps run inside the call.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, bool keepWorld = false);
+    GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                            Transform* parent = nullptr);
+
+    // --- lookups (active objects only, as scenes expect), across loaded scenes and
+    // persistent objects; indexed by name and tag.
+    GameObject* Find(std::string_view nameOrPath) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (c && Listed(c, includeInactive))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && Listed(c, includeInactive))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    // Every live top-level object of the loaded scenes and the persistent ones.
+    std::vector<GameObject*> RootObjects() const;
+
+    // --- frame
+    void Step(double deltaTime);
+    const FrameTime& time() const { return time_; }
+    void SetTimeScale(double s) { time_.timeScale = s < 0 ? 0 : s; }
+    FramePhase phase() const { return phase_; }
+    bool inFrame() const { return inFrame_; }
+
+    // Engine layers add per-frame work to a system phase, run in the order added.
+    using SystemId = std::uint64_t;
+    SystemId AddSystem(FramePhase phase, std::function<void()> fn);
+    void RemoveSystem(SystemId id);
+
+    // Per-world state of an engine layer, made on first use (physics world, audio
+    // listener, render settings, ...). S needs a constructor taking World&.
+    template <class S>
+    S& Service() {
+        auto key = std::type_index(typeid(S));
+        auto it = services_.find(key);
+        if (it == services_.end()) {
+            auto holder = std::make_shared<ServiceHolder<S>>(*this);
+            S* s = &holder->value;
+            services_.emplace(key, std::move(holder));
+            serviceOrder_.push_back(key);
+            return *s;
+        }
+        return static_cast<ServiceHolder<S>*>(it->second.get())->value;
+    }
+    template <class S>
+    S* FindService() {
+        auto it = services_.find(std::type_index(typeid(S)));
+        return it == services_.end() ? nullptr : &static_cast<ServiceHolder<S>*>(it->second.get())->value;
+    }
+
+    // Work handed to the main thread from other threads; drained at the start of each frame.
+    void PostToMainThread(std::function<void()> fn);
+
+    SceneManager& scenes() { return *scenes_; }
+
+    // --- routines
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+    bool IsRoutineRunning(RoutineId id) const;
+
+    // Builds a tree without running creation steps until the outermost batch ends
+    // (scene loading and cloning use it so that references are set first).
+    void BeginBatch() { ++batchDepth_; }
+    void EndBatch();
+
+    // Internal to the engine (scene loader, templates).
+    void SetScene(GameObject* go, Scene* scene);
+    GameObject* CreateDetached(std::string name);  // parented under the hidden template store
+    Transform* TemplateStore() { return &templateRoot_->transform(); }
+
+    // Diagnostics.
+    std::size_t objectCount() const { return objects_.size(); }
+    std::size_t componentCount() const { return componentCountLive_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend struct Routine::promise_type;
+    friend struct detail::WaitAwaiter;
+
+    struct ServiceBase {
+        virtual ~ServiceBase() = default;
+    };
+    template <class S>
+    struct ServiceHolder : ServiceBase {
+        explicit ServiceHolder(World& w) : value(w) {}
+        S value;
+    };
+    struct System {
+        SystemId id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+    struct PendingDestroy {
+        Handle<Object> target;
+        double at;
+    };
+
+    bool Listed(const Component* c, bool includeInactive) const;
+    void RegisterComponent(Component* c);
+    void AwakeComponent(Component* c);
+    void OnActivated(GameObject& go);    // became active in hierarchy
+    void OnDeactivated(GameObject& go);  // became inactive in hierarchy
+    void EnableComponent(Component* c);
+    void DisableComponent(Component* c);
+    void IndexName(GameObject* go, bool add);
+    void IndexTag(GameObject* go, bool add);
+    void RunSystems(FramePhase phase);
+    void RunStarts();
+    void RunRoutines();
+    void ProcessDestroys();
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void DrainMainThreadQueue();
+    bool Resume(RoutineSlot& slot);
+    GameObject* CloneTree(const GameObject& src, Transform* parent,
+                          std::unordered_map<const Object*, Object*>& map);
+
+    static World* current_;
+    World* previous_ = nullptr;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::unordered_map<const GameObject*, std::size_t> objectIndex_;
+    std::vector<Component*> components_;  // creation order; null where destroyed
+    std::size_t componentCountLive_ = 0;
+    std::unordered_map<std::string, std::vector<GameObject*>> byName_;
+    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> awakeBatch_;
+    int batchDepth_ = 0;
+    std::uint64_t serial_ = 0;
+
+    std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    RoutineId nextRoutineId_ = 1;
+
+    std::vector<PendingDestroy> destroyQueue_;
+    std::vector<System> systems_;
+    SystemId nextSystemId_ = 1;
+    std::unordered_map<std::type_index, std::shared_ptr<ServiceBase>> services_;
+    std::vector<std::type_index> serviceOrder_;
+
+    std::mutex mainThreadMutex_;
+    std::vector<std::function<void()>> mainThreadQueue_;
+
+    FrameTime time_;
+    FramePhase phase_ = FramePhase::Input;
+    bool inFrame_ = false;
+    GameObject* templateRoot_ = nullptr;
+    std::unique_ptr<SceneManager> scenes_;
+};
+
+// Shorthands for the current world.
+inline GameObject* Find(std::string_view name) { return World::Current().Find(name); }
+inline void Destroy(GameObject* go, float delay = 0.0f) { World::Current().Destroy(go, delay); }
+inline void Destroy(Component* c, float delay = 0.0f) { World::Current().Destroy(c, delay); }
+
+struct Time {
+    static float deltaTime() { return float(World::Current().time().deltaTime); }
+    static float unscaledDeltaTime() { return float(World::Current().time().unscaledDeltaTime); }
+    static float time() { return float(World::Current().time().time); }
+    static double timeAsDouble() { return World::Current().time().time; }
+    static float unscaledTime() { return float(World::Current().time().unscaledTime); }
+    static float realtimeSinceStartup() { return float(World::Current().time().unscaledTime); }
+    static float timeScale() { return float(World::Current().time().timeScale); }
+    static void SetTimeScale(float s) { World::Current().SetTimeScale(s); }
+    static std::uint64_t frameCount() { return World::Current().time().frameCount; }
+};
+
+}  // namespace engine
