@@ -49,8 +49,10 @@ std::optional<std::string> Run(bool encrypt, std::string_view input, std::string
     };
     if (key.size() != TripleDes::KeySize)
         return fail("a two-key Triple DES key is 16 bytes, not " + std::to_string(key.size()));
-    if (key.substr(0, 8) == key.substr(8))
-        return fail("the two halves of the Triple DES key are equal");
+    // DES ignores each byte's lowest bit, so halves differing only there are equal too.
+    bool sameHalves = true;
+    for (std::size_t i = 0; i < 8; ++i) sameHalves = sameHalves && ((key[i] ^ key[i + 8]) & 0xFE) == 0;
+    if (sameHalves) return fail("the two halves of the Triple DES key are equal");
     if (!encrypt && input.size() % 8 != 0)
         return fail("enciphered data is not a whole number of 8-byte blocks");
     const EVP_CIPHER* cipher = Cipher();

@@ -16,7 +16,7 @@ public:
     static std::vector<std::string> OpenedUrls();
     static void SetLaunchUrls(bool on);
 
-    // The main loop ends the run at the end of the frame in which quitting was asked.
+    // Asks the program to end; its main loop stops once it sees the request.
     static void Quit();
     static bool QuitRequested();
 

@@ -49,6 +49,7 @@ TEST(TripleDes, RejectsBadKeysAndDamagedInput) {
         {"0123456789ABCDE", Record, false, "16 bytes, not 15"},
         {"0123456789ABCDEF0", Record, false, "16 bytes, not 17"},
         {"01234567" "01234567", Record, false, "halves"},
+        {"01234567" "10325476", Record, false, "halves"},  // the same but for the parity bits
         {Key, "1234567", true, "8-byte blocks"},
         // The known line under another key: the padding does not check out.
         {"FEDCBA9876543210", *Base64::Decode(RecordLine), true, "padding"},
