@@ -21,7 +21,7 @@ bool BackgroundWorker::Run(Work work, Completed completed) {
             result.error = "the background work failed with an unknown exception";
         }
         result.cancelled = state->cancel->load();
-        // Not busy before the completion, so that it may start the next piece of work.
+        // Not busy before the completion, so that it may start the next work.
         state->busy.store(false);
         if (*done) (*done)(result);
     };

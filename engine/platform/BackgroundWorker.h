@@ -6,7 +6,7 @@
 
 namespace engine {
 
-// One piece of work at a time on a worker thread, with a completion step. The
+// One job at a time on a worker thread, with a completion step. The
 // completion runs on the worker thread, right after the work: hand anything meant for
 // the main thread to a MainThreadQueue from there.
 class BackgroundWorker {

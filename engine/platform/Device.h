@@ -39,7 +39,7 @@ public:
     static void SetGraphics(std::string deviceName, int memoryMB, std::string api);
     static void SetScreen(int width, int height, float dpi);
 
-    // The pieces, open for tests.
+    // Exposed for tests.
     static std::string LanguageOfLocale(std::string_view locale);  // "it_IT.UTF-8" -> "Italian"
     static std::string IdentifierFromMachineId(std::string_view machineId);
 };

@@ -214,7 +214,7 @@ private:
 
 TEST_F(HttpTest, TimedRoutineWaitsForTheAnswer) {
     World world;
-    auto* uploader = world.CreateGameObject("DBManager")->AddComponent<Uploader>();
+    auto* uploader = world.CreateGameObject("Uploader")->AddComponent<Uploader>();
     uploader->url = Url("/status/500");
     for (int frame = 0; frame < 500 && !uploader->finished; ++frame) {
         world.Step(0.02);

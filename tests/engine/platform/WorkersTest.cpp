@@ -55,7 +55,7 @@ TEST(BackgroundWorker, CompletionFollowsWorkOnTheWorkerThread) {
     EXPECT_NE(out.thread, std::this_thread::get_id());
     EXPECT_FALSE(out.result.failed());
     EXPECT_FALSE(out.result.cancelled);
-    EXPECT_FALSE(out.busyInCompletion);  // the completion may start the next piece of work
+    EXPECT_FALSE(out.busyInCompletion);  // the completion may start the next job
 }
 
 TEST(BackgroundWorker, ReportsFailureAndCancellation) {
