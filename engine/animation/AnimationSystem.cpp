@@ -32,7 +32,8 @@ void AnimationSystem::UpdateAll(double deltaTime) {
             dead = true;
             continue;
         }
-        if (a->isActiveAndEnabled()) a->UpdateAnimation(deltaTime);
+        // Like the per-frame steps, an animator whose destruction is pending sits out.
+        if (a->isActiveAndEnabled() && !a->destroyRequested()) a->UpdateAnimation(deltaTime);
     }
     if (dead) std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });
 }

@@ -35,7 +35,6 @@ public:
     Animator() = default;
     explicit Animator(std::string controllerPath) : controllerPath_(std::move(controllerPath)) {}
 
-    const char* typeName() const override { return "Animator"; }
     template <class F>
     static void Reflect(F& f) {
         f("controller", &Animator::controllerPath_);

@@ -6,9 +6,9 @@
 namespace engine {
 namespace {
 
-// Sums of 20 ms frames are not exact in binary; a transition that is due within this
-// margin finishes now rather than one frame late.
-constexpr double kTimeSlack = 1e-9;
+// Durations and exit times are floats and sums of 20 ms frames are not exact in binary; a
+// point in time reached within this margin counts as reached, not one frame late.
+constexpr double kTimeSlack = 1e-6;
 
 // Advances a state's time and returns the root motion of that stretch. A state that does
 // not loop holds its last pose, and stops moving, once one pass is over.

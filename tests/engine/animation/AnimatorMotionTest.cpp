@@ -150,10 +150,12 @@ TEST(AnimationSystemTest, UpdatesActiveEnabledAnimatorsInCreationOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"C", "A"}));
 
     log.clear();
-    world.Destroy(animators[0]);
-    world.Step(0.02);  // still live in the frame of its destruction
+    auto* destroyer = world.CreateGameObject("Destroyer")->AddComponent<UpdateProbe>();
+    destroyer->onUpdate = [&] { world.Destroy(animators[0]); };
+    world.Step(0.02);  // pending destruction: it sits out this frame's update
+    destroyer->onUpdate = {};
     world.Step(0.02);
-    EXPECT_EQ(log, (std::vector<std::string>{"C", "A", "A"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "A"}));
     EXPECT_EQ(world.Service<AnimationSystem>().animatorCount(), 3u);
 }
 
