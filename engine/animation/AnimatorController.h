@@ -56,7 +56,8 @@ struct AnimatorState {
     bool loop = false;
     // Root motion while the state plays (a non-looping state stops moving at its end):
     // forward metres per second, yaw degrees per second (positive to the right), and a
-    // turn in degrees spread over one pass.
+    // turn in degrees spread over one pass. During a transition the motions of both
+    // states blend by its progress, so a turn that must be exact is entered without one.
     MotionSource forward;
     MotionSource yaw;
     MotionSource turn;
