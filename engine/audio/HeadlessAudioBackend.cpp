@@ -1,0 +1,52 @@
+#include "engine/audio/HeadlessAudioBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+
+namespace engine {
+
+bool HeadlessAudioBackend::Advance(AudioVoice& voice, double seconds, bool loop) {
+    double length = voice.clip ? voice.clip->length() : 0.0;
+    if (length <= 0) return true;
+    voice.position += seconds;
+    if (voice.position >= 0 && voice.position < length) return false;
+    if (!loop) {
+        voice.position = std::clamp(voice.position, 0.0, length);
+        return true;
+    }
+    voice.position -= std::floor(voice.position / length) * length;  // also wraps backwards (negative pitch)
+    return false;
+}
+
+void HeadlessAudioBackend::Render(AudioSystem& system, double deltaTime) {
+    if (system.listenerPaused()) return;
+    for (AudioSource* source : system.Sources()) {
+        if (source->isPaused()) continue;
+        double step = deltaTime * source->pitch();
+        if (source->mainPlaying()) source->mainVoice().finished = Advance(source->mainVoice(), step, source->loop());
+        for (AudioVoice& shot : source->oneShots()) shot.finished = Advance(shot, step, false);
+    }
+}
+
+void HeadlessAudioBackend::GetOutputData(const AudioSource& source, std::span<float> samples, int channel) const {
+    std::fill(samples.begin(), samples.end(), 0.0f);
+    if (!source.isPlaying()) return;
+    const int n = int(samples.size());
+    auto mix = [&](const AudioVoice& voice, float gain, bool loop) {
+        const AudioClip& clip = *voice.clip;
+        const int frames = clip.samples();
+        const int end = int(voice.position * clip.frequency());  // the window ends just before the play position
+        for (int i = 0; i < n; ++i) {
+            int frame = end - n + i;
+            if (loop && frames > 0) frame = ((frame % frames) + frames) % frames;
+            samples[std::size_t(i)] += clip.Sample(frame, channel) * gain;
+        }
+    };
+    if (source.mainPlaying()) mix(source.mainVoice(), source.volume(), source.loop());
+    for (const AudioVoice& shot : source.oneShots()) mix(shot, source.volume() * shot.volumeScale, false);
+}
+
+}  // namespace engine
