@@ -37,7 +37,7 @@ struct FrameTime {
     double time = 0;               // scaled game time since the world began (at this frame)
     double unscaledTime = 0;
     double timeScale = 1;
-    std::uint64_t frameCount = 0;  // frames completed before this one
+    std::uint64_t frameCount = 0;  // the current frame, from 1 (the last one between frames)
 };
 
 // One running game: every object, the frame loop, time, routines and the scene
@@ -148,6 +148,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class SceneManager;
     friend struct Routine::promise_type;
     friend struct detail::WaitAwaiter;
 
