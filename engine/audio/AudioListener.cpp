@@ -19,6 +19,8 @@ void AudioListener::SetPause(bool paused) { Audio().SetListenerPaused(paused); }
 std::vector<AudioSource*> AudioListener::AllSources() { return Audio().Sources(); }
 
 void AudioListener::OnEnable() { world().Service<AudioSystem>().Register(*this); }
-void AudioListener::OnDisable() { world().Service<AudioSystem>().Unregister(*this); }
+void AudioListener::OnDisable() {
+    if (auto* audio = world().FindService<AudioSystem>()) audio->Unregister(*this);
+}
 
 }  // namespace engine

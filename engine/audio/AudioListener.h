@@ -20,7 +20,6 @@ public:
     // Every enabled source on an active object of the loaded scenes.
     static std::vector<AudioSource*> AllSources();
 
-    const char* typeName() const override { return "AudioListener"; }
 
 protected:
     void OnEnable() override;

@@ -11,7 +11,6 @@ public:
     float cutoffFrequency() const { return cutoffFrequency_; }
     void SetCutoffFrequency(float hz);  // 10..22000 Hz
 
-    const char* typeName() const override { return "AudioLowPassFilter"; }
 
     template <class F>
     static void Reflect(F& f) {

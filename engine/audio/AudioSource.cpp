@@ -25,7 +25,7 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() {
     if (playing_ || paused_ || !oneShots_.empty()) Stop();
-    world().Service<AudioSystem>().Unregister(*this);
+    if (auto* audio = world().FindService<AudioSystem>()) audio->Unregister(*this);
 }
 
 void AudioSource::Clamp() {

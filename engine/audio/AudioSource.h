@@ -64,7 +64,6 @@ public:
     // first, ending at the play position; zeros where nothing sounds.
     void GetOutputData(std::span<float> samples, int channel) const;
 
-    const char* typeName() const override { return "AudioSource"; }
 
     template <class F>
     static void Reflect(F& f) {

@@ -18,7 +18,7 @@ enum class AudioEventKind { Play, PlayOneShot, Stop, Pause, UnPause, End };
 // One entry of the play history: what happened to which source, when and how loud.
 struct AudioEvent {
     AudioEventKind kind = AudioEventKind::Play;
-    std::uint64_t frame = 0;  // frames completed before the event's frame
+    std::uint64_t frame = 0;  // the frame it happened in (from 1)
     double time = 0;          // unscaled seconds since the world began
     Handle<AudioSource> source;
     std::string object;       // the source's object name at the time

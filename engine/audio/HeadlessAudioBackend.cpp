@@ -8,15 +8,21 @@
 
 namespace engine {
 
+namespace {
+// Positions add up frame times; the slack lets a 1 s clip end on exactly its 50th 20 ms frame.
+constexpr double kSlack = 1e-9;
+}  // namespace
+
 bool HeadlessAudioBackend::Advance(AudioVoice& voice, double seconds, bool loop) {
-    double length = voice.clip ? voice.clip->length() : 0.0;
+    double length = voice.clip ? double(voice.clip->samples()) / voice.clip->frequency() : 0.0;
     if (length <= 0) return true;
     voice.position += seconds;
-    if (voice.position >= 0 && voice.position < length) return false;
+    if (voice.position >= 0 && voice.position < length - kSlack) return false;
     if (!loop) {
         voice.position = std::clamp(voice.position, 0.0, length);
         return true;
     }
+    if (voice.position >= length - kSlack && voice.position < length) voice.position = length;
     voice.position -= std::floor(voice.position / length) * length;  // also wraps backwards (negative pitch)
     return false;
 }
@@ -38,7 +44,7 @@ void HeadlessAudioBackend::GetOutputData(const AudioSource& source, std::span<fl
     auto mix = [&](const AudioVoice& voice, float gain, bool loop) {
         const AudioClip& clip = *voice.clip;
         const int frames = clip.samples();
-        const int end = int(voice.position * clip.frequency());  // the window ends just before the play position
+        const int end = int(std::floor(voice.position * clip.frequency() + 1e-6));  // the window ends just before the play position
         for (int i = 0; i < n; ++i) {
             int frame = end - n + i;
             if (loop && frames > 0) frame = ((frame % frames) + frames) % frames;

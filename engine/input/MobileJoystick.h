@@ -15,7 +15,6 @@ public:
     float movementRange() const { return movementRange_; }
     void SetMovementRange(float pixels) { movementRange_ = pixels < 0 ? 0 : pixels; }
 
-    const char* typeName() const override { return "MobileJoystick"; }
 
     template <class F>
     static void Reflect(F& f) {

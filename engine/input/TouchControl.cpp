@@ -14,7 +14,7 @@ void TouchControl::OnEnable() { world().Service<InputSystem>().Register(*this); 
 void TouchControl::OnDisable() {
     fingerId_ = -1;
     value_ = {};
-    world().Service<InputSystem>().Unregister(*this);
+    if (auto* input = world().FindService<InputSystem>()) input->Unregister(*this);
 }
 
 void TouchControl::Process(const std::vector<Touch>& touches, std::set<int>& claimed, InputSystem& input) {

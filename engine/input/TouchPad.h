@@ -12,7 +12,6 @@ public:
     float sensitivity() const { return sensitivity_; }  // axis units per pixel
     void SetSensitivity(float perPixel) { sensitivity_ = perPixel; }
 
-    const char* typeName() const override { return "TouchPad"; }
 
     template <class F>
     static void Reflect(F& f) {
