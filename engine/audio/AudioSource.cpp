@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
@@ -58,11 +59,20 @@ void AudioSource::SetMaxDistance(float d) { maxDistance_ = std::max(d, 0.0f); }
 void AudioSource::SetTime(float seconds) {
     float length = clip_ ? clip_->length() : 0.0f;
     main_.position = Mathf::Clamp(seconds, 0.0f, length);
+    sought_ = true;
+}
+
+bool AudioSource::CanPlay(const AudioClipRef& clip) const {
+    if (!Audible(clip)) return false;
+    if (isActiveAndEnabled()) return true;
+    Debug::LogWarning("AudioSource on '" + gameObject().name() + "' is switched off and cannot play " + clip->path());
+    return false;
 }
 
 void AudioSource::Play() {
-    if (!Audible(clip_)) return;
-    if (playing_) main_.position = 0;
+    if (!CanPlay(clip_)) return;
+    if (playing_ && !sought_) main_.position = 0;
+    sought_ = false;
     main_.clip = clip_;
     main_.finished = false;
     playing_ = true;
@@ -76,6 +86,7 @@ void AudioSource::Stop() {
     paused_ = false;
     oneShots_.clear();
     main_.position = 0;
+    sought_ = false;
     main_.finished = false;
     if (wasSounding) world().Service<AudioSystem>().Record(AudioEventKind::Stop, *this, PathOf(clip_));
 }
@@ -93,7 +104,7 @@ void AudioSource::UnPause() {
 }
 
 void AudioSource::PlayOneShot(AudioClipRef clip, float volumeScale) {
-    if (!Audible(clip)) return;
+    if (!CanPlay(clip)) return;
     volumeScale = std::max(volumeScale, 0.0f);
     std::string path = clip->path();
     oneShots_.push_back(AudioVoice{std::move(clip), 0.0, volumeScale, false});

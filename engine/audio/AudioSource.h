@@ -45,8 +45,9 @@ public:
     float time() const { return float(main_.position); }
     void SetTime(float seconds);
 
-    // Starts the clip from the play position (from 0 when it was already playing or
-    // paused). No clip, or a clip of length 0, plays nothing.
+    // Starts the clip from the play position: where SetTime put it, else from 0 when it
+    // was already playing or paused. No clip, or a clip of length 0, plays nothing; a switched-off source
+    // plays nothing either and says so in the log.
     void Play();
     // Ends the clip and every one-shot; the play position returns to 0.
     void Stop();
@@ -89,6 +90,7 @@ protected:
 
 private:
     void Clamp();
+    bool CanPlay(const AudioClipRef& clip) const;
 
     AudioClipRef clip_;
     bool playOnAwake_ = true;
@@ -103,6 +105,7 @@ private:
     AudioVoice main_;
     bool playing_ = false;
     bool paused_ = false;
+    bool sought_ = false;  // SetTime since the last Play
     std::vector<AudioVoice> oneShots_;
 };
 

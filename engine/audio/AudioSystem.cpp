@@ -72,6 +72,7 @@ void AudioSystem::Record(AudioEventKind kind, const AudioSource& source, const s
     e.gain = Gain(source, volumeScale);
     e.position = source.time();
     history_.push_back(std::move(e));
+    if (history_.size() > historyLimit) history_.pop_front();
 }
 
 void AudioSystem::Register(AudioSource& source) {

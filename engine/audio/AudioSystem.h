@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +60,9 @@ public:
     AudioBackend& backend() { return *backend_; }
     void SetBackend(std::unique_ptr<AudioBackend> backend);
 
-    const std::vector<AudioEvent>& history() const { return history_; }
+    // The latest events, oldest first (at most historyLimit, so a long session stays small).
+    static constexpr std::size_t historyLimit = 65536;
+    const std::deque<AudioEvent>& history() const { return history_; }
     void ClearHistory() { history_.clear(); }
     void Record(AudioEventKind kind, const AudioSource& source, const std::string& clip, float volumeScale = 1.0f);
 
@@ -75,7 +79,7 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Handle<AudioSource>> sources_;
     std::vector<Handle<AudioListener>> listeners_;
-    std::vector<AudioEvent> history_;
+    std::deque<AudioEvent> history_;
     float listenerVolume_ = 1.0f;
     bool listenerPaused_ = false;
 };

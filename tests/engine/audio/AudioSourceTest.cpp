@@ -93,7 +93,13 @@ TEST_F(AudioSourceTest, PositionSetBeforePlayIsWherePlayStartsAndStopRewinds) {
     s->Play();
     Frames(5);
     EXPECT_NEAR(s->time(), 0.1f, 1e-4);
-    EXPECT_EQ(Kinds(), (std::vector{AudioEventKind::Play, AudioEventKind::Stop, AudioEventKind::Play}));
+    s->SetTime(0.5f);  // a new start while playing keeps the position asked for
+    s->Play();
+    EXPECT_EQ(s->time(), 0.5f);
+    s->Play();
+    EXPECT_EQ(s->time(), 0.0f);
+    EXPECT_EQ(Kinds(), (std::vector{AudioEventKind::Play, AudioEventKind::Stop, AudioEventKind::Play,
+                                    AudioEventKind::Play, AudioEventKind::Play}));
 }
 
 TEST_F(AudioSourceTest, PauseHoldsThePositionUntilUnPauseWhilePlayStartsOver) {
@@ -203,6 +209,12 @@ TEST_F(AudioSourceTest, SwitchingOffStopsAndPlayOnAwakeStartsWhenSwitchedOn) {
     EXPECT_FALSE(s->isPlaying());
     EXPECT_EQ(s->time(), 0.0f);
     EXPECT_EQ(Kinds(), (std::vector{AudioEventKind::Play, AudioEventKind::Stop}));
+    {
+        LogCapture log;
+        s->Play();
+        EXPECT_FALSE(s->isPlaying());
+        EXPECT_TRUE(log.Contains("'Water' is switched off"));
+    }
 
     s->SetPlayOnAwake(false);
     go->SetActive(true);
