@@ -113,6 +113,7 @@ bool SceneManager::Activate(Pending& p) {
         }
         std::erase_if(scenes_, [](const std::unique_ptr<Scene>& s) { return !s->persistent_; });
         active_ = nullptr;
+        world_.MarkLevelLoaded();
     }
     auto scene = std::make_unique<Scene>();
     scene->name_ = p.name;
