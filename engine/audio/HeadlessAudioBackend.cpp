@@ -11,9 +11,9 @@ namespace engine {
 namespace {
 // Positions add up frame times; the slack lets a 1 s clip end on exactly its 50th 20 ms frame.
 constexpr double kSlack = 1e-9;
-}  // namespace
 
-bool HeadlessAudioBackend::Advance(AudioVoice& voice, double seconds, bool loop) {
+// Moves a voice on; true when it ran out (a looping voice wraps instead).
+bool Advance(AudioVoice& voice, double seconds, bool loop) {
     double length = voice.clip ? double(voice.clip->samples()) / voice.clip->frequency() : 0.0;
     if (length <= 0) return true;
     voice.position += seconds;
@@ -26,6 +26,8 @@ bool HeadlessAudioBackend::Advance(AudioVoice& voice, double seconds, bool loop)
     voice.position -= std::floor(voice.position / length) * length;  // also wraps backwards (negative pitch)
     return false;
 }
+
+}  // namespace
 
 void HeadlessAudioBackend::Render(AudioSystem& system, double deltaTime) {
     if (system.listenerPaused()) return;

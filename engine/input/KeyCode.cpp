@@ -28,9 +28,4 @@ std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view KeyCodeName(KeyCode key) {
-    int i = int(key);
-    return i >= 0 && i < KeyCodeCount ? kNames[std::size_t(i)] : std::string_view("None");
-}
-
 }  // namespace engine

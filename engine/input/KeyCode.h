@@ -24,6 +24,5 @@ constexpr int KeyCodeCount = int(KeyCode::Count);
 
 // "Escape", "A", "Alpha1", "UpArrow", "F1"; matched without regard to case.
 std::optional<KeyCode> KeyCodeFromName(std::string_view name);
-std::string_view KeyCodeName(KeyCode key);
 
 }  // namespace engine
