@@ -11,3 +11,5 @@ if(CABINDRILL_BENCH)
 endif()
 # Loopback HTTP server of the network tests.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Ogg Vorbis decoding (stb_vorbis, from libstb-dev)
+pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
