@@ -9,3 +9,5 @@ find_package(CURL REQUIRED)
 if(CABINDRILL_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# Loopback HTTP server of the network tests.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
