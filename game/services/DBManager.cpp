@@ -24,7 +24,9 @@ namespace {
 
 // Releases the file exactly once, whichever way an access ends (also when the routine
 // holding it is torn down with its scene).
-class FileAccess {
+}  // namespace
+
+class DBManager::FileAccess {
 public:
     FileAccess() = default;
     FileAccess(const FileAccess&) = delete;
@@ -42,6 +44,8 @@ public:
 private:
     bool held_ = false;
 };
+
+namespace {
 
 void AppendLine(const std::filesystem::path& file, float limit, const std::string& text) {
     DBManager::semaphore.acquire();
@@ -143,19 +147,19 @@ void DBManager::sendData() {
         },
         [result, queue, target, worker](const engine::BackgroundWorker::Result& r) {
             if (r.failed()) return;  // the read released the file itself
-            bool posted = queue.Post([result, target] {
+            // The access travels with the action: dropped unrun (the world went away), it
+            // still releases the file.
+            auto access = std::make_shared<FileAccess>();
+            access->Adopt();
+            queue.Post([result, target, access] {
                 if (DBManager* m = target.get())
-                    m->StartCoroutine(m->Upload(std::move(result->records), std::move(result->unreadable)));
-                else
-                    semaphore.release();
+                    m->StartCoroutine(m->Upload(std::move(result->records), std::move(result->unreadable), access));
             });
-            if (!posted) semaphore.release();
         });
 }
 
-engine::Routine DBManager::Upload(OrderedJson records, std::vector<std::string> unreadable) {
-    FileAccess access;
-    access.Adopt();
+engine::Routine DBManager::Upload(OrderedJson records, std::vector<std::string> unreadable,
+                                  std::shared_ptr<FileAccess> access) {
     uploading_ = true;
     content = records.is_null() ? OrderedJson::object() : std::move(records);
     auto request = engine::Http::PostForm(config_.endpoint,
@@ -165,11 +169,11 @@ engine::Routine DBManager::Upload(OrderedJson records, std::vector<std::string> 
     uploading_ = false;
     if (!request.succeeded()) {
         engine::Debug::Log("record upload failed (" + request.error() + "); the records stay for the next upload");
-        access.Release();
+        access->Release();
         co_return;
     }
     // The emptying worker ends the access.
-    access.Forget();
+    access->Forget();
     auto file = fileName;
     auto aside = unreadableFileName();
     engine::WorkerThreads::Start(

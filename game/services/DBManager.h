@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <string>
@@ -41,7 +42,9 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Routine Upload(engine::OrderedJson records, std::vector<std::string> unreadable);
+    class FileAccess;
+    engine::Routine Upload(engine::OrderedJson records, std::vector<std::string> unreadable,
+                           std::shared_ptr<FileAccess> access);
     StudyConfig config_;
     bool uploading_ = false;
 };
