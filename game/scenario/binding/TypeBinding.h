@@ -117,9 +117,13 @@ public:
     TypeBinding& Inherit(const TypeBinding<B>& base) {
         static_assert(std::is_base_of_v<B, T>);
         for (const MemberBinding<B>& m : base.members()) {
-            MemberBinding<T> d{m.name, m.item, m.form, m.presence, {}, {}, m.write, m.equal, m.check};
-            if (m.read) d.read = m.read;
-            if (m.readText) d.readText = m.readText;
+            // A table of B works on a T: the functions take the T as its B.
+            MemberBinding<T> d = NewMember(m.name, m.item, m.form, m.presence);
+            d.read = m.read;
+            d.readText = m.readText;
+            d.write = m.write;
+            d.equal = m.equal;
+            d.check = m.check;
             members_.push_back(std::move(d));
         }
         for (const auto& rule : base.rules()) rules_.push_back(rule);
@@ -129,7 +133,7 @@ public:
     // A single element: an optional string, an object, or a plain or defaulted value.
     template <class M>
     TypeBinding& Member(std::string_view name, M T::*field, Presence presence) {
-        MemberBinding<T> m{name, {}, Form::Single, presence};
+        MemberBinding<T> m = NewMember(name, {}, Form::Single, presence);
         SchemaDocument home = this->home();
         if constexpr (std::is_same_v<M, OptionalString>) {
             m.read = [field](T& o, const Element& e, Context& cx) {
@@ -187,7 +191,7 @@ public:
     // A value whose presence is kept in its "Specified" flag.
     template <Value V>
     TypeBinding& Flagged(std::string_view name, V T::*field, bool T::*flag) {
-        MemberBinding<T> m{name, {}, Form::Single, Presence::Flagged};
+        MemberBinding<T> m = NewMember(name, {}, Form::Single, Presence::Flagged);
         SchemaDocument home = this->home();
         m.read = [field, flag](T& o, const Element& e, Context& cx) {
             if (!ReadValue(o.*field, e, cx)) return false;
@@ -207,7 +211,7 @@ public:
     // Items directly inside the parent, each named after the member.
     template <class I>
     TypeBinding& Repeated(std::string_view name, OptionalList<I> T::*field, Presence presence) {
-        MemberBinding<T> m{name, {}, Form::Repeated, presence};
+        MemberBinding<T> m = NewMember(name, {}, Form::Repeated, presence);
         SchemaDocument home = this->home();
         m.read = [field](T& o, const Element& e, Context& cx) {
             I item{};
@@ -239,7 +243,7 @@ public:
     template <class U>
     TypeBinding& Wrapped(std::string_view name, std::string_view itemName, OptionalList<Ptr<U>> T::*field,
                          Presence presence) {
-        MemberBinding<T> m{name, itemName, Form::Wrapped, presence};
+        MemberBinding<T> m = NewMember(name, itemName, Form::Wrapped, presence);
         SchemaDocument home = this->home();
         m.read = [field, itemName, home](T& o, const Element& e, Context& cx) {
             auto& list = (o.*field).emplace();
@@ -279,7 +283,7 @@ public:
 
     template <Value V>
     TypeBinding& Attribute(std::string_view name, V T::*field) {
-        MemberBinding<T> m{name, {}, Form::Attribute, Presence::Default};
+        MemberBinding<T> m = NewMember(name, {}, Form::Attribute, Presence::Default);
         m.readText = [field](T& o, std::string_view text, Context& cx) {
             auto parsed = Codec<V>::Parse(text);
             if (!parsed) return cx.Fail(parsed.error());
@@ -356,6 +360,15 @@ public:
     }
 
 private:
+    static MemberBinding<T> NewMember(std::string_view name, std::string_view item, Form form, Presence presence) {
+        MemberBinding<T> m;
+        m.name = name;
+        m.item = item;
+        m.form = form;
+        m.presence = presence;
+        return m;
+    }
+
     std::size_t Find(std::string_view localName) const {
         for (std::size_t i = 0; i < members_.size(); ++i)
             if (members_[i].form != Form::Attribute && members_[i].name == localName) return i;
