@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/JsonKeys.h"
 #include "engine/render/RenderWorld.h"
 
 namespace engine {
@@ -13,8 +14,12 @@ CABINDRILL_COMPONENT(LODGroup);
 
 void FieldCodec<LOD>::Read(const Json& j, LOD& out, LoadContext& ctx) {
     if (!j.is_object()) return ctx.Error("expected {\"height\": share of the screen, \"renderers\": [paths]}");
-    if (auto it = j.find("height"); it != j.end()) FieldCodec<float>::Read(*it, out.screenRelativeTransitionHeight, ctx);
-    else ctx.Error("a level of detail needs a \"height\"");
+    if (auto key = UnknownKey(j, {"height", "renderers"}); !key.empty())
+        ctx.Error("level of detail: unknown key '" + key + "'");
+    if (auto it = j.find("height"); it != j.end())
+        FieldCodec<float>::Read(*it, out.screenRelativeTransitionHeight, ctx);
+    else
+        ctx.Error("a level of detail needs a \"height\"");
     if (auto it = j.find("renderers"); it != j.end())
         FieldCodec<std::vector<Handle<Renderer>>>::Read(*it, out.renderers, ctx);
 }

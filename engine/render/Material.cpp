@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/JsonKeys.h"
 #include "engine/render/RenderWorld.h"
 
 namespace engine {
@@ -105,7 +106,9 @@ TexturePtr Material::GetTexture(std::string_view n) const { return Get(n, HasTex
 void Material::SetTexture(std::string_view n, TexturePtr t) { Put(n, HasTexture, &Slot::texture, std::move(t)); }
 float Material::GetFloat(std::string_view n) const { return Get(n, HasFloat, &Slot::value, 0.0f); }
 void Material::SetFloat(std::string_view n, float v) { Put(n, HasFloat, &Slot::value, v); }
-Vector2 Material::GetTextureOffset(std::string_view n) const { return Get(n, HasTexture, &Slot::offset, Vector2{0, 0}); }
+Vector2 Material::GetTextureOffset(std::string_view n) const {
+    return Get(n, HasTexture, &Slot::offset, Vector2{0, 0});
+}
 void Material::SetTextureOffset(std::string_view n, Vector2 o) { Put(n, HasTexture, &Slot::offset, o); }
 Vector2 Material::GetTextureScale(std::string_view n) const { return Get(n, HasTexture, &Slot::scale, Vector2{1, 1}); }
 void Material::SetTextureScale(std::string_view n, Vector2 v) { Put(n, HasTexture, &Slot::scale, v); }
@@ -113,6 +116,10 @@ void Material::SetTextureScale(std::string_view n, Vector2 v) { Put(n, HasTextur
 MaterialPtr Material::FromJson(const Json& j, std::string name, std::string& error) {
     if (!j.is_object()) {
         error = "a material is an object";
+        return nullptr;
+    }
+    if (auto key = UnknownKey(j, {"name", "shader", "properties", "mainTextureOffset"}); !key.empty()) {
+        error = "unknown key '" + key + "'";
         return nullptr;
     }
     const Shader* shader = &Shader::Default();

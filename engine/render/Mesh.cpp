@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/render/JsonKeys.h"
+
 namespace engine {
 
 Bounds Mesh::PrimitiveBounds(PrimitiveType shape) {
@@ -52,6 +54,8 @@ void FieldCodec<MeshPtr>::Read(const Json& j, MeshPtr& out, LoadContext& ctx) {
         return;
     }
     if (!j.is_object()) return ctx.Error("expected a primitive's name or a mesh description");
+    if (auto key = UnknownKey(j, {"name", "primitive", "center", "size", "blendShapes"}); !key.empty())
+        ctx.Error("mesh: unknown key '" + key + "'");
     if (auto it = j.find("primitive"); it != j.end()) FieldCodec<PrimitiveType>::Read(*it, shape, ctx);
     Bounds b = Mesh::PrimitiveBounds(shape);
     Vector3 center = b.center, size = b.size();

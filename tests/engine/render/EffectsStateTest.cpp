@@ -44,7 +44,7 @@ TEST(ParticleSystemTest, PlaysFromCreationStopsWhenSwitchedOffAndEndsWhenNotLoop
 TEST(SkinnedMeshTest, BlendShapesByIndexAndName) {
     World world;
     auto* head = world.CreateGameObject("HEAD_01")->AddComponent<SkinnedMeshRenderer>();
-    head->sharedMesh = std::make_shared<Mesh>("Head", PrimitiveType::Sphere, Mesh::PrimitiveBounds(PrimitiveType::Sphere),
+    head->sharedMesh = std::make_shared<Mesh>("Head", PrimitiveType::Sphere, Bounds({0, 0, 0}, {0.3f, 0.3f, 0.3f}),
                                               std::vector<std::string>{"Fat", "Mouth", "Angry", "Pain"});
     head->SetBlendShapeWeight(3, 100);
     head->SetBlendShapeWeight("Mouth", 42.5f);

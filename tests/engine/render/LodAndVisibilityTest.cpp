@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LODGroup.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "support/TempAssets.h"
 
 using namespace engine;
 
@@ -108,6 +112,45 @@ TEST_F(LodTest, VisibilityFollowsTheCameraAndIsAnnouncedOnChange) {
     Frame();
     EXPECT_EQ(watcher->shown, 2);
     EXPECT_EQ(watcher->hidden, 1);
+}
+
+TEST(LodSceneTest, GroupsAndMeshesFromASceneFile) {
+    TempAssets assets;
+    assets.Write("Scenes/Row.json", R"({"objects": [
+      {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 60}]},
+      {"name": "Passenger", "position": [0, 0, 40], "components": [{"type": "LODGroup", "lods": [
+          {"height": 0.3, "renderers": ["Passenger/Body_LOD0"]},
+          {"height": 0.01, "renderers": ["Passenger/Body_LOD1"]}]}],
+       "children": [
+          {"name": "Body_LOD0", "components": [{"type": "SkinnedMeshRenderer", "mesh":
+              {"primitive": "Capsule", "center": [0, 0.9, 0], "size": [0.5, 1.8, 0.4], "blendShapes": ["Fat", "Thin"]},
+              "blendShapeWeights": [35, 0]}]},
+          {"name": "Body_LOD1", "position": [0, 1, 0], "components": [{"type": "MeshRenderer", "mesh": "Capsule"}]}]},
+      {"name": "Typo", "components": [{"type": "LODGroup", "lods": [{"height": 0.5, "renderer": []}]},
+          {"type": "MeshRenderer", "mesh": {"primitive": "Box", "blendshapes": []}}]}
+    ]})");
+    World world;
+    LogCapture log;
+    ASSERT_TRUE(world.scenes().LoadScene("Row"));
+    auto* group = world.Find("Passenger")->GetComponent<LODGroup>();
+    ASSERT_EQ(group->lodCount(), 2);
+    EXPECT_FLOAT_EQ(group->size, 2.0f) << "measured over both levels: from the feet to the capsule's top";
+    auto* body = world.Find("Passenger/Body_LOD0")->GetComponent<SkinnedMeshRenderer>();
+    EXPECT_EQ(group->GetLODs()[0].renderers[0].get(), body);
+    EXPECT_EQ(body->blendShapeCount(), 2);
+    EXPECT_EQ(body->GetBlendShapeWeight("Fat"), 35);
+    EXPECT_NEAR(body->bounds().center.y, 0.9f, 1e-5);
+
+    QualitySettings::Current().lodBias = 1;
+    world.Step(0.02);
+    EXPECT_EQ(group->currentLOD(), 1);
+    QualitySettings::Current().lodBias = 10;
+    world.Step(0.02);
+    EXPECT_EQ(group->currentLOD(), 0);
+    EXPECT_TRUE(body->isVisible());
+
+    EXPECT_TRUE(log.Contains("level of detail: unknown key 'renderer'"));
+    EXPECT_TRUE(log.Contains("mesh: unknown key 'blendshapes'"));
 }
 
 TEST(CameraTest, ViewportAspectAndProjection) {
