@@ -28,41 +28,34 @@ float Camera::aspect() const {
     return p.height > 0 ? p.width / p.height : 1.0f;
 }
 
-namespace {
-struct ViewPoint {
-    Vector3 v;  // in the camera's own axes
-    float tanV, tanH;
-};
-ViewPoint ToView(const Camera& c, Vector3 p) {
-    const Transform& t = c.transform();
-    float tanV = std::tan(c.fieldOfView * 0.5f * Mathf::Deg2Rad);
-    return {Quaternion::Inverse(t.rotation()) * (p - t.position()), tanV, tanV * c.aspect()};
+Camera::View Camera::view() const {
+    const Transform& t = transform();
+    float tanV = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    return {t.position(), Quaternion::Inverse(t.rotation()), tanV, tanV * aspect(), nearClipPlane, farClipPlane,
+            rect.width <= 0 || rect.height <= 0};
 }
-}  // namespace
+
+bool Camera::View::Sees(Vector3 center, float radius) const {
+    if (empty) return false;
+    Vector3 v = ToLocal(center);
+    if (v.z + radius < nearClip || v.z - radius > farClip) return false;
+    // Distance to each side plane through the eye, outward positive, against the radius.
+    float h = radius * std::sqrt(1 + tanH * tanH);
+    float w = radius * std::sqrt(1 + tanV * tanV);
+    return v.x - v.z * tanH <= h && -v.x - v.z * tanH <= h && v.y - v.z * tanV <= w && -v.y - v.z * tanV <= w;
+}
 
 Vector3 Camera::WorldToViewportPoint(Vector3 p) const {
-    ViewPoint vp = ToView(*this, p);
-    Vector3 v = vp.v;
+    View vw = view();
+    Vector3 v = vw.ToLocal(p);
     if (std::fabs(v.z) < 1e-6f) return {0.5f, 0.5f, v.z};
-    return {0.5f + 0.5f * v.x / (v.z * vp.tanH), 0.5f + 0.5f * v.y / (v.z * vp.tanV), v.z};
+    return {0.5f + 0.5f * v.x / (v.z * vw.tanH), 0.5f + 0.5f * v.y / (v.z * vw.tanV), v.z};
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 p) const {
     Vector3 v = WorldToViewportPoint(p);
     Rect r = pixelRect();
     return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
-}
-
-bool Camera::SeesSphere(Vector3 center, float radius) const {
-    if (rect.width <= 0 || rect.height <= 0) return false;
-    ViewPoint vp = ToView(*this, center);
-    Vector3 v = vp.v;
-    if (v.z + radius < nearClipPlane || v.z - radius > farClipPlane) return false;
-    // Signed distance to each side plane through the eye, outward positive.
-    float h = radius * std::sqrt(1 + vp.tanH * vp.tanH);
-    float w = radius * std::sqrt(1 + vp.tanV * vp.tanV);
-    return v.x - v.z * vp.tanH <= h && -v.x - v.z * vp.tanH <= h && v.y - v.z * vp.tanV <= w &&
-           -v.y - v.z * vp.tanV <= w;
 }
 
 Camera* Camera::main() { return RenderWorld::Current().mainCamera(); }

@@ -29,7 +29,18 @@ public:
     // x and y in screen pixels, z the distance in front of it.
     Vector3 WorldToScreenPoint(Vector3 p) const;
     // Whether any part of a sphere lies inside its view (between the clipping distances).
-    bool SeesSphere(Vector3 center, float radius) const;
+    bool SeesSphere(Vector3 center, float radius) const { return view().Sees(center, radius); }
+
+    // Its view as of now, for many tests in a row.
+    struct View {
+        Vector3 position;
+        Quaternion toLocal;  // world to its own axes
+        float tanV, tanH, nearClip, farClip;
+        bool empty;  // a viewport of no area sees nothing
+        Vector3 ToLocal(Vector3 p) const { return toLocal * (p - position); }
+        bool Sees(Vector3 center, float radius) const;
+    };
+    View view() const;
 
     static Camera* main();
     // Enabled cameras of active objects, by depth.

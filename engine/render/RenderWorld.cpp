@@ -30,10 +30,10 @@ RenderWorld::RenderWorld(World& world) : world_(world) {
 
 RenderWorld::~RenderWorld() { world_.RemoveSystem(pass_); }
 
-void RenderWorld::Add(Renderer& r) { renderers_.emplace_back(&r); }
+void RenderWorld::Add(Renderer& r) { renderers_.push_back(&r); }
 void RenderWorld::Add(Camera& c) { cameras_.emplace_back(&c); }
 void RenderWorld::Add(LODGroup& g) { groups_.emplace_back(&g); }
-void RenderWorld::Remove(Renderer& r) { Erase(renderers_, r); }
+void RenderWorld::Remove(Renderer& r) { std::erase(renderers_, &r); }
 void RenderWorld::Remove(Camera& c) { Erase(cameras_, c); }
 void RenderWorld::Remove(LODGroup& g) { Erase(groups_, g); }
 
@@ -53,17 +53,16 @@ std::vector<Camera*> RenderWorld::cameras() const {
 
 std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     std::vector<Renderer*> out;
-    for (auto& h : renderers_)
-        if (Renderer* r = h.get(); r && r->visible_) out.push_back(r);
+    for (Renderer* r : renderers_)
+        if (r->visible_) out.push_back(r);
     return out;
 }
 
 void RenderWorld::UpdateVisibility() {
-    Prune(renderers_);
     Prune(cameras_);
     Prune(groups_);
+    const std::uint64_t pass = ++passes_;
 
-    for (auto& h : renderers_) h->lodHidden_ = false;
     Camera* main = mainCamera();
     for (auto& h : groups_) {
         LODGroup& g = *h;
@@ -72,43 +71,41 @@ void RenderWorld::UpdateVisibility() {
         for (int i = 0; i < g.lodCount(); ++i)
             if (i != g.current_)
                 for (auto& r : g.lods_[std::size_t(i)].renderers)
-                    if (r) r->lodHidden_ = true;
+                    if (r) r->lodHiddenInPass_ = pass;
         // A renderer listed in the shown level and in a hidden one stays shown.
         if (g.current_ >= 0)
             for (auto& r : g.lods_[std::size_t(g.current_)].renderers)
-                if (r) r->lodHidden_ = false;
+                if (r) r->lodHiddenInPass_ = 0;
     }
 
-    std::vector<Camera*> cams = cameras();
+    std::vector<Camera::View> views;
+    for (Camera* c : cameras()) views.push_back(c->view());
+    // By index: a listener may add renderers.
     for (std::size_t i = 0; i < renderers_.size(); ++i) {
-        Renderer* r = renderers_[i].get();
-        if (!r) continue;
+        Renderer* r = renderers_[i];
         bool seen = false;
-        if (Shown(*r) && !r->lodHidden_ && !cams.empty()) {
+        if (!views.empty() && r->lodHiddenInPass_ != pass && Shown(*r)) {
             const Transform& t = r->transform();
             Bounds local = r->localBounds();
             Vector3 s = t.lossyScale();
             Vector3 e = local.extents;
             float radius = Vector3(e.x * std::fabs(s.x), e.y * std::fabs(s.y), e.z * std::fabs(s.z)).magnitude();
             Vector3 center = t.TransformPoint(local.center);
-            for (Camera* c : cams)
-                if (c->SeesSphere(center, radius)) {
+            for (const Camera::View& v : views)
+                if (v.Sees(center, radius)) {
                     seen = true;
                     break;
                 }
         }
         if (seen == r->visible_) continue;
         r->visible_ = seen;
-        // A listener may add or remove renderers: the loop reads the list by index.
         for (auto* listener : r->gameObject().GetComponents<VisibilityListener>()) {
             auto* c = dynamic_cast<Component*>(listener);
             if (c && !c->isActiveAndEnabled()) continue;
             if (seen) listener->OnBecameVisible();
             else listener->OnBecameInvisible();
-            if (!renderers_[i]) break;
         }
     }
 }
 
 }  // namespace engine
-

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,7 +60,10 @@ private:
 
     World& world_;
     World::SystemId pass_;
-    std::vector<Handle<Renderer>> renderers_;
+    // Renderers take themselves out when destroyed; the pass walks them every frame, so
+    // they are kept without the cost of handles.
+    std::vector<Renderer*> renderers_;
+    std::uint64_t passes_ = 0;
     std::vector<Handle<Camera>> cameras_;
     std::vector<Handle<LODGroup>> groups_;
     std::map<std::string, MaterialPtr, std::less<>> materials_;

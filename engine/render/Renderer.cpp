@@ -7,10 +7,15 @@
 
 namespace engine {
 
-void Renderer::Awake() { world().Service<RenderWorld>().Add(*this); }
+void Renderer::Awake() {
+    if (!registered_) world().Service<RenderWorld>().Add(*this);
+    registered_ = true;
+}
 
-void Renderer::OnDestroy() {
-    if (auto* rw = world().FindService<RenderWorld>()) rw->Remove(*this);
+// Leaving the registry here rather than in OnDestroy: a destructor always runs, so the
+// render pass never meets a destroyed renderer.
+Renderer::~Renderer() {
+    if (auto* rw = registered_ ? world().FindService<RenderWorld>() : nullptr) rw->Remove(*this);
 }
 
 void Renderer::EnsureMaterial(Color color) {

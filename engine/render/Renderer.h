@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -20,6 +21,7 @@ public:
 // whether a camera saw it in the last frame.
 class Renderer : public Component {
 public:
+    ~Renderer() override;
     // The materials as referenced: changing one changes every renderer that shares it.
     const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
     void SetSharedMaterials(std::vector<MaterialPtr> m);
@@ -48,7 +50,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     // Gives a renderer that names no material one of its own in the given colour, so that a
     // scene file can colour a shape without describing a material.
     void EnsureMaterial(Color color);
@@ -59,8 +60,9 @@ private:
 
     std::vector<MaterialPtr> materials_;
     std::vector<bool> ownCopy_;  // per slot: materials_[i] was made for this renderer
+    bool registered_ = false;
     bool visible_ = false;
-    bool lodHidden_ = false;
+    std::uint64_t lodHiddenInPass_ = 0;
 };
 
 }  // namespace engine
