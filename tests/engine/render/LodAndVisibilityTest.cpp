@@ -175,6 +175,15 @@ TEST(CameraTest, ViewportAspectAndProjection) {
     EXPECT_NEAR(cam->WorldToScreenPoint({0, 0, 10}).x, 1000, 1e-3);
     EXPECT_FALSE(screen.SetResolution(0, 600, false));
     EXPECT_EQ(screen.width, 1200);
+
+    // The main camera goes by its tag; the others are listed by depth.
+    auto* front = world.CreateGameObject("FrontDoorCamera")->AddComponent<Camera>();
+    front->depth = 1;
+    cam->depth = 2;
+    EXPECT_EQ(Camera::main(), nullptr);
+    front->gameObject().SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), front);
+    EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{front, cam}));
 }
 
 TEST(BoundsTest, WorldBoundsFollowTheMeshAndTheTransform) {

@@ -107,4 +107,26 @@ TEST(MaterialTest, SceneFilesShareMaterialFilesAndDescribeInlineOnes) {
     EXPECT_TRUE(log.Contains("Materials/None"));
 }
 
+TEST(TextureTest, PicturesByPathAndByFolder) {
+    TempAssets assets;
+    assets.Write("Medals/GoldMedal.png", "");
+    assets.Write("Medals/BronzeMedal.jpg", "");
+    assets.Write("Medals/notes.txt", "");
+    World world;
+    auto gold = Texture::Load("Medals/GoldMedal");
+    ASSERT_TRUE(gold);
+    EXPECT_EQ(gold->name(), "GoldMedal");
+    EXPECT_EQ(Texture::Load("Medals/GoldMedal"), gold) << "loaded once";
+
+    auto all = Texture::LoadAll("Medals");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->name(), "BronzeMedal");
+    EXPECT_EQ(all[1], gold);
+    EXPECT_TRUE(Texture::LoadAll("Nowhere").empty());
+
+    LogCapture log;
+    EXPECT_EQ(Texture::Load("Medals/SilverMedal"), nullptr);
+    EXPECT_TRUE(log.Contains("No picture 'Medals/SilverMedal'"));
+}
+
 }  // namespace
