@@ -4,6 +4,4 @@ namespace engine {
 
 CABINDRILL_COMPONENT(Light);
 
-Light::~Light() = default;
-
 }  // namespace engine

@@ -17,7 +17,6 @@ struct FieldCodec<LightType> : NamedEnumCodec<LightType> {};
 // `range` metres.
 class Light : public Component {
 public:
-    ~Light() override;  // out of line: code that uses the type links its registration
     LightType type = LightType::Point;
     Color color = Color::white();
     float intensity = 1;

@@ -4,6 +4,4 @@ namespace engine::ui {
 
 CABINDRILL_COMPONENT(Button);
 
-Button::~Button() = default;
-
 }  // namespace engine::ui

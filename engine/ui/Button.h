@@ -7,7 +7,6 @@ namespace engine::ui {
 // A push button: a click while it can be used runs onClick.
 class Button : public Selectable {
 public:
-    ~Button() override;  // out of line: code that uses the type links its registration
     UiEvent<> onClick;
 
     template <class F>

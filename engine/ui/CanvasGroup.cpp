@@ -8,8 +8,6 @@ namespace engine::ui {
 
 CABINDRILL_COMPONENT(CanvasGroup);
 
-CanvasGroup::~CanvasGroup() = default;
-
 CanvasGroup::State CanvasGroup::Apply(const GameObject& go, State s) {
     for (auto* g : go.GetComponents<CanvasGroup>()) {
         if (!g->enabled()) continue;

@@ -10,7 +10,6 @@ namespace engine::ui {
 // ignoreParentGroups is set. A group switched off has no effect.
 class CanvasGroup : public Component {
 public:
-    ~CanvasGroup() override;  // out of line: code that uses the type links its registration
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

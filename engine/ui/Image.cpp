@@ -4,6 +4,4 @@ namespace engine::ui {
 
 CABINDRILL_COMPONENT(Image);
 
-Image::~Image() = default;
-
 }  // namespace engine::ui

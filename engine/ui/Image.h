@@ -25,7 +25,6 @@ namespace engine::ui {
 // A picture on a canvas, tinted by its colour; a filled image shows fillAmount (0..1) of it.
 class Image : public Graphic {
 public:
-    ~Image() override;  // out of line: code that uses the type links its registration
     SpritePtr sprite;
     ImageType type = ImageType::Simple;
     float fillAmount = 1;

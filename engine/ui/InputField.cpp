@@ -7,8 +7,6 @@ namespace engine::ui {
 
 CABINDRILL_COMPONENT(InputField);
 
-InputField::~InputField() = default;
-
 namespace {
 // Cuts after `limit` code points; continuation bytes (10xxxxxx) do not start one.
 void CutToCodePoints(std::string& s, int limit) {

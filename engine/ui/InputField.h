@@ -12,7 +12,6 @@ namespace engine::ui {
 // it is the selected widget (a press selects it).
 class InputField : public Selectable {
 public:
-    ~InputField() override;  // out of line: code that uses the type links its registration
     UiEvent<std::string> onValueChanged;
     UiEvent<std::string> onEndEdit;
     Handle<Text> textComponent;

@@ -8,8 +8,6 @@ namespace engine::ui {
 
 CABINDRILL_COMPONENT(RectTransform);
 
-RectTransform::~RectTransform() = default;
-
 namespace {
 Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 

@@ -12,7 +12,6 @@ namespace engine::ui {
 // area. The object's transform plays no part in the layout.
 class RectTransform : public Component {
 public:
-    ~RectTransform() override;  // out of line: code that uses the type links its registration
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};

@@ -9,8 +9,6 @@ namespace engine::ui {
 
 CABINDRILL_COMPONENT(ScrollRect);
 
-ScrollRect::~ScrollRect() = default;
-
 float ScrollRect::Overflow() const {
     RectTransform* c = content.get();
     if (!c) return 0;

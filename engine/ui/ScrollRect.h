@@ -11,7 +11,6 @@ namespace engine::ui {
 // expected to hang from the viewport's top (pivot and anchors at the top).
 class ScrollRect : public Component {
 public:
-    ~ScrollRect() override;  // out of line: code that uses the type links its registration
     Handle<RectTransform> content;
     Handle<RectTransform> viewport;  // none: its own object's area
     bool vertical = true;

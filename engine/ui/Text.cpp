@@ -6,8 +6,6 @@ namespace engine::ui {
 
 CABINDRILL_COMPONENT(Text);
 
-Text::~Text() = default;
-
 std::string Text::plainText() const { return richText ? StripRichText(text) : text; }
 
 }  // namespace engine::ui

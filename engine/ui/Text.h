@@ -9,7 +9,6 @@ namespace engine::ui {
 // in the string as written; plainText() is what a reader sees.
 class Text : public Graphic {
 public:
-    ~Text() override;  // out of line: code that uses the type links its registration
     std::string text;
     int fontSize = 14;
     bool richText = true;

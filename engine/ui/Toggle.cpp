@@ -4,8 +4,6 @@ namespace engine::ui {
 
 CABINDRILL_COMPONENT(Toggle);
 
-Toggle::~Toggle() = default;
-
 void Toggle::SetIsOn(bool on) {
     if (on == isOn_) return;
     SetIsOnWithoutNotify(on);

@@ -10,7 +10,6 @@ namespace engine::ui {
 // only while it is on.
 class Toggle : public Selectable {
 public:
-    ~Toggle() override;  // out of line: code that uses the type links its registration
     UiEvent<bool> onValueChanged;
     Handle<Graphic> graphic;
 
