@@ -22,6 +22,7 @@ public:
 class Renderer : public Component {
 public:
     ~Renderer() override;
+
     // The materials as referenced: changing one changes every renderer that shares it.
     const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
     void SetSharedMaterials(std::vector<MaterialPtr> m);
