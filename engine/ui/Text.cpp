@@ -1,0 +1,13 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ui/RichText.h"
+
+namespace engine::ui {
+
+CABINDRILL_COMPONENT(Text);
+
+Text::~Text() = default;
+
+std::string Text::plainText() const { return richText ? StripRichText(text) : text; }
+
+}  // namespace engine::ui
