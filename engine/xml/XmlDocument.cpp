@@ -34,6 +34,16 @@ std::string LineAndColumn(std::string_view text, std::ptrdiff_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// "/Root/Child/Leaf", for messages; long names are cut short.
+std::string PathOf(pugi::xml_node node) {
+    std::string path;
+    for (; node && node.type() == pugi::node_element; node = node.parent()) {
+        std::string_view name = node.name();
+        path.insert(0, "/" + std::string(name.substr(0, 60)) + (name.size() > 60 ? "..." : ""));
+    }
+    return path;
+}
+
 }  // namespace
 
 // --- Element
@@ -42,7 +52,10 @@ std::string_view Element::LocalName() const {
     return node_ ? SplitQName(Node(node_).name()).second : std::string_view();
 }
 
-std::string_view Element::NamespaceUri() const { return node_ ? doc_->NamespaceOf(node_) : std::string_view(); }
+std::string_view Element::NamespaceUri() const {
+    const Document::Scope* scope = node_ ? doc_->ScopeOf(node_) : nullptr;
+    return scope ? scope->namespaceUri : std::string_view();
+}
 
 Element Element::FirstChildElement() const {
     if (!node_) return {};
@@ -81,12 +94,10 @@ std::optional<std::string_view> Element::Attribute(std::string_view namespaceUri
 }
 
 std::optional<std::string_view> Element::LookupNamespace(std::string_view prefix) const {
-    for (pugi::xml_node n = Node(node_); n && n.type() == pugi::node_element; n = n.parent()) {
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-            std::string_view name = a.name();
-            if (prefix.empty() ? name == "xmlns" : (name.starts_with("xmlns:") && name.substr(6) == prefix))
-                return std::string_view(a.value());
-        }
+    const Document::Scope* scope = node_ ? doc_->ScopeOf(node_) : nullptr;
+    for (const Document::Bindings* b = scope ? scope->bindings.get() : nullptr; b; b = b->outer.get()) {
+        auto it = b->declared.find(prefix);
+        if (it != b->declared.end()) return it->second;
     }
     if (prefix.empty()) return std::string_view();
     if (prefix == "xml") return kXmlNamespace;
@@ -106,9 +117,9 @@ std::optional<QName> Element::ResolveQName(std::string_view text) const {
 Document::Document() : doc_(std::make_unique<pugi::xml_document>()) {}
 Document::~Document() = default;
 
-std::string_view Document::NamespaceOf(const pugi::xml_node_struct* node) const {
-    auto it = namespaces_.find(node);
-    return it == namespaces_.end() ? std::string_view() : it->second;
+const Document::Scope* Document::ScopeOf(const pugi::xml_node_struct* node) const {
+    auto it = scopes_.find(node);
+    return it == scopes_.end() ? nullptr : &it->second;
 }
 
 Result<std::unique_ptr<Document>> Document::Parse(std::string_view text, std::string_view sourceName) {
@@ -128,45 +139,55 @@ Result<std::unique_ptr<Document>> Document::Parse(std::string_view text, std::st
     }
     if (!doc->root_) return R::Failure(source + ": no root element");
 
-    // One walk over every element: depth limit, namespace of each element, and the
-    // namespace rules pugixml does not check (declared prefixes, unique attributes).
+    // One walk over every element: depth limit, the prefixes in scope and the namespace
+    // of each element, and the namespace rules pugixml does not check (declared
+    // prefixes, unique attributes).
     struct Frame {
         pugi::xml_node node;
-        std::string path;
+        int depth;
+        std::shared_ptr<const Bindings> inherited;
     };
-    std::vector<Frame> stack{{pugi::xml_node(doc->root_), "/" + std::string(pugi::xml_node(doc->root_).name())}};
+    std::vector<Frame> stack{{pugi::xml_node(doc->root_), 1, nullptr}};
     std::vector<std::string_view> attributeNames;
     while (!stack.empty()) {
         Frame frame = std::move(stack.back());
         stack.pop_back();
-        Element element(frame.node.internal_object(), doc.get());
-        auto fail = [&](const std::string& why) { return R::Failure(source + ": " + frame.path + ": " + why); };
+        auto fail = [&](const std::string& why) { return R::Failure(source + ": " + PathOf(frame.node) + ": " + why); };
 
-        auto [prefix, local] = SplitQName(frame.node.name());
-        auto ns = element.LookupNamespace(prefix);
-        if (!ns) return fail("prefix '" + std::string(prefix) + "' is not declared");
-        if (local.empty()) return fail("element name has no local part");
-        doc->namespaces_[frame.node.internal_object()] = *ns;
-
+        std::shared_ptr<Bindings> declared;
         attributeNames.clear();
         for (pugi::xml_attribute a = frame.node.first_attribute(); a; a = a.next_attribute()) {
             std::string_view name = a.name();
             attributeNames.push_back(name);
+            if (!IsNamespaceDeclaration(name)) continue;
+            if (!declared) declared = std::make_shared<Bindings>(Bindings{{}, frame.inherited});
+            declared->declared[name == "xmlns" ? std::string_view() : name.substr(6)] = a.value();
+        }
+        std::shared_ptr<const Bindings> bindings = declared ? std::move(declared) : frame.inherited;
+        std::sort(attributeNames.begin(), attributeNames.end());
+        auto dup = std::adjacent_find(attributeNames.begin(), attributeNames.end());
+        if (dup != attributeNames.end()) return fail("attribute '" + std::string(*dup) + "' appears twice");
+
+        Scope& scope = doc->scopes_[frame.node.internal_object()];
+        scope.bindings = bindings;
+        Element element(frame.node.internal_object(), doc.get());
+        auto [prefix, local] = SplitQName(frame.node.name());
+        auto ns = element.LookupNamespace(prefix);
+        if (!ns) return fail("prefix '" + std::string(prefix) + "' is not declared");
+        if (local.empty()) return fail("element name has no local part");
+        scope.namespaceUri = *ns;
+        for (std::string_view name : attributeNames) {
             auto [attrPrefix, attrLocal] = SplitQName(name);
             if (!IsNamespaceDeclaration(name) && !attrPrefix.empty() && !element.LookupNamespace(attrPrefix))
                 return fail("prefix '" + std::string(attrPrefix) + "' of attribute '" + std::string(name) +
                             "' is not declared");
         }
-        std::sort(attributeNames.begin(), attributeNames.end());
-        auto dup = std::adjacent_find(attributeNames.begin(), attributeNames.end());
-        if (dup != attributeNames.end()) return fail("attribute '" + std::string(*dup) + "' appears twice");
 
-        int depth = int(std::count(frame.path.begin(), frame.path.end(), '/'));
         for (pugi::xml_node c = frame.node.last_child(); c; c = c.previous_sibling()) {
             if (c.type() != pugi::node_element) continue;
-            if (depth + 1 > kMaxDepth)
+            if (frame.depth + 1 > kMaxDepth)
                 return fail("elements nest deeper than " + std::to_string(kMaxDepth) + " levels");
-            stack.push_back({c, frame.path + "/" + c.name()});
+            stack.push_back({c, frame.depth + 1, bindings});
         }
     }
     return R::Success(std::move(doc));

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,12 +82,23 @@ public:
 
 private:
     friend class Element;
+    // The prefixes an element declares ("" is the default namespace), chained to those
+    // of the nearest declaring ancestor; shared by every element that declares none.
+    struct Bindings {
+        std::map<std::string_view, std::string_view> declared;
+        std::shared_ptr<const Bindings> outer;
+    };
+    struct Scope {
+        std::string_view namespaceUri;
+        std::shared_ptr<const Bindings> bindings;
+    };
+
     Document();
-    std::string_view NamespaceOf(const pugi::xml_node_struct* node) const;
+    const Scope* ScopeOf(const pugi::xml_node_struct* node) const;
 
     std::unique_ptr<pugi::xml_document> doc_;
     pugi::xml_node_struct* root_ = nullptr;
-    std::unordered_map<const pugi::xml_node_struct*, std::string_view> namespaces_;
+    std::unordered_map<const pugi::xml_node_struct*, Scope> scopes_;
 };
 
 }  // namespace engine::xml

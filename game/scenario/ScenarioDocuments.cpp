@@ -14,23 +14,15 @@ namespace Schemas {
 namespace {
 
 template <class Root>
-struct RootOf;
-template <>
-struct RootOf<EmergencyScenarioType> {
-    static constexpr SchemaDocument document = SchemaDocument::EmergencyScenario;
-};
-template <>
-struct RootOf<AircraftDefinitionType> {
-    static constexpr SchemaDocument document = SchemaDocument::AircraftDefinition;
-};
-template <>
-struct RootOf<ComplexBehaviorType> {
-    static constexpr SchemaDocument document = SchemaDocument::ComplexBehavior;
-};
-template <>
-struct RootOf<BrimlowScenarioType> {
-    static constexpr SchemaDocument document = SchemaDocument::BrimlowScenario;
-};
+constexpr SchemaDocument DocumentOf() {
+    if constexpr (std::is_same_v<Root, EmergencyScenarioType>) return SchemaDocument::EmergencyScenario;
+    else if constexpr (std::is_same_v<Root, AircraftDefinitionType>) return SchemaDocument::AircraftDefinition;
+    else if constexpr (std::is_same_v<Root, ComplexBehaviorType>) return SchemaDocument::ComplexBehavior;
+    else {
+        static_assert(std::is_same_v<Root, BrimlowScenarioType>, "not the root of a document");
+        return SchemaDocument::BrimlowScenario;
+    }
+}
 
 template <class Root>
 ReadResult<Root> ReadUnguarded(std::string_view text, std::string_view sourceName) {
@@ -38,7 +30,7 @@ ReadResult<Root> ReadUnguarded(std::string_view text, std::string_view sourceNam
     auto parsed = engine::xml::Document::Parse(text, sourceName);
     if (!parsed) return R::Failure(parsed.error());
 
-    constexpr SchemaDocument document = RootOf<Root>::document;
+    constexpr SchemaDocument document = DocumentOf<Root>();
     binding::Context cx(sourceName);
     binding::Element root = parsed.value()->Root();
     auto scope = cx.Enter(std::string(root.LocalName()));
@@ -83,7 +75,7 @@ ReadResult<Root> ReadDocumentFile(const std::filesystem::path& file) {
 
 template <class Root>
 std::string WriteDocument(const Root& document) {
-    constexpr SchemaDocument kind = RootOf<Root>::document;
+    constexpr SchemaDocument kind = DocumentOf<Root>();
     engine::xml::Writer writer;
     binding::Context cx("");
     cx.writer = &writer;
@@ -123,7 +115,7 @@ std::string WriteDocumentFile(const Root& document, const std::filesystem::path&
 template <class Root>
 std::string ValidateDocument(const Root& document, std::string_view sourceName) {
     binding::Context cx(sourceName);
-    auto scope = cx.Enter(std::string(DocumentName(RootOf<Root>::document)));
+    auto scope = cx.Enter(std::string(DocumentName(DocumentOf<Root>())));
     binding::CheckObject<Root>(document, cx);
     return cx.Error();
 }

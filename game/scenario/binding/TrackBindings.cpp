@@ -39,33 +39,29 @@ void RegisterSettingTracks(Registry& r, const TypeBinding<TrackType>& track, con
         .Member("FlightPhase", &FlightPhaseEventType::FlightPhase, P::Plain);
     r.Add<FlightPhaseTrackType>(doc, "FlightPhaseTrackType")
         .Inherit(track)
-        .Repeated("FlightPhaseEvent", &FlightPhaseTrackType::FlightPhaseEvent, P::NonEmpty)
-        .Check(InTimeOrder(&FlightPhaseTrackType::FlightPhaseEvent, "FlightPhaseEvent"));
+        .Events("FlightPhaseEvent", &FlightPhaseTrackType::FlightPhaseEvent, P::NonEmpty);
 
     r.Add<AltitudeEventType>(doc, "AltitudeEventType").Inherit(event).Member("Altitude", &AltitudeEventType::Altitude, P::Plain);
     r.Add<AltitudeTrackType>(doc, "AltitudeTrackType")
         .Inherit(track)
-        .Repeated("AltitudeEvent", &AltitudeTrackType::AltitudeEvent, P::NonEmpty)
-        .Check(InTimeOrder(&AltitudeTrackType::AltitudeEvent, "AltitudeEvent"));
+        .Events("AltitudeEvent", &AltitudeTrackType::AltitudeEvent, P::NonEmpty);
 
     r.Add<SpeedEventType>(doc, "SpeedEventType").Inherit(event).Member("Speed", &SpeedEventType::Speed, P::Plain);
     r.Add<SpeedTrackType>(doc, "SpeedTrackType")
         .Inherit(track)
-        .Repeated("SpeedEvent", &SpeedTrackType::SpeedEvent, P::NonEmpty)
-        .Check(InTimeOrder(&SpeedTrackType::SpeedEvent, "SpeedEvent"));
+        .Events("SpeedEvent", &SpeedTrackType::SpeedEvent, P::NonEmpty);
 
     r.Add<PlaceEventType>(doc, "PlaceEventType").Inherit(event).Member("Place", &PlaceEventType::Place, P::Plain);
     r.Add<PlaceTrackType>(doc, "PlaceTrackType")
         .Inherit(track)
-        .Repeated("PlaceEvent", &PlaceTrackType::PlaceEvent, P::NonEmpty)
-        .Check(InTimeOrder(&PlaceTrackType::PlaceEvent, "PlaceEvent"));
+        .Events("PlaceEvent", &PlaceTrackType::PlaceEvent, P::NonEmpty);
 
     r.Add<IlluminationEventType>(doc, "IlluminationEventType")
         .Inherit(event)
         .Member("Illumination", &IlluminationEventType::Illumination, P::Plain);
     r.Add<IlluminationTrackType>(doc, "IlluminationTrackType")
         .Inherit(track)
-        .Repeated("IlluminationEvent", &IlluminationTrackType::IlluminationEvent, P::Optional);
+        .Events("IlluminationEvent", &IlluminationTrackType::IlluminationEvent, P::Optional);
 
     r.Add<WeatherEventType>(doc, "WeatherEventType")
         .Inherit(event)
@@ -75,7 +71,7 @@ void RegisterSettingTracks(Registry& r, const TypeBinding<TrackType>& track, con
         .Repeated("LightningIntensity", &WeatherEventType::LightningIntensity, P::Optional);
     r.Add<WeatherTrackType>(doc, "WeatherTrackType")
         .Inherit(track)
-        .Repeated("WeatherEvent", &WeatherTrackType::WeatherEvent, P::Optional);
+        .Events("WeatherEvent", &WeatherTrackType::WeatherEvent, P::Optional);
 }
 
 void RegisterAircraftTracks(Registry& r, const TypeBinding<TrackType>& track, const TypeBinding<TrackEventType>& event) {
@@ -85,7 +81,7 @@ void RegisterAircraftTracks(Registry& r, const TypeBinding<TrackType>& track, co
     r.Add<StructuralDamageTrackType>(doc, "StructuralDamageTrackType")
         .Inherit(track)
         .Member("StructuralComponent", &StructuralDamageTrackType::StructuralComponent, P::Plain)
-        .Repeated("StructuralDamageEvent", &StructuralDamageTrackType::StructuralDamageEvent, P::Optional);
+        .Events("StructuralDamageEvent", &StructuralDamageTrackType::StructuralDamageEvent, P::Optional);
 
     r.Add<SmokeEventType>(doc, "SmokeEventType")
         .Inherit(event)
@@ -95,8 +91,7 @@ void RegisterAircraftTracks(Registry& r, const TypeBinding<TrackType>& track, co
     r.Add<SmokeTrackType>(doc, "SmokeTrackType")
         .Inherit(track)
         .Member("SmokeKind", &SmokeTrackType::SmokeKind, P::Plain)
-        .Repeated("SmokeEvent", &SmokeTrackType::SmokeEvent, P::NonEmpty)
-        .Check(InTimeOrder(&SmokeTrackType::SmokeEvent, "SmokeEvent"));
+        .Events("SmokeEvent", &SmokeTrackType::SmokeEvent, P::NonEmpty);
 
     r.Add<FireEventType>(doc, "FireEventType")
         .Inherit(event)
@@ -104,8 +99,7 @@ void RegisterAircraftTracks(Registry& r, const TypeBinding<TrackType>& track, co
         .Member("Size", &FireEventType::Size, P::Required);
     r.Add<FireTrackType>(doc, "FireTrackType")
         .Inherit(track)
-        .Repeated("FireEvent", &FireTrackType::FireEvent, P::NonEmpty)
-        .Check(InTimeOrder(&FireTrackType::FireEvent, "FireEvent"));
+        .Events("FireEvent", &FireTrackType::FireEvent, P::NonEmpty);
 
     r.Add<WaterEventType>(doc, "WaterEventType")
         .Inherit(event)
@@ -116,8 +110,7 @@ void RegisterAircraftTracks(Registry& r, const TypeBinding<TrackType>& track, co
     r.Add<WaterTrackType>(doc, "WaterTrackType")
         .Inherit(track)
         .Member("WaterKind", &WaterTrackType::WaterKind, P::Plain)
-        .Repeated("WaterEvent", &WaterTrackType::WaterEvent, P::NonEmpty)
-        .Check(InTimeOrder(&WaterTrackType::WaterEvent, "WaterEvent"));
+        .Events("WaterEvent", &WaterTrackType::WaterEvent, P::NonEmpty);
 
     r.Add<DoorStatusEventType>(doc, "DoorStatusEventType")
         .Inherit(event)
@@ -125,8 +118,7 @@ void RegisterAircraftTracks(Registry& r, const TypeBinding<TrackType>& track, co
     r.Add<DoorStatusTrackType>(doc, "DoorStatusTrackType")
         .Inherit(track)
         .Member("ExitName", &DoorStatusTrackType::ExitName, P::Required)
-        .Repeated("DoorStatusEvent", &DoorStatusTrackType::DoorStatusEvent, P::NonEmpty)
-        .Check(InTimeOrder(&DoorStatusTrackType::DoorStatusEvent, "DoorStatusEvent"));
+        .Events("DoorStatusEvent", &DoorStatusTrackType::DoorStatusEvent, P::NonEmpty);
 
     r.Add<SlideStatusEventType>(doc, "SlideStatusEventType")
         .Inherit(event)
@@ -134,14 +126,13 @@ void RegisterAircraftTracks(Registry& r, const TypeBinding<TrackType>& track, co
     r.Add<SlideStatusTrackType>(doc, "SlideStatusTrackType")
         .Inherit(track)
         .Member("ExitName", &SlideStatusTrackType::ExitName, P::Required)
-        .Repeated("SlideStatusEvent", &SlideStatusTrackType::SlideStatusEvent, P::NonEmpty)
-        .Check(InTimeOrder(&SlideStatusTrackType::SlideStatusEvent, "SlideStatusEvent"));
+        .Events("SlideStatusEvent", &SlideStatusTrackType::SlideStatusEvent, P::NonEmpty);
 
     r.Add<ObstacleEventType>(doc, "ObstacleEventType").Inherit(event).Member("Position", &ObstacleEventType::Position, P::Optional);
     r.Add<ObstacleTrackType>(doc, "ObstacleTrackType")
         .Inherit(track)
         .Member("ObstacleKind", &ObstacleTrackType::ObstacleKind, P::Plain)
-        .Repeated("ObstacleEvent", &ObstacleTrackType::ObstacleEvent, P::Optional);
+        .Events("ObstacleEvent", &ObstacleTrackType::ObstacleEvent, P::Optional);
 }
 
 void RegisterPersonTracks(Registry& r, const TypeBinding<TrackType>& track, const TypeBinding<TrackEventType>& event) {
@@ -156,15 +147,13 @@ void RegisterPersonTracks(Registry& r, const TypeBinding<TrackType>& track, cons
         .Member("AgeRange", &PassengerBehaviorTrackType::AgeRange, P::Default)
         .Member("Error", &PassengerBehaviorTrackType::Error, P::Default)
         .Member("InitialSeat", &PassengerBehaviorTrackType::InitialSeat, P::Required)
-        .Repeated("PersonBehaviorEvent", &PassengerBehaviorTrackType::PersonBehaviorEvent, P::NonEmpty)
-        .Check(InTimeOrder(&PassengerBehaviorTrackType::PersonBehaviorEvent, "PersonBehaviorEvent"));
+        .Events("PersonBehaviorEvent", &PassengerBehaviorTrackType::PersonBehaviorEvent, P::NonEmpty);
 
     r.Add<CrewBehaviorTrackType>(doc, "CrewBehaviorTrackType")
         .Inherit(track)
         .Member("Gender", &CrewBehaviorTrackType::Gender, P::Default)
         .Member("InitialPosition", &CrewBehaviorTrackType::InitialPosition, P::Required)
-        .Repeated("PersonBehaviorEvent", &CrewBehaviorTrackType::PersonBehaviorEvent, P::NonEmpty)
-        .Check(InTimeOrder(&CrewBehaviorTrackType::PersonBehaviorEvent, "PersonBehaviorEvent"))
+        .Events("PersonBehaviorEvent", &CrewBehaviorTrackType::PersonBehaviorEvent, P::NonEmpty)
         .Check([](const CrewBehaviorTrackType& t, Context& cx) {
             // The crew member stands at, and is attached to, a scene placeholder.
             auto* placeholder = dynamic_cast<const PlaceholderPositionType*>(t.InitialPosition.get());
@@ -185,30 +174,28 @@ void RegisterAudioAndCameraTracks(Registry& r, const TypeBinding<TrackType>& tra
     r.Add<AudioTrackType>(doc, "AudioTrackType")
         .Inherit(track)
         .Member("Source", &AudioTrackType::Source, P::Required)
-        .Repeated("AudioEvent", &AudioTrackType::AudioEvent, P::NonEmpty)
-        .Check(InTimeOrder(&AudioTrackType::AudioEvent, "AudioEvent"));
+        .Events("AudioEvent", &AudioTrackType::AudioEvent, P::NonEmpty);
 
     r.Add<InterestingEventsEventType>(doc, "InterestingEventsEventType")
         .Inherit(event)
         .Repeated("InterestingEventName", &InterestingEventsEventType::InterestingEventName, P::Optional);
     r.Add<InterestingEventsTrackType>(doc, "InterestingEventsTrackType")
         .Inherit(track)
-        .Repeated("InterestingEventsEvent", &InterestingEventsTrackType::InterestingEventsEvent, P::Optional);
+        .Events("InterestingEventsEvent", &InterestingEventsTrackType::InterestingEventsEvent, P::Optional);
 
     r.Add<PermanentTargetsEventType>(doc, "PermanentTargetsEventType")
         .Inherit(event)
         .Repeated("PermanentTarget", &PermanentTargetsEventType::PermanentTarget, P::Optional);
     r.Add<PermanentTargetsTrackType>(doc, "PermanentTargetsTrackType")
         .Inherit(track)
-        .Repeated("PermanentTargetsEvent", &PermanentTargetsTrackType::PermanentTargetsEvent, P::Optional);
+        .Events("PermanentTargetsEvent", &PermanentTargetsTrackType::PermanentTargetsEvent, P::Optional);
 
     r.Add<CameraShakeEventType>(doc, "CameraShakeEventType")
         .Inherit(event)
         .Member("Intensity", &CameraShakeEventType::Intensity, P::Plain);
     r.Add<CameraShakeTrackType>(doc, "CameraShakeTrackType")
         .Inherit(track)
-        .Repeated("CameraShakeEvent", &CameraShakeTrackType::CameraShakeEvent, P::Optional)
-        .Check(InTimeOrder(&CameraShakeTrackType::CameraShakeEvent, "CameraShakeEvent"));
+        .Events("CameraShakeEvent", &CameraShakeTrackType::CameraShakeEvent, P::Optional);
 }
 
 }  // namespace

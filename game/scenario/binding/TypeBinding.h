@@ -239,6 +239,24 @@ public:
         return *this;
     }
 
+    // A track's events: repeated, and each no earlier than the one before, since
+    // playback walks them as a queue.
+    template <class E>
+    TypeBinding& Events(std::string_view name, OptionalList<Ptr<E>> T::*field, Presence presence) {
+        Repeated(name, field, presence);
+        return Check([field, name](const T& track, Context& cx) {
+            if (!(track.*field)) return;
+            const auto& list = *(track.*field);
+            for (std::size_t i = 1; i < list.size(); ++i) {
+                if (!list[i] || !list[i - 1] || !(list[i]->TimeStamp < list[i - 1]->TimeStamp)) continue;
+                cx.FailAt(std::string(name) + "[" + std::to_string(i + 1) + "]/TimeStamp",
+                          "earlier than the event before it (" + Codec<engine::DateTime>::Format(list[i]->TimeStamp) +
+                              " < " + Codec<engine::DateTime>::Format(list[i - 1]->TimeStamp) + ")");
+                return;
+            }
+        });
+    }
+
     // One wrapper element holding an item element per entry.
     template <class U>
     TypeBinding& Wrapped(std::string_view name, std::string_view itemName, OptionalList<Ptr<U>> T::*field,

@@ -3,8 +3,10 @@
 #include <functional>
 #include <variant>
 
+#include "engine/core/Settings.h"
 #include "engine/xml/XmlValues.h"
 #include "game/scenario/ScenarioDocuments.h"
+#include "game/scenario/SchemaNamespaces.h"
 #include "tests/game/scenario/ScenarioSamples.h"
 
 using namespace Schemas;
@@ -223,4 +225,19 @@ TEST(ReadingRules, ByteOrderMarkAndMalformedText) {
 
     EXPECT_FALSE(ReadDocument<BrimlowScenarioType>("", "empty").ok());
     EXPECT_FALSE(ReadDocument<BrimlowScenarioType>("<BrimlowScenario xmlns=\"x\"/><Another/>", "two").ok());
+}
+
+// Assets and readers agree through one setting; another base is another namespace.
+TEST(ReadingRules, NamespaceBaseIsASetting) {
+    std::string ours = SampleText("TinyCabin");
+    std::string theirs = Edited(ours, "http://schemas.cabindrill.example/", "urn:elsewhere/");
+    EXPECT_EQ(SchemaNamespaceBase(), kDefaultSchemaNamespaceBase);
+    EXPECT_TRUE(ReadDocument<AircraftDefinitionType>(ours, "ours").ok());
+
+    engine::Settings::SetString(std::string(kSchemaNamespaceBaseKey), "urn:elsewhere");
+    EXPECT_EQ(NamespaceOf(SchemaDocument::AircraftDefinition), "urn:elsewhere/AircraftDefinition.xsd");
+    EXPECT_TRUE(ReadDocument<AircraftDefinitionType>(theirs, "theirs").ok());
+    EXPECT_FALSE(ReadDocument<AircraftDefinitionType>(ours, "ours").ok());
+    engine::Settings::DeleteKey(std::string(kSchemaNamespaceBaseKey));
+    EXPECT_TRUE(ReadDocument<AircraftDefinitionType>(ours, "ours").ok());
 }
