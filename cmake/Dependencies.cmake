@@ -9,3 +9,5 @@ find_package(CURL REQUIRED)
 if(CABINDRILL_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# Collision world and rigid bodies (engine/physics).
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

@@ -1,0 +1,188 @@
+#include "engine/physics/detail/ContactTracker.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+GameObject* BodyObject(const ColliderEntry& e) {
+    if (!e.attached) return nullptr;
+    GameObject* go = &e.attached->rb->gameObject();
+    return go == &e.collider->gameObject() ? nullptr : go;
+}
+
+// Every component of the object hears it, switched on or not; objects on their way out
+// do not.
+template <class F>
+void Notify(GameObject* target, F&& call) {
+    if (!target || target->destroyRequested() || !target->activeInHierarchy()) return;
+    auto& components = target->components();
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (Component* c = components[i].get(); c && !c->destroyRequested()) call(*c);
+}
+
+template <class F>
+void NotifySide(Collider& self, GameObject* body, F&& call) {
+    Notify(&self.gameObject(), call);
+    Notify(body, call);
+}
+
+// A new pair waits until the start steps of those who will hear it have run.
+bool Started(GameObject* go) {
+    if (!go) return true;
+    for (auto& c : go->components())
+        if (c && c->isActiveAndEnabled() && !c->started()) return false;
+    return true;
+}
+
+bool Ready(const ColliderEntry& e) { return Started(&e.collider->gameObject()) && Started(BodyObject(e)); }
+
+}  // namespace
+
+void ContactTracker::Update(PhysicsScene& scene) {
+    Collect(scene);
+    Merge(scene);
+    Dispatch();
+}
+
+void ContactTracker::Collect(PhysicsScene& scene) {
+    found_.clear();
+    btDispatcher* dispatcher = scene.world().getDispatcher();
+    int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int count = m->getNumContacts();
+        bool compound = false;
+        for (int k = 0; k < count; ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            ColliderEntry* e0 = scene.EntryOf(m->getBody0(), p.m_index0);
+            ColliderEntry* e1 = scene.EntryOf(m->getBody1(), p.m_index1);
+            if (!e0 || !e1 || e0 == e1) continue;
+            compound = PhysicsScene::InDynamicBody(*e0) || PhysicsScene::InDynamicBody(*e1);
+            bool trigger = e0->state.trigger || e1->state.trigger;
+            if (trigger && p.getDistance() > 0) continue;  // near, not yet inside
+            if (!scene.LayersCollide(e0->state.layer, e1->state.layer)) continue;
+            if (e0->serial > e1->serial) std::swap(e0, e1);
+            found_.push_back({e0, e1, trigger, m});
+            if (!compound) break;  // one collider on each side: one pair
+        }
+    }
+    std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return x.key() < y.key(); });
+    found_.erase(std::unique(found_.begin(), found_.end(),
+                             [](const Pair& x, const Pair& y) { return x.key() == y.key(); }),
+                 found_.end());
+}
+
+void ContactTracker::Merge(const PhysicsScene& scene) {
+    merged_.clear();
+    enters_.clear();
+    stays_.clear();
+    contacts_.clear();
+    exits_.clear();
+    std::size_t i = 0, j = 0;
+    while (i < active_.size() || j < found_.size()) {
+        bool fresh = j < found_.size() && (i == active_.size() || found_[j].key() < active_[i].key());
+        bool gone = !fresh && (j == found_.size() || active_[i].key() < found_[j].key());
+        if (fresh) {
+            const Pair& p = found_[j++];
+            if (!Ready(*p.a) || !Ready(*p.b)) continue;
+            merged_.push_back(p);
+            if (p.trigger) enters_.push_back(p);
+            else contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
+        } else if (gone) {
+            const Pair& p = active_[i++];
+            if (p.trigger)
+                exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+        } else {
+            merged_.push_back(active_[i++]);
+            if (merged_.back().trigger) stays_.push_back(merged_.back());
+            ++j;
+        }
+    }
+    active_.swap(merged_);
+}
+
+// Exits first, so that moving from one zone into the next reads as leaving, then entering.
+void ContactTracker::Dispatch() {
+    std::uint64_t forgets = forgets_;
+    auto live = [&](const Pair& p) { return forgets == forgets_ || StillActive(p); };
+    // Handlers may switch colliders off: their components stay valid to the end of the
+    // frame, their entries only while the pair is listed.
+    auto both = [&](const Pair& p, auto&& toA, auto&& toB) {
+        if (!live(p)) return;
+        Collider& a = *p.a->collider;
+        Collider& b = *p.b->collider;
+        GameObject* bodyB = BodyObject(*p.b);
+        NotifySide(a, BodyObject(*p.a), [&](Component& c) { toA(c, b); });
+        if (!live(p)) return;
+        NotifySide(b, bodyB, [&](Component& c) { toB(c, a); });
+    };
+    auto enter = [](Component& c, Collider& other) { c.OnTriggerEnter(other); };
+    auto stay = [](Component& c, Collider& other) { c.OnTriggerStay(other); };
+
+    Send(exits_);
+    for (const Pair& p : enters_) both(p, enter, enter);
+    for (const Contact& k : contacts_)
+        both(k.pair, [&](Component& c, Collider&) { c.OnCollisionEnter(k.forA); },
+             [&](Component& c, Collider&) { c.OnCollisionEnter(k.forB); });
+    for (const Pair& p : stays_) both(p, stay, stay);
+}
+
+bool ContactTracker::StillActive(const Pair& p) const {
+    // Only pairs still listed may be touched: their entries are alive.
+    auto it = std::lower_bound(active_.begin(), active_.end(), p.key(),
+                               [](const Pair& x, const Key& k) { return x.key() < k; });
+    return it != active_.end() && it->key() == p.key();
+}
+
+std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e) {
+    std::vector<Exit> exits;
+    auto involved = [&](const Pair& p) { return p.a == &e || p.b == &e; };
+    for (const Pair& p : active_)
+        if (involved(p) && p.trigger)
+            exits.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+    auto end = std::remove_if(active_.begin(), active_.end(), involved);
+    if (end != active_.end()) {
+        active_.erase(end, active_.end());
+        ++forgets_;
+    }
+    return exits;
+}
+
+void ContactTracker::Send(const std::vector<Exit>& exits) {
+    for (const Exit& x : exits) {
+        Collider* a = x.a.get();
+        Collider* b = x.b.get();
+        if (!a || !b) continue;
+        NotifySide(*a, x.bodyA.get(), [&](Component& c) { c.OnTriggerExit(*b); });
+        NotifySide(*b, x.bodyB.get(), [&](Component& c) { c.OnTriggerExit(*a); });
+    }
+}
+
+Collision ContactTracker::Describe(const PhysicsScene& scene, const Pair& p, bool forA) {
+    const ColliderEntry& self = forA ? *p.a : *p.b;
+    const ColliderEntry& other = forA ? *p.b : *p.a;
+    Collision c;
+    c.collider = other.collider;
+    c.gameObject = &other.collider->gameObject();
+    c.rigidbody = other.attached ? other.attached->rb : nullptr;
+    c.relativeVelocity = FromBt(scene.VelocityAt(other) - scene.VelocityAt(self));
+    const btPersistentManifold* m = p.manifold;
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+        const btManifoldPoint& pt = m->getContactPoint(k);
+        const ColliderEntry* e0 = scene.EntryOf(m->getBody0(), pt.m_index0);
+        const ColliderEntry* e1 = scene.EntryOf(m->getBody1(), pt.m_index1);
+        bool selfIs0 = e0 == &self && e1 == &other;
+        if (!selfIs0 && !(e1 == &self && e0 == &other)) continue;
+        // Bullet's normal points from body 1 to body 0.
+        btVector3 normal = selfIs0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
+        c.contacts.push_back({FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), FromBt(normal),
+                              pt.getDistance()});
+    }
+    return c;
+}
+
+}  // namespace engine::physics_detail
