@@ -82,7 +82,6 @@ public:
     Vector3 size{1, 1, 1};
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
-    const char* typeName() const override { return "BoxCollider"; }
 
     template <class F>
     static void Reflect(F& f) {
@@ -96,7 +95,6 @@ public:
     float radius = 0.5f;
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
-    const char* typeName() const override { return "SphereCollider"; }
 
     template <class F>
     static void Reflect(F& f) {
@@ -114,7 +112,6 @@ public:
     int direction = 1;
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
-    const char* typeName() const override { return "CapsuleCollider"; }
 
     template <class F>
     static void Reflect(F& f) {

@@ -20,7 +20,7 @@ const btCollisionObject* ObjectOf(const btBroadphaseProxy* p) {
     return static_cast<const btCollisionObject*>(p->m_clientObject);
 }
 
-bool Allowed(const ColliderEntry* e, int mask) { return e && (Layers::Bit(e->state.layer) & mask); }
+bool Allowed(const ColliderEntry* e, std::uint32_t mask) { return e && (PhysicsScene::LayerBit(e->state.layer) & mask); }
 
 int ChildOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
 
@@ -59,7 +59,7 @@ std::vector<RaycastHit> Sorted(std::vector<RawHit>& raw) {
 }
 
 struct RayCollector : btCollisionWorld::RayResultCallback {
-    RayCollector(const PhysicsScene& s, int m, const btVector3& f, float len, bool nearest)
+    RayCollector(const PhysicsScene& s, std::uint32_t m, const btVector3& f, float len, bool nearest)
         : scene(s), mask(m), from(f), length(len), nearestOnly(nearest) {}
 
     bool needsCollision(btBroadphaseProxy* p) const override { return scene.MayHold(ObjectOf(p), mask); }
@@ -78,7 +78,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
 
     const PhysicsScene& scene;
-    int mask;
+    std::uint32_t mask;
     btVector3 from;
     float length;
     bool nearestOnly;
@@ -86,7 +86,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
-    SweepCollector(const PhysicsScene& s, int m, float len, const std::vector<RawHit>& skip)
+    SweepCollector(const PhysicsScene& s, std::uint32_t m, float len, const std::vector<RawHit>& skip)
         : scene(s), mask(m), length(len), skip(skip) {}
 
     bool needsCollision(btBroadphaseProxy* p) const override { return scene.MayHold(ObjectOf(p), mask); }
@@ -103,14 +103,14 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     }
 
     const PhysicsScene& scene;
-    int mask;
+    std::uint32_t mask;
     float length;
     const std::vector<RawHit>& skip;
     std::vector<RawHit> hits;
 };
 
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
-    OverlapCollector(const PhysicsScene& s, int m, const btCollisionObject* p) : scene(s), mask(m), probe(p) {}
+    OverlapCollector(const PhysicsScene& s, std::uint32_t m, const btCollisionObject* p) : scene(s), mask(m), probe(p) {}
 
     bool needsCollision(btBroadphaseProxy* p) const override { return scene.MayHold(ObjectOf(p), mask); }
 
@@ -125,14 +125,14 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     }
 
     const PhysicsScene& scene;
-    int mask;
+    std::uint32_t mask;
     const btCollisionObject* probe;
     std::vector<const ColliderEntry*> found;
 };
 
 // Colliders overlapping a shape, in registration order.
 std::vector<const ColliderEntry*> Overlapping(PhysicsScene& scene, btCollisionShape& shape, Vector3 center,
-                                              int mask) {
+                                              std::uint32_t mask) {
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
@@ -158,7 +158,7 @@ float CastLength(Vector3 direction, float maxDistance) {
 }
 
 std::vector<RaycastHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance,
-                                int mask, bool nearestOnly) {
+                                std::uint32_t mask, bool nearestOnly) {
     float length = CastLength(direction, maxDistance);
     if (length == 0) return {};
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
@@ -171,24 +171,28 @@ std::vector<RaycastHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vecto
 }  // namespace
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
-                           int layerMask) const {
+                           std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
     auto hits = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, true);
     if (hits.empty()) return false;
     hit = hits.front();
     return true;
 }
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) const {
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
     return !RayHits(impl_->scene, origin, direction, maxDistance, layerMask, true).empty();
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                                 int layerMask) const {
+                                                 std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
     return RayHits(impl_->scene, origin, direction, maxDistance, layerMask, false);
 }
 
 std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius, Vector3 direction,
-                                                    float maxDistance, int layerMask) const {
+                                                    float maxDistance, std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
     PhysicsScene& scene = impl_->scene;
     btSphereShape sphere(std::max(radius, 1e-4f));
     Vector3 dir = direction.normalized();
@@ -208,12 +212,14 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius
     return Sorted(raw);
 }
 
-std::vector<Handle<Collider>> PhysicsWorld::OverlapSphere(Vector3 center, float radius, int layerMask) const {
+std::vector<Handle<Collider>> PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
     btSphereShape sphere(std::max(radius, 1e-4f));
     return Handles(Overlapping(impl_->scene, sphere, center, layerMask));
 }
 
-std::vector<Handle<Collider>> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, int layerMask) const {
+std::vector<Handle<Collider>> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
     auto box = physics_detail::MakeBox(halfExtents);
     return Handles(Overlapping(impl_->scene, *box, center, layerMask));
 }

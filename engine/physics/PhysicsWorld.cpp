@@ -42,7 +42,10 @@ void PhysicsWorld::Step(float deltaTime) {
     s.tracker.Update(s.scene);
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->scene.Sync(); }
+void PhysicsWorld::SyncTransforms() {
+    impl_->scene.Sync();
+    impl_->scene.Measure();
+}
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->scene.colliders().size(); }
 

@@ -1,13 +1,14 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -27,6 +28,9 @@ namespace engine {
 // since). Masks select layers: bit n is layer n.
 class PhysicsWorld {
 public:
+    // What casts look at unless told otherwise: every layer but "Ignore Raycast".
+    static constexpr std::uint32_t DefaultRaycastLayers = ~Layers::Bit(2);
+
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -36,26 +40,26 @@ public:
     // The nearest hit along the ray within maxDistance. A collider that contains the origin
     // is not reported (the ray starts inside it), but those behind it are.
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
-                 int layerMask = Layers::DefaultRaycastLayers) const;
+                 std::uint32_t layerMask = DefaultRaycastLayers) const;
     bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
-                 int layerMask = Layers::DefaultRaycastLayers) const;
+                 std::uint32_t layerMask = DefaultRaycastLayers) const;
     // Every collider hit along the ray, nearest first (one hit per collider).
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
-                                       int layerMask = Layers::DefaultRaycastLayers) const;
+                                       std::uint32_t layerMask = DefaultRaycastLayers) const;
     // Every collider the sphere touches when swept from origin along direction, nearest
     // first; ties keep registration order. Colliders the sphere already overlaps at the
     // origin come first, at distance 0, with the point nearest the origin on their surface
     // and the normal facing back along the sweep.
     std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
                                           float maxDistance = Mathf::Infinity,
-                                          int layerMask = Layers::DefaultRaycastLayers) const;
+                                          std::uint32_t layerMask = DefaultRaycastLayers) const;
     // Colliders overlapping (or touching) the sphere, in registration order.
     std::vector<Handle<Collider>> OverlapSphere(Vector3 center, float radius,
-                                                int layerMask = Layers::AllLayers) const;
+                                                std::uint32_t layerMask = Layers::All) const;
     // Colliders overlapping the axis-aligned box of the given centre and half size
     // (half the box's edge lengths), in registration order.
     std::vector<Handle<Collider>> OverlapBox(Vector3 center, Vector3 halfExtents,
-                                             int layerMask = Layers::AllLayers) const;
+                                             std::uint32_t layerMask = Layers::All) const;
 
     // --- layer collision matrix: which layers' colliders meet (all do at first). It rules
     // trigger and collision notifications and contacts, not queries.

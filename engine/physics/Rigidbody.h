@@ -39,7 +39,6 @@ public:
     Vector3 velocity() const;
     void SetVelocity(Vector3 v);
 
-    const char* typeName() const override { return "Rigidbody"; }
 
     template <class F>
     static void Reflect(F& f) {

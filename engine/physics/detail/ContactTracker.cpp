@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/detail/Overlap.h"
 
 namespace engine::physics_detail {
 
@@ -50,30 +51,62 @@ void ContactTracker::Update(PhysicsScene& scene) {
 
 void ContactTracker::Collect(PhysicsScene& scene) {
     found_.clear();
+    CollectTriggers(scene);  // each broadphase pair once: no pair twice
+    CollectContacts(scene);
+}
+
+// Trigger pairs: every broadphase pair with a trigger on one side, tested exactly.
+void ContactTracker::CollectTriggers(PhysicsScene& scene) {
+    const btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
+        const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
+        // The broadphase keeps pairs a little apart too; their bounds tell.
+        if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        ColliderEntry* s0 = PhysicsScene::SingleOf(o0);
+        ColliderEntry* s1 = PhysicsScene::SingleOf(o1);
+        if (!(s0 && s0->state.trigger) && !(s1 && s1->state.trigger)) continue;
+        PhysicsScene::ForEachColliderOf(o0, [&](ColliderEntry& a) {
+            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) {
+                // Triggers need a rigid body on one side.
+                if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
+                if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
+                if (!Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b))) return;
+                Found(&a, &b, true, nullptr);
+            });
+        });
+    }
+}
+
+// Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.
+void ContactTracker::CollectContacts(PhysicsScene& scene) {
+    std::size_t triggers = found_.size();
     btDispatcher* dispatcher = scene.world().getDispatcher();
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        int count = m->getNumContacts();
-        bool compound = false;
-        for (int k = 0; k < count; ++k) {
+        for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             ColliderEntry* e0 = scene.EntryOf(m->getBody0(), p.m_index0);
             ColliderEntry* e1 = scene.EntryOf(m->getBody1(), p.m_index1);
-            if (!e0 || !e1 || e0 == e1) continue;
-            compound = PhysicsScene::InDynamicBody(*e0) || PhysicsScene::InDynamicBody(*e1);
-            bool trigger = e0->state.trigger || e1->state.trigger;
-            if (trigger && p.getDistance() > 0) continue;  // near, not yet inside
+            if (!e0 || !e1 || e0 == e1 || e0->state.trigger || e1->state.trigger) continue;
             if (!scene.LayersCollide(e0->state.layer, e1->state.layer)) continue;
-            if (e0->serial > e1->serial) std::swap(e0, e1);
-            found_.push_back({e0, e1, trigger, m});
-            if (!compound) break;  // one collider on each side: one pair
+            Found(e0, e1, false, m);
         }
     }
-    std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return x.key() < y.key(); });
-    found_.erase(std::unique(found_.begin(), found_.end(),
-                             [](const Pair& x, const Pair& y) { return x.key() == y.key(); }),
+    // A body's colliders meet through several points and manifolds: keep the first.
+    std::stable_sort(found_.begin() + std::ptrdiff_t(triggers), found_.end(),
+                     [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    found_.erase(std::unique(found_.begin() + std::ptrdiff_t(triggers), found_.end(),
+                             [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                  found_.end());
+}
+
+void ContactTracker::Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
+    if (x->serial > y->serial) std::swap(x, y);
+    found_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m});
 }
 
 void ContactTracker::Merge(const PhysicsScene& scene) {
@@ -82,27 +115,28 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     stays_.clear();
     contacts_.clear();
     exits_.clear();
-    std::size_t i = 0, j = 0;
-    while (i < active_.size() || j < found_.size()) {
-        bool fresh = j < found_.size() && (i == active_.size() || found_[j].key() < active_[i].key());
-        bool gone = !fresh && (j == found_.size() || active_[i].key() < found_[j].key());
-        if (fresh) {
-            const Pair& p = found_[j++];
-            if (!Ready(*p.a) || !Ready(*p.b)) continue;
+    seen_.assign(active_.size(), false);
+    for (const Pair& p : found_) {
+        if (std::uint32_t was = index_.Find(p.key); was != PairIndex::kNone) {
+            seen_[was] = true;
             merged_.push_back(p);
-            if (p.trigger) enters_.push_back(p);
+            if (p.trigger()) stays_.push_back(p);
+        } else if (Ready(*p.a) && Ready(*p.b)) {
+            merged_.push_back(p);
+            if (p.trigger()) enters_.push_back(p);
             else contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
-        } else if (gone) {
-            const Pair& p = active_[i++];
-            if (p.trigger)
-                exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-        } else {
-            merged_.push_back(active_[i++]);
-            if (merged_.back().trigger) stays_.push_back(merged_.back());
-            ++j;
         }
     }
+    for (std::size_t i = 0; i < active_.size(); ++i)
+        if (const Pair& p = active_[i]; !seen_[i] && p.trigger())
+            exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
     active_.swap(merged_);
+    Reindex();
+}
+
+void ContactTracker::Reindex() {
+    index_.Reset(active_.size());
+    for (std::size_t i = 0; i < active_.size(); ++i) index_.Insert(active_[i].key, std::uint32_t(i));
 }
 
 // Exits first, so that moving from one zone into the next reads as leaving, then entering.
@@ -131,22 +165,16 @@ void ContactTracker::Dispatch() {
     for (const Pair& p : stays_) both(p, stay, stay);
 }
 
-bool ContactTracker::StillActive(const Pair& p) const {
-    // Only pairs still listed may be touched: their entries are alive.
-    auto it = std::lower_bound(active_.begin(), active_.end(), p.key(),
-                               [](const Pair& x, const Key& k) { return x.key() < k; });
-    return it != active_.end() && it->key() == p.key();
-}
-
 std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e) {
     std::vector<Exit> exits;
     auto involved = [&](const Pair& p) { return p.a == &e || p.b == &e; };
     for (const Pair& p : active_)
-        if (involved(p) && p.trigger)
+        if (involved(p) && p.trigger())
             exits.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
     auto end = std::remove_if(active_.begin(), active_.end(), involved);
     if (end != active_.end()) {
         active_.erase(end, active_.end());
+        Reindex();
         ++forgets_;
     }
     return exits;

@@ -2,10 +2,10 @@
 // Internal to the physics layer: which collider pairs overlap or touch, step after step,
 // and the notifications their changes send.
 #include <cstdint>
-#include <tuple>
 #include <vector>
 
 #include "engine/physics/Collision.h"
+#include "engine/physics/detail/PairIndex.h"
 #include "engine/physics/detail/PhysicsScene.h"
 
 namespace engine::physics_detail {
@@ -27,27 +27,40 @@ public:
     std::size_t activeCount() const { return active_.size(); }
 
 private:
-    using Key = std::tuple<std::uint64_t, std::uint64_t, bool>;
+    // The serials of the two colliders, the lower first, and the kind (a trigger pair and a
+    // contact of the same colliders are two pairs).
+    using Key = PairIndex::Key;
+    static Key KeyOf(std::uint64_t lo, std::uint64_t hi, bool trigger) {
+        return (Key(lo) << 65) | (Key(hi) << 1) | Key(trigger);
+    }
     struct Pair {
+        Key key;
         ColliderEntry* a;  // the lower serial
         ColliderEntry* b;
-        bool trigger;
-        const btPersistentManifold* manifold;  // this step's, for new pairs only
-        Key key() const { return {a->serial, b->serial, trigger}; }
+        const btPersistentManifold* manifold;  // a contact's, this step only
+        bool trigger() const { return key & 1; }
     };
+    void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m);
     struct Contact {
         Pair pair;
         Collision forA, forB;
     };
 
     void Collect(PhysicsScene& scene);
+    void CollectTriggers(PhysicsScene& scene);
+    void CollectContacts(PhysicsScene& scene);
     void Merge(const PhysicsScene& scene);
     void Dispatch();
-    bool StillActive(const Pair& p) const;
+    void Reindex();
+    bool StillActive(const Pair& p) const { return index_.Find(p.key) != PairIndex::kNone; }
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
-    std::vector<Pair> active_;  // sorted by key; entries outlive their pairs
+    // This step's pairs in the order found (which is repeatable), each once; entries outlive
+    // their pairs.
+    std::vector<Pair> active_;
+    PairIndex index_;  // of active_
     std::vector<Pair> found_, merged_, enters_, stays_;
+    std::vector<bool> seen_;
     std::vector<Contact> contacts_;
     std::vector<Exit> exits_;
     std::uint64_t forgets_ = 0;  // pairs ended by a collider leaving

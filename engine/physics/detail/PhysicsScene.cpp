@@ -1,6 +1,7 @@
 #include "engine/physics/detail/PhysicsScene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -9,9 +10,6 @@ namespace engine::physics_detail {
 
 namespace {
 
-constexpr int kColliderTag = 1;
-constexpr int kBodyTag = 2;
-constexpr float kMinMass = 1e-4f;
 
 btScalar MeanFriction(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getFriction() + b->getFriction()) * 0.5f;
@@ -31,7 +29,7 @@ void SwapRemove(std::vector<std::unique_ptr<T>>& v, T* item) {
 
 PhysicsScene::PhysicsScene()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -40,7 +38,9 @@ PhysicsScene::PhysicsScene()
     world_->setGravity(ToBt(gravity_));
     // Static colliders are re-measured only when they move (SyncCollider).
     world_->setForceUpdateAllAabbs(false);
+    gDbvtMargin = 0.15f;
     filter_.scene = this;
+    dispatcher_->scene = this;
     world_->getPairCache()->setOverlapFilterCallback(&filter_);
     gCalculateCombinedFrictionCallback = &MeanFriction;
 }
@@ -60,15 +60,26 @@ ColliderEntry* PhysicsScene::Add(Collider& c) {
     e->collider = &c;
     e->serial = nextSerial_++;
     e->index = colliders_.size();
-    e->attached = Resolve(c);
-    Place(*e);
+    e->parent = c.transform().parent();
     colliders_.push_back(std::move(e));
+    // Placed in Bullet at the next Sync or query: code sets the fields after adding it.
+    pending_.push_back(colliders_.back().get());
     return colliders_.back().get();
 }
 
 void PhysicsScene::Remove(ColliderEntry* e) {
     Unplace(*e);
+    std::erase(pending_, e);
     SwapRemove(colliders_, e);
+}
+
+void PhysicsScene::PlacePending() {
+    for (ColliderEntry* e : pending_)
+        if (!Placed(*e)) {
+            e->attached = Resolve(*e->collider);
+            Place(*e);
+        }
+    pending_.clear();
 }
 
 BodyEntry* PhysicsScene::Add(Rigidbody& rb) {
@@ -77,11 +88,10 @@ BodyEntry* PhysicsScene::Add(Rigidbody& rb) {
     b->index = bodies_.size();
     b->layer = rb.gameObject().layer();
     bodies_.push_back(std::move(b));
-    BodyEntry* p = bodies_.back().get();
-    if (!rb.isKinematic) SetDynamic(*p, true);
-    // Colliders below it learn of it in the next Sync (a scene's bodies come in one batch).
+    // It becomes dynamic, and the colliders below it learn of it, in the next Sync: code
+    // sets its fields after adding it, and a scene's bodies come in one batch.
     attachmentsDirty_ = true;
-    return p;
+    return bodies_.back().get();
 }
 
 void PhysicsScene::Remove(BodyEntry* b, bool reattach) {
@@ -145,13 +155,26 @@ void PhysicsScene::Place(ColliderEntry& e) {
     info.m_startWorldTransform = ToBt(e.state.pose);
     info.m_friction = e.state.material.dynamicFriction;
     e.object = std::make_unique<btRigidBody>(info);
-    int flags = e.object->getCollisionFlags();
-    if (b) flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
-    if (e.state.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    e.object->setCollisionFlags(flags);
+    if (b) {
+        int flags = e.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT;
+        e.object->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    }
     e.object->setUserPointer(&e);
     e.object->setUserIndex(kColliderTag);
-    AddObject(*e.object, e.state.layer);
+    world_->addRigidBody(e.object.get(), int(LayerBit(e.state.layer)), -1);
+    SetTrigger(e);
+}
+
+// A trigger needs no contacts; only a kinematic solid is left to Bullet to measure and
+// to work out its velocity (for the bodies it pushes). The others sleep, and SyncCollider
+// re-measures them when they move.
+void PhysicsScene::SetTrigger(ColliderEntry& e) {
+    btRigidBody& o = *e.object;
+    int flags = o.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(e.state.trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
+    bool moving = e.attached && !e.state.trigger;
+    if (moving && !o.isActive()) o.setInterpolationWorldTransform(o.getWorldTransform());
+    o.forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
 void PhysicsScene::Unplace(ColliderEntry& e) {
@@ -167,14 +190,12 @@ void PhysicsScene::Unplace(ColliderEntry& e) {
     e.shape.reset();
 }
 
-void PhysicsScene::AddObject(btRigidBody& o, int layer) {
-    world_->addRigidBody(&o, Layers::Bit(layer), -1);
-    if (!o.isStaticObject()) o.forceActivationState(DISABLE_DEACTIVATION);
-}
-
-void PhysicsScene::Refilter(btRigidBody& o, int layer) {
-    world_->removeRigidBody(&o);
-    AddObject(o, layer);
+// Only dynamic bodies' pairs have contact points.
+void PhysicsScene::DropContacts(const btCollisionObject* o) {
+    for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        if (!o || m->getBody0() == o || m->getBody1() == o) m->clearManifold();
+    }
 }
 
 void PhysicsScene::ReplaceShape(ColliderEntry& e, const ColliderGeometry& g) {
@@ -184,135 +205,47 @@ void PhysicsScene::ReplaceShape(ColliderEntry& e, const ColliderGeometry& g) {
         RebuildCompound(*e.compoundOf);
     } else {
         e.object->setCollisionShape(e.shape.get());
+        DropContacts(e.object.get());  // points of the old shape
     }
-}
-
-// --- dynamic bodies
-
-Pose PhysicsScene::ObjectPose(const BodyEntry& b) const {
-    const Transform& t = b.rb->transform();
-    return {t.position(), t.rotation()};
-}
-
-void PhysicsScene::SetDynamic(BodyEntry& b, bool dynamic) {
-    std::vector<ColliderEntry*> mine;
-    for (auto& e : colliders_)
-        if (e->attached == &b) {
-            mine.push_back(e.get());
-            Unplace(*e);
-        }
-    b.dynamic = dynamic;
-    Rigidbody& rb = *b.rb;
-    if (dynamic) {
-        b.compound = std::make_unique<btCompoundShape>();
-        btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, kMinMass), nullptr, b.compound.get());
-        b.written = ObjectPose(b);
-        info.m_startWorldTransform = ToBt(b.written);
-        info.m_angularDamping = 0.05f;
-        b.body = std::make_unique<btRigidBody>(info);
-        b.body->setUserPointer(&b);
-        b.body->setUserIndex(kBodyTag);
-        b.body->setLinearVelocity(ToBt(rb.velocity_));
-        ApplyBodyFlags(b);
-        AddObject(*b.body, b.layer);
-    } else if (b.body) {
-        rb.velocity_ = FromBt(b.body->getLinearVelocity());
-        world_->removeRigidBody(b.body.get());
-        b.body.reset();
-        b.compound.reset();
-    }
-    for (ColliderEntry* e : mine) Place(*e);
-}
-
-void PhysicsScene::RebuildCompound(BodyEntry& b) {
-    world_->removeRigidBody(b.body.get());
-    auto compound = std::make_unique<btCompoundShape>(true, int(b.children.size()));
-    for (std::size_t i = 0; i < b.children.size(); ++i) {
-        ColliderEntry* child = b.children[i];
-        child->childIndex = int(i);
-        compound->addChildShape(ToBt(child->state.relative), child->shape.get());
-    }
-    b.body->setCollisionShape(compound.get());
-    b.compound = std::move(compound);
-    // One friction per Bullet body: that of its first solid collider.
-    b.body->setFriction(b.children.empty() ? PhysicMaterial{}.dynamicFriction
-                                           : b.children.front()->state.material.dynamicFriction);
-    ApplyBodyFlags(b);
-    // Re-adding makes the broadphase pair it anew under the filter.
-    AddObject(*b.body, b.layer);
-}
-
-void PhysicsScene::ApplyBodyFlags(BodyEntry& b) {
-    Rigidbody& rb = *b.rb;
-    b.useGravity = rb.useGravity;
-    b.freezeRotation = rb.freezeRotation;
-    b.mass = rb.mass;
-    float mass = std::max(rb.mass, kMinMass);
-    btVector3 inertia(0, 0, 0);
-    b.compound->calculateLocalInertia(mass, inertia);
-    b.body->setMassProps(mass, inertia);
-    b.body->updateInertiaTensor();
-    b.body->setAngularFactor(rb.freezeRotation ? 0.0f : 1.0f);
-    if (rb.freezeRotation) b.body->setAngularVelocity(btVector3(0, 0, 0));
-    int flags = b.body->getFlags();
-    b.body->setFlags(rb.useGravity ? flags & ~BT_DISABLE_WORLD_GRAVITY : flags | BT_DISABLE_WORLD_GRAVITY);
-    b.body->setGravity(rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
-    // Fast small bodies must not fall through a thin floor between two steps.
-    btVector3 lo, hi;
-    b.compound->getAabb(btTransform::getIdentity(), lo, hi);
-    btVector3 size = hi - lo;
-    float extent = size[size.minAxis()];
-    b.body->setCcdMotionThreshold(0.5f * extent);
-    b.body->setCcdSweptSphereRadius(0.4f * extent);
 }
 
 // --- the step
 
 void PhysicsScene::Sync() {
-    if (attachmentsDirty_) {
-        attachmentsDirty_ = false;
-        for (auto& e : colliders_)
-            if (BodyEntry* now = Resolve(*e->collider); now != e->attached) {
-                Unplace(*e);
-                e->attached = now;
-                Place(*e);
-            }
+    bool all = std::exchange(attachmentsDirty_, false);
+    for (auto& e : colliders_) {
+        // A body came or went, the collider was moved to another parent, or it is new.
+        const Transform* parent = e->collider->transform().parent();
+        if (!all && parent == e->parent && Placed(*e)) continue;
+        e->parent = parent;
+        BodyEntry* now = Resolve(*e->collider);
+        if (!Placed(*e)) {
+            e->attached = now;  // placed below, once the bodies are
+        } else if (now != e->attached) {
+            Unplace(*e);
+            e->attached = now;
+            Place(*e);
+        }
     }
     for (auto& b : bodies_) SyncBody(*b);
     for (auto& e : colliders_) SyncCollider(*e);
-}
-
-void PhysicsScene::SyncBody(BodyEntry& b) {
-    Rigidbody& rb = *b.rb;
-    if (rb.isKinematic == b.dynamic) SetDynamic(b, !rb.isKinematic);
-    int layer = rb.gameObject().layer();
-    if (!b.dynamic) {
-        b.layer = layer;
-        return;
-    }
-    if (layer != b.layer) {
-        b.layer = layer;
-        Refilter(*b.body, layer);
-    }
-    if (rb.useGravity != b.useGravity || rb.freezeRotation != b.freezeRotation || rb.mass != b.mass)
-        ApplyBodyFlags(b);
-    // Code moved the object since the last write-back: teleport, keeping the velocity.
-    if (Pose now = ObjectPose(b); !(now == b.written)) {
-        btTransform t = ToBt(now);
-        b.body->setWorldTransform(t);
-        b.body->setInterpolationWorldTransform(t);
-        b.written = now;
-    }
+    pending_.clear();
 }
 
 void PhysicsScene::SyncCollider(ColliderEntry& e) {
-    if (!e.object && !e.compoundOf) return Place(e);
+    if (!Placed(e)) return Place(e);
     ColliderState s = Read(e);
     bool wantCompound = e.attached && e.attached->dynamic && !s.trigger;
-    if (s.trigger != e.state.trigger || s.layer != e.state.layer || wantCompound != (e.compoundOf != nullptr)) {
+    if (wantCompound != (e.compoundOf != nullptr)) {
         Unplace(e);
         Place(e);
         return;
+    }
+    if (e.object && (s.trigger != e.state.trigger || s.layer != e.state.layer)) {
+        e.state.trigger = s.trigger;
+        e.object->getBroadphaseHandle()->m_collisionFilterGroup = int(LayerBit(s.layer));
+        SetTrigger(e);
+        DropContacts(e.object.get());
     }
     bool reshaped = !(s.geometry == e.state.geometry) || !(s.material == e.state.material);
     bool moved = !(s.pose == e.state.pose);
@@ -328,21 +261,11 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
         e.object->setFriction(s.material.dynamicFriction);
     }
     if (moved) e.object->setWorldTransform(ToBt(s.pose));
-    if (reshaped || moved) world_->updateSingleAabb(e.object.get());
+    // The step re-measures the objects it keeps awake.
+    if ((reshaped || moved) && !e.object->isActive()) world_->updateSingleAabb(e.object.get());
 }
 
-void PhysicsScene::Simulate(float dt) { world_->stepSimulation(dt, 0, dt); }
-
-void PhysicsScene::WriteBack() {
-    for (auto& b : bodies_) {
-        if (!b->dynamic) continue;
-        const btTransform& t = b->body->getWorldTransform();
-        Transform& tr = b->rb->transform();
-        tr.SetPosition(FromBt(t.getOrigin()));
-        if (!b->freezeRotation) tr.SetRotation(FromBt(t.getRotation()));
-        b->written = ObjectPose(*b);
-    }
-}
+void PhysicsScene::Measure() { world_->updateAabbs(); }
 
 // --- settings
 
@@ -362,10 +285,9 @@ void PhysicsScene::SetLayerCollision(int a, int b, bool collide) {
         rows_[sa] &= ~(1u << sb);
         rows_[sb] &= ~(1u << sa);
     }
-    for (auto& e : colliders_)
-        if (e->object) Refilter(*e->object, e->state.layer);
     for (auto& body : bodies_)
-        if (body->dynamic) Refilter(*body->body, body->layer);
+        if (body->dynamic) FilterSweeps(*body);
+    DropContacts(nullptr);  // contacts of pairs the matrix now parts would still push
 }
 
 // --- lookups
@@ -380,9 +302,14 @@ ColliderEntry* PhysicsScene::EntryOf(const btCollisionObject* o, int childIndex)
                                                                             : nullptr;
 }
 
-bool PhysicsScene::MayHold(const btCollisionObject* o, int layerMask) const {
+bool PhysicsScene::Meets(const BodyEntry& b, const btCollisionObject* o) const {
     FilterInfo info = InfoOf(o);
-    return info.valid && (info.dynamic || (Layers::Bit(info.layer) & layerMask));
+    return info.valid && info.body != &b && LayersCollide(b.layer, info.layer);
+}
+
+bool PhysicsScene::MayHold(const btCollisionObject* o, std::uint32_t layerMask) const {
+    FilterInfo info = InfoOf(o);
+    return info.valid && (info.dynamic || (LayerBit(info.layer) & layerMask));
 }
 
 btTransform PhysicsScene::WorldPose(const ColliderEntry& e) const {
@@ -391,7 +318,7 @@ btTransform PhysicsScene::WorldPose(const ColliderEntry& e) const {
 }
 
 btVector3 PhysicsScene::VelocityAt(const ColliderEntry& e) const {
-    return e.object ? e.object->getLinearVelocity() : e.compoundOf->body->getLinearVelocity();
+    return e.compoundOf ? e.compoundOf->velocityBefore : e.object->getLinearVelocity();
 }
 
 PhysicsScene::FilterInfo PhysicsScene::InfoOf(const btCollisionObject* o) const {
@@ -406,16 +333,36 @@ PhysicsScene::FilterInfo PhysicsScene::InfoOf(const btCollisionObject* o) const 
     return info;
 }
 
-// Which pairs Bullet tests at all: those that can notify or push. Trigger pairs need a rigid
-// body on one side, solid pairs a dynamic body; a body never meets itself.
+// Contacts, each step: solid pairs with a dynamic body on one side, on layers that meet.
+bool PhysicsScene::Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+    FilterInfo x = scene->InfoOf(a), y = scene->InfoOf(b);
+    if (!(x.dynamic || y.dynamic) || !scene->LayersCollide(x.layer, y.layer)) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+}
+
+// Most pairs are a trigger's, with no body to push: only pairs with a dynamic body go to
+// Bullet's narrowphase.
+void PhysicsScene::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                                         btDispatcher*) {
+    btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+    for (int i = 0; i < all.size(); ++i) {
+        btBroadphasePair& pair = all[i];
+        auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (a->getUserIndex() == kBodyTag || b->getUserIndex() == kBodyTag) getNearCallback()(pair, *this, info);
+    }
+}
+
+// Which pairs the broadphase keeps: all that may ever notify or push as the colliders' flags
+// and layers change, which the step then sorts out. Two static colliders never meet, nor
+// does a body meet itself.
 bool PhysicsScene::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     FilterInfo a = scene->InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     FilterInfo b = scene->InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
     if (!a.valid || !b.valid) return false;
     if (a.body && a.body == b.body) return false;
-    if (!scene->LayersCollide(a.layer, b.layer)) return false;
-    if (a.trigger || b.trigger) return a.body || b.body;
-    return a.dynamic || b.dynamic;
+    return a.body || b.body;
 }
 
 }  // namespace engine::physics_detail

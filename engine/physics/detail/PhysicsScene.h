@@ -13,8 +13,8 @@
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <btBulletCollisionCommon.h>
 
+#include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/Shapes.h"
 
@@ -37,7 +37,8 @@ struct ColliderEntry {
     std::uint64_t serial = 0;      // registration order; a re-registered collider gets a new one
     std::size_t index = 0;         // in PhysicsScene::colliders_
     BodyEntry* attached = nullptr; // the rigid body it moves with
-    std::unique_ptr<btRigidBody> object;    // its own Bullet object, or null inside a compound
+    const Transform* parent = nullptr;  // as when `attached` was found
+    std::unique_ptr<btRigidBody> object;  // its own Bullet object, or null inside a compound
     std::unique_ptr<btConvexShape> shape;
     BodyEntry* compoundOf = nullptr;
     int childIndex = -1;
@@ -53,6 +54,10 @@ struct BodyEntry {
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderEntry*> children;
     Pose written;  // the object's pose as the last write-back left it
+    btVector3 velocityBefore{0, 0, 0};  // at the start of the step, for the impacts it finds
+    btTransform stepStart;              // for StopAtFirstHit
+    btVector3 sweepCentre{0, 0, 0};     // local
+    float sweepRadius = 0, sweepThreshold = 0;
     int layer = 0;
     bool useGravity = true, freezeRotation = false;
     float mass = 1;
@@ -60,6 +65,10 @@ struct BodyEntry {
 
 class PhysicsScene {
 public:
+    // What a Bullet object's user pointer is.
+    static constexpr int kColliderTag = 1;
+    static constexpr int kBodyTag = 2;
+
     PhysicsScene();
     ~PhysicsScene();
     PhysicsScene(const PhysicsScene&) = delete;
@@ -74,7 +83,12 @@ public:
 
     // Reads every body and collider (pose, shape, flags) into Bullet.
     void Sync();
+    // Puts the colliders added since the last Sync into Bullet (for queries).
+    void PlacePending();
+    static bool Placed(const ColliderEntry& e) { return e.object || e.compoundOf; }
     void Simulate(float dt);
+    // The broadphase bounds of what moved, as the step would (for queries between steps).
+    void Measure();
     // Dynamic bodies' poses to their transforms.
     void WriteBack();
 
@@ -84,12 +98,28 @@ public:
 
     // The collider behind a Bullet object (childIndex picks a compound's child).
     ColliderEntry* EntryOf(const btCollisionObject* o, int childIndex) const;
+    // The collider that is the whole object, null for a body's compound.
+    static ColliderEntry* SingleOf(const btCollisionObject* o) {
+        return o->getUserIndex() == kColliderTag ? static_cast<ColliderEntry*>(o->getUserPointer()) : nullptr;
+    }
+    // Every collider of a Bullet object: itself, or a body's solid colliders.
+    template <class F>
+    static void ForEachColliderOf(const btCollisionObject* o, F&& f) {
+        if (ColliderEntry* e = SingleOf(o)) return f(*e);
+        if (o->getUserIndex() == kBodyTag)
+            for (ColliderEntry* child : static_cast<const BodyEntry*>(o->getUserPointer())->children) f(*child);
+    }
     // Whether the object may hold colliders on the mask's layers (a body's children are
     // told apart per hit).
-    bool MayHold(const btCollisionObject* o, int layerMask) const;
+    bool MayHold(const btCollisionObject* o, std::uint32_t layerMask) const;
+    // Whether a dynamic body pushes against the object (layers, itself).
+    bool Meets(const BodyEntry& b, const btCollisionObject* o) const;
     btTransform WorldPose(const ColliderEntry& e) const;
+    // A dynamic body's as the step began (before its contacts took effect).
     btVector3 VelocityAt(const ColliderEntry& e) const;
     static bool InDynamicBody(const ColliderEntry& e) { return e.compoundOf != nullptr; }
+    // A layer's mask bit; an out-of-range layer counts as Default.
+    static std::uint32_t LayerBit(int layer) { return 1u << Slot(layer); }
 
     btDiscreteDynamicsWorld& world() { return *world_; }
     const btDiscreteDynamicsWorld& world() const { return *world_; }
@@ -97,6 +127,15 @@ public:
     const std::vector<std::unique_ptr<BodyEntry>>& bodies() const { return bodies_; }
 
 private:
+    // Bullet works out contacts only for pairs that push each other; the trigger pairs'
+    // overlaps are tested in ContactTracker.
+    struct Dispatcher : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+        void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                       btDispatcher* dispatcher) override;
+        const PhysicsScene* scene = nullptr;
+    };
     struct PairFilter : btOverlapFilterCallback {
         const PhysicsScene* scene = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -109,7 +148,7 @@ private:
         const BodyEntry* body = nullptr;
     };
     FilterInfo InfoOf(const btCollisionObject* o) const;
-    static unsigned Slot(int layer) { return Layers::InRange(layer) ? unsigned(layer) : 0u; }
+    static unsigned Slot(int layer) { return layer >= 0 && layer < Layers::Count ? unsigned(layer) : 0u; }
 
     BodyEntry* Resolve(const Collider& c, const BodyEntry* excluded = nullptr) const;
     ColliderState Read(const ColliderEntry& e) const;
@@ -119,23 +158,27 @@ private:
     void SyncBody(BodyEntry& b);
     void SetDynamic(BodyEntry& b, bool dynamic);
     void RebuildCompound(BodyEntry& b);
+    void StopAtFirstHit(BodyEntry& b);
     void ApplyBodyFlags(BodyEntry& b);
     void ReplaceShape(ColliderEntry& e, const ColliderGeometry& g);
     Pose ObjectPose(const BodyEntry& b) const;
-    void AddObject(btRigidBody& o, int layer);
-    void Refilter(btRigidBody& o, int layer);
+    void AddBody(BodyEntry& b);
+    void FilterSweeps(BodyEntry& b);
+    void SetTrigger(ColliderEntry& e);
+    void DropContacts(const btCollisionObject* o);  // null: every object's
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
-    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     PairFilter filter_;
-    std::array<std::uint32_t, Layers::kCount> rows_;
+    std::array<std::uint32_t, Layers::Count> rows_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
+    std::vector<ColliderEntry*> pending_;
     std::uint64_t nextSerial_ = 1;
     bool attachmentsDirty_ = false;
 };
