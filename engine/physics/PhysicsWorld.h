@@ -24,8 +24,8 @@ namespace engine {
 // A paused world (frame time 0) does not step.
 //
 // Queries see every enabled collider of an active object, triggers included, on the poses
-// of the last step (or of SyncTransforms, or of its registration for a collider added
-// since). Masks select layers: bit n is layer n.
+// of the last step or SyncTransforms (a collider added since: as it is at the query).
+// Masks select layers: bit n is layer n.
 class PhysicsWorld {
 public:
     // What casts look at unless told otherwise: every layer but "Ignore Raycast".

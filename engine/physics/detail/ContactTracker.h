@@ -18,13 +18,12 @@ public:
         Handle<GameObject> bodyA, bodyB;  // rigid-body objects other than the colliders' own
     };
 
-    // Reads the overlaps Bullet found in the step just run and notifies what changed.
+    // Finds the pairs of the step just run (triggers: exact tests of the broadphase's pairs;
+    // contacts: Bullet's) and notifies what changed.
     void Update(PhysicsScene& scene);
     // Ends every pair of a collider; trigger pairs come back as exits to send.
     std::vector<Exit> Forget(const ColliderEntry& e);
     static void Send(const std::vector<Exit>& exits);
-
-    std::size_t activeCount() const { return active_.size(); }
 
 private:
     // The serials of the two colliders, the lower first, and the kind (a trigger pair and a

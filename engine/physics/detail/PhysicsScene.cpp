@@ -10,7 +10,6 @@ namespace engine::physics_detail {
 
 namespace {
 
-
 btScalar MeanFriction(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getFriction() + b->getFriction()) * 0.5f;
 }
@@ -38,6 +37,8 @@ PhysicsScene::PhysicsScene()
     world_->setGravity(ToBt(gravity_));
     // Static colliders are re-measured only when they move (SyncCollider).
     world_->setForceUpdateAllAabbs(false);
+    // Fatter broadphase bounds: people shuffling about seldom leave theirs, which spares the
+    // broadphase most of its pair searches (the exact tests reject the extra pairs cheaply).
     gDbvtMargin = 0.15f;
     filter_.scene = this;
     dispatcher_->scene = this;
@@ -325,10 +326,10 @@ PhysicsScene::FilterInfo PhysicsScene::InfoOf(const btCollisionObject* o) const 
     FilterInfo info;
     if (o->getUserIndex() == kColliderTag) {
         auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
-        info = {true, e->state.layer, e->state.trigger, false, e->attached};
+        info = {true, e->state.layer, false, e->attached};
     } else if (o->getUserIndex() == kBodyTag) {
         auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
-        info = {!b->children.empty(), b->layer, false, true, b};
+        info = {!b->children.empty(), b->layer, true, b};
     }
     return info;
 }

@@ -117,7 +117,6 @@ public:
     btTransform WorldPose(const ColliderEntry& e) const;
     // A dynamic body's as the step began (before its contacts took effect).
     btVector3 VelocityAt(const ColliderEntry& e) const;
-    static bool InDynamicBody(const ColliderEntry& e) { return e.compoundOf != nullptr; }
     // A layer's mask bit; an out-of-range layer counts as Default.
     static std::uint32_t LayerBit(int layer) { return 1u << Slot(layer); }
 
@@ -143,7 +142,6 @@ private:
     struct FilterInfo {
         bool valid = false;
         int layer = 0;
-        bool trigger = false;
         bool dynamic = false;
         const BodyEntry* body = nullptr;
     };

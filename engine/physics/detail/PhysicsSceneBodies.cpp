@@ -162,13 +162,12 @@ void PhysicsScene::WriteBack() {
     }
 }
 
-
 void PhysicsScene::Simulate(float dt) {
     for (auto& b : bodies_)
         if (b->dynamic) b->stepStart = b->body->getWorldTransform();
     world_->stepSimulation(dt, 0, dt);
     for (auto& b : bodies_)
-        if (b->dynamic) StopAtFirstHit(*b);
+        if (b->dynamic && !b->children.empty()) StopAtFirstHit(*b);  // one with no solid passes all
 }
 
 // Bullet's own guard against tunnelling skips compound shapes, so fast small bodies would

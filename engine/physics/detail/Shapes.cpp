@@ -32,9 +32,8 @@ std::unique_ptr<btConvexShape> MakeShape(const ColliderGeometry& g) {
     return nullptr;
 }
 
-btVector3 ClosestPoint(const ColliderGeometry& g, const btTransform& pose, const btVector3& p) {
+btVector3 NearestLocal(const ColliderGeometry& g, const btVector3& local) {
     using Kind = ColliderGeometry::Kind;
-    btVector3 local = pose.invXform(p);
     btVector3 nearest = local;
     switch (g.kind) {
         case Kind::Box:
@@ -53,7 +52,7 @@ btVector3 ClosestPoint(const ColliderGeometry& g, const btTransform& pose, const
             break;
         }
     }
-    return pose * nearest;
+    return nearest;
 }
 
 }  // namespace engine::physics_detail

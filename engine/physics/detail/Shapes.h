@@ -25,10 +25,14 @@ inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q
 std::unique_ptr<btConvexShape> MakeShape(const ColliderGeometry& g);
 std::unique_ptr<btBoxShape> MakeBox(Vector3 halfExtents);
 
-// The point of the solid shape nearest p (p itself when inside).
-btVector3 ClosestPoint(const ColliderGeometry& g, const btTransform& pose, const btVector3& p);
+// The point of the solid shape nearest p, in the shape's own frame (p itself when inside).
+btVector3 NearestLocal(const ColliderGeometry& g, const btVector3& local);
+inline btVector3 ClosestPoint(const ColliderGeometry& g, const btTransform& pose, const btVector3& p) {
+    return pose * NearestLocal(g, pose.invXform(p));
+}
 inline bool Contains(const ColliderGeometry& g, const btTransform& pose, const btVector3& p) {
-    return ClosestPoint(g, pose, p).distance2(p) <= 1e-12f;
+    btVector3 local = pose.invXform(p);
+    return NearestLocal(g, local) == local;
 }
 
 }  // namespace engine::physics_detail
