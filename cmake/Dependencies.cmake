@@ -9,5 +9,9 @@ find_package(CURL REQUIRED)
 if(CABINDRILL_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# Loopback HTTP server of the network tests.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Ogg Vorbis decoding (stb_vorbis, from libstb-dev)
+pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
 # Collision world and rigid bodies (engine/physics).
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
