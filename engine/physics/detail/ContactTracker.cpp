@@ -116,14 +116,15 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     contacts_.clear();
     exits_.clear();
     seen_.assign(active_.size(), false);
-    for (const Pair& p : found_) {
+    for (std::uint32_t i = 0; i < found_.size(); ++i) {
+        const Pair& p = found_[i];
         if (std::uint32_t was = index_.Find(p.key); was != PairIndex::kNone) {
             seen_[was] = true;
             merged_.push_back(p);
-            if (p.trigger()) stays_.push_back(p);
+            if (p.trigger()) stays_.push_back(i);
         } else if (Ready(*p.a) && Ready(*p.b)) {
             merged_.push_back(p);
-            if (p.trigger()) enters_.push_back(p);
+            if (p.trigger()) enters_.push_back(i);
             else contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
         }
     }
@@ -158,11 +159,11 @@ void ContactTracker::Dispatch() {
     auto stay = [](Component& c, Collider& other) { c.OnTriggerStay(other); };
 
     Send(exits_);
-    for (const Pair& p : enters_) both(p, enter, enter);
+    for (std::uint32_t i : enters_) both(found_[i], enter, enter);
     for (const Contact& k : contacts_)
         both(k.pair, [&](Component& c, Collider&) { c.OnCollisionEnter(k.forA); },
              [&](Component& c, Collider&) { c.OnCollisionEnter(k.forB); });
-    for (const Pair& p : stays_) both(p, stay, stay);
+    for (std::uint32_t i : stays_) both(found_[i], stay, stay);
 }
 
 std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e) {

@@ -58,7 +58,8 @@ private:
     // their pairs.
     std::vector<Pair> active_;
     PairIndex index_;  // of active_
-    std::vector<Pair> found_, merged_, enters_, stays_;
+    std::vector<Pair> found_, merged_;
+    std::vector<std::uint32_t> enters_, stays_;  // into found_, which holds still while they are sent
     std::vector<bool> seen_;
     std::vector<Contact> contacts_;
     std::vector<Exit> exits_;
