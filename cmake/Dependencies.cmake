@@ -13,3 +13,8 @@ endif()
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # Ogg Vorbis decoding (stb_vorbis, from libstb-dev)
 pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
+# Desktop backends: window, input and sound device, OpenGL drawing, widget drawing, fonts.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
