@@ -6,12 +6,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/desktop/Gl.h"
+#include "engine/desktop/SceneRenderer.h"
 #include "engine/desktop/Screenshot.h"
 #include "engine/desktop/SdlAudioBackend.h"
 #include "engine/desktop/SdlInput.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
@@ -38,6 +40,8 @@ std::unique_ptr<DesktopSession> DesktopSession::Open(World& world, const WindowO
     std::unique_ptr<DesktopSession> s(new DesktopSession(world));
     s->window_ = DesktopWindow::Open(options, error);
     if (!s->window_) return nullptr;
+    s->scene_ = SceneRenderer::Create(error);
+    if (!s->scene_) return nullptr;
     Device::SetGraphics(s->window_->rendererName(), GraphicsMemoryMB(), "OpenGL " + s->window_->glVersion());
 
     s->input_ = std::make_shared<SdlInput>();
@@ -47,14 +51,23 @@ std::unique_ptr<DesktopSession> DesktopSession::Open(World& world, const WindowO
     return s;
 }
 
+DesktopSession::DesktopSession(World& world) : world_(world) {}
 DesktopSession::~DesktopSession() = default;
 
 void DesktopSession::SyncScreen() {
     DesktopWindow& w = *window_;
+    Screen& screen = world_.Service<RenderWorld>().screen;
+    if (screen.fullScreen != shownFullScreen_) w.SetFullScreen(screen.fullScreen);
+    if (!w.fullScreen() && (screen.width != shownWidth_ || screen.height != shownHeight_) && shownWidth_ > 0)
+        w.Resize(int(float(screen.width) / w.pixelScale()), int(float(screen.height) / w.pixelScale()));
+    screen.width = shownWidth_ = w.width();
+    screen.height = shownHeight_ = w.height();
+    screen.fullScreen = shownFullScreen_ = w.fullScreen();
     world_.Service<InputSystem>().SetScreenSize(w.width(), w.height());
     float dpi = 96.0f * w.pixelScale();
     if (float ddpi = 0; SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(w.handle()), &ddpi, nullptr, nullptr) == 0)
         dpi = ddpi;
+    screen.dpi = dpi;
     Device::SetScreen(w.width(), w.height(), dpi);
 }
 
@@ -78,11 +91,7 @@ bool DesktopSession::PollEvents() {
     return !Application::QuitRequested();
 }
 
-void DesktopSession::Draw() {
-    glViewport(0, 0, window_->width(), window_->height());
-    glClearColor(0.19f, 0.30f, 0.47f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
+void DesktopSession::Draw() { scene_->Draw(world_, window_->width(), window_->height()); }
 
 bool DesktopSession::SaveScreenshot(const std::filesystem::path& file, std::string& error) const {
     return WritePng(file, window_->width(), window_->height(), window_->ReadPixels(), error);

@@ -7,6 +7,7 @@
 
 namespace engine {
 
+class SceneRenderer;
 class SdlInput;
 class World;
 
@@ -33,16 +34,21 @@ public:
     void Show();
 
     DesktopWindow& window() { return *window_; }
+    const SceneRenderer& scene() const { return *scene_; }
     bool hasSound() const { return sound_; }
 
 private:
-    explicit DesktopSession(World& world) : world_(world) {}
+    explicit DesktopSession(World& world);
     void SyncScreen();
 
     World& world_;
     std::unique_ptr<DesktopWindow> window_;
+    std::unique_ptr<SceneRenderer> scene_;
     std::shared_ptr<SdlInput> input_;
     bool sound_ = false;
+    // The screen as last written: a difference is the game asking for another one.
+    int shownWidth_ = 0, shownHeight_ = 0;
+    bool shownFullScreen_ = false;
 };
 
 }  // namespace engine
