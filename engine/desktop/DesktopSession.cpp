@@ -5,11 +5,13 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/desktop/DesktopUiInput.h"
 #include "engine/desktop/Gl.h"
 #include "engine/desktop/SceneRenderer.h"
 #include "engine/desktop/Screenshot.h"
 #include "engine/desktop/SdlAudioBackend.h"
 #include "engine/desktop/SdlInput.h"
+#include "engine/desktop/UiPainter.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
@@ -42,10 +44,14 @@ std::unique_ptr<DesktopSession> DesktopSession::Open(World& world, const WindowO
     if (!s->window_) return nullptr;
     s->scene_ = SceneRenderer::Create(error);
     if (!s->scene_) return nullptr;
+    s->painter_ = UiPainter::Create(error);
+    if (!s->painter_) return nullptr;
     Device::SetGraphics(s->window_->rendererName(), GraphicsMemoryMB(), "OpenGL " + s->window_->glVersion());
 
     s->input_ = std::make_shared<SdlInput>();
     SdlInput::Install(world.Service<InputSystem>(), s->input_);
+    s->uiInput_ = std::make_unique<DesktopUiInput>(world);
+    SDL_StopTextInput();  // only while a field is being edited
     s->sound_ = InstallDesktopAudio(world.Service<AudioSystem>());
     s->SyncScreen();
     return s;
@@ -83,15 +89,22 @@ bool DesktopSession::PollEvents() {
             case SDL_KEYDOWN:
                 if (IsFullScreenToggle(e.key)) window_->SetFullScreen(!window_->fullScreen());
                 break;
+            case SDL_MOUSEWHEEL: uiInput_->Wheel(float(e.wheel.y)); break;
+            case SDL_TEXTINPUT: uiInput_->Type(e.text.text); break;
             default: break;
         }
         input_->HandleEvent(e, window_->height(), window_->pixelScale());
     }
     SyncScreen();
+    bool editing = uiInput_->editing();
+    if (editing != bool(SDL_IsTextInputActive())) editing ? SDL_StartTextInput() : SDL_StopTextInput();
     return !Application::QuitRequested();
 }
 
-void DesktopSession::Draw() { scene_->Draw(world_, window_->width(), window_->height()); }
+void DesktopSession::Draw() {
+    scene_->Draw(world_, window_->width(), window_->height());
+    painter_->Draw(world_, window_->width(), window_->height(), float(world_.time().unscaledDeltaTime));
+}
 
 bool DesktopSession::SaveScreenshot(const std::filesystem::path& file, std::string& error) const {
     return WritePng(file, window_->width(), window_->height(), window_->ReadPixels(), error);

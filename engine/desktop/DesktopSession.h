@@ -7,7 +7,9 @@
 
 namespace engine {
 
+class DesktopUiInput;
 class SceneRenderer;
+class UiPainter;
 class SdlInput;
 class World;
 
@@ -35,6 +37,7 @@ public:
 
     DesktopWindow& window() { return *window_; }
     const SceneRenderer& scene() const { return *scene_; }
+    const UiPainter& painter() const { return *painter_; }
     bool hasSound() const { return sound_; }
 
 private:
@@ -44,7 +47,9 @@ private:
     World& world_;
     std::unique_ptr<DesktopWindow> window_;
     std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiPainter> painter_;
     std::shared_ptr<SdlInput> input_;
+    std::unique_ptr<DesktopUiInput> uiInput_;
     bool sound_ = false;
     // The screen as last written: a difference is the game asking for another one.
     int shownWidth_ = 0, shownHeight_ = 0;

@@ -169,7 +169,8 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Each camera clears its own viewport, so an inset camera shows only its own view.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const Transform& t = camera.transform();
     Vector3 eye = t.position();
