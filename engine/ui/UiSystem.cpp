@@ -1,5 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
+#include "engine/input/Input.h"
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -96,6 +98,19 @@ std::vector<Graphic*> UiSystem::RaycastAll(Vector2 p) const {
 GameObject* UiSystem::Raycast(Vector2 p) const {
     auto hits = RaycastAll(p);
     return hits.empty() ? nullptr : &hits.front()->gameObject();
+}
+
+UiSystem::UiSystem(World& world) {
+    world.AddSystem(FramePhase::Physics, [this] { RouteTouches(); });
+}
+
+void UiSystem::RouteTouches() {
+    for (const Touch& t : Input::touches()) {
+        if (t.phase == TouchPhase::Began)
+            PointerDown(t.position, t.fingerId);
+        else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)
+            PointerUp(t.position, t.fingerId);
+    }
 }
 
 GameObject* UiSystem::PointerDown(Vector2 p, int pointerId) {

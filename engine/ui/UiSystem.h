@@ -18,7 +18,8 @@ class Graphic;
 // events to the nearest handlers up the hierarchy from it.
 class UiSystem {
 public:
-    explicit UiSystem(World&) {}
+    // Touches of the input layer reach the widgets right after the input phase.
+    explicit UiSystem(World& world);
     static UiSystem& Current() { return World::Current().Service<UiSystem>(); }
 
     // A graphic as it is drawn.
@@ -46,6 +47,8 @@ public:
     // Returns the object that took the click (the same click handler went down and up),
     // or null.
     GameObject* PointerUp(Vector2 screenPosition, int pointerId = 0);
+    // Hands this frame's touch beginnings and ends to PointerDown / PointerUp.
+    void RouteTouches();
 
     GameObject* selected() const { return selected_.get(); }
     void SetSelected(GameObject* go) { selected_ = go; }
