@@ -17,12 +17,6 @@ namespace engine {
 namespace {
 constexpr float kWheelPixels = 48;
 
-// Where the interface hands touches to its widgets itself, only what it leaves to a
-// window is done here.
-template <class U>
-constexpr bool kRoutesTouches = requires(U& u) { u.RouteTouches(); };
-constexpr bool kInterfaceRoutesTouches = kRoutesTouches<ui::UiSystem>;
-
 template <class T>
 T* Above(GameObject* go) {
     for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
@@ -70,14 +64,10 @@ void DesktopUiInput::Update() {
     ui::UiSystem& ui = world_.Service<ui::UiSystem>();
     for (const Touch& t : input.touches()) {
         auto drag = std::find_if(drags_.begin(), drags_.end(), [&](const Drag& d) { return d.finger == t.fingerId; });
-        auto chooser = std::find(choosing_.begin(), choosing_.end(), t.fingerId);
         switch (t.phase) {
             case TouchPhase::Began: {
-                if (ChooseFromOpenList(t.position)) {
-                    choosing_.push_back(t.fingerId);
-                    break;
-                }
-                GameObject* hit = kInterfaceRoutesTouches ? ui.Raycast(t.position) : ui.PointerDown(t.position, t.fingerId);
+                if (ChooseFromOpenList(t.position)) break;
+                GameObject* hit = ui.Raycast(t.position);
                 ui::Slider* slider = Above<ui::Slider>(hit);
                 drags_.push_back({t.fingerId, slider && slider->IsInteractable() ? slider : nullptr,
                                   Above<ui::ScrollRect>(hit)});
@@ -95,11 +85,6 @@ void DesktopUiInput::Update() {
             case TouchPhase::Stationary: break;
             case TouchPhase::Ended:
             case TouchPhase::Canceled:
-                if (chooser != choosing_.end()) {
-                    choosing_.erase(chooser);
-                    break;
-                }
-                if (!kInterfaceRoutesTouches) ui.PointerUp(t.position, t.fingerId);
                 if (drag != drags_.end()) drags_.erase(drag);
                 break;
         }

@@ -12,12 +12,13 @@ class ScrollRect;
 class Slider;
 }  // namespace ui
 
-// The touches of the frame (the mouse is finger 0) on the widget tree: each goes down and
-// up on the widgets under it (unless the interface routes touches itself); one held on a slider drags its value, one held in a scroll
-// view drags the content; a press on an open dropdown's list chooses the option. The
-// wheel scrolls the view under the pointer, and typed text goes to the field being
-// edited (Backspace takes a character back, Return ends the editing). Runs in the Input
-// phase, after the input system.
+// What a window adds to the widget tree's own handling of touches (the mouse is finger
+// 0; the interface presses and releases the widgets itself): a touch held on a slider
+// drags its value, one held in a scroll view drags the content, a press on an open
+// dropdown's list, which the window draws, chooses the option. The wheel scrolls the
+// view under the pointer, and typed text goes to the field being edited (Backspace
+// takes a character back, Return ends the editing). Runs in the Input phase, after the
+// input system.
 class DesktopUiInput {
 public:
     explicit DesktopUiInput(World& world);
@@ -45,7 +46,6 @@ private:
     World& world_;
     World::SystemId system_;
     std::vector<Drag> drags_;
-    std::vector<int> choosing_;  // fingers that went down on an open list
     float wheel_ = 0;
     std::string typed_;
 };
