@@ -20,7 +20,9 @@ constexpr std::size_t kPerEmitter = 4000;
 }  // namespace
 
 ParticleRenderer::ParticleRenderer(std::string& error) {
-    program_ = GlProgram::Build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error);
+    const std::string header = shaders::Header(0);
+    program_ = GlProgram::Build("particle", header + shaders::kParticleVertex, header + shaders::kParticleFragment,
+                                error);
     if (!program_.valid()) return;
     const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &vao_);

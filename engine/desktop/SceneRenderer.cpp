@@ -38,8 +38,11 @@ int BatchKey(const Drawable& d) { return int(d.shape) * 2 + (d.mirrored ? 1 : 0)
 
 std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
     std::unique_ptr<SceneRenderer> r(new SceneRenderer);
-    r->mesh_ = GlProgram::Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error);
-    if (!r->mesh_.valid()) return nullptr;
+    for (std::size_t i = 0; i < r->programs_.size(); ++i) {
+        const std::string header = shaders::Header(shaders::kPointLightVariants[i]);
+        r->programs_[i] = GlProgram::Build("mesh", header + shaders::kMeshVertex, header + shaders::kMeshFragment, error);
+        if (!r->programs_[i].valid()) return nullptr;
+    }
     r->particles_ = std::make_unique<ParticleRenderer>(error);
     if (!r->particles_->valid()) return nullptr;
     for (int t = 1; t < int(r->shapes_.size()); ++t)
@@ -86,7 +89,7 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::ApplyLights(World& world, Vector3 camera) {
+const GlProgram& SceneRenderer::UseLights(World& world, Vector3 camera) {
     struct Point {
         float rank;
         Vector3 position;
@@ -113,30 +116,52 @@ void SceneRenderer::ApplyLights(World& world, Vector3 camera) {
     // The lights nearest the camera matter most; far ones drop out first.
     std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.rank < b.rank; });
     if (points.size() > std::size_t(shaders::kMaxPointLights)) points.resize(std::size_t(shaders::kMaxPointLights));
-    std::vector<float> pointPosition, pointColor;
-    for (const Point& p : points) {
-        pointPosition.insert(pointPosition.end(), {p.position.x, p.position.y, p.position.z, p.range});
-        pointColor.insert(pointColor.end(), {p.color.r, p.color.g, p.color.b});
+    std::size_t variant = 0;
+    while (shaders::kPointLightVariants[variant] < int(points.size())) ++variant;
+    const int slots = shaders::kPointLightVariants[variant];
+    // Unused slots hold lights of no colour far away.
+    std::vector<float> pointPosition(std::size_t(slots) * 4, 0.0f), pointColor(std::size_t(slots) * 3, 0.0f);
+    for (int i = 0; i < slots; ++i) {
+        const auto k = std::size_t(i);
+        if (k < points.size()) {
+            const Point& p = points[k];
+            std::copy_n(&p.position.x, 3, &pointPosition[k * 4]);
+            pointPosition[k * 4 + 3] = p.range;
+            pointColor[k * 3] = p.color.r, pointColor[k * 3 + 1] = p.color.g, pointColor[k * 3 + 2] = p.color.b;
+        } else {
+            pointPosition[k * 4 + 1] = 1e6f;
+            pointPosition[k * 4 + 3] = 1;
+        }
     }
+
+    const GlProgram& program = programs_[variant];
+    program.Use();
     Color ambient = world.Service<RenderWorld>().settings.ambientLight;
-    glUniform3f(mesh_.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
-    glUniform1i(mesh_.Uniform("uDirectionalCount"), directional);
+    glUniform3f(program.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+    glUniform1i(program.Uniform("uDirectionalCount"), directional);
     if (directional) {
-        glUniform3fv(mesh_.Uniform("uDirectionalDirection"), directional, dirDirection.data());
-        glUniform3fv(mesh_.Uniform("uDirectionalColor"), directional, dirColor.data());
+        glUniform3fv(program.Uniform("uDirectionalDirection"), directional, dirDirection.data());
+        glUniform3fv(program.Uniform("uDirectionalColor"), directional, dirColor.data());
     }
-    glUniform1i(mesh_.Uniform("uPointCount"), int(points.size()));
-    if (!points.empty()) {
-        glUniform4fv(mesh_.Uniform("uPointPositionRange"), GLsizei(points.size()), pointPosition.data());
-        glUniform3fv(mesh_.Uniform("uPointColor"), GLsizei(points.size()), pointColor.data());
+    if (slots) {
+        glUniform4fv(program.Uniform("uPointPositionRange"), slots, pointPosition.data());
+        glUniform3fv(program.Uniform("uPointColor"), slots, pointColor.data());
     }
+    return program;
 }
 
-void SceneRenderer::DrawBatches(std::vector<const Drawable*>& list, bool sortByKey) {
+void SceneRenderer::DrawBatches(std::vector<const Drawable*>& list, Vector3 eye, bool solid) {
     if (list.empty()) return;
-    if (sortByKey)
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Drawable* a, const Drawable* b) { return BatchKey(*a) < BatchKey(*b); });
+    auto distance = [&](const Drawable* d) { return (d->center - eye).sqrMagnitude(); };
+    if (solid) {
+        // Nearest first within each batch: a software rasteriser then skips most hidden pixels.
+        std::sort(list.begin(), list.end(), [&](const Drawable* a, const Drawable* b) {
+            int ka = BatchKey(*a), kb = BatchKey(*b);
+            return ka != kb ? ka < kb : distance(a) < distance(b);
+        });
+    } else {
+        std::sort(list.begin(), list.end(), [&](const Drawable* a, const Drawable* b) { return distance(a) > distance(b); });
+    }
     instances_.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Drawable& d = *list[i];
@@ -182,12 +207,11 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
     for (const Drawable& d : drawables_.drawables())
         if (view.Sees(d.center, d.radius)) (d.blended ? clear : solid).push_back(&d);
 
-    mesh_.Use();
-    glUniformMatrix4fv(mesh_.Uniform("uViewProjection"), 1, GL_FALSE, vp.m);
-    fog.Apply(mesh_, eye);
-    ApplyLights(world, eye);
+    const GlProgram& program = UseLights(world, eye);
+    glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, vp.m);
+    fog.Apply(program, eye);
     glDisable(GL_BLEND);
-    DrawBatches(solid, true);
+    DrawBatches(solid, eye, true);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -196,11 +220,8 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
     particles_->Draw(vp, eye, t.right(), t.up(), fog);
     glEnable(GL_CULL_FACE);
 
-    std::sort(clear.begin(), clear.end(), [&](const Drawable* a, const Drawable* b) {
-        return (a->center - eye).sqrMagnitude() > (b->center - eye).sqrMagnitude();
-    });
-    mesh_.Use();
-    DrawBatches(clear, false);
+    program.Use();
+    DrawBatches(clear, eye, false);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -8,6 +8,7 @@
 #include "engine/desktop/GpuMesh.h"
 #include "engine/desktop/ParticleRenderer.h"
 #include "engine/desktop/SceneDrawables.h"
+#include "engine/desktop/SceneShaders.h"
 
 namespace engine {
 
@@ -38,10 +39,12 @@ public:
 private:
     SceneRenderer() = default;
     void DrawCamera(const Camera& camera, World& world, const FogUniforms& fog);
-    void DrawBatches(std::vector<const Drawable*>& list, bool sortByKey);
-    void ApplyLights(World& world, Vector3 camera);
+    // Solid ones by batch, nearest first; see-through ones farthest first.
+    void DrawBatches(std::vector<const Drawable*>& list, Vector3 eye, bool solid);
+    // Chooses the program for the lights in reach of the camera and sets them.
+    const GlProgram& UseLights(World& world, Vector3 camera);
 
-    GlProgram mesh_;
+    std::array<GlProgram, std::size(shaders::kPointLightVariants)> programs_;
     std::array<std::unique_ptr<GpuMesh>, 7> shapes_;  // by PrimitiveType
     std::unique_ptr<ParticleRenderer> particles_;
     unsigned instanceBuffer_ = 0;

@@ -18,7 +18,9 @@ namespace {
     "}\n"
 }  // namespace
 
-const char* const kMeshVertex = R"(#version 330 core
+// POINT_LIGHTS is defined before these sources: a loop of fixed length unrolls, where a
+// loop to a uniform count costs a software rasteriser dearly on every pixel.
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -26,59 +28,62 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aParams;
 uniform mat4 uViewProjection;
+uniform vec3 uAmbient;
+uniform int uDirectionalCount;
+uniform vec3 uDirectionalDirection[4];
+uniform vec3 uDirectionalColor[4];
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vLight;
 out vec4 vColor;
 out vec4 vParams;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+    vNormal = normalize(transpose(inverse(mat3(aModel))) * aNormal);
+    // Ambient and directional light change little across a face: lit per vertex.
+    vLight = uAmbient;
+    for (int i = 0; i < uDirectionalCount; ++i)
+        vLight += uDirectionalColor[i] * max(dot(vNormal, -uDirectionalDirection[i]), 0.0);
     vColor = aColor;
     vParams = aParams;
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* const kMeshFragment = "#version 330 core\n"
-    "in vec3 vWorld;\n"
+const char* const kMeshFragment = "in vec3 vWorld;\n"
     "in vec3 vNormal;\n"
+    "in vec3 vLight;\n"
     "in vec4 vColor;\n"
     "in vec4 vParams;\n"
     "out vec4 fragColor;\n"
-    "uniform vec3 uAmbient;\n"
-    "uniform int uDirectionalCount;\n"
-    "uniform vec3 uDirectionalDirection[4];\n"
-    "uniform vec3 uDirectionalColor[4];\n"
-    "uniform int uPointCount;\n"
-    "uniform vec4 uPointPositionRange[16];\n"
-    "uniform vec3 uPointColor[16];\n"
+    "uniform vec4 uPointPositionRange[POINT_LIGHTS > 0 ? POINT_LIGHTS : 1];\n"
+    "uniform vec3 uPointColor[POINT_LIGHTS > 0 ? POINT_LIGHTS : 1];\n"
     CABINDRILL_FOG_GLSL
     R"(
 void main() {
     vec3 base = mix(vColor.rgb, vec3(0.42, 0.03, 0.03), vParams.y);
     vec3 color = base;
     if (vParams.x < 0.5) {
+        vec3 light = vLight;
+#if POINT_LIGHTS > 0
+        // Point lights fall off over their range, per pixel: a lamp lights a pool on the floor.
         vec3 n = normalize(vNormal);
-        vec3 light = uAmbient;
-        for (int i = 0; i < uDirectionalCount; ++i)
-            light += uDirectionalColor[i] * max(dot(n, -uDirectionalDirection[i]), 0.0);
-        for (int i = 0; i < uPointCount; ++i) {
+        for (int i = 0; i < POINT_LIGHTS; ++i) {
             vec3 d = uPointPositionRange[i].xyz - vWorld;
             float dist = length(d);
-            float r = uPointPositionRange[i].w;
-            if (dist >= r) continue;
-            float q = dist / r;
+            float q = min(dist / uPointPositionRange[i].w, 1.0);
             float fade = (1.0 - q * q) * (1.0 - q * q);
             light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * fade / (1.0 + 25.0 * q * q);
         }
+#endif
         color = base * light;
     }
     fragColor = vec4(Fog(color, vWorld), vColor.a);
 }
 )";
 
-const char* const kParticleVertex = R"(#version 330 core
+const char* const kParticleVertex = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aCenterSize;
 layout(location = 2) in vec4 aColor;
@@ -97,8 +102,7 @@ void main() {
 }
 )";
 
-const char* const kParticleFragment = "#version 330 core\n"
-    "in vec2 vCorner;\n"
+const char* const kParticleFragment = "in vec2 vCorner;\n"
     "in vec4 vColor;\n"
     "in vec3 vWorld;\n"
     "out vec4 fragColor;\n"
@@ -113,5 +117,9 @@ void main() {
 )";
 
 #undef CABINDRILL_FOG_GLSL
+
+std::string Header(int pointLights) {
+    return "#version 330 core\n#define POINT_LIGHTS " + std::to_string(pointLights) + "\n";
+}
 
 }  // namespace engine::shaders
