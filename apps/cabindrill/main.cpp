@@ -121,7 +121,12 @@ int main(int argc, char** argv) {
     if (!o.headless) {
         std::string error;
         desktop = engine::DesktopSession::Open(world, {}, error);
-        if (!desktop) std::fprintf(stdout, "cabindrill: %s; running headless.\n", error.c_str());
+        if (!desktop)
+            std::fprintf(stdout, "cabindrill: %s; running headless.\n", error.c_str());
+        else
+            std::fprintf(stdout, "cabindrill: window %d x %d, OpenGL %s on %s\n", desktop->window().width(),
+                         desktop->window().height(), desktop->window().glVersion().c_str(),
+                         desktop->window().rendererName().c_str());
     }
     if (!o.screenshot.empty() && !desktop) {
         std::fprintf(stderr, "cabindrill: --screenshot needs a window\n");
