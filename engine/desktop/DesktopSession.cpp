@@ -52,7 +52,7 @@ std::unique_ptr<DesktopSession> DesktopSession::Open(World& world, const WindowO
     SdlInput::Install(world.Service<InputSystem>(), s->input_);
     s->uiInput_ = std::make_unique<DesktopUiInput>(world);
     SDL_StopTextInput();  // only while a field is being edited
-    s->sound_ = InstallDesktopAudio(world.Service<AudioSystem>());
+    InstallDesktopAudio(world.Service<AudioSystem>());
     s->SyncScreen();
     return s;
 }

@@ -38,7 +38,6 @@ public:
     DesktopWindow& window() { return *window_; }
     const SceneRenderer& scene() const { return *scene_; }
     const UiPainter& painter() const { return *painter_; }
-    bool hasSound() const { return sound_; }
 
 private:
     explicit DesktopSession(World& world);
@@ -50,7 +49,6 @@ private:
     std::unique_ptr<UiPainter> painter_;
     std::shared_ptr<SdlInput> input_;
     std::unique_ptr<DesktopUiInput> uiInput_;
-    bool sound_ = false;
     // The screen as last written: a difference is the game asking for another one.
     int shownWidth_ = 0, shownHeight_ = 0;
     bool shownFullScreen_ = false;
