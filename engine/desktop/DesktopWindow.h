@@ -14,7 +14,6 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool fullScreen = false;
-    bool hidden = false;  // tests draw off screen
     bool vsync = true;
 };
 
