@@ -4,9 +4,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/cabin/Aisle.h"
 #include "game/cabin/CallToHeadCollider.h"
 #include "game/cabin/RedirectCollider.h"
+#include "game/cabin/TutorialSphere.h"
 #include "tests/game/cabin/CabinTestSupport.h"
 
 using namespace engine;
@@ -165,6 +168,23 @@ TEST(PlayerZoneTest, RedirectFollowsThePlayerAndCallToHeadLatches) {
         StepSeconds(world, 0.06);
         EXPECT_TRUE(call->wasTriggeredByUser);
     }
+}
+
+TEST(TutorialSphereTest, GlowsWithItsLightOnlyWhileOn) {
+    World world;
+    GameObject* go = world.CreateGameObject("TutorialSphere");
+    auto* renderer = go->AddComponent<MeshRenderer>();
+    auto* light = world.CreateGameObject("Glow", &go->transform())->AddComponent<Light>();
+    auto* sphere = go->AddComponent<TutorialSphere>();
+    world.Step(0.02);
+    sphere->On();
+    EXPECT_TRUE(sphere->lighted);
+    EXPECT_TRUE(light->enabled());
+    EXPECT_EQ(renderer->material()->shader().name(), TutorialSphere::kLitShader);
+    sphere->Off();
+    EXPECT_FALSE(sphere->lighted);
+    EXPECT_FALSE(light->enabled());
+    EXPECT_EQ(renderer->material()->shader().name(), TutorialSphere::kUnlitShader);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cabin/Door.h"
+#include "game/cabin/JumpPlace.h"
 #include "game/cabin/RaftSeat.h"
 #include "game/cabin/Slide.h"
 #include "game/runtime/SimulationManager.h"
@@ -217,6 +218,23 @@ TEST_F(SlideTest, OnlyWingSlidesUseAPreSlideOfTheirSide) {
         world.Destroy(&slide->gameObject());
         world.Step(0.02);
         world.Service<AudioSystem>().ClearHistory();
+    }
+}
+
+TEST(JumpPlaceTest, IsOnTheWingsByItsNameOrItsDoor) {
+    World world;
+    struct Case {
+        const char* name;
+        bool doorOnWings, onWings;
+    } cases[] = {{"LeftOverwingJumpPlace", false, true}, {"3L", true, true}, {"1L", false, false}};
+    for (const Case& c : cases) {
+        GameObject* go = world.CreateGameObject(c.name);
+        go->AddComponent<Door>()->isOnWings = c.doorOnWings;
+        auto* place = go->AddComponent<JumpPlace>();
+        place->free = false;
+        world.Step(0.02);
+        EXPECT_EQ(place->isOnWings, c.onWings) << c.name;
+        EXPECT_TRUE(place->free);
     }
 }
 
