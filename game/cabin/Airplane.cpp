@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -197,7 +198,7 @@ Aisle::AislePosition Airplane::GetNearbyAislePosition(const Seat* seat, int rowI
     return P::FullWidth;
 }
 
-std::vector<bool>* Airplane::LockArray(Aisle::AislePosition aisle) {
+const std::vector<bool>* Airplane::LockArray(Aisle::AislePosition aisle) const {
     switch (aisle) {
         case Aisle::AislePosition::Left: return &leftAisleFree;
         case Aisle::AislePosition::Center: return &centralAisleFree;
@@ -206,10 +207,14 @@ std::vector<bool>* Airplane::LockArray(Aisle::AislePosition aisle) {
     }
 }
 
+std::vector<bool>* Airplane::LockArray(Aisle::AislePosition aisle) {
+    return const_cast<std::vector<bool>*>(std::as_const(*this).LockArray(aisle));
+}
+
 bool Airplane::IsAisleNearSeatFree(const Seat* seat) const {
     if (!seat) return true;
     int index = FindSeatRowIndex(seat->row);
-    auto* locks = const_cast<Airplane*>(this)->LockArray(GetNearbyAislePosition(seat, index));
+    const auto* locks = LockArray(GetNearbyAislePosition(seat, index));
     return !locks || (*locks)[std::size_t(index)];
 }
 

@@ -85,6 +85,8 @@ private:
     };
     bool Build(const std::string& source);
     void FindExits();
+    // The lock array of an aisle; none for FullWidth.
+    const std::vector<bool>* LockArray(Aisle::AislePosition aisle) const;
     std::vector<bool>* LockArray(Aisle::AislePosition aisle);
     int IndexInBlock(const Seat* seat, const SeatRow** row) const;
 

@@ -233,6 +233,18 @@ TEST(AirplaneTest, AMissingOrBadDefinitionLeavesAnEmptyCabinThatAnswersNothing) 
     }
 }
 
+TEST(AirplaneTest, WithoutItsSceneTheCabinKeepsItsSeatsAndNamesTheMissingExits) {
+    World world;
+    LogCapture log;
+    Airplane plane(AircraftModelType::EmbraerERJ145);
+    EXPECT_EQ(plane.GetSeatNumber(), 50);
+    EXPECT_FALSE(plane.FindSeat(10, SeatColumnType::B)->gameObject);
+    EXPECT_TRUE(plane.exitPositions.empty());
+    EXPECT_EQ(plane.FindClosestUsableExit({}, {}), "");
+    EXPECT_EQ(plane.GetSeatClosestToPosition({}), nullptr);
+    for (const char* exit : {"'1L'", "'1R'", "'LeftOverwing1'", "'RightOverwing1'"}) EXPECT_TRUE(log.Contains(exit)) << exit;
+}
+
 TEST(AirplaneTest, PlaceholderNamesUseThePrefixInPlaceOfTheColumn) {
     Schemas::SeatIdentifiersType seat;
     seat.SeatColumn = SeatColumnType::C;
