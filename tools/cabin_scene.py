@@ -420,8 +420,8 @@ class Cabin:
 
     def exit_common(self, exit_obj, sign, yaw, z, model_name, model_size, model_y, colour):
         model = exit_obj.child(Obj(model_name, (0, model_y, 0)))
+        # No collider: the model stands in the doorway whether the door is open or not.
         model.add("MeshRenderer", **box(model_size, colour))
-        model.add("BoxCollider", **collider(model_size))
         model.add("Animator", controller="Animation/Door")
         exit_obj.child(Obj("HandTarget", (0.3, model_y + 0.1, -0.15)))
         inward = -sign
