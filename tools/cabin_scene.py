@@ -681,6 +681,13 @@ def scene_objects(cabin, layout):
 
 def outputs(model):
     layout = json.loads((LAYOUTS / f"{model}.json").read_text())
+    try:
+        return write_outputs(model, layout)
+    except KeyError as e:
+        raise LayoutError(f"{model}: the layout table or the definition lacks {e}") from None
+
+
+def write_outputs(model, layout):
     cabin = Cabin(model, read_definition(DEFINITIONS / f"{model}.xml"), layout)
     note = f"Written by tools/cabin_scene.py from XML/AircraftDefinitions/{model} and tools/cabin_layouts/{model}.json."
     parts = [
@@ -708,7 +715,7 @@ def main():
                 else:
                     path.parent.mkdir(parents=True, exist_ok=True)
                     path.write_text(content)
-    except (LayoutError, OSError, ET.ParseError, KeyError, ValueError) as e:
+    except (LayoutError, OSError, ET.ParseError, ValueError) as e:
         print(f"cabin_scene: {e}", file=sys.stderr)
         return 1
     for path in stale:
