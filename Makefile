@@ -15,7 +15,7 @@ build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 run: build
-	@tools/run-game $(BUILD_DIR)/apps/cabindrill/cabindrill $(ARGS)
+	@tools/run-game $(BUILD_DIR)/apps/cabindrill $(ARGS)
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)

@@ -9,6 +9,10 @@ find_package(CURL REQUIRED)
 if(CABINDRILL_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# Loopback HTTP server of the network tests.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Ogg Vorbis decoding (stb_vorbis, from libstb-dev)
+pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
 
 # Recast/Detour (librecast-dev) ships no CMake package: plain headers and libraries.
 find_path(RECAST_INCLUDE_DIR DetourCrowd.h PATH_SUFFIXES recastnavigation REQUIRED)

@@ -48,8 +48,8 @@ public:
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(const Collision&) {}
 
-    // The registered type name, for diagnostics.
-    virtual const char* typeName() const { return "Component"; }
+    // The registered type name ("Door"), or the C++ type name when unregistered.
+    std::string typeName() const;
 
 protected:
     Component() = default;
@@ -58,8 +58,9 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base steps note that they are not overridden, so the frame loop skips them.
+    virtual void Update() { hasUpdate_ = false; }
+    virtual void LateUpdate() { hasLateUpdate_ = false; }
     virtual void OnDestroy() {}
 
 private:
@@ -73,6 +74,9 @@ private:
     bool started_ = false;
     bool inStartQueue_ = false;
     bool enableCalled_ = false;  // OnEnable has run and OnDisable has not
+    std::size_t slot_ = 0;
+    bool hasUpdate_ = true;
+    bool hasLateUpdate_ = true;       // index in the world's creation-ordered list
 };
 
 }  // namespace engine

@@ -59,7 +59,10 @@ public:
     // Awaiting a routine from another runs it as a nested step.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
     std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> awaiting) noexcept;
-    void await_resume() const noexcept {}
+    // A failed nested routine fails the one awaiting it.
+    void await_resume() const {
+        if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+    }
 
 private:
     Handle handle_;
@@ -82,6 +85,8 @@ struct RoutineSlot {
     Routine::Handle leaf;  // the routine that is suspended now
     RoutineWait wait;
     bool finished = false;
+    bool running = false;        // inside resume: stopping must wait until it yields
+    bool stopRequested = false;
 };
 
 namespace detail {

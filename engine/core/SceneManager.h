@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,11 @@ public:
 
     void ProcessPending();  // the frame's SceneLoad phase
 
+    // Called after a scene's objects exist and their creation steps ran (the navigation
+    // layer builds its mesh here).
+    using ActivationListener = std::function<void(Scene&)>;
+    void AddActivationListener(ActivationListener fn) { listeners_.push_back(std::move(fn)); }
+
 private:
     friend class World;
     struct Pending;
@@ -71,6 +77,7 @@ private:
     Scene* persistent_ = nullptr;
     std::vector<std::unique_ptr<Pending>> pending_;
     std::vector<std::string> loadRequests_;
+    std::vector<ActivationListener> listeners_;
 };
 
 }  // namespace engine

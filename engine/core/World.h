@@ -37,7 +37,8 @@ struct FrameTime {
     double time = 0;               // scaled game time since the world began (at this frame)
     double unscaledTime = 0;
     double timeScale = 1;
-    std::uint64_t frameCount = 0;  // frames completed before this one
+    double levelLoadTime = 0;      // game time at which the last single scene load took effect
+    std::uint64_t frameCount = 0;  // the current frame, from 1 (the last one between frames)
 };
 
 // One running game: every object, the frame loop, time, routines and the scene
@@ -91,6 +92,7 @@ public:
     void Step(double deltaTime);
     const FrameTime& time() const { return time_; }
     void SetTimeScale(double s) { time_.timeScale = s < 0 ? 0 : s; }
+    void MarkLevelLoaded() { time_.levelLoadTime = time_.time; }
     FramePhase phase() const { return phase_; }
     bool inFrame() const { return inFrame_; }
 
@@ -148,6 +150,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class SceneManager;
     friend struct Routine::promise_type;
     friend struct detail::WaitAwaiter;
 
@@ -237,6 +240,10 @@ struct Time {
     static float timeScale() { return float(World::Current().time().timeScale); }
     static void SetTimeScale(float s) { World::Current().SetTimeScale(s); }
     static std::uint64_t frameCount() { return World::Current().time().frameCount; }
+    static float timeSinceLevelLoad() {
+        auto& t = World::Current().time();
+        return float(t.time - t.levelLoadTime);
+    }
 };
 
 }  // namespace engine

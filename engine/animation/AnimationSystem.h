@@ -1,0 +1,45 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/animation/AnimatorController.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Animator;
+class World;
+
+// The animation layer of one world (world.Service<AnimationSystem>()): the controllers
+// read so far, and every animator, updated in creation order in the Animation phase.
+class AnimationSystem {
+public:
+    explicit AnimationSystem(World& world);
+    AnimationSystem(const AnimationSystem&) = delete;
+    AnimationSystem& operator=(const AnimationSystem&) = delete;
+
+    // A controller by resource path, read once per world; null after one logged error
+    // naming the file when it is missing or malformed.
+    std::shared_ptr<const AnimatorController> LoadController(std::string_view resourcePath);
+
+    // Animators join when they wake; destroyed ones drop out by themselves.
+    void Add(Animator& animator);
+    // One Animation phase: every active and enabled animator, in the order they joined.
+    void UpdateAll(double deltaTime);
+    std::size_t animatorCount() const { return animators_.size(); }
+
+    // Logs a warning the first time it is given (a misnamed parameter would flood the log).
+    void WarnOnce(const std::string& message);
+
+private:
+    World& world_;
+    std::unordered_map<std::string, std::shared_ptr<const AnimatorController>> controllers_;
+    std::vector<Handle<Animator>> animators_;
+    std::unordered_set<std::string> warned_;
+};
+
+}  // namespace engine

@@ -1,0 +1,178 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/animation/AnimatorController.h"
+#include "engine/animation/AnimatorHooks.h"
+#include "engine/animation/AnimatorParameters.h"
+#include "engine/animation/AnimatorStateInfo.h"
+#include "engine/animation/LayerPlayer.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+enum class AvatarIKGoal { LeftHand, RightHand };
+
+enum class AnimatorCullingMode {
+    AlwaysAnimate,
+    CullCompletely,  // not updated while off screen (headless: always on screen)
+};
+
+// The state machine of one animated object, playing a controller read from the assets.
+// It advances in the frame's Animation phase, after the per-frame steps and routines, so
+// parameters set there are seen by the same frame's update. Switched off, it keeps its
+// state, time and parameters and moves nothing.
+//
+// In scene files: {"type": "Animator", "controller": "Animation/Door"}.
+class Animator : public Component {
+public:
+    Animator() = default;
+    explicit Animator(std::string controllerPath) : controllerPath_(std::move(controllerPath)) {}
+
+    template <class F>
+    static void Reflect(F& f) {
+        f("controller", &Animator::controllerPath_);
+    }
+
+    static int StringToHash(std::string_view name) { return AnimatorHash(name); }
+
+    // --- controller
+    const std::string& controllerPath() const { return controllerPath_; }
+    // Loads a controller by resource path and starts over at its entry states with default
+    // parameters; false (and one logged error naming the file) when it cannot be read.
+    bool SetController(std::string_view resourcePath);
+    void SetController(std::shared_ptr<const AnimatorController> controller);
+    const AnimatorController* controller() const { return controller_.get(); }
+
+    // --- parameters, by name or by id (StringToHash). An unknown name or a type mismatch
+    // logs one warning and changes nothing.
+    void SetFloat(std::string_view name, float value);
+    void SetFloat(int id, float value);
+    // Moves toward value over about dampTime seconds of deltaTime steps; 0 sets at once.
+    void SetFloat(std::string_view name, float value, float dampTime, float deltaTime);
+    void SetFloat(int id, float value, float dampTime, float deltaTime);
+    float GetFloat(std::string_view name) const;
+    float GetFloat(int id) const;
+    void SetInteger(std::string_view name, int value);
+    void SetInteger(int id, int value);
+    int GetInteger(std::string_view name) const;
+    int GetInteger(int id) const;
+    void SetBool(std::string_view name, bool value);
+    void SetBool(int id, bool value);
+    // A trigger reads as a bool: set until the transition it starts consumes it.
+    bool GetBool(std::string_view name) const;
+    bool GetBool(int id) const;
+    void SetTrigger(std::string_view name);
+    void SetTrigger(int id);
+    void ResetTrigger(std::string_view name);
+    void ResetTrigger(int id);
+
+    // --- layers (0 is the base layer)
+    int layerCount() const { return controller_ ? int(controller_->layers().size()) : 0; }
+    int GetLayerIndex(std::string_view name) const { return controller_ ? controller_->FindLayer(name) : -1; }
+    // During a transition the current state is its source and the next state its destination.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
+    bool IsInTransition(int layer) const;
+    AnimatorTransitionInfo GetAnimatorTransitionInfo(int layer) const;
+
+    // --- commands, carried out by the layer's next update (this frame's, when called
+    // before the Animation phase). A state is named by full path or unique short name;
+    // layer -1 takes the first layer that has it.
+    // Jumps to the state; without a time, does nothing when it is already current.
+    void Play(std::string_view state, int layer = -1, std::optional<float> normalizedTime = std::nullopt);
+    // Blends from the current state over normalizedDuration passes of it; 0 switches at once.
+    void CrossFade(std::string_view state, float normalizedDuration, int layer = -1);
+
+    // --- root motion of the last update (base layer), in world space
+    Vector3 deltaPosition() const { return deltaPosition_; }
+    Quaternion deltaRotation() const { return deltaRotation_; }
+    // Where the motion takes the object: its placement before the update plus the delta.
+    Vector3 rootPosition() const { return rootPosition_; }
+    Quaternion rootRotation() const { return rootRotation_; }
+
+    // --- inverse kinematics goals, set by AnimatorIKHandler components each update
+    void SetIKPosition(AvatarIKGoal goal, Vector3 p) { Goal(goal).position = p; }
+    void SetIKRotation(AvatarIKGoal goal, Quaternion q) { Goal(goal).rotation = q; }
+    void SetIKPositionWeight(AvatarIKGoal goal, float w) { Goal(goal).positionWeight = Mathf::Clamp01(w); }
+    void SetIKRotationWeight(AvatarIKGoal goal, float w) { Goal(goal).rotationWeight = Mathf::Clamp01(w); }
+    Vector3 GetIKPosition(AvatarIKGoal goal) const { return Goal(goal).position; }
+    Quaternion GetIKRotation(AvatarIKGoal goal) const { return Goal(goal).rotation; }
+    float GetIKPositionWeight(AvatarIKGoal goal) const { return Goal(goal).positionWeight; }
+    float GetIKRotationWeight(AvatarIKGoal goal) const { return Goal(goal).rotationWeight; }
+    void SetLookAtWeight(float w) { lookAtWeight_ = Mathf::Clamp01(w); }
+    void SetLookAtPosition(Vector3 p) { lookAtPosition_ = p; }
+    float lookAtWeight() const { return lookAtWeight_; }
+    Vector3 lookAtPosition() const { return lookAtPosition_; }
+
+    // --- culling
+    AnimatorCullingMode cullingMode() const { return cullingMode_; }
+    void SetCullingMode(AnimatorCullingMode m) { cullingMode_ = m; }
+    // Reported by the drawing backend; headless runs never change it.
+    bool isVisible() const { return visible_; }
+    void SetVisible(bool v) { visible_ = v; }
+
+    // One update by deltaTime seconds: layers, root motion, IK. The animation system calls
+    // it in the Animation phase for every active and enabled animator.
+    void UpdateAnimation(double deltaTime);
+
+protected:
+    void Awake() override;
+    void OnDisable() override;
+
+private:
+    struct IKGoal {
+        Vector3 position;
+        Quaternion rotation;
+        float positionWeight = 0.0f;
+        float rotationWeight = 0.0f;
+    };
+    // The hook components of the object, found again whenever its component list changes.
+    struct Hooks {
+        std::vector<Handle<Component>> seen;
+        std::vector<std::pair<Component*, AnimatorMoveHandler*>> move;
+        std::vector<std::pair<Component*, AnimatorIKHandler*>> ik;
+    };
+
+    IKGoal& Goal(AvatarIKGoal g) { return ik_[g == AvatarIKGoal::LeftHand ? 0 : 1]; }
+    const IKGoal& Goal(AvatarIKGoal g) const { return ik_[g == AvatarIKGoal::LeftHand ? 0 : 1]; }
+    struct ParameterKey {
+        int id;
+        std::string_view name;  // empty when the caller gave an id
+    };
+    // Index of the parameter, or -1 after one warning when absent or of another type.
+    int Parameter(ParameterKey key, AnimatorParameterType type, bool orTrigger = false) const;
+    const LayerPlayer* Layer(int layer) const;
+    int ResolveLayer(std::string_view state, int layer, int& stateIndex) const;
+    void RefreshHooks();
+    void ApplyRootMotion(RootMotionStep step);
+    void RunIK();
+    void Warn(const std::string& message) const;
+
+    std::string controllerPath_;
+    std::shared_ptr<const AnimatorController> controller_;
+    AnimatorParameters params_;
+    std::vector<LayerPlayer> layers_;
+    bool registered_ = false;
+
+    Vector3 deltaPosition_;
+    Quaternion deltaRotation_;
+    Vector3 rootPosition_;
+    Quaternion rootRotation_;
+
+    IKGoal ik_[2];
+    float lookAtWeight_ = 0.0f;
+    Vector3 lookAtPosition_;
+
+    AnimatorCullingMode cullingMode_ = AnimatorCullingMode::AlwaysAnimate;
+    bool visible_ = true;
+    Hooks hooks_;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+#include <vector>
+
+#include "engine/animation/AnimatorController.h"
+
+namespace engine {
+
+// The live values of a controller's parameters, by parameter index. Triggers are bools
+// that the transition they start resets.
+class AnimatorParameters {
+public:
+    void Reset(const AnimatorController* controller);
+
+    float GetFloat(int i) const { return values_[std::size_t(i)].f; }
+    int GetInt(int i) const { return values_[std::size_t(i)].i; }
+    bool GetBool(int i) const { return values_[std::size_t(i)].b; }
+    void SetFloat(int i, float v) {
+        values_[std::size_t(i)].f = v;
+        values_[std::size_t(i)].velocity = 0.0f;
+    }
+    // Approaches the target over about dampTime seconds; 0 sets it at once.
+    void DampFloat(int i, float target, float dampTime, float deltaTime);
+    void SetInt(int i, int v) { values_[std::size_t(i)].i = v; }
+    void SetBool(int i, bool v) { values_[std::size_t(i)].b = v; }
+
+    bool Holds(const AnimatorCondition& c) const;
+    bool Holds(const AnimatorTransition& t) const;
+    // Resets the triggers that the transition tests: it has used them up.
+    void Consume(const AnimatorTransition& t);
+    float MotionValue(const MotionSource& m) const { return m.parameter >= 0 ? GetFloat(m.parameter) : m.constant; }
+
+private:
+    struct Slot {
+        float f = 0.0f;
+        int i = 0;
+        bool b = false;
+        float velocity = 0.0f;  // of the damped approach
+    };
+    std::vector<Slot> values_;
+    const AnimatorController* controller_ = nullptr;
+};
+
+}  // namespace engine

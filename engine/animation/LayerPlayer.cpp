@@ -1,0 +1,121 @@
+#include "engine/animation/LayerPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Durations and exit times are floats and sums of 20 ms frames are not exact in binary; a
+// point in time reached within this margin counts as reached, not one frame late.
+constexpr double kTimeSlack = 1e-6;
+
+// Advances a state's time and returns the root motion of that stretch. A state that does
+// not loop holds its last pose, and stops moving, once one pass is over.
+RootMotionStep Advance(const AnimatorState& s, const AnimatorParameters& params, double& time, double dt) {
+    double before = time;
+    time += dt;
+    if (!s.hasRootMotion()) return {};
+    double len = s.length;
+    double played = s.loop ? dt : std::max(0.0, std::min(time, len) - std::min(before, len));
+    RootMotionStep step;
+    step.forward = float(params.MotionValue(s.forward) * played);
+    step.yaw = float(params.MotionValue(s.yaw) * played + params.MotionValue(s.turn) * played / len);
+    return step;
+}
+
+// Whether the exit point has been reached in the stretch (before, after] of normalized
+// time. A loop passes it once per pass (e, e + 1, ...); a one-shot state stays past it.
+bool ExitReached(const AnimatorState& s, float exitTime, double before, double after) {
+    double b = before / s.length;
+    double a = after / s.length + kTimeSlack;
+    if (a < exitTime) return false;
+    if (!s.loop) return true;
+    double point = exitTime + std::floor(a - exitTime);
+    return point > b;
+}
+
+}  // namespace
+
+void LayerPlayer::Reset(const AnimatorLayer& layer) {
+    current_ = layer.entry;
+    time_ = 0.0;
+    inTransition_ = false;
+    next_ = -1;
+    nextTime_ = elapsed_ = duration_ = 0.0;
+    pending_.reset();
+}
+
+RootMotionStep LayerPlayer::Update(const AnimatorLayer& layer, AnimatorParameters& params, double dt) {
+    if (pending_) {
+        Command c = *pending_;
+        pending_.reset();
+        if (Apply(layer, c)) return {};
+    }
+    const AnimatorState& cur = layer.states[std::size_t(current_)];
+    if (inTransition_) {
+        RootMotionStep from = Advance(cur, params, time_, dt);
+        RootMotionStep to = Advance(layer.states[std::size_t(next_)], params, nextTime_, dt);
+        elapsed_ += dt;
+        float w = float(std::min(1.0, elapsed_ / duration_));
+        if (elapsed_ + kTimeSlack >= duration_) {
+            current_ = next_;
+            time_ = nextTime_;
+            inTransition_ = false;
+            next_ = -1;
+        }
+        return {from.forward + (to.forward - from.forward) * w, from.yaw + (to.yaw - from.yaw) * w};
+    }
+    double before = time_;
+    RootMotionStep step = Advance(cur, params, time_, dt);
+    if (const AnimatorTransition* t = Find(layer, params, before)) {
+        params.Consume(*t);
+        Start(t->destination, t->duration);
+    }
+    return step;
+}
+
+bool LayerPlayer::Apply(const AnimatorLayer& layer, const Command& c) {
+    if (c.crossFade) {
+        Start(c.state, double(*c.value) * layer.states[std::size_t(current_)].length);
+        return true;
+    }
+    if (!c.value && !inTransition_ && current_ == c.state) return false;
+    inTransition_ = false;
+    next_ = -1;
+    current_ = c.state;
+    time_ = c.value ? double(*c.value) * layer.states[std::size_t(c.state)].length : 0.0;
+    return true;
+}
+
+void LayerPlayer::Start(int destination, double duration) {
+    if (duration <= 0.0) {
+        current_ = destination;
+        time_ = 0.0;
+        inTransition_ = false;
+        next_ = -1;
+        return;
+    }
+    inTransition_ = true;
+    next_ = destination;
+    nextTime_ = 0.0;
+    elapsed_ = 0.0;
+    duration_ = duration;
+}
+
+const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const AnimatorParameters& params,
+                                            double before) const {
+    const AnimatorState& s = layer.states[std::size_t(current_)];
+    auto ready = [&](const AnimatorTransition& t) {
+        return (!t.exitTime || ExitReached(s, *t.exitTime, before, time_)) && params.Holds(t);
+    };
+    // An any-state transition never restarts the state it leads to; it would fire again
+    // on every update while its condition holds.
+    for (auto& t : layer.anyState)
+        if (t.destination != current_ && ready(t)) return &t;
+    for (auto& t : s.transitions)
+        if (ready(t)) return &t;
+    return nullptr;
+}
+
+}  // namespace engine

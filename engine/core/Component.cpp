@@ -1,0 +1,25 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (on)
+        world_->EnableComponent(this);
+    else
+        world_->DisableComponent(this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+
+RoutineId Component::StartCoroutine(Routine routine) { return world_->StartRoutine(*this, std::move(routine)); }
+void Component::StopCoroutine(RoutineId id) { world_->StopRoutine(id); }
+void Component::StopAllCoroutines() { world_->StopRoutinesOf(*this); }
+
+}  // namespace engine

@@ -1,0 +1,680 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <exception>
+#include <typeinfo>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Registry.h"
+#include "engine/core/SceneManager.h"
+
+namespace engine {
+
+World* World::current_ = nullptr;
+
+namespace {
+// Waits are given in float seconds: compare to the microsecond.
+constexpr double kTimeEpsilon = 1e-6;
+
+// Component code must never take the frame loop down: log and carry on.
+template <class F>
+void Guarded(Component* c, const char* step, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string(step) + " of " + c->typeName() + " on '" + c->gameObject().name() +
+                        "' failed: " + e.what());
+    } catch (...) {
+        Debug::LogError(std::string(step) + " of " + c->typeName() + " on '" + c->gameObject().name() +
+                        "' failed");
+    }
+}
+}  // namespace
+
+std::string Component::typeName() const {
+    if (auto* t = ComponentRegistry::Instance().Find(std::type_index(typeid(*this)))) return t->name;
+    return typeid(*this).name();
+}
+
+World::World(std::uint32_t seed) {
+    previous_ = current_;
+    current_ = this;
+    Random::InitState(seed);
+    scenes_ = std::make_unique<SceneManager>(*this);
+    // Templates live below an inactive root that belongs to no scene: never updated,
+    // never found, never unloaded.
+    auto store = std::unique_ptr<GameObject>(new GameObject(*this, "__templates"));
+    templateRoot_ = store.get();
+    templateRoot_->activeSelf_ = false;
+    templateRoot_->activeInHierarchy_ = false;
+    objectIndex_[templateRoot_] = objects_.size();
+    objects_.push_back(std::move(store));
+}
+
+World::~World() {
+    for (auto& r : routines_)
+        if (r->root) r->root.destroy();
+    routines_.clear();
+    for (GameObject* root : RootObjects()) DestroyNow(root);
+    for (auto& o : objects_)
+        if (!o->transform().parent() && o.get() != templateRoot_) DestroyNow(o.get());
+    DestroyNow(templateRoot_);
+    // Services in reverse order of creation.
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+    scenes_.reset();
+    current_ = previous_;
+}
+
+World& World::Current() {
+    assert(current_ && "no world");
+    return *current_;
+}
+
+bool World::HasCurrent() { return current_ != nullptr; }
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject* raw = go.get();
+    raw->serial_ = ++serial_;
+    objectIndex_[raw] = objects_.size();
+    objects_.push_back(std::move(go));
+    IndexName(raw, true);
+    IndexTag(raw, true);
+    SetScene(raw, &scenes_->EnsureDefaultScene());
+    if (parent) raw->transform().SetParent(parent, false);
+    return raw;
+}
+
+GameObject* World::CreateDetached(std::string name) {
+    GameObject* go = CreateGameObject(std::move(name), &templateRoot_->transform());
+    return go;
+}
+
+void World::SetScene(GameObject* go, Scene* scene) {
+    if (go->transform().IsChildOf(&templateRoot_->transform()) && go != templateRoot_) scene = nullptr;
+    Scene* old = go->scene_;
+    if (old) {
+        auto& r = old->roots_;
+        r.erase(std::remove(r.begin(), r.end(), go), r.end());
+    }
+    go->VisitDepthFirst(true, [&](GameObject& g) {
+        g.scene_ = scene;
+        return false;
+    });
+    if (scene && !go->transform().parent()) scene->roots_.push_back(go);
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    Transform* root = go->transform().root();
+    SetScene(&root->gameObject(), &scenes_->PersistentScene());
+}
+
+void World::Destroy(GameObject* go, float delay) {
+    if (!go || go->destroyRequested_ || go == templateRoot_) return;
+    if (delay > 0.0f) {
+        destroyQueue_.push_back({Handle<Object>(go), time_.time + delay});
+        return;
+    }
+    go->VisitDepthFirst(true, [](GameObject& g) {
+        g.destroyRequested_ = true;
+        for (auto& c : g.components()) c->destroyRequested_ = true;
+        return false;
+    });
+    destroyQueue_.push_back({Handle<Object>(go), time_.time});
+    if (!inFrame_) ProcessDestroys();
+}
+
+void World::Destroy(Component* c, float delay) {
+    if (!c || c->destroyRequested_) return;
+    if (delay > 0.0f) {
+        destroyQueue_.push_back({Handle<Object>(c), time_.time + delay});
+        return;
+    }
+    c->destroyRequested_ = true;
+    destroyQueue_.push_back({Handle<Object>(c), time_.time});
+    if (!inFrame_) ProcessDestroys();
+}
+
+void World::ProcessDestroys() {
+    for (int round = 0; round < 16 && !destroyQueue_.empty(); ++round) {
+        std::vector<PendingDestroy> due, later;
+        for (auto& p : destroyQueue_) (p.at <= time_.time + kTimeEpsilon ? due : later).push_back(p);
+        destroyQueue_ = std::move(later);
+        if (due.empty()) break;
+        for (auto& p : due) {
+            Object* o = p.target.get();
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) {
+                if (!go->destroyRequested_) {  // a delayed destroy falls due now
+                    go->destroyRequested_ = true;
+                    Destroy(go, 0.0f);
+                    continue;
+                }
+            } else if (auto* c = dynamic_cast<Component*>(o)) {
+                c->destroyRequested_ = true;
+            }
+        }
+        for (auto& p : due) {
+            Object* o = p.target.get();
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(c);
+        }
+    }
+    // Compact the update list once it is mostly holes.
+    if (components_.size() > 64 && componentCountLive_ * 2 < components_.size()) {
+        std::vector<Component*> live;
+        live.reserve(componentCountLive_);
+        for (Component* c : components_)
+            if (c) {
+                c->slot_ = live.size();
+                live.push_back(c);
+            }
+        components_ = std::move(live);
+    }
+}
+
+void World::DestroyNow(GameObject* go) {
+    if (!go || !go->lifetime()->alive) return;
+    std::vector<GameObject*> tree;
+    go->VisitDepthFirst(true, [&](GameObject& g) {
+        tree.push_back(&g);
+        return false;
+    });
+    for (GameObject* g : tree) {
+        g->destroyRequested_ = true;
+        for (auto& c : g->components_) c->destroyRequested_ = true;
+    }
+    for (GameObject* g : tree) {
+        for (std::size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            StopRoutinesOf(*c);
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+            }
+            if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+        }
+    }
+    if (Scene* s = go->scene_) {
+        auto& r = s->roots_;
+        r.erase(std::remove(r.begin(), r.end(), go), r.end());
+    }
+    go->transform().Detach();
+    for (GameObject* g : tree) {
+        IndexName(g, false);
+        IndexTag(g, false);
+        for (auto& c : g->components_) {
+            c->life_->alive = false;
+            if (c->slot_ < components_.size() && components_[c->slot_] == c.get()) {
+                components_[c->slot_] = nullptr;
+                --componentCountLive_;
+            }
+            std::erase(startQueue_, c.get());
+            std::erase(awakeBatch_, c.get());
+        }
+        g->life_->alive = false;
+    }
+    // Children go before their parents: a parent owns nothing but the pointers.
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        GameObject* g = *it;
+        g->transform_.children_.clear();
+        g->transform_.parent_ = nullptr;
+        auto idx = objectIndex_.find(g);
+        if (idx == objectIndex_.end()) continue;
+        std::size_t i = idx->second;
+        objectIndex_.erase(idx);
+        if (i != objects_.size() - 1) {
+            std::swap(objects_[i], objects_.back());
+            objectIndex_[objects_[i].get()] = i;
+        }
+        objects_.pop_back();
+    }
+}
+
+void World::DestroyComponentNow(Component* c) {
+    if (!c || !c->life_->alive) return;
+    StopRoutinesOf(*c);
+    if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    c->life_->alive = false;
+    if (c->slot_ < components_.size() && components_[c->slot_] == c) {
+        components_[c->slot_] = nullptr;
+        --componentCountLive_;
+    }
+    std::erase(startQueue_, c);
+    std::erase(awakeBatch_, c);
+    auto& list = c->gameObject_->components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::RegisterComponent(Component* c) {
+    c->slot_ = components_.size();
+    components_.push_back(c);
+    ++componentCountLive_;
+    if (!c->gameObject_->activeInHierarchy_) return;  // creation step waits for activation
+    if (batchDepth_ > 0)
+        awakeBatch_.push_back(c);
+    else
+        AwakeComponent(c);
+}
+
+void World::AwakeComponent(Component* c) {
+    if (c->awoken_ || !c->life_->alive) return;
+    c->awoken_ = true;
+    Guarded(c, "Awake", [&] { c->Awake(); });
+    if (!c->life_->alive) return;
+    if (c->enabled_ && c->gameObject_->activeInHierarchy_ && !c->enableCalled_) {
+        c->enableCalled_ = true;
+        Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+    }
+    if (!c->started_ && !c->inStartQueue_) {
+        c->inStartQueue_ = true;
+        startQueue_.push_back(c);
+    }
+}
+
+void World::EndBatch() {
+    if (--batchDepth_ > 0) return;
+    auto batch = std::move(awakeBatch_);
+    awakeBatch_.clear();
+    for (Component* c : batch)
+        if (c->life_->alive && c->gameObject_->activeInHierarchy_) AwakeComponent(c);
+}
+
+void World::OnActivated(GameObject& go) {
+    for (std::size_t i = 0; i < go.components_.size(); ++i) {
+        Component* c = go.components_[i].get();
+        if (!c->awoken_) {
+            if (batchDepth_ > 0)
+                awakeBatch_.push_back(c);
+            else
+                AwakeComponent(c);
+        } else {
+            EnableComponent(c);
+        }
+    }
+}
+
+void World::OnDeactivated(GameObject& go) {
+    for (std::size_t i = 0; i < go.components_.size(); ++i) {
+        Component* c = go.components_[i].get();
+        StopRoutinesOf(*c);
+        DisableComponent(c);
+    }
+}
+
+void World::EnableComponent(Component* c) {
+    if (!c->awoken_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->enableCalled_) return;
+    c->enableCalled_ = true;
+    Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+    if (!c->started_ && !c->inStartQueue_) {
+        c->inStartQueue_ = true;
+        startQueue_.push_back(c);
+    }
+}
+
+void World::DisableComponent(Component* c) {
+    if (!c->enableCalled_) return;
+    c->enableCalled_ = false;
+    Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+}
+
+void World::RunStarts() {
+    auto queue = std::move(startQueue_);
+    startQueue_.clear();
+    std::vector<Component*> waiting;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        Component* c = queue[i];
+        if (!c->life_->alive || c->started_) continue;
+        if (c->destroyRequested_) continue;
+        if (!c->isActiveAndEnabled()) {
+            waiting.push_back(c);
+            continue;
+        }
+        c->inStartQueue_ = false;
+        c->started_ = true;
+        Guarded(c, "Start", [&] { c->Start(); });
+    }
+    // Components still switched off keep their place ahead of the newly added ones.
+    waiting.insert(waiting.end(), startQueue_.begin(), startQueue_.end());
+    startQueue_ = std::move(waiting);
+}
+
+void World::RunSystems(FramePhase phase) {
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        if (systems_[i].phase == phase && systems_[i].fn) systems_[i].fn();
+}
+
+World::SystemId World::AddSystem(FramePhase phase, std::function<void()> fn) {
+    SystemId id = nextSystemId_++;
+    systems_.push_back({id, phase, std::move(fn)});
+    return id;
+}
+
+void World::RemoveSystem(SystemId id) {
+    for (auto& s : systems_)
+        if (s.id == id) s.fn = nullptr;
+}
+
+void World::PostToMainThread(std::function<void()> fn) {
+    std::lock_guard lock(mainThreadMutex_);
+    mainThreadQueue_.push_back(std::move(fn));
+}
+
+void World::DrainMainThreadQueue() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(mainThreadMutex_);
+        work.swap(mainThreadQueue_);
+    }
+    for (auto& fn : work) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Debug::LogError(std::string("main-thread action failed: ") + e.what());
+        }
+    }
+}
+
+void World::Step(double deltaTime) {
+    if (deltaTime < 0) deltaTime = 0;
+    inFrame_ = true;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = deltaTime;
+    time_.deltaTime = deltaTime * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += deltaTime;
+
+    phase_ = FramePhase::Input;
+    DrainMainThreadQueue();
+    RunSystems(FramePhase::Input);
+
+    phase_ = FramePhase::Physics;
+    RunSystems(FramePhase::Physics);
+
+    phase_ = FramePhase::Start;
+    RunStarts();
+
+    phase_ = FramePhase::Update;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->hasUpdate_ && c->started_ && c->enabled_ && !c->destroyRequested_ &&
+            c->gameObject_->activeInHierarchy_)
+            Guarded(c, "Update", [&] { c->Update(); });
+    }
+
+    phase_ = FramePhase::Routines;
+    RunRoutines();
+
+    phase_ = FramePhase::Animation;
+    RunSystems(FramePhase::Animation);
+
+    phase_ = FramePhase::LateUpdate;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->hasLateUpdate_ && c->started_ && c->enabled_ && !c->destroyRequested_ &&
+            c->gameObject_->activeInHierarchy_)
+            Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
+    }
+
+    phase_ = FramePhase::PostLate;
+    RunSystems(FramePhase::PostLate);
+
+    phase_ = FramePhase::Destroy;
+    ProcessDestroys();
+
+    phase_ = FramePhase::SceneLoad;
+    scenes_->ProcessPending();
+    ProcessDestroys();
+
+    std::erase_if(systems_, [](const System& s) { return !s.fn; });
+    inFrame_ = false;
+    phase_ = FramePhase::Input;
+}
+
+// ---------------------------------------------------------------- lookups
+
+bool World::Listed(const Component* c, bool includeInactive) const {
+    const GameObject* go = c->gameObject_;
+    if (!go->scene_) return false;  // templates
+    return includeInactive || go->activeInHierarchy_;
+}
+
+void World::IndexName(GameObject* go, bool add) {
+    auto& v = byName_[go->name_];
+    if (add)
+        v.push_back(go);
+    else
+        std::erase(v, go);
+    if (v.empty()) byName_.erase(go->name_);
+}
+
+void World::IndexTag(GameObject* go, bool add) {
+    auto& v = byTag_[go->tag_];
+    if (add)
+        v.push_back(go);
+    else
+        std::erase(v, go);
+    if (v.empty()) byTag_.erase(go->tag_);
+}
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+    auto slash = nameOrPath.find('/');
+    std::string first(nameOrPath.substr(0, slash));
+    auto it = byName_.find(first);
+    if (it == byName_.end()) return nullptr;
+    for (GameObject* go : it->second) {
+        if (!go->activeInHierarchy_ || !go->scene_) continue;
+        if (slash == std::string_view::npos) return go;
+        if (Transform* t = go->transform().Find(nameOrPath.substr(slash + 1)))
+            if (t->gameObject().activeInHierarchy_) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return nullptr;
+    for (GameObject* go : it->second)
+        if (go->activeInHierarchy_ && go->scene_) return go;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return out;
+    for (GameObject* go : it->second)
+        if (go->activeInHierarchy_ && go->scene_) out.push_back(go);
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->serial_ < b->serial_; });
+    return out;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& s : scenes_->scenes())
+        for (GameObject* g : s->roots_) out.push_back(g);
+    return out;
+}
+
+// ---------------------------------------------------------------- cloning
+
+GameObject* World::CloneTree(const GameObject& src, Transform* parent,
+                             std::unordered_map<const Object*, Object*>& map) {
+    GameObject* dst = CreateGameObject(src.name_, nullptr);
+    map[&src] = dst;
+    dst->SetTag(src.tag_);
+    dst->layer_ = src.layer_;
+    dst->activeSelf_ = src.activeSelf_;
+    dst->transform_.localPosition_ = src.transform_.localPosition_;
+    dst->transform_.localRotation_ = src.transform_.localRotation_;
+    dst->transform_.localScale_ = src.transform_.localScale_;
+    if (parent) dst->transform().SetParent(parent, false);
+    dst->RefreshActiveInHierarchy();
+    auto& registry = ComponentRegistry::Instance();
+    for (auto& c : src.components_) {
+        const ComponentType* type = registry.Find(std::type_index(typeid(*c)));
+        if (!type || !type->make) {
+            Debug::LogError("cannot clone component " + c->typeName() + " of '" + src.name_ +
+                            "': the type is not registered");
+            continue;
+        }
+        auto made = type->make();
+        made->enabled_ = c->enabled_;
+        map[c.get()] = dst->AddComponent(std::move(made));
+    }
+    for (Transform* child : src.transform_.children_) CloneTree(child->gameObject(), &dst->transform(), map);
+    return dst;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool keepWorld) {
+    BeginBatch();
+    CloneMap cm;
+    GameObject* root = CloneTree(original, nullptr, cm.map);
+    root->SetName(original.name_ + "(Clone)");
+    if (keepWorld) {
+        root->transform().SetPosition(original.transform().position());
+        root->transform().SetRotation(original.transform().rotation());
+    }
+    if (parent) root->transform().SetParent(parent, keepWorld);
+    auto& registry = ComponentRegistry::Instance();
+    for (auto& [from, to] : cm.map) {
+        auto* sc = dynamic_cast<const Component*>(from);
+        if (!sc) continue;
+        if (const ComponentType* type = registry.Find(std::type_index(typeid(*sc))))
+            for (auto& f : type->fields) f.copy(*sc, *static_cast<Component*>(to), cm);
+    }
+    EndBatch();
+    return root;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                               Transform* parent) {
+    BeginBatch();
+    GameObject* go = Instantiate(original, parent, false);
+    go->transform().SetPosition(position);
+    go->transform().SetRotation(rotation);
+    EndBatch();
+    return go;
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineId World::StartRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return 0;
+    auto slot = std::make_unique<RoutineSlot>();
+    slot->id = nextRoutineId_++;
+    slot->world = this;
+    slot->owner = &owner;
+    slot->root = h;
+    slot->leaf = h;
+    h.promise().slot = slot.get();
+    RoutineSlot* raw = slot.get();
+    routines_.push_back(std::move(slot));
+    if (!owner.gameObject().activeInHierarchy() || owner.destroyRequested()) {
+        raw->finished = true;  // a switched-off object runs no routine
+        return raw->id;
+    }
+    Resume(*raw);
+    return raw->id;
+}
+
+bool World::Resume(RoutineSlot& slot) {
+    slot.wait = {};
+    slot.running = true;
+    Routine::Handle leaf = slot.leaf;
+    leaf.resume();
+    slot.running = false;
+    // An error inside any nested routine ends the whole routine.
+    for (Routine::Handle h = slot.leaf; h; h = h.promise().parent) {
+        if (h.promise().error) {
+            try {
+                std::rethrow_exception(h.promise().error);
+            } catch (const std::exception& e) {
+                Debug::LogError(std::string("routine of ") + slot.owner->typeName() + " failed: " + e.what());
+            } catch (...) {
+                Debug::LogError(std::string("routine of ") + slot.owner->typeName() + " failed");
+            }
+            slot.finished = true;
+            break;
+        }
+    }
+    if (slot.stopRequested) slot.finished = true;
+    if (slot.finished && slot.root) {
+        slot.root.destroy();
+        slot.root = {};
+        slot.leaf = {};
+    }
+    return !slot.finished;
+}
+
+void World::StopRoutine(RoutineId id) {
+    for (auto& s : routines_) {
+        if (s->id != id || s->finished) continue;
+        if (s->running) {
+            s->stopRequested = true;
+        } else {
+            s->finished = true;
+            if (s->root) s->root.destroy();
+            s->root = {};
+            s->leaf = {};
+        }
+    }
+}
+
+void World::StopRoutinesOf(const Component& owner) {
+    for (auto& s : routines_)
+        if (s->owner == &owner && !s->finished) StopRoutine(s->id);
+}
+
+bool World::IsRoutineRunning(RoutineId id) const {
+    for (auto& s : routines_)
+        if (s->id == id) return !s->finished;
+    return false;
+}
+
+void World::RunRoutines() {
+    std::size_t count = routines_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineSlot& s = *routines_[i];
+        if (s.finished) continue;
+        Component* owner = s.owner;
+        if (!owner->lifetime()->alive || owner->destroyRequested() || !owner->gameObject().activeInHierarchy()) {
+            StopRoutine(s.id);
+            continue;
+        }
+        if (time_.frameCount <= s.wait.fromFrame) continue;
+        bool ready = false;
+        switch (s.wait.kind) {
+            case RoutineWait::Kind::None:
+            case RoutineWait::Kind::Frame: ready = true; break;
+            case RoutineWait::Kind::ScaledSeconds: ready = time_.time + kTimeEpsilon >= s.wait.until; break;
+            case RoutineWait::Kind::RealSeconds: ready = time_.unscaledTime + kTimeEpsilon >= s.wait.until; break;
+            case RoutineWait::Kind::Until:
+                try {
+                    ready = s.wait.predicate && s.wait.predicate();
+                } catch (...) {
+                    ready = true;
+                }
+                break;
+            case RoutineWait::Kind::Child: break;
+        }
+        if (ready) Resume(s);
+    }
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineSlot>& s) { return s->finished && !s->running; });
+}
+
+}  // namespace engine

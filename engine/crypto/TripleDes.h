@@ -1,0 +1,23 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Two-key Triple DES (EDE: K1, K2, K1) in ECB mode with PKCS7 padding, the cipher of
+// the record log. Bytes in, bytes out; no failure throws.
+class TripleDes {
+public:
+    static constexpr std::size_t KeySize = 16;
+
+    // Nullopt when the key is not 16 bytes, its halves are equal (that is single DES)
+    // or the cipher is unavailable; error, when given, says which.
+    static std::optional<std::string> EncryptEcb(std::string_view plain, std::string_view key,
+                                                 std::string* error = nullptr);
+    // Also nullopt when the input is not whole blocks or its padding is wrong.
+    static std::optional<std::string> DecryptEcb(std::string_view cipher, std::string_view key,
+                                                 std::string* error = nullptr);
+};
+
+}  // namespace engine

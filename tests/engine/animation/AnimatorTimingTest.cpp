@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "tests/engine/animation/AnimatorFixture.h"
+
+namespace engine::testing {
+namespace {
+
+TEST_F(AnimatorTest, ATriggerSetInUpdateIsInTransitionOnTheNextFrame) {
+    Frame([&] { animator->SetTrigger("Wave"); });
+    bool checked = false;
+    Frame([&] {
+        checked = true;
+        ASSERT_TRUE(animator->IsInTransition(0));
+        // The current state during a transition is its source.
+        EXPECT_TRUE(Current().IsName("Locomotion.Idle"));
+        EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Wave"));
+        AnimatorTransitionInfo t = animator->GetAnimatorTransitionInfo(0);
+        EXPECT_EQ(t.name(), "Idle -> Wave");
+        EXPECT_TRUE(t.IsName("Locomotion.Idle -> Wave"));
+        EXPECT_FALSE(t.IsName("Wave -> Idle"));
+        EXPECT_FLOAT_EQ(t.normalizedTime, 0.0f);
+        EXPECT_FALSE(animator->GetBool("Wave")) << "the transition consumed its trigger";
+    });
+    EXPECT_TRUE(checked);
+    // 0.1 s of transition: the frame that started it did not advance it, then five frames.
+    Frames(3);
+    EXPECT_TRUE(animator->IsInTransition(0));
+    EXPECT_NEAR(animator->GetAnimatorTransitionInfo(0).normalizedTime, 0.8f, 1e-4f);
+    Frame();
+    EXPECT_FALSE(animator->IsInTransition(0));
+    EXPECT_TRUE(Current().IsName("Wave"));
+    EXPECT_NEAR(Current().normalizedTime, 0.1f / 1.5f, 1e-4f) << "the next state played during the blend";
+    EXPECT_FALSE(animator->GetNextAnimatorStateInfo(0).IsName("Wave"));
+    EXPECT_EQ(animator->GetAnimatorTransitionInfo(0).name(), "");
+}
+
+TEST_F(AnimatorTest, AnInstantTransitionShowsItsNewStateOnTheNextFrame) {
+    Frame([&] { animator->SetFloat("Direction", 90.0f); });
+    EXPECT_FALSE(animator->IsInTransition(0));
+    EXPECT_TRUE(Current().IsName("TurnOnSpot"));
+    EXPECT_FLOAT_EQ(Current().normalizedTime, 0.0f);
+}
+
+TEST_F(AnimatorTest, AStateEnteredInAnUpdateLooksAtItsTransitionsOnlyFromTheNext) {
+    // Idle -> SitDown and SitDown -> Seated.IdleSeatedStill both hold at once.
+    Frame([&] { animator->SetBool("Seated", true); });
+    EXPECT_TRUE(Current().IsName("SitDown"));
+    Frame();
+    EXPECT_TRUE(Current().IsName("Seated.IdleSeatedStill"));
+}
+
+TEST_F(AnimatorTest, AtMostOneTransitionStartsPerUpdate) {
+    // The any-state trigger and the state's own instant transition are both ready.
+    Frame([&] {
+        animator->SetTrigger("Wave");
+        animator->SetBool("Seated", true);
+    });
+    EXPECT_TRUE(animator->IsInTransition(0));
+    EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Wave")) << "any-state transitions come first";
+    EXPECT_TRUE(animator->GetBool("Seated"));
+}
+
+TEST_F(AnimatorTest, AFinishingTransitionDoesNotChainIntoAnotherInTheSameUpdate) {
+    // Face: Neutral -> Smiling over 0.3 s while "Smile"; Smiling -> Neutral while not.
+    Frame([&] { animator->SetBool("Smile", true); });
+    Frames(14);
+    Frame([&] { animator->SetBool("Smile", false); });
+    EXPECT_FALSE(animator->IsInTransition(1));
+    EXPECT_TRUE(Current(1).IsName("Smiling"));
+    Frame();
+    EXPECT_TRUE(animator->IsInTransition(1));
+    EXPECT_EQ(animator->GetAnimatorTransitionInfo(1).name(), "Smiling -> Neutral");
+}
+
+TEST_F(AnimatorTest, IsNameAcceptsTheShortNameTheFullPathAndTheLayerQualifiedPath) {
+    Frame();
+    struct Case {
+        const char* name;
+        bool matches;
+    };
+    for (Case c : {Case{"Idle", true}, Case{"Locomotion.Idle", true}, Case{"Base.Locomotion.Idle", true},
+                   Case{"Locomotion", false}, Case{"Base.Idle", false}, Case{"dle", false}, Case{"WalkRun", false},
+                   Case{"Face.Locomotion.Idle", false}, Case{"", false}})
+        EXPECT_EQ(Current().IsName(c.name), c.matches) << c.name;
+    EXPECT_EQ(Current().fullPath(), "Locomotion.Idle");
+    EXPECT_EQ(Current().shortName(), "Idle");
+    EXPECT_TRUE(Current(1).IsName("Face.Neutral"));
+}
+
+TEST_F(AnimatorTest, NormalizedTimeGrowsPastOneOnLoops) {
+    Frames(150);  // 3 s of a 2 s loop
+    EXPECT_TRUE(Current().IsName("Idle"));
+    EXPECT_NEAR(Current().normalizedTime, 1.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(Current().length, 2.0f);
+    EXPECT_TRUE(Current().loop);
+}
+
+TEST_F(AnimatorTest, ALoopTakesAnExitTimeTransitionAtTheNextPassOfItsExitPoint) {
+    Frames(60);  // normalized 0.6: past this pass's exit point at 0.5
+    animator->SetInteger("IdleVariant", 3);
+    Frames(89);  // normalized 1.49
+    EXPECT_TRUE(Current().IsName("Idle"));
+    EXPECT_FALSE(animator->IsInTransition(0));
+    Frame();  // 1.5
+    EXPECT_TRUE(animator->IsInTransition(0));
+    EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Fidget"));
+}
+
+TEST_F(AnimatorTest, AOneShotStateLeavesAtItsExitTime) {
+    Frame([&] { animator->SetFloat("Direction", 90.0f); });
+    animator->SetFloat("Direction", 0.0f);
+    Frames(24);  // 0.48 s of a 0.5 s state
+    EXPECT_TRUE(Current().IsName("TurnOnSpot"));
+    Frame();
+    EXPECT_TRUE(Current().IsName("Idle"));
+}
+
+TEST_F(AnimatorTest, SwitchedOffItFreezesStateTimeAndParameters) {
+    Frames(10);
+    float before = Current().normalizedTime;
+    animator->SetEnabled(false);
+    animator->SetTrigger("Wave");
+    Frames(20);
+    EXPECT_FLOAT_EQ(Current().normalizedTime, before);
+    EXPECT_FALSE(animator->IsInTransition(0));
+    EXPECT_TRUE(animator->GetBool("Wave")) << "a trigger waits for the animator";
+    animator->SetEnabled(true);
+    Frame();
+    EXPECT_TRUE(animator->IsInTransition(0));
+    EXPECT_GT(Current().normalizedTime, before);
+}
+
+TEST_F(AnimatorTest, PlayJumpsToAStateAndIsANoOpWhenItIsCurrent) {
+    Frame([&] { animator->Play("CrewSpecific.Point_Still"); });
+    EXPECT_TRUE(Current().IsName("Point_Still"));
+    EXPECT_FLOAT_EQ(Current().normalizedTime, 0.0f);
+    Frames(10);
+    animator->Play("Point_Still");  // already current: time goes on
+    Frame();
+    EXPECT_NEAR(Current().normalizedTime, 11 * 0.02f / 2.0f, 1e-5f);
+    animator->Play("Point_Still", 0, 0.75f);  // with a time it jumps
+    Frame();
+    EXPECT_FLOAT_EQ(Current().normalizedTime, 0.75f);
+}
+
+TEST_F(AnimatorTest, PlayInterruptsARunningTransition) {
+    Frame([&] { animator->SetTrigger("Wave"); });
+    Frame([&] { animator->Play("Locomotion.Idle"); });
+    EXPECT_FALSE(animator->IsInTransition(0));
+    EXPECT_TRUE(Current().IsName("Idle"));
+    EXPECT_FLOAT_EQ(Current().normalizedTime, 0.0f);
+}
+
+TEST_F(AnimatorTest, CrossFadeBlendsOverPassesOfTheCurrentStateAndZeroSwitchesAtOnce) {
+    Frame([&] { animator->CrossFade("Seated.IdleSeatedStill", 0.0f); });
+    EXPECT_FALSE(animator->IsInTransition(0));
+    EXPECT_TRUE(Current().IsName("IdleSeatedStill"));
+
+    // 0.1 of the 3 s seated loop: 0.3 s.
+    Frame([&] { animator->CrossFade("Locomotion.Idle", 0.1f); });
+    ASSERT_TRUE(animator->IsInTransition(0));
+    EXPECT_EQ(animator->GetAnimatorTransitionInfo(0).name(), "IdleSeatedStill -> Idle");
+    EXPECT_NEAR(animator->GetAnimatorTransitionInfo(0).duration, 0.3f, 1e-6f);
+    Frames(14);
+    EXPECT_TRUE(animator->IsInTransition(0));
+    Frame();
+    EXPECT_TRUE(Current().IsName("Locomotion.Idle"));
+}
+
+TEST_F(AnimatorTest, CommandsNameStatesOfAnyLayer) {
+    Frame([&] { animator->Play("Smiling"); });  // layer -1: the first layer that has it
+    EXPECT_TRUE(Current(1).IsName("Smiling"));
+    EXPECT_TRUE(Current(0).IsName("Idle"));
+    EXPECT_EQ(animator->GetLayerIndex("Face"), 1);
+    EXPECT_EQ(animator->layerCount(), 2);
+
+    LogCapture log;
+    animator->Play("Smiling", 0);
+    animator->CrossFade("Levitate", 0.2f);
+    Frame();
+    EXPECT_TRUE(log.Contains("no state 'Smiling' in layer 0")) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("no state 'Levitate'"));
+    EXPECT_TRUE(Current(0).IsName("Idle"));
+}
+
+TEST_F(AnimatorTest, LayersRunTheirOwnTransitions) {
+    Frame([&] { animator->SetBool("Smile", true); });
+    EXPECT_TRUE(animator->IsInTransition(1));
+    EXPECT_FALSE(animator->IsInTransition(0));
+    Frames(15);
+    EXPECT_TRUE(Current(1).IsName("Smiling"));
+}
+
+TEST_F(AnimatorTest, DampedFloatsApproachTheirTargetAndZeroDampIsImmediate) {
+    const int speed = Animator::StringToHash("Speed");
+    float last = 0.0f;
+    for (int i = 0; i < 5; ++i) {
+        animator->SetFloat(speed, 2.0f, 0.1f, 0.02f);
+        float v = animator->GetFloat("Speed");
+        EXPECT_GT(v, last);
+        EXPECT_LT(v, 2.0f);
+        last = v;
+    }
+    for (int i = 0; i < 100; ++i) animator->SetFloat("Speed", 2.0f, 0.1f, 0.02f);
+    EXPECT_NEAR(animator->GetFloat("Speed"), 2.0f, 1e-3f);
+    animator->SetFloat("Speed", 0.5f, 0.0f, 0.02f);
+    EXPECT_FLOAT_EQ(animator->GetFloat(speed), 0.5f);
+    // A huge damp time holds the value still.
+    animator->SetFloat("Speed", 3.0f, 1e6f, 0.02f);
+    EXPECT_NEAR(animator->GetFloat("Speed"), 0.5f, 1e-4f);
+}
+
+TEST_F(AnimatorTest, UnknownOrMistypedParametersWarnOnceAndChangeNothing) {
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) animator->SetBool("Opend", true);
+    animator->SetBool("Speed", true);
+    animator->SetTrigger(Animator::StringToHash("Seated"));
+    EXPECT_FALSE(animator->GetBool("Opend"));
+    EXPECT_FALSE(animator->GetBool("Seated"));
+    ASSERT_EQ(log.Lines().size(), 3u) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("animator on 'Walker' (Animation/Example): no parameter 'Opend'"));
+    EXPECT_TRUE(log.Contains("parameter 'Speed' is a float, not a bool"));
+    EXPECT_TRUE(log.Contains("is a bool, not a trigger"));
+}
+
+TEST(AnimatorControllerLoading, AMissingControllerLogsOnceAndLeavesAnInertAnimator) {
+    World world;
+    LogCapture log;
+    auto* a = world.CreateGameObject("A")->AddComponent<Animator>("Animation/Missing");
+    auto* b = world.CreateGameObject("B")->AddComponent<Animator>("Animation/Missing");
+    world.Step(0.02);
+    EXPECT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("Animation/Missing.json"));
+    EXPECT_FALSE(a->controller());
+    EXPECT_FALSE(b->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    EXPECT_FALSE(b->IsInTransition(0));
+    EXPECT_EQ(a->controllerPath(), "Animation/Missing");
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+// Writes each step it gets into the shared log, tagged with its label.
+class Probe : public Component {
+public:
+    std::string label = "p";
+    std::function<void(Probe&)> onUpdate;
+
+protected:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        Note("Update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const char* step) {
+        if (gLog) gLog->push_back(label + "." + step + "@" + std::to_string(Time::frameCount()));
+    }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { gLog = &log; }
+    void TearDown() override { gLog = nullptr; }
+    std::vector<std::string> log;
+    World world;
+};
+
+TEST_F(LifecycleTest, CreationInsideAddStartNextFrameBeforeUpdates) {
+    auto* go = world.CreateGameObject("A");
+    auto* a = go->AddComponent<Probe>();
+    EXPECT_EQ(log, (std::vector<std::string>{"p.Awake@0", "p.OnEnable@0"}));
+    a->label = "a";
+    log.clear();
+    world.Step(0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Start@1", "a.Update@1", "a.LateUpdate@1"}));
+
+    // Added during an Update: creation at once, start on the next frame, stable order.
+    log.clear();
+    a->onUpdate = [&](Probe& self) {
+        if (Time::frameCount() == 2) self.gameObject().AddComponent<Probe>()->label = "b";
+    };
+    world.Step(0.02);
+    world.Step(0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Update@2", "p.Awake@2", "p.OnEnable@2", "a.LateUpdate@2",
+                                             "b.Start@3", "a.Update@3", "b.Update@3", "a.LateUpdate@3",
+                                             "b.LateUpdate@3"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectsWaitForActivation) {
+    auto* parent = world.CreateGameObject("Parent");
+    parent->SetActive(false);
+    auto* child = world.CreateGameObject("Child", &parent->transform());
+    child->AddComponent<Probe>();
+    world.Step(0.02);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+
+    parent->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"p.Awake@1", "p.OnEnable@1"}));
+    world.Step(0.02);
+    EXPECT_EQ(log.back(), "p.LateUpdate@2");
+    log.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"p.OnDisable@2"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentStartsWhenFirstEnabled) {
+    auto* go = world.CreateGameObject("A");
+    auto* p = go->AddComponent<Probe>();
+    p->SetEnabled(false);
+    world.Step(0.02);
+    world.Step(0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"p.Awake@0", "p.OnEnable@0", "p.OnDisable@0"}));
+    log.clear();
+    p->SetEnabled(true);
+    world.Step(0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"p.OnEnable@2", "p.Start@3", "p.Update@3", "p.LateUpdate@3"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
+    auto* owner = world.CreateGameObject("Owner")->AddComponent<Probe>();
+    owner->label = "owner";
+    auto* victim = world.CreateGameObject("Victim")->AddComponent<Probe>();
+    victim->label = "victim";
+    Handle<Probe> h(victim);
+    world.Step(0.02);
+    log.clear();
+
+    bool seenLiveAfterDestroy = false;
+    owner->onUpdate = [&](Probe&) {
+        if (Time::frameCount() != 2) return;
+        world.Destroy(&h->gameObject());
+        seenLiveAfterDestroy = bool(h) && h->label == "victim" && world.Find("Victim") != nullptr;
+    };
+    world.Step(0.02);
+    EXPECT_TRUE(seenLiveAfterDestroy);
+    // The destroyed one does no more per-frame work; its destroy steps run at the end.
+    EXPECT_EQ(log, (std::vector<std::string>{"owner.Update@2", "owner.LateUpdate@2", "victim.OnDisable@2",
+                                             "victim.OnDestroy@2"}));
+    EXPECT_FALSE(h);
+    EXPECT_EQ(world.Find("Victim"), nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDelayedDestroyWaits) {
+    auto* parent = world.CreateGameObject("P");
+    auto* child = world.CreateGameObject("C", &parent->transform());
+    Handle<GameObject> hc(child);
+    Handle<GameObject> hp(parent);
+    world.Destroy(parent, 0.05f);
+    world.Step(0.02);
+    world.Step(0.02);
+    EXPECT_TRUE(hc);
+    world.Step(0.02);
+    world.Step(0.02);
+    EXPECT_FALSE(hp);
+    EXPECT_FALSE(hc);
+}
+
+TEST_F(LifecycleTest, LookupsByNamePathTagAndType) {
+    auto* gui = world.CreateGameObject("GUI");
+    auto* controls = world.CreateGameObject("Controls", &gui->transform());
+    auto* base = world.CreateGameObject("Base", &controls->transform());
+    auto* slider = world.CreateGameObject("Slider", &base->transform());
+    slider->SetTag("Player");
+    auto* p = slider->AddComponent<Probe>();
+    EXPECT_EQ(world.Find("GUI/Controls/Base/Slider"), slider);
+    EXPECT_EQ(gui->transform().Find("Controls/Base"), &base->transform());
+    EXPECT_EQ(world.FindWithTag("Player"), slider);
+    EXPECT_EQ(world.FindObjectOfType<Probe>(), p);
+    EXPECT_EQ(gui->GetComponentInChildren<Probe>(), p);
+    EXPECT_EQ(slider->GetComponent<Component>(), p);  // base classes match
+
+    slider->SetName("Knob");
+    EXPECT_EQ(world.Find("Slider"), nullptr);
+    EXPECT_EQ(world.Find("Knob"), slider);
+
+    gui->SetActive(false);
+    EXPECT_EQ(world.Find("Knob"), nullptr);
+    EXPECT_EQ(world.FindObjectOfType<Probe>(), nullptr);
+    EXPECT_EQ(world.FindObjectOfType<Probe>(true), p);
+}
+
+TEST_F(LifecycleTest, TransformKeepsWorldPlacementOrResetsOnReparent) {
+    auto* a = world.CreateGameObject("A");
+    a->transform().SetPosition({10, 0, 0});
+    a->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    auto* b = world.CreateGameObject("B");
+    b->transform().SetPosition({10, 0, 5});
+
+    b->transform().SetParent(&a->transform(), true);
+    Vector3 p = b->transform().position();
+    EXPECT_NEAR(p.x, 10, 1e-4);
+    EXPECT_NEAR(p.z, 5, 1e-4);
+    EXPECT_NEAR(b->transform().localPosition().x, -5, 1e-4);  // a faces +x: world +z is its left
+
+    auto* c = world.CreateGameObject("C");
+    c->transform().SetLocalPosition({0, 0, 1});
+    c->transform().SetParent(&a->transform(), false);
+    EXPECT_NEAR(c->transform().position().x, 11, 1e-4);
+    Vector3 f = a->transform().forward();
+    EXPECT_NEAR(f.x, 1, 1e-4);
+    EXPECT_NEAR(f.z, 0, 1e-4);
+}
+
+}  // namespace
