@@ -36,7 +36,6 @@ public:
     const dtQueryFilter* filter() const { return &filter_; }
     const NavMeshBuildSettings& settings() const { return settings_; }
     int polygonCount() const { return polygonCount_; }
-    int tileCount() const { return tileCount_; }
 
     // The nearest mesh point within the projection extents.
     bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh) const;
@@ -57,7 +56,6 @@ private:
     dtQueryFilter filter_;
     NavMeshBuildSettings settings_;
     int polygonCount_ = 0;
-    int tileCount_ = 0;
 };
 
 inline Vector3 ToVector3(const float* p) { return {p[0], p[1], p[2]}; }

@@ -12,7 +12,8 @@ namespace engine {
 // Each frame the navigation system (in the Animation phase) moves the agent along its
 // path, steering round other agents and obstacles; a velocity set during the frame
 // replaces the steering for that frame. Paths are computed at once, so a path is never
-// pending outside a call.
+// pending outside a call. Code that moves the object moves the agent: up to a metre it
+// slides over the mesh, farther it is a Warp (off the mesh: the agent leaves it).
 class NavMeshAgent : public NavigationMember<NavMeshAgent> {
 public:
     float radius = 0.2f;          // m
@@ -60,7 +61,6 @@ public:
     // The agent moves by this velocity in this frame's navigation step.
     void SetVelocity(Vector3 v);
 
-    const char* typeName() const override { return "NavMeshAgent"; }
 
 private:
     friend class NavigationSystem;

@@ -278,7 +278,6 @@ std::unique_ptr<NavMesh> NavMesh::Build(std::span<const NavBox> boxes, const Nav
             return nullptr;
         }
         r.data.release();  // the mesh owns it now
-        nav->tileCount_++;
         nav->polygonCount_ += polys;
     }
     if (nav->polygonCount_ == 0) {

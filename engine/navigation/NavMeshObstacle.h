@@ -18,7 +18,6 @@ public:
         f("height", &NavMeshObstacle::height);
     }
 
-    const char* typeName() const override { return "NavMeshObstacle"; }
 
 private:
     friend class NavigationSystem;

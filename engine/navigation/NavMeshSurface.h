@@ -21,7 +21,6 @@ public:
         f("size", &NavMeshSurface::size);
     }
 
-    const char* typeName() const override { return "NavMeshSurface"; }
 
 };
 

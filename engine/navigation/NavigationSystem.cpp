@@ -335,8 +335,9 @@ void NavigationSystem::Update(float deltaTime) {
         for (NavMeshObstacle* o : obstacles_)
             if (o->slot_ >= 0) SyncObstacle(*o);
         if (deltaTime > 0) crowd_->Update(deltaTime);
+        // Like the per-frame steps, an agent whose destruction is pending sits out.
         for (NavMeshAgent* a : agents_)
-            if (a->slot_ >= 0) WriteBack(*a, deltaTime);
+            if (a->slot_ >= 0 && !a->destroyRequested()) WriteBack(*a, deltaTime);
     }
     for (NavMeshAgent* a : agents_) a->velocitySet_ = false;
 }

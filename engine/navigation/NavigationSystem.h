@@ -22,7 +22,7 @@ class NavMeshSurface;
 // activated, an additive scene brought more floor), so a whole scene's surfaces give
 // one build. Agents and obstacles are put back on the new mesh where they stand, and
 // agents replan to their destinations. Agents move once per frame, in the Animation
-// phase, in the order they were enabled.
+// phase (next to the animators: neither depends on which goes first), in a fixed order.
 class NavigationSystem {
 public:
     explicit NavigationSystem(World& world);
