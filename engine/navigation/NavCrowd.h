@@ -23,7 +23,8 @@ struct CrowdBodyParams {
 // Built from Detour's corridor (path following over the mesh) and velocity sampling
 // (avoidance), with the crowd bookkeeping kept lean: the sampling runs only for a walker
 // on a collision course, and path corners are looked up again only near a turn or after
-// half a metre. Hundreds of walkers then cost well under a millisecond a frame.
+// half a metre. Detour's own crowd took twice our frame budget for 400 walkers; this
+// one stays under it (bench/navigation_bench.cpp).
 class NavCrowd {
 public:
     explicit NavCrowd(const NavMesh& mesh);
