@@ -99,7 +99,9 @@ void NavCrowd::FindNeighbours(int self) {
 void NavCrowd::Steer(Body& b) {
     b.dvel = Vector3::zero();
     if (!b.hasPath) return;
-    const bool nearTurn = b.cornerCount > 0 && Flat(ToVector3(b.cornerVerts) - b.pos) < kNearCorner * kNearCorner;
+    // Only a turn needs fresh corners up close; the path's end stays where it is.
+    const bool nearTurn = b.cornerCount > 0 && !(b.cornerFlags[0] & DT_STRAIGHTPATH_END) &&
+                          Flat(ToVector3(b.cornerVerts) - b.pos) < kNearCorner * kNearCorner;
     if (b.cornersStale || nearTurn ||
         Flat(b.pos - b.cornersFoundAt) > kCornerRefreshDistance * kCornerRefreshDistance)
         FindCorners(b);

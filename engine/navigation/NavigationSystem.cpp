@@ -317,10 +317,13 @@ void NavigationSystem::WriteBack(NavMeshAgent& a, float deltaTime) {
     t.SetPosition(crowd_->Position(a.slot_));
     a.lastPosition_ = t.position();
     if (!a.updateRotation || deltaTime <= 0) return;
-    Vector3 v = crowd_->Velocity(a.slot_);
-    v.y = 0;
-    if (v.magnitude() < 0.01f) return;
-    t.SetRotation(Quaternion::RotateTowards(t.rotation(), Quaternion::LookRotation(v), a.angularSpeed * deltaTime));
+    const Vector3 v = crowd_->Velocity(a.slot_);
+    if (v.x * v.x + v.z * v.z < 1e-4f) return;
+    // Upright, turning about the vertical towards where it goes.
+    const Vector3 f = t.forward();
+    const float yaw = std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+    const float turned = Mathf::MoveTowardsAngle(yaw, std::atan2(v.x, v.z) * Mathf::Rad2Deg, a.angularSpeed * deltaTime);
+    if (std::fabs(Mathf::DeltaAngle(yaw, turned)) > 1e-3f) t.SetRotation(Quaternion::AngleAxis(turned, Vector3::up()));
 }
 
 void NavigationSystem::Update(float deltaTime) {
