@@ -13,6 +13,8 @@ endif()
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # Ogg Vorbis decoding (stb_vorbis, from libstb-dev)
 pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
+# Collision world and rigid bodies (engine/physics).
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 
 # Recast/Detour (librecast-dev) ships no CMake package: plain headers and libraries.
 find_path(RECAST_INCLUDE_DIR DetourCrowd.h PATH_SUFFIXES recastnavigation REQUIRED)
