@@ -187,18 +187,11 @@ def sound(spatial=True, loop=False):
     return s
 
 
-# Whether to mark the walkable floor for the navigation mesh.
-MARK_WALKABLE = False
-
-
 def walkable(name, x_range, top, z_range):
     """A walkable box for the navigation mesh: world coordinates, its top face at `top`."""
     (x0, x1), (z0, z1) = x_range, z_range
-    obj = Obj(name)
-    if MARK_WALKABLE:
-        obj.add("NavMeshSurface", center=r3(((x0 + x1) / 2, top - 0.05, (z0 + z1) / 2)),
-                size=r3((x1 - x0, 0.1, z1 - z0)))
-    return obj
+    return Obj(name).add("NavMeshSurface", center=r3(((x0 + x1) / 2, top - 0.05, (z0 + z1) / 2)),
+                         size=r3((x1 - x0, 0.1, z1 - z0)))
 
 
 def to_local(yaw_degrees, offset):
