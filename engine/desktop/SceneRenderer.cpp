@@ -19,6 +19,11 @@ namespace {
 constexpr std::size_t kParticleBudget = 20000;
 // Behind every camera when no fog colours the distance.
 constexpr Color kBackground{0.19f, 0.30f, 0.47f, 1};
+// The light of scenes that have none: its strength, how far it points down (tan), and
+// the ambient light that comes with it.
+constexpr float kFallbackLight = 0.55f;
+constexpr float kFallbackLightDrop = 0.6f;
+constexpr float kFallbackAmbient = 0.45f;
 
 MeshGeometry GeometryOf(PrimitiveType t) {
     switch (t) {
@@ -89,7 +94,8 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     glDepthMask(GL_TRUE);
 }
 
-const GlProgram& SceneRenderer::UseLights(World& world, Vector3 camera) {
+const GlProgram& SceneRenderer::UseLights(World& world, const Transform& eye) {
+    const Vector3 camera = eye.position();
     struct Point {
         float rank;
         Vector3 position;
@@ -99,8 +105,11 @@ const GlProgram& SceneRenderer::UseLights(World& world, Vector3 camera) {
     std::vector<Point> points;
     std::vector<float> dirDirection, dirColor;
     int directional = 0;
+    bool anyLight = false;
     for (Light* l : world.FindObjectsOfType<Light>()) {
-        if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+        if (!l->isActiveAndEnabled()) continue;
+        anyLight = true;
+        if (l->intensity <= 0) continue;
         Color c{l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
         if (l->type == LightType::Directional) {
             if (directional == shaders::kMaxDirectionalLights) continue;
@@ -112,6 +121,17 @@ const GlProgram& SceneRenderer::UseLights(World& world, Vector3 camera) {
             Vector3 p = l->transform().position();
             points.push_back({Vector3::Distance(p, camera) - l->range, p, l->range, c});
         }
+    }
+    Color ambient = world.Service<RenderWorld>().settings.ambientLight;
+    if (!anyLight) {
+        // A scene without lights of its own gets a light from over the viewer's shoulder
+        // and a brighter ambient, so that its shapes read in their own colours.
+        Vector3 d = (eye.forward() - eye.up() * kFallbackLightDrop).normalized();
+        dirDirection = {d.x, d.y, d.z};
+        dirColor = {kFallbackLight, kFallbackLight, kFallbackLight};
+        directional = 1;
+        ambient = {std::max(ambient.r, kFallbackAmbient), std::max(ambient.g, kFallbackAmbient),
+                   std::max(ambient.b, kFallbackAmbient), 1};
     }
     // The lights nearest the camera matter most; far ones drop out first.
     std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.rank < b.rank; });
@@ -136,7 +156,6 @@ const GlProgram& SceneRenderer::UseLights(World& world, Vector3 camera) {
 
     const GlProgram& program = programs_[variant];
     program.Use();
-    Color ambient = world.Service<RenderWorld>().settings.ambientLight;
     glUniform3f(program.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
     glUniform1i(program.Uniform("uDirectionalCount"), directional);
     if (directional) {
@@ -207,7 +226,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
     for (const Drawable& d : drawables_.drawables())
         if (view.Sees(d.center, d.radius)) (d.blended ? clear : solid).push_back(&d);
 
-    const GlProgram& program = UseLights(world, eye);
+    const GlProgram& program = UseLights(world, t);
     glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, vp.m);
     fog.Apply(program, eye);
     glDisable(GL_BLEND);

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Camera;
+class Transform;
 class World;
 struct FogUniforms;
 
@@ -42,7 +43,7 @@ private:
     // Solid ones by batch, nearest first; see-through ones farthest first.
     void DrawBatches(std::vector<const Drawable*>& list, Vector3 eye, bool solid);
     // Chooses the program for the lights in reach of the camera and sets them.
-    const GlProgram& UseLights(World& world, Vector3 camera);
+    const GlProgram& UseLights(World& world, const Transform& eye);
 
     std::array<GlProgram, std::size(shaders::kPointLightVariants)> programs_;
     std::array<std::unique_ptr<GpuMesh>, 7> shapes_;  // by PrimitiveType
