@@ -1,8 +1,11 @@
-// Cabin Drill: the game program. `--headless` steps the game without a window at a
-// fixed frame time; the window backends plug into the same loop.
+// Cabin Drill: the game program. In a window by default; `--headless` steps the same
+// game without one at a fixed frame time. Only the backends differ between the two.
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,10 +14,17 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "engine/desktop/DesktopSession.h"
+#include "engine/input/InputScript.h"
+#include "engine/platform/Application.h"
 
 namespace {
 
 constexpr const char* kDefaultScene = "Boot";
+constexpr long kDefaultHeadlessFrames = 500;
+// A frame longer than this (a load, a debugger stop) counts as this long, so the
+// simulation never leaps.
+constexpr double kLongestFrame = 0.1;
 
 struct Options {
     bool headless = false;
@@ -23,12 +33,15 @@ struct Options {
     std::optional<double> seconds;
     unsigned seed = 0;
     double frameTime = 0.02;
+    bool fixedFrames = false;  // --frame-ms given: windowed runs step at it too
+    std::string inputScript;
+    std::string screenshot;
 };
 
 void Usage(FILE* out) {
     std::fprintf(out,
                  "usage: cabindrill [--headless] [--scene NAME] [--frames N | --seconds S] [--seed N]\n"
-                 "                  [--frame-ms MS]\n");
+                 "                  [--frame-ms MS] [--input SCRIPT] [--screenshot FILE.png]\n");
 }
 
 template <class T>
@@ -66,6 +79,13 @@ std::string Parse(int argc, char** argv, Options& o) {
             int ms = 0;
             if (!value(v) || !ParseNumber(v, ms) || ms <= 0 || ms > 1000) return "--frame-ms needs 1 to 1000";
             o.frameTime = ms / 1000.0;
+            o.fixedFrames = true;
+        } else if (a == "--input") {
+            if (!value(v) || v.empty()) return "--input needs an input script file";
+            o.inputScript = std::string(v);
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return "--screenshot needs a PNG file name";
+            o.screenshot = std::string(v);
         } else if (a == "--help" || a == "-h") {
             Usage(stdout);
             std::exit(0);
@@ -76,6 +96,16 @@ std::string Parse(int argc, char** argv, Options& o) {
     return {};
 }
 
+// Frames to run: as asked, or a fixed number headless; unbounded in a window.
+std::optional<long> FrameLimit(const Options& o, bool windowed) {
+    if (o.frames) return o.frames;
+    if (o.seconds) return windowed && !o.fixedFrames ? std::nullopt : std::optional(long(*o.seconds / o.frameTime + 0.5));
+    if (windowed) return std::nullopt;
+    return kDefaultHeadlessFrames;
+}
+
+using Clock = std::chrono::steady_clock;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,24 +115,68 @@ int main(int argc, char** argv) {
         Usage(stderr);
         return 2;
     }
-    if (!o.headless) {
-        std::fprintf(stdout, "cabindrill: no window backend in this build; running headless.\n");
-        o.headless = true;
-    }
 
     engine::World world(o.seed);
+    std::unique_ptr<engine::DesktopSession> desktop;
+    if (!o.headless) {
+        std::string error;
+        desktop = engine::DesktopSession::Open(world, {}, error);
+        if (!desktop)
+            std::fprintf(stdout, "cabindrill: %s; running headless.\n", error.c_str());
+        else
+            std::fprintf(stdout, "cabindrill: window %d x %d, OpenGL %s on %s\n", desktop->window().width(),
+                         desktop->window().height(), desktop->window().glVersion().c_str(),
+                         desktop->window().rendererName().c_str());
+    }
+    if (!o.screenshot.empty() && !desktop) {
+        std::fprintf(stderr, "cabindrill: --screenshot needs a window\n");
+        return 1;
+    }
+    if (!o.inputScript.empty() && !engine::InstallInputScript(world, o.inputScript)) return 1;
+
     if (!engine::SceneManager::Exists(o.scene)) {
         std::fprintf(stderr, "cabindrill: no scene named '%s'\n", o.scene.c_str());
         return 1;
     }
     if (!world.scenes().LoadScene(o.scene)) return 1;
 
-    long frames = o.frames ? *o.frames : o.seconds ? long(*o.seconds / o.frameTime + 0.5) : 500;
-    for (long i = 0; i < frames; ++i) world.Step(o.frameTime);
+    const std::optional<long> limit = FrameLimit(o, desktop != nullptr);
+    long frames = 0;
+    double drawnSeconds = 0;
+    if (desktop) {
+        engine::Application::SetLaunchUrls(true);
+        Clock::time_point last = Clock::now();
+        const Clock::time_point start = last;
+        while ((!limit || frames < *limit) && desktop->PollEvents()) {
+            Clock::time_point now = Clock::now();
+            double real = std::chrono::duration<double>(now - last).count();
+            last = now;
+            world.Step(o.fixedFrames ? o.frameTime : std::clamp(real, 1e-4, kLongestFrame));
+            ++frames;
+            desktop->Draw();
+            if (!o.screenshot.empty() && limit && frames == *limit) {
+                std::string error;
+                if (!desktop->SaveScreenshot(o.screenshot, error)) {
+                    std::fprintf(stderr, "cabindrill: %s\n", error.c_str());
+                    return 1;
+                }
+            }
+            desktop->Show();
+            if (o.seconds && !limit && world.time().unscaledTime >= *o.seconds) break;
+        }
+        drawnSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    } else {
+        while ((!limit || frames < *limit) && !engine::Application::QuitRequested()) {
+            world.Step(o.frameTime);
+            ++frames;
+        }
+    }
 
     engine::Settings::Save();
-    std::printf("cabindrill: scene %s, %ld frames, %.2f s game time, %zu objects, seed %u\n",
+    std::printf("cabindrill: scene %s, %ld frames, %.2f s game time, %zu objects, seed %u",
                 world.scenes().GetActiveScene() ? world.scenes().GetActiveScene()->name().c_str() : "-", frames,
                 world.time().time, world.objectCount(), o.seed);
+    if (desktop && drawnSeconds > 0) std::printf(", %.1f frames per second", frames / drawnSeconds);
+    std::printf("\n");
     return 0;
 }

@@ -10,6 +10,7 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (!world_) return;  // not attached yet: the flag is all there is
     if (on)
         world_->EnableComponent(this);
     else

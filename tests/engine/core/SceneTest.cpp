@@ -139,6 +139,21 @@ TEST(SceneTest, BadFilesAreReportedWithTheirNames) {
     EXPECT_TRUE(world.Find("X")->GetComponent<Gadget>());
 }
 
+TEST(SceneTest, ComponentsSwitchedOffInTheFileWaitForTheirStart) {
+    TempAssets assets;
+    assets.Write("Scenes/Off.json", R"({"objects": [{"name": "X", "components": [{"type": "Gadget", "enabled": false, "partner": "X"}]}]})");
+    World world;
+    ASSERT_TRUE(world.scenes().LoadScene("Off"));
+    auto* g = world.Find("X")->GetComponent<Gadget>();
+    world.Step(0.02);
+    EXPECT_FALSE(g->enabled());
+    EXPECT_EQ(g->awakeSawCount, 0);
+    EXPECT_EQ(g->startSawPartner, "");
+    g->SetEnabled(true);
+    world.Step(0.02);
+    EXPECT_EQ(g->startSawPartner, "X");
+}
+
 TEST(SceneTest, TemplatesAreClonedFromTheResourceStore) {
     TempAssets assets;
     assets.Write("Prefabs/Seat.json", R"({"objects": [{"name": "Seat", "components": [{"type": "Gadget", "count": 7}],

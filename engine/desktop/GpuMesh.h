@@ -1,0 +1,33 @@
+#pragma once
+#include <cstddef>
+
+#include "engine/desktop/PrimitiveGeometry.h"
+
+namespace engine {
+
+// What every drawn copy of a mesh carries: its placement, colour and shading.
+struct MeshInstance {
+    float model[16];
+    float color[4];
+    // x: 1 unlit (light strips, glowing signs), 0 lit; y: wound overlay amount.
+    float params[4];
+};
+
+// One shape on the graphics card, drawn many times per call with instance data read
+// from a buffer that the caller fills.
+class GpuMesh {
+public:
+    explicit GpuMesh(const MeshGeometry& geometry);
+    ~GpuMesh();
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+
+    // Draws `count` instances starting at instance `first` of the bound instance buffer.
+    void DrawInstances(unsigned instanceBuffer, std::size_t first, std::size_t count) const;
+
+private:
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+    int indexCount_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "engine/desktop/PrimitiveGeometry.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+// Adds a quad a-b-c-d (counter-clockwise seen from outside) with one normal.
+void AddQuad(MeshGeometry& g, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
+    auto base = std::uint32_t(g.vertices.size());
+    g.vertices.push_back({a, n, {0, 0}});
+    g.vertices.push_back({b, n, {1, 0}});
+    g.vertices.push_back({c, n, {1, 1}});
+    g.vertices.push_back({d, n, {0, 1}});
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) g.indices.push_back(base + i);
+}
+
+// A surface of revolution around y: `rings` gives (radius, height) from the bottom up,
+// with the outward normal's (horizontal, vertical) parts.
+struct Ring {
+    float radius, y, nr, ny;
+};
+void AddLathe(MeshGeometry& g, const std::vector<Ring>& rings, int slices) {
+    auto base = std::uint32_t(g.vertices.size());
+    for (std::size_t r = 0; r < rings.size(); ++r)
+        for (int s = 0; s <= slices; ++s) {
+            float a = 2 * Mathf::PI * float(s) / float(slices);
+            float cx = std::cos(a), sz = std::sin(a);
+            const Ring& ring = rings[r];
+            g.vertices.push_back({{ring.radius * cx, ring.y, ring.radius * sz},
+                                  Vector3{ring.nr * cx, ring.ny, ring.nr * sz}.normalized(),
+                                  {float(s) / float(slices), float(r) / float(rings.size() - 1)}});
+        }
+    auto at = [&](std::size_t r, int s) { return base + std::uint32_t(r * std::size_t(slices + 1) + std::size_t(s)); };
+    for (std::size_t r = 0; r + 1 < rings.size(); ++r)
+        for (int s = 0; s < slices; ++s) {
+            std::uint32_t a = at(r, s), b = at(r, s + 1), c = at(r + 1, s + 1), d = at(r + 1, s);
+            // Angles grow from +x towards +z: seen from outside, that runs right to left.
+            for (std::uint32_t i : {a, c, b, a, d, c}) g.indices.push_back(i);
+        }
+}
+
+void AddDisc(MeshGeometry& g, float y, float radius, bool up, int slices) {
+    auto centre = std::uint32_t(g.vertices.size());
+    Vector3 n{0, up ? 1.0f : -1.0f, 0};
+    g.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
+    for (int s = 0; s <= slices; ++s) {
+        float a = 2 * Mathf::PI * float(s) / float(slices);
+        g.vertices.push_back({{radius * std::cos(a), y, radius * std::sin(a)}, n,
+                              {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
+    }
+    for (int s = 0; s < slices; ++s) {
+        std::uint32_t a = centre + 1 + std::uint32_t(s), b = a + 1;
+        if (up) {
+            for (std::uint32_t i : {centre, b, a}) g.indices.push_back(i);
+        } else {
+            for (std::uint32_t i : {centre, a, b}) g.indices.push_back(i);
+        }
+    }
+}
+
+void AddHemisphere(std::vector<Ring>& rings, float centreY, bool top, int stacks) {
+    for (int i = 0; i <= stacks; ++i) {
+        float t = float(i) / float(stacks);
+        // Bottom cap: from the pole up to the equator; top cap: from the equator up.
+        float phi = top ? t * Mathf::PI * 0.5f : -Mathf::PI * 0.5f + t * Mathf::PI * 0.5f;
+        float r = 0.5f * std::cos(phi), y = 0.5f * std::sin(phi);
+        rings.push_back({r, centreY + y, std::cos(phi), std::sin(phi)});
+    }
+}
+}  // namespace
+
+MeshGeometry MakeBox() {
+    MeshGeometry g;
+    const float h = 0.5f;
+    AddQuad(g, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}, {1, 0, 0});
+    AddQuad(g, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h}, {-1, 0, 0});
+    AddQuad(g, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}, {0, 1, 0});
+    AddQuad(g, {-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {0, -1, 0});
+    AddQuad(g, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h}, {0, 0, 1});
+    AddQuad(g, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}, {0, 0, -1});
+    return g;
+}
+
+MeshGeometry MakeSphere(int slices, int stacks) {
+    MeshGeometry g;
+    std::vector<Ring> rings;
+    for (int i = 0; i <= stacks; ++i) {
+        float phi = -Mathf::PI * 0.5f + Mathf::PI * float(i) / float(stacks);
+        rings.push_back({0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)});
+    }
+    AddLathe(g, rings, slices);
+    return g;
+}
+
+MeshGeometry MakeCylinder(int slices) {
+    MeshGeometry g;
+    AddLathe(g, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, slices);
+    AddDisc(g, 1, 0.5f, true, slices);
+    AddDisc(g, -1, 0.5f, false, slices);
+    return g;
+}
+
+MeshGeometry MakeCapsule(int slices, int capStacks) {
+    MeshGeometry g;
+    std::vector<Ring> rings;
+    AddHemisphere(rings, -0.5f, false, capStacks);
+    AddHemisphere(rings, 0.5f, true, capStacks);
+    AddLathe(g, rings, slices);
+    return g;
+}
+
+MeshGeometry MakeQuad() {
+    MeshGeometry g;
+    AddQuad(g, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0, -1});
+    // Texture coordinates run left to right and bottom to top as seen from the front.
+    g.vertices[0].uv = {0, 0}, g.vertices[1].uv = {0, 1}, g.vertices[2].uv = {1, 1}, g.vertices[3].uv = {1, 0};
+    return g;
+}
+
+MeshGeometry MakePlane() {
+    MeshGeometry g;
+    AddQuad(g, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});
+    return g;
+}
+
+}  // namespace engine

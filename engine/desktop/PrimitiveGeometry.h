@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct MeshVertex {
+    Vector3 position;
+    Vector3 normal;
+    Vector2 uv;
+};
+
+// Triangles wind so that cross(b - a, c - a) points out of the shape.
+struct MeshGeometry {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
+};
+
+// The primitive shapes at the engine's unit sizes: box and sphere 1 m across, capsule
+// and cylinder 1 m across and 2 m tall, quad 1 x 1 m facing -z, plane 10 x 10 m facing
+// up. All are centred on the origin.
+MeshGeometry MakeBox();
+MeshGeometry MakeSphere(int slices = 20, int stacks = 12);
+MeshGeometry MakeCylinder(int slices = 20);
+MeshGeometry MakeCapsule(int slices = 20, int capStacks = 6);
+MeshGeometry MakeQuad();
+MeshGeometry MakePlane();
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/desktop/Mat4.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class Material;
+class RenderWorld;
+class Renderer;
+class Transform;
+
+// One shape to draw this frame, as the renderers and their materials describe it.
+struct Drawable {
+    PrimitiveType shape = PrimitiveType::Box;
+    Mat4 model;
+    Color color = Color::white();
+    bool unlit = false;     // light strips, signs, particle and interface materials
+    bool blended = false;   // see-through: drawn after the solid ones, farthest first
+    bool mirrored = false;  // a negative scale: its faces wind the other way
+    float hurt = 0;         // the wound overlay's share
+    Vector3 center;         // of its bounding sphere, for the cameras' culling
+    float radius = 0;
+};
+
+// How a material looks to this renderer: the first of its colours that the material has
+// ("_Color", the characters' "_MainColor", the particles' "_TintColor" at twice its value),
+// and its shading from the shader's name.
+struct MaterialLook {
+    Color color = Color::white();
+    bool unlit = false;
+    bool blended = false;
+    float hurt = 0;
+};
+MaterialLook LookOf(const Material* material, Color fallback);
+
+// The drawables of the renderers the last render pass saw (switched on, in their shown
+// level of detail, inside some camera's view). Transforms are composed once per frame.
+class SceneDrawables {
+public:
+    const std::vector<Drawable>& Collect(const RenderWorld& renderWorld);
+    const std::vector<Drawable>& drawables() const { return drawables_; }
+
+private:
+    const Mat4& WorldMatrix(const Transform& t);
+
+    std::unordered_map<const Transform*, Mat4> matrices_;
+    std::vector<Drawable> drawables_;
+};
+
+}  // namespace engine

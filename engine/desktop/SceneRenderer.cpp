@@ -1,0 +1,248 @@
+#include "engine/desktop/SceneRenderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/desktop/FogUniforms.h"
+#include "engine/desktop/Gl.h"
+#include "engine/desktop/SceneShaders.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderWorld.h"
+
+namespace engine {
+
+namespace {
+// Particles alive at once at a detail bias of 1; lower quality levels keep fewer.
+constexpr std::size_t kParticleBudget = 20000;
+// Behind every camera when no fog colours the distance.
+constexpr Color kBackground{0.19f, 0.30f, 0.47f, 1};
+// The light of scenes that have none: its strength, how far it points down (tan), and
+// the ambient light that comes with it.
+constexpr float kFallbackLight = 0.55f;
+constexpr float kFallbackLightDrop = 0.6f;
+constexpr float kFallbackAmbient = 0.45f;
+
+MeshGeometry GeometryOf(PrimitiveType t) {
+    switch (t) {
+        case PrimitiveType::Box: return MakeBox();
+        case PrimitiveType::Sphere: return MakeSphere();
+        case PrimitiveType::Cylinder: return MakeCylinder();
+        case PrimitiveType::Capsule: return MakeCapsule();
+        case PrimitiveType::Quad: return MakeQuad();
+        case PrimitiveType::Plane: return MakePlane();
+        case PrimitiveType::None: break;
+    }
+    return {};
+}
+
+int BatchKey(const Drawable& d) { return int(d.shape) * 2 + (d.mirrored ? 1 : 0); }
+}  // namespace
+
+std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
+    std::unique_ptr<SceneRenderer> r(new SceneRenderer);
+    for (std::size_t i = 0; i < r->programs_.size(); ++i) {
+        const std::string header = shaders::Header(shaders::kPointLightVariants[i]);
+        r->programs_[i] = GlProgram::Build("mesh", header + shaders::kMeshVertex, header + shaders::kMeshFragment, error);
+        if (!r->programs_[i].valid()) return nullptr;
+    }
+    r->particles_ = std::make_unique<ParticleRenderer>(error);
+    if (!r->particles_->valid()) return nullptr;
+    for (int t = 1; t < int(r->shapes_.size()); ++t)
+        r->shapes_[std::size_t(t)] = std::make_unique<GpuMesh>(GeometryOf(PrimitiveType(t)));
+    glGenBuffers(1, &r->instanceBuffer_);
+    return r;
+}
+
+SceneRenderer::~SceneRenderer() {
+    if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+}
+
+void SceneRenderer::Draw(World& world, int width, int height) {
+    stats_ = {};
+    RenderWorld& rw = world.Service<RenderWorld>();
+    FogUniforms fog = FogUniforms::From(rw.settings);
+    Color clear = rw.settings.fog ? rw.settings.fogColor : kBackground;
+
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClearDepth(1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    drawables_.Collect(rw);
+    float bias = std::clamp(rw.quality.lodBias, 0.25f, 1.0f);
+    particles_->Simulate(world, float(world.time().deltaTime), std::size_t(float(kParticleBudget) * bias));
+    stats_.particles = particles_->count();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_SCISSOR_TEST);
+    for (Camera* camera : rw.cameras()) {
+        DrawCamera(*camera, world, fog);
+        ++stats_.cameras;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+const GlProgram& SceneRenderer::UseLights(World& world, const Transform& eye) {
+    const Vector3 camera = eye.position();
+    struct Point {
+        float rank;
+        Vector3 position;
+        float range;
+        Color color;
+    };
+    std::vector<Point> points;
+    std::vector<float> dirDirection, dirColor;
+    int directional = 0;
+    bool anyLight = false;
+    for (Light* l : world.FindObjectsOfType<Light>()) {
+        if (!l->isActiveAndEnabled()) continue;
+        anyLight = true;
+        if (l->intensity <= 0) continue;
+        Color c{l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+        if (l->type == LightType::Directional) {
+            if (directional == shaders::kMaxDirectionalLights) continue;
+            Vector3 d = l->transform().forward();
+            dirDirection.insert(dirDirection.end(), {d.x, d.y, d.z});
+            dirColor.insert(dirColor.end(), {c.r, c.g, c.b});
+            ++directional;
+        } else if (l->range > 0) {
+            Vector3 p = l->transform().position();
+            points.push_back({Vector3::Distance(p, camera) - l->range, p, l->range, c});
+        }
+    }
+    Color ambient = world.Service<RenderWorld>().settings.ambientLight;
+    if (!anyLight) {
+        // A scene without lights of its own gets a light from over the viewer's shoulder
+        // and a brighter ambient, so that its shapes read in their own colours.
+        Vector3 d = (eye.forward() - eye.up() * kFallbackLightDrop).normalized();
+        dirDirection = {d.x, d.y, d.z};
+        dirColor = {kFallbackLight, kFallbackLight, kFallbackLight};
+        directional = 1;
+        ambient = {std::max(ambient.r, kFallbackAmbient), std::max(ambient.g, kFallbackAmbient),
+                   std::max(ambient.b, kFallbackAmbient), 1};
+    }
+    // The lights nearest the camera matter most; far ones drop out first.
+    std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.rank < b.rank; });
+    if (points.size() > std::size_t(shaders::kMaxPointLights)) points.resize(std::size_t(shaders::kMaxPointLights));
+    std::size_t variant = 0;
+    while (shaders::kPointLightVariants[variant] < int(points.size())) ++variant;
+    const int slots = shaders::kPointLightVariants[variant];
+    // Unused slots hold lights of no colour far away.
+    std::vector<float> pointPosition(std::size_t(slots) * 4, 0.0f), pointColor(std::size_t(slots) * 3, 0.0f);
+    for (int i = 0; i < slots; ++i) {
+        const auto k = std::size_t(i);
+        if (k < points.size()) {
+            const Point& p = points[k];
+            std::copy_n(&p.position.x, 3, &pointPosition[k * 4]);
+            pointPosition[k * 4 + 3] = p.range;
+            pointColor[k * 3] = p.color.r, pointColor[k * 3 + 1] = p.color.g, pointColor[k * 3 + 2] = p.color.b;
+        } else {
+            pointPosition[k * 4 + 1] = 1e6f;
+            pointPosition[k * 4 + 3] = 1;
+        }
+    }
+
+    const GlProgram& program = programs_[variant];
+    program.Use();
+    glUniform3f(program.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+    glUniform1i(program.Uniform("uDirectionalCount"), directional);
+    if (directional) {
+        glUniform3fv(program.Uniform("uDirectionalDirection"), directional, dirDirection.data());
+        glUniform3fv(program.Uniform("uDirectionalColor"), directional, dirColor.data());
+    }
+    if (slots) {
+        glUniform4fv(program.Uniform("uPointPositionRange"), slots, pointPosition.data());
+        glUniform3fv(program.Uniform("uPointColor"), slots, pointColor.data());
+    }
+    return program;
+}
+
+void SceneRenderer::DrawBatches(std::vector<const Drawable*>& list, Vector3 eye, bool solid) {
+    if (list.empty()) return;
+    auto distance = [&](const Drawable* d) { return (d->center - eye).sqrMagnitude(); };
+    if (solid) {
+        // Nearest first within each batch: a software rasteriser then skips most hidden pixels.
+        std::sort(list.begin(), list.end(), [&](const Drawable* a, const Drawable* b) {
+            int ka = BatchKey(*a), kb = BatchKey(*b);
+            return ka != kb ? ka < kb : distance(a) < distance(b);
+        });
+    } else {
+        std::sort(list.begin(), list.end(), [&](const Drawable* a, const Drawable* b) { return distance(a) > distance(b); });
+    }
+    instances_.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Drawable& d = *list[i];
+        MeshInstance& inst = instances_[i];
+        std::memcpy(inst.model, d.model.m, sizeof(inst.model));
+        inst.color[0] = d.color.r, inst.color[1] = d.color.g, inst.color[2] = d.color.b, inst.color[3] = d.color.a;
+        inst.params[0] = d.unlit ? 1.0f : 0.0f, inst.params[1] = d.hurt, inst.params[2] = 0, inst.params[3] = 0;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(MeshInstance)), instances_.data(),
+                 GL_STREAM_DRAW);
+    // Consecutive drawables of one shape and winding go in one call.
+    for (std::size_t start = 0; start < list.size();) {
+        std::size_t end = start + 1;
+        while (end < list.size() && BatchKey(*list[end]) == BatchKey(*list[start])) ++end;
+        const Drawable& d = *list[start];
+        // The view turns the engine's left-handed space into OpenGL's: front faces wind clockwise.
+        glFrontFace(d.mirrored ? GL_CCW : GL_CW);
+        shapes_[std::size_t(d.shape)]->DrawInstances(instanceBuffer_, start, end - start);
+        ++stats_.drawCalls;
+        start = end;
+    }
+    stats_.instances += list.size();
+}
+
+void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUniforms& fog) {
+    Rect px = camera.pixelRect();
+    auto x = GLint(px.x), y = GLint(px.y), w = GLsizei(px.width), h = GLsizei(px.height);
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glDepthMask(GL_TRUE);
+    // Each camera clears its own viewport, so an inset camera shows only its own view.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const Transform& t = camera.transform();
+    Vector3 eye = t.position();
+    Mat4 vp = Mat4::Perspective(camera.fieldOfView, camera.aspect(), camera.nearClipPlane, camera.farClipPlane) *
+              Mat4::View(eye, t.rotation());
+    Camera::View view = camera.view();
+
+    std::vector<const Drawable*> solid, clear;
+    for (const Drawable& d : drawables_.drawables())
+        if (view.Sees(d.center, d.radius)) (d.blended ? clear : solid).push_back(&d);
+
+    const GlProgram& program = UseLights(world, t);
+    glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, vp.m);
+    fog.Apply(program, eye);
+    glDisable(GL_BLEND);
+    DrawBatches(solid, eye, true);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    particles_->Draw(vp, eye, t.right(), t.up(), fog);
+    glEnable(GL_CULL_FACE);
+
+    program.Use();
+    DrawBatches(clear, eye, false);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine

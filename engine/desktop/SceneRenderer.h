@@ -1,0 +1,57 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/desktop/GlProgram.h"
+#include "engine/desktop/GpuMesh.h"
+#include "engine/desktop/ParticleRenderer.h"
+#include "engine/desktop/SceneDrawables.h"
+#include "engine/desktop/SceneShaders.h"
+
+namespace engine {
+
+class Camera;
+class Transform;
+class World;
+struct FogUniforms;
+
+// Draws a world through each of its enabled cameras, lowest depth first, each into its
+// viewport: solid shapes in instanced batches per primitive, then the particles, then
+// the see-through shapes farthest first.
+class SceneRenderer {
+public:
+    // Null with the reason in `error` when a program does not build.
+    static std::unique_ptr<SceneRenderer> Create(std::string& error);
+    ~SceneRenderer();
+
+    // The frame the world just stepped into, on a screen of that many pixels.
+    void Draw(World& world, int width, int height);
+
+    struct Stats {
+        int cameras = 0;
+        int drawCalls = 0;
+        std::size_t instances = 0;
+        std::size_t particles = 0;
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    SceneRenderer() = default;
+    void DrawCamera(const Camera& camera, World& world, const FogUniforms& fog);
+    // Solid ones by batch, nearest first; see-through ones farthest first.
+    void DrawBatches(std::vector<const Drawable*>& list, Vector3 eye, bool solid);
+    // Chooses the program for the lights in reach of the camera and sets them.
+    const GlProgram& UseLights(World& world, const Transform& eye);
+
+    std::array<GlProgram, std::size(shaders::kPointLightVariants)> programs_;
+    std::array<std::unique_ptr<GpuMesh>, 7> shapes_;  // by PrimitiveType
+    std::unique_ptr<ParticleRenderer> particles_;
+    unsigned instanceBuffer_ = 0;
+    SceneDrawables drawables_;
+    std::vector<MeshInstance> instances_;
+    Stats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "engine/desktop/SceneShaders.h"
+
+namespace engine::shaders {
+
+namespace {
+#define CABINDRILL_FOG_GLSL                                                         \
+    "uniform vec3 uCamera;\n"                                                       \
+    "uniform int uFogMode;\n" /* 0 none, 1 linear, 2 exponential, 3 squared */      \
+    "uniform vec3 uFogColor;\n"                                                     \
+    "uniform vec3 uFogParams;\n" /* density, start, end */                          \
+    "vec3 Fog(vec3 color, vec3 world) {\n"                                          \
+    "    float d = length(world - uCamera);\n"                                      \
+    "    float seen = 1.0;\n"                                                       \
+    "    if (uFogMode == 1) seen = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);\n" \
+    "    else if (uFogMode == 2) seen = exp(-uFogParams.x * d);\n"                  \
+    "    else if (uFogMode == 3) { float k = uFogParams.x * d; seen = exp(-k * k); }\n" \
+    "    return mix(uFogColor, color, seen);\n"                                     \
+    "}\n"
+}  // namespace
+
+// POINT_LIGHTS is defined before these sources: a loop of fixed length unrolls, where a
+// loop to a uniform count costs a software rasteriser dearly on every pixel.
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aParams;
+uniform mat4 uViewProjection;
+uniform vec3 uAmbient;
+uniform int uDirectionalCount;
+uniform vec3 uDirectionalDirection[4];
+uniform vec3 uDirectionalColor[4];
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vLight;
+out vec4 vColor;
+out vec4 vParams;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = normalize(transpose(inverse(mat3(aModel))) * aNormal);
+    // Ambient and directional light change little across a face: lit per vertex.
+    vLight = uAmbient;
+    for (int i = 0; i < uDirectionalCount; ++i)
+        vLight += uDirectionalColor[i] * max(dot(vNormal, -uDirectionalDirection[i]), 0.0);
+    vColor = aColor;
+    vParams = aParams;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kMeshFragment = "in vec3 vWorld;\n"
+    "in vec3 vNormal;\n"
+    "in vec3 vLight;\n"
+    "in vec4 vColor;\n"
+    "in vec4 vParams;\n"
+    "out vec4 fragColor;\n"
+    "uniform vec4 uPointPositionRange[POINT_LIGHTS > 0 ? POINT_LIGHTS : 1];\n"
+    "uniform vec3 uPointColor[POINT_LIGHTS > 0 ? POINT_LIGHTS : 1];\n"
+    CABINDRILL_FOG_GLSL
+    R"(
+void main() {
+    vec3 base = mix(vColor.rgb, vec3(0.42, 0.03, 0.03), vParams.y);
+    vec3 color = base;
+    if (vParams.x < 0.5) {
+        vec3 light = vLight;
+#if POINT_LIGHTS > 0
+        // Point lights fall off over their range, per pixel: a lamp lights a pool on the floor.
+        vec3 n = normalize(vNormal);
+        for (int i = 0; i < POINT_LIGHTS; ++i) {
+            vec3 d = uPointPositionRange[i].xyz - vWorld;
+            float dist = length(d);
+            float q = min(dist / uPointPositionRange[i].w, 1.0);
+            float fade = (1.0 - q * q) * (1.0 - q * q);
+            light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * fade / (1.0 + 25.0 * q * q);
+        }
+#endif
+        color = base * light;
+    }
+    fragColor = vec4(Fog(color, vWorld), vColor.a);
+}
+)";
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCenterSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vec3 world = aCenterSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * (0.5 * aCenterSize.w);
+    vCorner = aCorner;
+    vColor = aColor;
+    vWorld = world;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kParticleFragment = "in vec2 vCorner;\n"
+    "in vec4 vColor;\n"
+    "in vec3 vWorld;\n"
+    "out vec4 fragColor;\n"
+    CABINDRILL_FOG_GLSL
+    R"(
+void main() {
+    // A soft round puff instead of a picture.
+    float edge = 1.0 - smoothstep(0.2, 1.0, length(vCorner));
+    if (edge <= 0.0) discard;
+    fragColor = vec4(Fog(vColor.rgb, vWorld), vColor.a * edge);
+}
+)";
+
+#undef CABINDRILL_FOG_GLSL
+
+std::string Header(int pointLights) {
+    return "#version 330 core\n#define POINT_LIGHTS " + std::to_string(pointLights) + "\n";
+}
+
+}  // namespace engine::shaders

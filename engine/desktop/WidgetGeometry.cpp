@@ -1,0 +1,44 @@
+#include "engine/desktop/WidgetGeometry.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace engine {
+
+std::vector<Rect> DropdownOptionRects(const ui::Dropdown& d, int screenHeight) {
+    Rect box = ui::RectTransform::ScreenAreaOf(d.gameObject());
+    const auto n = d.options().size();
+    bool below = box.y - box.height * float(n) >= 0 || box.y + box.height * float(n + 1) > float(screenHeight);
+    std::vector<Rect> rows;
+    for (std::size_t i = 0; i < n; ++i) {
+        float y = below ? box.y - box.height * float(i + 1) : box.y + box.height * float(i + 1);
+        rows.push_back({box.x, y, box.width, box.height});
+    }
+    return rows;
+}
+
+Rect VisibleArea(const GameObject& go, int screenWidth, int screenHeight) {
+    Vector2 lo{0, 0}, hi{float(screenWidth), float(screenHeight)};
+    for (const Transform* t = go.transform().parent(); t; t = t->parent()) {
+        auto* scroll = t->gameObject().GetComponent<ui::ScrollRect>();
+        if (!scroll || !scroll->isActiveAndEnabled()) continue;
+        const GameObject& port = scroll->viewport ? scroll->viewport->gameObject() : scroll->gameObject();
+        Rect r = ui::RectTransform::ScreenAreaOf(port);
+        lo = {std::max(lo.x, r.x), std::max(lo.y, r.y)};
+        hi = {std::min(hi.x, r.x + r.width), std::min(hi.y, r.y + r.height)};
+    }
+    return Rect::MinMax(lo, {std::max(hi.x, lo.x), std::max(hi.y, lo.y)});
+}
+
+float ScrollOverflow(const ui::ScrollRect& s) {
+    if (!s.content) return 0;
+    const GameObject& port = s.viewport ? s.viewport->gameObject() : s.gameObject();
+    float view = ui::RectTransform::ScreenAreaOf(port).height;
+    return std::max(0.0f, ui::RectTransform::ScreenAreaOf(s.content->gameObject()).height - view);
+}
+
+}  // namespace engine

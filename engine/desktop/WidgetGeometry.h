@@ -1,0 +1,27 @@
+#pragma once
+#include <vector>
+
+#include "engine/render/Rect.h"
+
+namespace engine {
+
+class GameObject;
+namespace ui {
+class Dropdown;
+class ScrollRect;
+}  // namespace ui
+
+// Where the desktop draws what the widget tree leaves to it, in screen pixels (y up).
+
+// The rows of an open dropdown's list: one per option, as tall as the dropdown, hanging
+// below it, or above it when the screen ends first.
+std::vector<Rect> DropdownOptionRects(const ui::Dropdown& dropdown, int screenHeight);
+
+// The screen area that the scroll views above an object let it show; the whole screen
+// when there are none.
+Rect VisibleArea(const GameObject& go, int screenWidth, int screenHeight);
+
+// How far a scroll view's content reaches beyond its viewport, in screen pixels.
+float ScrollOverflow(const ui::ScrollRect& scroll);
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+#include "engine/desktop/Mat4.h"
+#include "engine/desktop/PrimitiveGeometry.h"
+
+namespace engine {
+namespace {
+
+TEST(PrimitiveGeometryTest, ShapesHaveTheirUnitSizesAndFaceOutwards) {
+    struct Case {
+        const char* name;
+        std::function<MeshGeometry()> make;
+        Vector3 size;
+    };
+    for (const Case& c : {Case{"box", [] { return MakeBox(); }, {1, 1, 1}},
+                          Case{"sphere", [] { return MakeSphere(); }, {1, 1, 1}},
+                          Case{"cylinder", [] { return MakeCylinder(); }, {1, 2, 1}},
+                          Case{"capsule", [] { return MakeCapsule(); }, {1, 2, 1}},
+                          Case{"quad", [] { return MakeQuad(); }, {1, 1, 0}},
+                          Case{"plane", [] { return MakePlane(); }, {10, 0, 10}}}) {
+        MeshGeometry g = c.make();
+        ASSERT_FALSE(g.indices.empty()) << c.name;
+        ASSERT_EQ(g.indices.size() % 3, 0u) << c.name;
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        Vector3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+        for (const MeshVertex& v : g.vertices) {
+            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+            ASSERT_NEAR(v.normal.magnitude(), 1.0f, 1e-4f) << c.name;
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(hi[axis] - lo[axis], c.size[axis], 1e-4f) << c.name << " axis " << axis;
+            EXPECT_NEAR(hi[axis] + lo[axis], 0.0f, 1e-4f) << c.name << " is centred";
+        }
+        // Winding agrees with the normals, so back faces can be dropped.
+        for (std::size_t i = 0; i < g.indices.size(); i += 3) {
+            const MeshVertex &a = g.vertices[g.indices[i]], &b = g.vertices[g.indices[i + 1]],
+                             &d = g.vertices[g.indices[i + 2]];
+            Vector3 face = Vector3::Cross(b.position - a.position, d.position - a.position);
+            if (face.magnitude() < 1e-7f) continue;  // degenerate at a pole
+            ASSERT_GT(Vector3::Dot(face, a.normal + b.normal + d.normal), 0.0f) << c.name << " triangle " << i / 3;
+        }
+    }
+}
+
+TEST(Mat4Test, ViewLooksAlongTheEnginesForwardAndMirrorsAreSeen) {
+    // A camera at (0, 1, -5) turned 90 degrees to its right looks along +x.
+    Mat4 view = Mat4::View({0, 1, -5}, Quaternion::Euler(0, 90, 0));
+    Vector3 ahead = view.TransformPoint({3, 1, -5});
+    EXPECT_NEAR(ahead.x, 0, 1e-5f);
+    EXPECT_NEAR(ahead.z, -3, 1e-5f) << "OpenGL's eye looks down -z";
+    Vector3 right = view.TransformPoint({0, 1, -6});  // the camera's right is now -z
+    EXPECT_NEAR(right.x, 1, 1e-5f);
+
+    Mat4 trs = Mat4::TRS({1, 2, 3}, Quaternion::Euler(0, 0, 90), {2, 1, 1});
+    Vector3 p = trs.TransformPoint({1, 0, 0});
+    EXPECT_NEAR(p.x, 1, 1e-5f);
+    EXPECT_NEAR(p.y, 4, 1e-5f);
+    EXPECT_FALSE(trs.Mirrors());
+    EXPECT_TRUE(Mat4::Scale({-1, 1, 1}).Mirrors());
+
+    Mat4 proj = Mat4::Perspective(60, 2, 1, 100);
+    EXPECT_NEAR(proj.TransformPoint({0, 0, -1}).z, -1, 1e-5f) << "near plane";
+    EXPECT_NEAR(proj.TransformPoint({0, 0, -100}).z, 1, 1e-4f) << "far plane";
+}
+
+}  // namespace
+}  // namespace engine

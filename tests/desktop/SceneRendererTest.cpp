@@ -1,0 +1,165 @@
+#include "tests/desktop/WindowTest.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/desktop/SceneRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LODGroup.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderWorld.h"
+
+namespace engine {
+namespace {
+
+constexpr Color kRed{0.9f, 0.1f, 0.1f, 1};
+constexpr Color kBlue{0.1f, 0.1f, 0.9f, 1};
+
+bool Dominant(Color c, int channel) {
+    float v[3] = {c.r, c.g, c.b};
+    return v[channel] > 0.3f && v[channel] > 2 * v[(channel + 1) % 3] && v[channel] > 2 * v[(channel + 2) % 3];
+}
+
+Light* Directional(GameObject* go, Vector3 euler, float intensity) {
+    go->transform().SetEulerAngles(euler);
+    auto* light = go->AddComponent<Light>();
+    light->type = LightType::Directional;
+    light->intensity = intensity;
+    return light;
+}
+
+// A grey floor under a light from straight above, a second light from behind the camera
+// on what faces it, seen by a camera 1.5 m up looking ahead.
+class SceneRendererTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (!session) return;
+        camera = Object("Eye", {0, 1.5f, -5})->AddComponent<Camera>();
+        camera->gameObject().SetTag("MainCamera");
+        Directional(Object("Sun", {0, 10, 0}), {90, 0, 0}, 1);
+        Directional(Object("Fill", {0, 0, -10}), {0, 0, 0}, 0.8f);
+        Shape("Floor", PrimitiveType::Plane, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1});
+        RenderWorld::Current().settings.ambientLight = {0.2f, 0.2f, 0.2f, 1};
+    }
+    GameObject* Object(const char* name, Vector3 at) {
+        GameObject* go = world.CreateGameObject(name);
+        go->transform().SetPosition(at);
+        return go;
+    }
+    MeshRenderer* Shape(const char* name, PrimitiveType shape, Vector3 at, Color color) {
+        GameObject* go = Object(name, at);
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->mesh = Mesh::Primitive(shape);
+        r->material()->SetColor(color);
+        return r;
+    }
+
+    Camera* camera = nullptr;
+};
+
+TEST_F(SceneRendererTest, ShapesInTheirColoursOverALitFloor) {
+    MeshRenderer* box = Shape("Box", PrimitiveType::Box, {0, 1.5f, 0}, kRed);
+    Picture p = Run();
+    EXPECT_TRUE(Dominant(p.Mean(0.45f, 0.4f, 0.55f, 0.6f), 0)) << "the box ahead";
+    Color floor = p.Mean(0.1f, 0.85f, 0.9f, 1);
+    EXPECT_NEAR(floor.r, 0.6f, 0.05f) << "grey x (ambient + light from above)";
+    EXPECT_NEAR(floor.r, floor.b, 0.02f);
+    Color sky = p.Mean(0, 0, 1, 0.1f);
+    EXPECT_TRUE(Dominant(sky, 2) || sky.b > sky.r) << "nothing above the horizon but the background";
+
+    box->SetEnabled(false);
+    EXPECT_FALSE(Dominant(Run().Mean(0.45f, 0.4f, 0.55f, 0.6f), 0)) << "a switched-off renderer is not drawn";
+}
+
+TEST_F(SceneRendererTest, SeeThroughAndUnlitMaterials) {
+    Shape("Back", PrimitiveType::Box, {0, 1.5f, 2}, kBlue)->transform().SetLocalScale({3, 3, 0.1f});
+    MeshRenderer* glass = Shape("Glass", PrimitiveType::Quad, {0, 1.5f, 0}, {0.9f, 0.1f, 0.1f, 0.5f});
+    Color mixed = Run().Mean(0.45f, 0.4f, 0.55f, 0.6f);
+    EXPECT_GT(mixed.r, 0.2f) << "half the glass";
+    EXPECT_GT(mixed.b, 0.2f) << "half what lies behind it";
+
+    // Unlit: the colour as it is, however the lights fall.
+    auto sign = Material::Create("Unlit/Color");
+    sign->SetColor({0.2f, 0.8f, 0.2f, 1});
+    glass->SetSharedMaterial(sign);
+    Color shown = Run().Mean(0.48f, 0.45f, 0.52f, 0.55f);
+    EXPECT_NEAR(shown.g, 0.8f, 0.03f);
+    EXPECT_NEAR(shown.r, 0.2f, 0.03f);
+}
+
+TEST_F(SceneRendererTest, FogTakesTheDistanceToItsColour) {
+    auto sign = Material::Create("Unlit/Color");
+    sign->SetColor(Color::white());
+    MeshRenderer* far = Shape("Far", PrimitiveType::Quad, {0, 1.5f, 40}, Color::white());
+    far->transform().SetLocalScale({30, 30, 1});
+    far->SetSharedMaterial(sign);
+    EXPECT_GT(Run().Mean(0.45f, 0.3f, 0.55f, 0.4f).g, 0.95f);
+
+    RenderSettings& s = RenderWorld::Current().settings;
+    s.fog = true;
+    s.fogMode = FogMode::Linear;
+    s.fogColor = {0, 0.5f, 0, 1};
+    s.fogStartDistance = 0;
+    s.fogEndDistance = 20;
+    Color fogged = Run().Mean(0.45f, 0.3f, 0.55f, 0.4f);
+    EXPECT_NEAR(fogged.r, 0, 0.02f);
+    EXPECT_NEAR(fogged.g, 0.5f, 0.02f) << "beyond the end distance only the fog shows";
+}
+
+TEST_F(SceneRendererTest, CamerasDrawInTheirViewportsByDepth) {
+    Shape("Red", PrimitiveType::Box, {0, 1.5f, 0}, kRed)->transform().SetLocalScale({4, 4, 1});
+    Shape("Blue", PrimitiveType::Box, {100, 1.5f, 0}, kBlue)->transform().SetLocalScale({4, 4, 1});
+    camera->rect = {0, 0, 0.5f, 1};
+    auto* second = Object("Second", {100, 1.5f, -5})->AddComponent<Camera>();
+    second->rect = {0.5f, 0, 0.5f, 1};
+    second->depth = 1;
+    Picture p = Run();
+    EXPECT_TRUE(Dominant(p.Mean(0.2f, 0.4f, 0.3f, 0.6f), 0)) << "the left half sees the red box";
+    EXPECT_TRUE(Dominant(p.Mean(0.7f, 0.4f, 0.8f, 0.6f), 2)) << "the right half sees the blue one";
+
+    // Over the whole screen and drawn later, the second camera hides the first.
+    second->rect = {0, 0, 1, 1};
+    EXPECT_FALSE(Dominant(Run().Mean(0.05f, 0.3f, 0.25f, 0.6f), 0));
+}
+
+TEST_F(SceneRendererTest, TheShownLevelOfDetailIsDrawn) {
+    GameObject* model = Object("Model", {0, 1.5f, 0});
+    auto part = [&](const char* name, Color c) {
+        auto* r = world.CreateGameObject(name, &model->transform())->AddComponent<MeshRenderer>();
+        r->material()->SetColor(c);
+        return r;
+    };
+    MeshRenderer* detailed = part("LOD0", kRed);
+    MeshRenderer* coarse = part("LOD1", kBlue);
+    auto* group = model->AddComponent<LODGroup>();
+    group->SetLODs({{0.5f, {detailed}}, {0.01f, {coarse}}});
+    group->RecalculateBounds();
+    group->ForceLOD(0);
+    EXPECT_TRUE(Dominant(Run().Mean(0.47f, 0.45f, 0.53f, 0.55f), 0));
+    group->ForceLOD(1);
+    EXPECT_TRUE(Dominant(Run().Mean(0.47f, 0.45f, 0.53f, 0.55f), 2));
+}
+
+TEST_F(SceneRendererTest, EmittersSendParticlesWhileTheyEmit) {
+    GameObject* jet = Object("Jet", {0, 1.5f, -2});
+    jet->transform().SetEulerAngles({0, 0, 0});
+    auto* ps = jet->AddComponent<ParticleSystem>();
+    ps->rateOverTime = 200;
+    ps->startColor = {1, 0.9f, 0.1f, 1};
+    ps->startSize = 0.4f;
+    ps->startSpeed = 1;
+    ps->startLifetime = 1;
+    Picture p = Run(25);
+    Color c = p.Mean(0.47f, 0.45f, 0.53f, 0.55f);
+    EXPECT_GT(c.r, 0.5f) << "a yellow stream ahead of the camera";
+    EXPECT_GT(session->scene().stats().particles, 50u);
+
+    ps->Stop();
+    Run(60);  // over a second: every particle has lived its life
+    EXPECT_EQ(session->scene().stats().particles, 0u);
+}
+
+}  // namespace
+}  // namespace engine

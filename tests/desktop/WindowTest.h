@@ -1,0 +1,83 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+#include "engine/desktop/DesktopSession.h"
+
+namespace engine {
+
+// A frame read back: RGBA rows from the top.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    Color At(int x, int y) const {
+        const std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    }
+    // The mean colour of a region given in shares of the width and height, from the top left.
+    Color Mean(float x0, float y0, float x1, float y1) const {
+        Color sum{0, 0, 0, 0};
+        int n = 0;
+        for (int y = int(y0 * float(height)); y < int(y1 * float(height)); ++y)
+            for (int x = int(x0 * float(width)); x < int(x1 * float(width)); ++x, ++n) {
+                Color c = At(x, y);
+                sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, 0};
+            }
+        return n ? Color{sum.r / float(n), sum.g / float(n), sum.b / float(n), 1} : sum;
+    }
+    // Pixels of a region (as for Mean) that differ from `background` by more than `by` in a channel.
+    int CountUnlike(Color background, float by, float x0, float y0, float x1, float y1) const {
+        int n = 0;
+        for (int y = int(y0 * float(height)); y < int(y1 * float(height)); ++y)
+            for (int x = int(x0 * float(width)); x < int(x1 * float(width)); ++x) {
+                Color c = At(x, y);
+                if (std::abs(c.r - background.r) > by || std::abs(c.g - background.g) > by ||
+                    std::abs(c.b - background.b) > by)
+                    ++n;
+            }
+        return n;
+    }
+};
+
+// A world in a real window on the display (a private Xvfb under ctest); skipped when no
+// window can be opened.
+class WindowTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 640, kHeight = 360;
+
+    void SetUp() override {
+        std::string error;
+        WindowOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.vsync = false;
+        session = DesktopSession::Open(world, o, error);
+        if (!session) GTEST_SKIP() << "no window here: " << error;
+    }
+
+    // Steps the world `frames` times and draws each; returns the last frame.
+    Picture Run(int frames = 1) {
+        Picture p;
+        for (int i = 0; i < frames; ++i) {
+            session->PollEvents();
+            world.Step(0.02);
+            session->Draw();
+            if (i + 1 == frames) p = {session->window().width(), session->window().height(), session->window().ReadPixels()};
+            session->Show();
+        }
+        return p;
+    }
+
+    World world;
+    std::unique_ptr<DesktopSession> session;
+};
+
+}  // namespace engine
