@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/crypto/Md5.h"
 #include "game/common/Utils.h"
 
 using engine::Color;
@@ -202,4 +203,11 @@ std::string Utility::GetPath(GameObject* go) {
     std::string path;
     for (auto* t = go ? &go->transform() : nullptr; t; t = t->parent()) path = "/" + t->gameObject().name() + path;
     return path;
+}
+
+std::string Utility::Md5Sum(std::string_view text, int length) {
+    std::string hex = engine::Md5::Hex(text);
+    if (length <= 0) return hex;
+    hex.resize(std::size_t(length), '0');
+    return hex;
 }

@@ -77,6 +77,8 @@ public:
     static engine::Vector3 VectorClamp(engine::Vector3 v, float min, float max);
     static engine::Vector3 VectorMinMagnitute(engine::Vector3 a, engine::Vector3 b);
     static std::string GetPath(engine::GameObject* go);
+    // MD5 of the UTF-8 text as lower-case hex, cut or zero-padded to length (0 means 32).
+    static std::string Md5Sum(std::string_view text, int length = 0);
 };
 
 #include "engine/core/Random.h"

@@ -26,6 +26,12 @@ TEST(UtilsTest, MyRandomIntIncludesTheUpperBound) {
     EXPECT_EQ(seen, (std::set<int>{1, 2, 3}));
 }
 
+TEST(UtilsTest, Md5SumCutsOrPads) {
+    EXPECT_EQ(Utility::Md5Sum("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Utility::Md5Sum("abc", 8), "90015098");
+    EXPECT_EQ(Utility::Md5Sum("abc", 34), "900150983cd24fb0d6963f7d28e17f7200");
+}
+
 TEST(UtilsTest, HexToColorIsOpaqueFromSixDigits) {
     EXPECT_EQ(Utility::HexToColor("FF0000"), Color(1, 0, 0, 1));
     EXPECT_EQ(Utility::HexToColor("39485200"), Utility::HexToColor("394852"));
