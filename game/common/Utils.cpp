@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
+#include "engine/render/LODGroup.h"
+#include "engine/render/Renderer.h"
 
 using engine::Mathf;
 
@@ -26,3 +28,15 @@ float Utils::FloorAngle(engine::Quaternion a, engine::Quaternion b) {
 float Utils::MyRandomFloat(float min, float max, std::string_view) { return engine::Random::Range(min, max); }
 
 int Utils::MyRandomInt(int min, int max, std::string_view) { return engine::Random::Range(min, max + 1); }
+
+namespace {
+void SwitchLODGroup(engine::LODGroup* group, bool on) {
+    if (!group) return;
+    for (auto& lod : group->GetLODs())
+        for (auto& r : lod.renderers)
+            if (engine::Renderer* renderer = r.get()) renderer->SetEnabled(on);
+}
+}  // namespace
+
+void Utils::EnableLODGroup(engine::LODGroup* group) { SwitchLODGroup(group, true); }
+void Utils::DisableLODGroup(engine::LODGroup* group) { SwitchLODGroup(group, false); }

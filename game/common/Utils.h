@@ -17,6 +17,10 @@ public:
     // Heading of a rotation: atan2(x, z) of its forward axis, in degrees.
     static float Heading(engine::Quaternion q);
 
+    // Switch every renderer of every detail level of a model on or off (hiding people).
+    static void EnableLODGroup(engine::LODGroup* group);
+    static void DisableLODGroup(engine::LODGroup* group);
+
     static float MyRandomFloat(float min, float max, std::string_view label = {});
     // Both bounds included.
     static int MyRandomInt(int min, int max, std::string_view label = {});

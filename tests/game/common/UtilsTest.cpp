@@ -6,6 +6,8 @@
 #include "game/common/Fader.h"
 #include "game/common/Utility.h"
 #include "game/common/Utils.h"
+#include "engine/render/LODGroup.h"
+#include "engine/render/MeshRenderer.h"
 
 using namespace engine;
 
@@ -90,4 +92,19 @@ TEST(FaderTest, PassesAndShapes) {
     world.SetTimeScale(0);
     step(100);
     EXPECT_NEAR(paused.GetValue(), 0.2f, 1e-4);
+}
+
+TEST(UtilsTest, LodGroupSwitchesEveryRendererOfEveryLevel) {
+    World world;
+    auto* model = world.CreateGameObject("Passenger");
+    auto* high = world.CreateGameObject("High", &model->transform())->AddComponent<MeshRenderer>();
+    auto* low = world.CreateGameObject("Low", &model->transform())->AddComponent<MeshRenderer>();
+    auto* group = model->AddComponent<LODGroup>();
+    group->SetLODs({LOD{0.5f, {Handle<Renderer>(high)}}, LOD{0.1f, {Handle<Renderer>(low)}}});
+    Utils::DisableLODGroup(group);
+    EXPECT_FALSE(high->enabled());
+    EXPECT_FALSE(low->enabled());
+    Utils::EnableLODGroup(group);
+    EXPECT_TRUE(high->enabled() && low->enabled());
+    Utils::DisableLODGroup(nullptr);
 }

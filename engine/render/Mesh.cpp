@@ -1,0 +1,83 @@
+#include "engine/render/Mesh.h"
+
+#include <array>
+
+#include "engine/render/JsonKeys.h"
+
+namespace engine {
+
+Bounds Mesh::PrimitiveBounds(PrimitiveType shape) {
+    switch (shape) {
+    case PrimitiveType::None: return {};
+    case PrimitiveType::Box:
+    case PrimitiveType::Sphere: return {Vector3::zero(), {1, 1, 1}};
+    case PrimitiveType::Capsule:
+    case PrimitiveType::Cylinder: return {Vector3::zero(), {1, 2, 1}};
+    case PrimitiveType::Quad: return {Vector3::zero(), {1, 1, 0}};
+    case PrimitiveType::Plane: return {Vector3::zero(), {10, 0, 10}};
+    }
+    return {};
+}
+
+MeshPtr Mesh::Primitive(PrimitiveType shape) {
+    static const auto meshes = [] {
+        std::array<MeshPtr, std::size(EnumNames<PrimitiveType>::names)> m;
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            auto t = PrimitiveType(i);
+            m[i] = std::make_shared<Mesh>(std::string(EnumNames<PrimitiveType>::names[i]), t, PrimitiveBounds(t));
+        }
+        return m;
+    }();
+    return meshes.at(std::size_t(shape));
+}
+
+const std::string& Mesh::GetBlendShapeName(int index) const {
+    static const std::string none;
+    return index >= 0 && index < blendShapeCount() ? blendShapes_[std::size_t(index)] : none;
+}
+
+int Mesh::GetBlendShapeIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < blendShapes_.size(); ++i)
+        if (blendShapes_[i] == name) return int(i);
+    return -1;
+}
+
+void FieldCodec<MeshPtr>::Read(const Json& j, MeshPtr& out, LoadContext& ctx) {
+    if (j.is_null()) {
+        out.reset();
+        return;
+    }
+    PrimitiveType shape = PrimitiveType::None;
+    if (j.is_string()) {
+        FieldCodec<PrimitiveType>::Read(j, shape, ctx);
+        out = Mesh::Primitive(shape);
+        return;
+    }
+    if (!j.is_object()) return ctx.Error("expected a primitive's name or a mesh description");
+    if (auto key = UnknownKey(j, {"name", "primitive", "center", "size", "blendShapes"}); !key.empty())
+        ctx.Error("mesh: unknown key '" + key + "'");
+    if (auto it = j.find("primitive"); it != j.end()) FieldCodec<PrimitiveType>::Read(*it, shape, ctx);
+    Bounds b = Mesh::PrimitiveBounds(shape);
+    Vector3 center = b.center, size = b.size();
+    if (auto it = j.find("center"); it != j.end()) FieldCodec<Vector3>::Read(*it, center, ctx);
+    if (auto it = j.find("size"); it != j.end()) FieldCodec<Vector3>::Read(*it, size, ctx);
+    std::vector<std::string> shapes;
+    if (auto it = j.find("blendShapes"); it != j.end()) FieldCodec<std::vector<std::string>>::Read(*it, shapes, ctx);
+    std::string name;
+    if (auto it = j.find("name"); it != j.end()) FieldCodec<std::string>::Read(*it, name, ctx);
+    out = std::make_shared<Mesh>(std::move(name), shape, Bounds(center, size), std::move(shapes));
+}
+
+Json FieldCodec<MeshPtr>::Write(const MeshPtr& m) {
+    if (!m) return nullptr;
+    if (m == Mesh::Primitive(m->primitive())) return FieldCodec<PrimitiveType>::Write(m->primitive());
+    std::vector<std::string> shapes;
+    for (int i = 0; i < m->blendShapeCount(); ++i) shapes.push_back(m->GetBlendShapeName(i));
+    return {{"name", m->name()},
+            {"primitive", FieldCodec<PrimitiveType>::Write(m->primitive())},
+            {"center", FieldCodec<Vector3>::Write(m->bounds().center)},
+            {"size", FieldCodec<Vector3>::Write(m->bounds().size())},
+            {"blendShapes", shapes}};
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/Bounds.h"
+#include "engine/render/NamedEnum.h"
+
+namespace engine {
+
+// The shapes a scene file can build a cabin from. Unit sizes: box and sphere 1 m across,
+// capsule and cylinder 1 m across and 2 m tall, quad 1 x 1 m facing -z, plane 10 x 10 m
+// facing up; the object's scale sizes them.
+enum class PrimitiveType { None, Box, Capsule, Cylinder, Sphere, Quad, Plane };
+template <>
+struct EnumNames<PrimitiveType> {
+    static constexpr std::string_view names[] = {"None", "Box", "Capsule", "Cylinder", "Sphere", "Quad", "Plane"};
+};
+template <>
+struct FieldCodec<PrimitiveType> : NamedEnumCodec<PrimitiveType> {};
+
+// What a renderer draws: a shape with its local bounds and the names of its blend shapes.
+class Mesh {
+public:
+    Mesh(std::string name, PrimitiveType shape, Bounds localBounds, std::vector<std::string> blendShapes = {})
+        : name_(std::move(name)), shape_(shape), bounds_(localBounds), blendShapes_(std::move(blendShapes)) {}
+
+    // The shared unit mesh of a primitive.
+    static std::shared_ptr<const Mesh> Primitive(PrimitiveType shape);
+    static Bounds PrimitiveBounds(PrimitiveType shape);
+
+    const std::string& name() const { return name_; }
+    PrimitiveType primitive() const { return shape_; }
+    const Bounds& bounds() const { return bounds_; }
+
+    int blendShapeCount() const { return int(blendShapes_.size()); }
+    // Empty for an index out of range.
+    const std::string& GetBlendShapeName(int index) const;
+    // -1 when there is none of that name.
+    int GetBlendShapeIndex(std::string_view name) const;
+
+private:
+    std::string name_;
+    PrimitiveType shape_;
+    Bounds bounds_;
+    std::vector<std::string> blendShapes_;
+};
+
+using MeshPtr = std::shared_ptr<const Mesh>;
+
+// In files: a primitive's name ("Box"), or {"name": "Body", "primitive": "Capsule",
+// "center": [0, 0.9, 0], "size": [0.5, 1.8, 0.4], "blendShapes": ["Fat", "Thin"]}
+// (centre and size default to the primitive's).
+template <>
+struct FieldCodec<MeshPtr> {
+    static void Read(const Json& j, MeshPtr& out, LoadContext& ctx);
+    static Json Write(const MeshPtr& m);
+    static void Copy(const MeshPtr& src, MeshPtr& dst, const CloneMap&) { dst = src; }
+};
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Registry.h"
+#include "engine/render/Rect.h"
+
+namespace engine::ui {
+
+// The root of a widget tree drawn over the screen. Its area is the whole screen in
+// canvas units (pixels divided by scaleFactor); canvases draw by sortingOrder, higher on
+// top. A canvas switched off hides everything below it.
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+    float scaleFactor = 1;
+
+    // Its area in its own units: (0, 0) to the screen's size over scaleFactor.
+    Rect area() const;
+    float scale() const { return scaleFactor > 0 ? scaleFactor : 1.0f; }
+    // The canvas an object is drawn on: the topmost canvas above it (itself included).
+    static Canvas* RootOf(const GameObject& go);
+
+    template <class F>
+    static void Reflect(F& f) {
+        f("sortingOrder", &Canvas::sortingOrder);
+        f("scaleFactor", &Canvas::scaleFactor);
+    }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+}  // namespace engine::ui

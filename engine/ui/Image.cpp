@@ -1,0 +1,7 @@
+#include "engine/ui/Image.h"
+
+namespace engine::ui {
+
+CABINDRILL_COMPONENT(Image);
+
+}  // namespace engine::ui
