@@ -13,3 +13,5 @@ endif()
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # Ogg Vorbis decoding (stb_vorbis, from libstb-dev)
 pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
+# Collision world and rigid bodies (engine/physics).
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

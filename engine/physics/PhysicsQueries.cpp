@@ -1,0 +1,227 @@
+// The queries of PhysicsWorld: rays, sphere sweeps and overlaps on Bullet's broadphase.
+#include <algorithm>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/PhysicsWorldImpl.h"
+
+namespace engine {
+
+using physics_detail::ColliderEntry;
+using physics_detail::FromBt;
+using physics_detail::PhysicsScene;
+using physics_detail::ToBt;
+
+namespace {
+
+// An infinite cast reaches this far (float precision fades beyond).
+constexpr float kFarthest = 10000.0f;
+
+const btCollisionObject* ObjectOf(const btBroadphaseProxy* p) {
+    return static_cast<const btCollisionObject*>(p->m_clientObject);
+}
+
+bool Allowed(const ColliderEntry* e, std::uint32_t mask) { return e && (PhysicsScene::LayerBit(e->state.layer) & mask); }
+
+int ChildOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+
+struct RawHit {
+    const ColliderEntry* entry;
+    float distance;
+    btVector3 point, normal;
+};
+
+RaycastHit MakeHit(const RawHit& r) {
+    const ColliderEntry& e = *r.entry;
+    RaycastHit hit;
+    hit.collider = e.collider;
+    hit.gameObject = &e.collider->gameObject();
+    hit.rigidbody = e.attached ? e.attached->rb : nullptr;
+    hit.point = FromBt(r.point);
+    hit.normal = FromBt(r.normal);
+    hit.distance = r.distance;
+    hit.isTrigger = e.state.trigger;
+    hit.layer = e.state.layer;
+    return hit;
+}
+
+// Nearest first, one hit per collider; ties keep registration order.
+std::vector<RaycastHit> Sorted(std::vector<RawHit>& raw) {
+    std::sort(raw.begin(), raw.end(), [](const RawHit& a, const RawHit& b) {
+        return a.entry->serial != b.entry->serial ? a.entry->serial < b.entry->serial : a.distance < b.distance;
+    });
+    raw.erase(std::unique(raw.begin(), raw.end(), [](const RawHit& a, const RawHit& b) { return a.entry == b.entry; }),
+              raw.end());
+    std::stable_sort(raw.begin(), raw.end(), [](const RawHit& a, const RawHit& b) { return a.distance < b.distance; });
+    std::vector<RaycastHit> hits;
+    hits.reserve(raw.size());
+    for (const RawHit& r : raw) hits.push_back(MakeHit(r));
+    return hits;
+}
+
+struct RayCollector : btCollisionWorld::RayResultCallback {
+    RayCollector(const PhysicsScene& s, std::uint32_t m, const btVector3& f, float len, bool nearest)
+        : scene(s), mask(m), from(f), length(len), nearestOnly(nearest) {}
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return scene.MayHold(ObjectOf(p), mask); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const ColliderEntry* e = scene.EntryOf(r.m_collisionObject, ChildOf(r.m_localShapeInfo));
+        // A ray that starts inside a collider does not see it.
+        if (!Allowed(e, mask) || physics_detail::Contains(e->state.geometry, scene.WorldPose(*e), from))
+            return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hits.push_back({e, r.m_hitFraction * length, btVector3(), n.normalized()});
+        m_collisionObject = r.m_collisionObject;
+        if (nearestOnly) m_closestHitFraction = r.m_hitFraction;
+        return m_closestHitFraction;
+    }
+
+    const PhysicsScene& scene;
+    std::uint32_t mask;
+    btVector3 from;
+    float length;
+    bool nearestOnly;
+    std::vector<RawHit> hits;
+};
+
+struct SweepCollector : btCollisionWorld::ConvexResultCallback {
+    SweepCollector(const PhysicsScene& s, std::uint32_t m, float len, const std::vector<RawHit>& skip)
+        : scene(s), mask(m), length(len), skip(skip) {}
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return scene.MayHold(ObjectOf(p), mask); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const ColliderEntry* e = scene.EntryOf(r.m_hitCollisionObject, ChildOf(r.m_localShapeInfo));
+        bool skipped = std::any_of(skip.begin(), skip.end(), [&](const RawHit& h) { return h.entry == e; });
+        if (!Allowed(e, mask) || skipped) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hits.push_back({e, r.m_hitFraction * length, r.m_hitPointLocal, n.normalized()});
+        return m_closestHitFraction;  // stays 1: every hit counts
+    }
+
+    const PhysicsScene& scene;
+    std::uint32_t mask;
+    float length;
+    const std::vector<RawHit>& skip;
+    std::vector<RawHit> hits;
+};
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+    OverlapCollector(const PhysicsScene& s, std::uint32_t m, const btCollisionObject* p) : scene(s), mask(m), probe(p) {}
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return scene.MayHold(ObjectOf(p), mask); }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;  // near, not touching
+        bool probeFirst = w0->getCollisionObject() == probe;
+        const ColliderEntry* e = scene.EntryOf(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+                                               probeFirst ? index1 : index0);
+        if (Allowed(e, mask)) found.push_back(e);
+        return 0;
+    }
+
+    const PhysicsScene& scene;
+    std::uint32_t mask;
+    const btCollisionObject* probe;
+    std::vector<const ColliderEntry*> found;
+};
+
+// Colliders overlapping a shape, in registration order.
+std::vector<const ColliderEntry*> Overlapping(PhysicsScene& scene, btCollisionShape& shape, Vector3 center,
+                                              std::uint32_t mask) {
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    OverlapCollector cb(scene, mask, &probe);
+    scene.world().contactTest(&probe, cb);
+    auto& found = cb.found;
+    std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::vector<Handle<Collider>> Handles(const std::vector<const ColliderEntry*>& entries) {
+    std::vector<Handle<Collider>> out;
+    out.reserve(entries.size());
+    for (auto* e : entries) out.emplace_back(e->collider);
+    return out;
+}
+
+// The cast's length, or 0 when it reaches nowhere.
+float CastLength(Vector3 direction, float maxDistance) {
+    if (direction.normalized() == Vector3::zero() || !(maxDistance > 0)) return 0;
+    return std::min(maxDistance, kFarthest);
+}
+
+std::vector<RaycastHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance,
+                                std::uint32_t mask, bool nearestOnly) {
+    float length = CastLength(direction, maxDistance);
+    if (length == 0) return {};
+    btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
+    RayCollector cb(scene, mask, from, length, nearestOnly);
+    scene.world().rayTest(from, to, cb);
+    for (RawHit& h : cb.hits) h.point = from.lerp(to, h.distance / length);
+    return Sorted(cb.hits);
+}
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                           std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
+    auto hits = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, true);
+    if (hits.empty()) return false;
+    hit = hits.front();
+    return true;
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
+    return !RayHits(impl_->scene, origin, direction, maxDistance, layerMask, true).empty();
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                                 std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
+    return RayHits(impl_->scene, origin, direction, maxDistance, layerMask, false);
+}
+
+std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius, Vector3 direction,
+                                                    float maxDistance, std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
+    PhysicsScene& scene = impl_->scene;
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    Vector3 dir = direction.normalized();
+    btVector3 from = ToBt(origin);
+
+    std::vector<RawHit> raw;
+    for (const ColliderEntry* e : Overlapping(scene, sphere, origin, layerMask))
+        raw.push_back({e, 0.0f, physics_detail::ClosestPoint(e->state.geometry, scene.WorldPose(*e), from),
+                       ToBt(-dir)});
+    if (float length = CastLength(direction, maxDistance); length > 0) {
+        btTransform start(btQuaternion::getIdentity(), from);
+        btTransform end(btQuaternion::getIdentity(), ToBt(origin + dir * length));
+        SweepCollector cb(scene, layerMask, length, raw);
+        scene.world().convexSweepTest(&sphere, start, end, cb);
+        raw.insert(raw.end(), cb.hits.begin(), cb.hits.end());
+    }
+    return Sorted(raw);
+}
+
+std::vector<Handle<Collider>> PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    return Handles(Overlapping(impl_->scene, sphere, center, layerMask));
+}
+
+std::vector<Handle<Collider>> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
+    auto box = physics_detail::MakeBox(halfExtents);
+    return Handles(Overlapping(impl_->scene, *box, center, layerMask));
+}
+
+}  // namespace engine

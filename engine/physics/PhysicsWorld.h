@@ -1,0 +1,103 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+// The physics of one world (a World service): Bullet's collision world under our colliders
+// and rigid bodies. It steps once per frame in FramePhase::Physics by the frame time:
+//   1. reads every collider's and body's transform and fields (moved, scaled, retyped),
+//   2. moves the dynamic bodies and writes their poses back,
+//   3. sends the notifications of the overlaps found on the poses of 1: trigger exits,
+//      trigger enters, collision enters, then trigger stays, each pair's two sides in turn.
+// A new overlap waits (one frame at most) until every active component that would receive
+// it has run its start step, so that start steps do not undo what an enter reported.
+// A paused world (frame time 0) does not step.
+//
+// Queries see every enabled collider of an active object, triggers included, on the poses
+// of the last step or SyncTransforms (a collider added since: as it is at the query).
+// Masks select layers: bit n is layer n.
+class PhysicsWorld {
+public:
+    // What casts look at unless told otherwise: every layer but "Ignore Raycast".
+    static constexpr std::uint32_t DefaultRaycastLayers = ~Layers::Bit(2);
+
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // --- queries
+    // The nearest hit along the ray within maxDistance. A collider that contains the origin
+    // is not reported (the ray starts inside it), but those behind it are.
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
+                 std::uint32_t layerMask = DefaultRaycastLayers) const;
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
+                 std::uint32_t layerMask = DefaultRaycastLayers) const;
+    // Every collider hit along the ray, nearest first (one hit per collider).
+    std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
+                                       std::uint32_t layerMask = DefaultRaycastLayers) const;
+    // Every collider the sphere touches when swept from origin along direction, nearest
+    // first; ties keep registration order. Colliders the sphere already overlaps at the
+    // origin come first, at distance 0, with the point nearest the origin on their surface
+    // and the normal facing back along the sweep.
+    std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
+                                          float maxDistance = Mathf::Infinity,
+                                          std::uint32_t layerMask = DefaultRaycastLayers) const;
+    // Colliders overlapping (or touching) the sphere, in registration order.
+    std::vector<Handle<Collider>> OverlapSphere(Vector3 center, float radius,
+                                                std::uint32_t layerMask = Layers::All) const;
+    // Colliders overlapping the axis-aligned box of the given centre and half size
+    // (half the box's edge lengths), in registration order.
+    std::vector<Handle<Collider>> OverlapBox(Vector3 center, Vector3 halfExtents,
+                                             std::uint32_t layerMask = Layers::All) const;
+
+    // --- layer collision matrix: which layers' colliders meet (all do at first). It rules
+    // trigger and collision notifications and contacts, not queries.
+    void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+    bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+
+    Vector3 gravity() const { return gravity_; }
+    void SetGravity(Vector3 g);
+
+    // Reads every transform now, as the step would, without moving anything.
+    void SyncTransforms();
+    // One step by deltaTime seconds (the frame's system calls it).
+    void Step(float deltaTime);
+
+    std::size_t colliderCount() const;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    struct Impl;
+
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+    void Register(Rigidbody& rb);
+    void Unregister(Rigidbody& rb);
+    // From destructors, when the world goes without switching components off: nothing is
+    // notified and no other component is read.
+    void Forget(Collider& c);
+    void Forget(Rigidbody& rb);
+    Vector3 VelocityOf(const Rigidbody& rb) const;
+    void SetVelocityOf(Rigidbody& rb, Vector3 v);
+
+    World& world_;
+    Vector3 gravity_{0.0f, -9.81f, 0.0f};
+    std::unique_ptr<Impl> impl_;
+};
+
+// The current world's physics.
+inline PhysicsWorld& Physics() { return World::Current().Service<PhysicsWorld>(); }
+
+}  // namespace engine

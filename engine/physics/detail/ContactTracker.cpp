@@ -1,0 +1,217 @@
+#include "engine/physics/detail/ContactTracker.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/detail/Overlap.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+GameObject* BodyObject(const ColliderEntry& e) {
+    if (!e.attached) return nullptr;
+    GameObject* go = &e.attached->rb->gameObject();
+    return go == &e.collider->gameObject() ? nullptr : go;
+}
+
+// Every component of the object hears it, switched on or not; objects on their way out
+// do not.
+template <class F>
+void Notify(GameObject* target, F&& call) {
+    if (!target || target->destroyRequested() || !target->activeInHierarchy()) return;
+    auto& components = target->components();
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (Component* c = components[i].get(); c && !c->destroyRequested()) call(*c);
+}
+
+template <class F>
+void NotifySide(Collider& self, GameObject* body, F&& call) {
+    Notify(&self.gameObject(), call);
+    Notify(body, call);
+}
+
+// A new pair waits until the start steps of those who will hear it have run.
+bool Started(GameObject* go) {
+    if (!go) return true;
+    for (auto& c : go->components())
+        if (c && c->isActiveAndEnabled() && !c->started()) return false;
+    return true;
+}
+
+bool Ready(const ColliderEntry& e) { return Started(&e.collider->gameObject()) && Started(BodyObject(e)); }
+
+}  // namespace
+
+void ContactTracker::Update(PhysicsScene& scene) {
+    Collect(scene);
+    Merge(scene);
+    Dispatch();
+}
+
+void ContactTracker::Collect(PhysicsScene& scene) {
+    found_.clear();
+    CollectTriggers(scene);  // each broadphase pair once: no pair twice
+    CollectContacts(scene);
+}
+
+// Trigger pairs: every broadphase pair with a trigger on one side, tested exactly.
+void ContactTracker::CollectTriggers(PhysicsScene& scene) {
+    const btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
+        const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
+        // The broadphase keeps pairs a little apart too; their bounds tell.
+        if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        ColliderEntry* s0 = PhysicsScene::SingleOf(o0);
+        ColliderEntry* s1 = PhysicsScene::SingleOf(o1);
+        if (!(s0 && s0->state.trigger) && !(s1 && s1->state.trigger)) continue;
+        PhysicsScene::ForEachColliderOf(o0, [&](ColliderEntry& a) {
+            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) {
+                // Triggers need a rigid body on one side.
+                if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
+                if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
+                if (!Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b))) return;
+                Found(&a, &b, true, nullptr);
+            });
+        });
+    }
+}
+
+// Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.
+void ContactTracker::CollectContacts(PhysicsScene& scene) {
+    std::size_t triggers = found_.size();
+    btDispatcher* dispatcher = scene.world().getDispatcher();
+    int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            ColliderEntry* e0 = scene.EntryOf(m->getBody0(), p.m_index0);
+            ColliderEntry* e1 = scene.EntryOf(m->getBody1(), p.m_index1);
+            if (!e0 || !e1 || e0 == e1 || e0->state.trigger || e1->state.trigger) continue;
+            if (!scene.LayersCollide(e0->state.layer, e1->state.layer)) continue;
+            Found(e0, e1, false, m);
+        }
+    }
+    // A body's colliders meet through several points and manifolds: keep the first.
+    std::stable_sort(found_.begin() + std::ptrdiff_t(triggers), found_.end(),
+                     [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    found_.erase(std::unique(found_.begin() + std::ptrdiff_t(triggers), found_.end(),
+                             [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                 found_.end());
+}
+
+void ContactTracker::Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
+    if (x->serial > y->serial) std::swap(x, y);
+    found_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m});
+}
+
+void ContactTracker::Merge(const PhysicsScene& scene) {
+    merged_.clear();
+    enters_.clear();
+    stays_.clear();
+    contacts_.clear();
+    exits_.clear();
+    seen_.assign(active_.size(), false);
+    for (std::uint32_t i = 0; i < found_.size(); ++i) {
+        const Pair& p = found_[i];
+        if (std::uint32_t was = index_.Find(p.key); was != PairIndex::kNone) {
+            seen_[was] = true;
+            merged_.push_back(p);
+            if (p.trigger()) stays_.push_back(i);
+        } else if (Ready(*p.a) && Ready(*p.b)) {
+            merged_.push_back(p);
+            if (p.trigger()) enters_.push_back(i);
+            else contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
+        }
+    }
+    for (std::size_t i = 0; i < active_.size(); ++i)
+        if (const Pair& p = active_[i]; !seen_[i] && p.trigger())
+            exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+    active_.swap(merged_);
+    Reindex();
+}
+
+void ContactTracker::Reindex() {
+    index_.Reset(active_.size());
+    for (std::size_t i = 0; i < active_.size(); ++i) index_.Insert(active_[i].key, std::uint32_t(i));
+}
+
+// Exits first, so that moving from one zone into the next reads as leaving, then entering.
+void ContactTracker::Dispatch() {
+    std::uint64_t forgets = forgets_;
+    auto live = [&](const Pair& p) { return forgets == forgets_ || StillActive(p); };
+    // Handlers may switch colliders off: their components stay valid to the end of the
+    // frame, their entries only while the pair is listed.
+    auto both = [&](const Pair& p, auto&& toA, auto&& toB) {
+        if (!live(p)) return;
+        Collider& a = *p.a->collider;
+        Collider& b = *p.b->collider;
+        GameObject* bodyB = BodyObject(*p.b);
+        NotifySide(a, BodyObject(*p.a), [&](Component& c) { toA(c, b); });
+        if (!live(p)) return;
+        NotifySide(b, bodyB, [&](Component& c) { toB(c, a); });
+    };
+    auto enter = [](Component& c, Collider& other) { c.OnTriggerEnter(other); };
+    auto stay = [](Component& c, Collider& other) { c.OnTriggerStay(other); };
+
+    Send(exits_);
+    for (std::uint32_t i : enters_) both(found_[i], enter, enter);
+    for (const Contact& k : contacts_)
+        both(k.pair, [&](Component& c, Collider&) { c.OnCollisionEnter(k.forA); },
+             [&](Component& c, Collider&) { c.OnCollisionEnter(k.forB); });
+    for (std::uint32_t i : stays_) both(found_[i], stay, stay);
+}
+
+std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e) {
+    std::vector<Exit> exits;
+    auto involved = [&](const Pair& p) { return p.a == &e || p.b == &e; };
+    for (const Pair& p : active_)
+        if (involved(p) && p.trigger())
+            exits.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+    auto end = std::remove_if(active_.begin(), active_.end(), involved);
+    if (end != active_.end()) {
+        active_.erase(end, active_.end());
+        Reindex();
+        ++forgets_;
+    }
+    return exits;
+}
+
+void ContactTracker::Send(const std::vector<Exit>& exits) {
+    for (const Exit& x : exits) {
+        Collider* a = x.a.get();
+        Collider* b = x.b.get();
+        if (!a || !b) continue;
+        NotifySide(*a, x.bodyA.get(), [&](Component& c) { c.OnTriggerExit(*b); });
+        NotifySide(*b, x.bodyB.get(), [&](Component& c) { c.OnTriggerExit(*a); });
+    }
+}
+
+Collision ContactTracker::Describe(const PhysicsScene& scene, const Pair& p, bool forA) {
+    const ColliderEntry& self = forA ? *p.a : *p.b;
+    const ColliderEntry& other = forA ? *p.b : *p.a;
+    Collision c;
+    c.collider = other.collider;
+    c.gameObject = &other.collider->gameObject();
+    c.rigidbody = other.attached ? other.attached->rb : nullptr;
+    c.relativeVelocity = FromBt(scene.VelocityAt(other) - scene.VelocityAt(self));
+    const btPersistentManifold* m = p.manifold;
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+        const btManifoldPoint& pt = m->getContactPoint(k);
+        const ColliderEntry* e0 = scene.EntryOf(m->getBody0(), pt.m_index0);
+        const ColliderEntry* e1 = scene.EntryOf(m->getBody1(), pt.m_index1);
+        bool selfIs0 = e0 == &self && e1 == &other;
+        if (!selfIs0 && !(e1 == &self && e0 == &other)) continue;
+        // Bullet's normal points from body 1 to body 0.
+        btVector3 normal = selfIs0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
+        c.contacts.push_back({FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), FromBt(normal),
+                              pt.getDistance()});
+    }
+    return c;
+}
+
+}  // namespace engine::physics_detail

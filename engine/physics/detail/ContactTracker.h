@@ -1,0 +1,69 @@
+#pragma once
+// Internal to the physics layer: which collider pairs overlap or touch, step after step,
+// and the notifications their changes send.
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/Collision.h"
+#include "engine/physics/detail/PairIndex.h"
+#include "engine/physics/detail/PhysicsScene.h"
+
+namespace engine::physics_detail {
+
+class ContactTracker {
+public:
+    // The trigger exit a collider leaving sends: taken before its entry goes, sent after.
+    struct Exit {
+        Handle<Collider> a, b;
+        Handle<GameObject> bodyA, bodyB;  // rigid-body objects other than the colliders' own
+    };
+
+    // Finds the pairs of the step just run (triggers: exact tests of the broadphase's pairs;
+    // contacts: Bullet's) and notifies what changed.
+    void Update(PhysicsScene& scene);
+    // Ends every pair of a collider; trigger pairs come back as exits to send.
+    std::vector<Exit> Forget(const ColliderEntry& e);
+    static void Send(const std::vector<Exit>& exits);
+
+private:
+    // The serials of the two colliders, the lower first, and the kind (a trigger pair and a
+    // contact of the same colliders are two pairs).
+    using Key = PairIndex::Key;
+    static Key KeyOf(std::uint64_t lo, std::uint64_t hi, bool trigger) {
+        return (Key(lo) << 65) | (Key(hi) << 1) | Key(trigger);
+    }
+    struct Pair {
+        Key key;
+        ColliderEntry* a;  // the lower serial
+        ColliderEntry* b;
+        const btPersistentManifold* manifold;  // a contact's, this step only
+        bool trigger() const { return key & 1; }
+    };
+    void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m);
+    struct Contact {
+        Pair pair;
+        Collision forA, forB;
+    };
+
+    void Collect(PhysicsScene& scene);
+    void CollectTriggers(PhysicsScene& scene);
+    void CollectContacts(PhysicsScene& scene);
+    void Merge(const PhysicsScene& scene);
+    void Dispatch();
+    void Reindex();
+    bool StillActive(const Pair& p) const { return index_.Find(p.key) != PairIndex::kNone; }
+    static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
+
+    // This step's pairs in the order found (which is repeatable), each once; entries outlive
+    // their pairs.
+    std::vector<Pair> active_;
+    PairIndex index_;  // of active_
+    std::vector<Pair> found_, merged_;
+    std::vector<std::uint32_t> enters_, stays_;  // into found_, which holds still while they are sent
+    std::vector<bool> seen_;
+    std::vector<Contact> contacts_;
+    std::vector<Exit> exits_;
+    std::uint64_t forgets_ = 0;  // pairs ended by a collider leaving
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,369 @@
+#include "engine/physics/detail/PhysicsScene.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+btScalar MeanFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getFriction() + b->getFriction()) * 0.5f;
+}
+
+template <class T>
+void SwapRemove(std::vector<std::unique_ptr<T>>& v, T* item) {
+    std::size_t i = item->index;
+    if (i + 1 != v.size()) {
+        std::swap(v[i], v.back());
+        v[i]->index = i;
+    }
+    v.pop_back();
+}
+
+}  // namespace
+
+PhysicsScene::PhysicsScene()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get())) {
+    rows_.fill(~0u);
+    world_->setGravity(ToBt(gravity_));
+    // Static colliders are re-measured only when they move (SyncCollider).
+    world_->setForceUpdateAllAabbs(false);
+    // Fatter broadphase bounds: people shuffling about seldom leave theirs, which spares the
+    // broadphase most of its pair searches (the exact tests reject the extra pairs cheaply).
+    gDbvtMargin = 0.15f;
+    filter_.scene = this;
+    dispatcher_->scene = this;
+    world_->getPairCache()->setOverlapFilterCallback(&filter_);
+    gCalculateCombinedFrictionCallback = &MeanFriction;
+}
+
+PhysicsScene::~PhysicsScene() {
+    // Bullet's world touches every object it still lists when it goes.
+    for (auto& e : colliders_)
+        if (e->object) world_->removeRigidBody(e->object.get());
+    for (auto& b : bodies_)
+        if (b->body) world_->removeRigidBody(b->body.get());
+}
+
+// --- registration
+
+ColliderEntry* PhysicsScene::Add(Collider& c) {
+    auto e = std::make_unique<ColliderEntry>();
+    e->collider = &c;
+    e->serial = nextSerial_++;
+    e->index = colliders_.size();
+    e->parent = c.transform().parent();
+    colliders_.push_back(std::move(e));
+    // Placed in Bullet at the next Sync or query: code sets the fields after adding it.
+    pending_.push_back(colliders_.back().get());
+    return colliders_.back().get();
+}
+
+void PhysicsScene::Remove(ColliderEntry* e) {
+    Unplace(*e);
+    std::erase(pending_, e);
+    SwapRemove(colliders_, e);
+}
+
+void PhysicsScene::PlacePending() {
+    for (ColliderEntry* e : pending_)
+        if (!Placed(*e)) {
+            e->attached = Resolve(*e->collider);
+            Place(*e);
+        }
+    pending_.clear();
+}
+
+BodyEntry* PhysicsScene::Add(Rigidbody& rb) {
+    auto b = std::make_unique<BodyEntry>();
+    b->rb = &rb;
+    b->index = bodies_.size();
+    b->layer = rb.gameObject().layer();
+    bodies_.push_back(std::move(b));
+    // It becomes dynamic, and the colliders below it learn of it, in the next Sync: code
+    // sets its fields after adding it, and a scene's bodies come in one batch.
+    attachmentsDirty_ = true;
+    return bodies_.back().get();
+}
+
+void PhysicsScene::Remove(BodyEntry* b, bool reattach) {
+    for (auto& e : colliders_)
+        if (e->attached == b) {
+            Unplace(*e);
+            e->attached = reattach ? Resolve(*e->collider, b) : nullptr;
+            if (reattach) Place(*e);
+        }
+    if (b->body) world_->removeRigidBody(b->body.get());
+    SwapRemove(bodies_, b);
+}
+
+BodyEntry* PhysicsScene::Resolve(const Collider& c, const BodyEntry* excluded) const {
+    for (Transform* t = &c.transform(); t; t = t->parent())
+        for (auto& comp : t->gameObject().components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->entry_ && rb->entry_ != excluded)
+                return rb->entry_;
+    return nullptr;
+}
+
+// --- placing colliders in Bullet
+
+ColliderState PhysicsScene::Read(const ColliderEntry& e) const {
+    const Collider& c = *e.collider;
+    const Transform& t = c.transform();
+    Vector3 scale = t.lossyScale();
+    Vector3 position = t.position();
+    Quaternion rotation = t.rotation();
+    Vector3 offset = Vector3::Scale(c.center, scale);
+
+    ColliderState s;
+    s.geometry = c.Geometry(scale);
+    s.pose = {position + rotation * offset, rotation};
+    s.layer = c.gameObject().layer();
+    s.trigger = c.isTrigger;
+    s.material = c.material;
+    if (const BodyEntry* b = e.attached; b && b->dynamic) {
+        if (&b->rb->gameObject() == &c.gameObject()) {
+            s.relative = {offset, Quaternion::identity()};
+        } else {
+            Pose body = ObjectPose(*b);
+            Quaternion inverse = Quaternion::Inverse(body.rotation);
+            s.relative = {inverse * (s.pose.position - body.position), inverse * rotation};
+        }
+    }
+    return s;
+}
+
+void PhysicsScene::Place(ColliderEntry& e) {
+    e.state = Read(e);
+    e.shape = MakeShape(e.state.geometry);
+    BodyEntry* b = e.attached;
+    if (b && b->dynamic && !e.state.trigger) {
+        e.compoundOf = b;
+        b->children.push_back(&e);
+        RebuildCompound(*b);
+        return;
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, e.shape.get());
+    info.m_startWorldTransform = ToBt(e.state.pose);
+    info.m_friction = e.state.material.dynamicFriction;
+    e.object = std::make_unique<btRigidBody>(info);
+    if (b) {
+        int flags = e.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT;
+        e.object->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    }
+    e.object->setUserPointer(&e);
+    e.object->setUserIndex(kColliderTag);
+    world_->addRigidBody(e.object.get(), int(LayerBit(e.state.layer)), -1);
+    SetTrigger(e);
+}
+
+// A trigger needs no contacts; only a kinematic solid is left to Bullet to measure and
+// to work out its velocity (for the bodies it pushes). The others sleep, and SyncCollider
+// re-measures them when they move.
+void PhysicsScene::SetTrigger(ColliderEntry& e) {
+    btRigidBody& o = *e.object;
+    int flags = o.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(e.state.trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
+    bool moving = e.attached && !e.state.trigger;
+    if (moving && !o.isActive()) o.setInterpolationWorldTransform(o.getWorldTransform());
+    o.forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+}
+
+void PhysicsScene::Unplace(ColliderEntry& e) {
+    if (BodyEntry* b = e.compoundOf) {
+        b->children.erase(std::find(b->children.begin(), b->children.end(), &e));
+        e.compoundOf = nullptr;
+        e.childIndex = -1;
+        RebuildCompound(*b);
+    } else if (e.object) {
+        world_->removeRigidBody(e.object.get());
+        e.object.reset();
+    }
+    e.shape.reset();
+}
+
+// Only dynamic bodies' pairs have contact points.
+void PhysicsScene::DropContacts(const btCollisionObject* o) {
+    for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        if (!o || m->getBody0() == o || m->getBody1() == o) m->clearManifold();
+    }
+}
+
+void PhysicsScene::ReplaceShape(ColliderEntry& e, const ColliderGeometry& g) {
+    auto old = std::move(e.shape);  // Bullet may still point at it until the swap below
+    e.shape = MakeShape(g);
+    if (e.compoundOf) {
+        RebuildCompound(*e.compoundOf);
+    } else {
+        e.object->setCollisionShape(e.shape.get());
+        DropContacts(e.object.get());  // points of the old shape
+    }
+}
+
+// --- the step
+
+void PhysicsScene::Sync() {
+    bool all = std::exchange(attachmentsDirty_, false);
+    for (auto& e : colliders_) {
+        // A body came or went, the collider was moved to another parent, or it is new.
+        const Transform* parent = e->collider->transform().parent();
+        if (!all && parent == e->parent && Placed(*e)) continue;
+        e->parent = parent;
+        BodyEntry* now = Resolve(*e->collider);
+        if (!Placed(*e)) {
+            e->attached = now;  // placed below, once the bodies are
+        } else if (now != e->attached) {
+            Unplace(*e);
+            e->attached = now;
+            Place(*e);
+        }
+    }
+    for (auto& b : bodies_) SyncBody(*b);
+    for (auto& e : colliders_) SyncCollider(*e);
+    pending_.clear();
+}
+
+void PhysicsScene::SyncCollider(ColliderEntry& e) {
+    if (!Placed(e)) return Place(e);
+    ColliderState s = Read(e);
+    bool wantCompound = e.attached && e.attached->dynamic && !s.trigger;
+    if (wantCompound != (e.compoundOf != nullptr)) {
+        Unplace(e);
+        Place(e);
+        return;
+    }
+    if (e.object && (s.trigger != e.state.trigger || s.layer != e.state.layer)) {
+        e.state.trigger = s.trigger;
+        e.object->getBroadphaseHandle()->m_collisionFilterGroup = int(LayerBit(s.layer));
+        SetTrigger(e);
+        DropContacts(e.object.get());
+    }
+    bool reshaped = !(s.geometry == e.state.geometry) || !(s.material == e.state.material);
+    bool moved = !(s.pose == e.state.pose);
+    bool movedInBody = !(s.relative == e.state.relative);
+    e.state = s;
+    if (e.compoundOf) {
+        if (reshaped) ReplaceShape(e, s.geometry);
+        else if (movedInBody) e.compoundOf->compound->updateChildTransform(e.childIndex, ToBt(s.relative), true);
+        return;
+    }
+    if (reshaped) {
+        ReplaceShape(e, s.geometry);
+        e.object->setFriction(s.material.dynamicFriction);
+    }
+    if (moved) e.object->setWorldTransform(ToBt(s.pose));
+    // The step re-measures the objects it keeps awake.
+    if ((reshaped || moved) && !e.object->isActive()) world_->updateSingleAabb(e.object.get());
+}
+
+void PhysicsScene::Measure() { world_->updateAabbs(); }
+
+// --- settings
+
+void PhysicsScene::SetGravity(Vector3 g) {
+    gravity_ = g;
+    world_->setGravity(ToBt(g));
+    for (auto& b : bodies_)
+        if (b->dynamic && b->useGravity) b->body->setGravity(ToBt(g));
+}
+
+void PhysicsScene::SetLayerCollision(int a, int b, bool collide) {
+    unsigned sa = Slot(a), sb = Slot(b);
+    if (collide) {
+        rows_[sa] |= 1u << sb;
+        rows_[sb] |= 1u << sa;
+    } else {
+        rows_[sa] &= ~(1u << sb);
+        rows_[sb] &= ~(1u << sa);
+    }
+    for (auto& body : bodies_)
+        if (body->dynamic) FilterSweeps(*body);
+    DropContacts(nullptr);  // contacts of pairs the matrix now parts would still push
+}
+
+// --- lookups
+
+ColliderEntry* PhysicsScene::EntryOf(const btCollisionObject* o, int childIndex) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kColliderTag) return static_cast<ColliderEntry*>(o->getUserPointer());
+    if (o->getUserIndex() != kBodyTag) return nullptr;
+    auto* b = static_cast<BodyEntry*>(o->getUserPointer());
+    if (childIndex < 0 && b->children.size() == 1) childIndex = 0;
+    return childIndex >= 0 && std::size_t(childIndex) < b->children.size() ? b->children[std::size_t(childIndex)]
+                                                                            : nullptr;
+}
+
+bool PhysicsScene::Meets(const BodyEntry& b, const btCollisionObject* o) const {
+    FilterInfo info = InfoOf(o);
+    return info.valid && info.body != &b && LayersCollide(b.layer, info.layer);
+}
+
+bool PhysicsScene::MayHold(const btCollisionObject* o, std::uint32_t layerMask) const {
+    FilterInfo info = InfoOf(o);
+    return info.valid && (info.dynamic || (LayerBit(info.layer) & layerMask));
+}
+
+btTransform PhysicsScene::WorldPose(const ColliderEntry& e) const {
+    if (e.object) return e.object->getWorldTransform();
+    return e.compoundOf->body->getWorldTransform() * e.compoundOf->compound->getChildTransform(e.childIndex);
+}
+
+btVector3 PhysicsScene::VelocityAt(const ColliderEntry& e) const {
+    return e.compoundOf ? e.compoundOf->velocityBefore : e.object->getLinearVelocity();
+}
+
+PhysicsScene::FilterInfo PhysicsScene::InfoOf(const btCollisionObject* o) const {
+    FilterInfo info;
+    if (o->getUserIndex() == kColliderTag) {
+        auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
+        info = {true, e->state.layer, false, e->attached};
+    } else if (o->getUserIndex() == kBodyTag) {
+        auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
+        info = {!b->children.empty(), b->layer, true, b};
+    }
+    return info;
+}
+
+// Contacts, each step: solid pairs with a dynamic body on one side, on layers that meet.
+bool PhysicsScene::Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+    FilterInfo x = scene->InfoOf(a), y = scene->InfoOf(b);
+    if (!(x.dynamic || y.dynamic) || !scene->LayersCollide(x.layer, y.layer)) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+}
+
+// Most pairs are a trigger's, with no body to push: only pairs with a dynamic body go to
+// Bullet's narrowphase.
+void PhysicsScene::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                                         btDispatcher*) {
+    btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+    for (int i = 0; i < all.size(); ++i) {
+        btBroadphasePair& pair = all[i];
+        auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (a->getUserIndex() == kBodyTag || b->getUserIndex() == kBodyTag) getNearCallback()(pair, *this, info);
+    }
+}
+
+// Which pairs the broadphase keeps: all that may ever notify or push as the colliders' flags
+// and layers change, which the step then sorts out. Two static colliders never meet, nor
+// does a body meet itself.
+bool PhysicsScene::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    FilterInfo a = scene->InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    FilterInfo b = scene->InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    if (!a.valid || !b.valid) return false;
+    if (a.body && a.body == b.body) return false;
+    return a.body || b.body;
+}
+
+}  // namespace engine::physics_detail

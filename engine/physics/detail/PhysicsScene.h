@@ -1,0 +1,184 @@
+#pragma once
+// Internal to the physics layer: our colliders and bodies as Bullet objects.
+//
+// Every collider is its own Bullet object (static, or kinematic when it has a rigid body),
+// except the solid colliders of a dynamic body, which are the children of that body's
+// compound shape. Bullet objects point back at their entry through the user pointer.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <btBulletCollisionCommon.h>
+
+#include "engine/core/Layers.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/Shapes.h"
+
+namespace engine::physics_detail {
+
+struct BodyEntry;
+
+// A collider as last read from its component and transform.
+struct ColliderState {
+    ColliderGeometry geometry;
+    Pose pose;      // world pose of the shape's centre
+    Pose relative;  // in a dynamic body: the pose relative to the body's object
+    int layer = 0;
+    bool trigger = false;
+    PhysicMaterial material;
+};
+
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    std::uint64_t serial = 0;      // registration order; a re-registered collider gets a new one
+    std::size_t index = 0;         // in PhysicsScene::colliders_
+    BodyEntry* attached = nullptr; // the rigid body it moves with
+    const Transform* parent = nullptr;  // as when `attached` was found
+    std::unique_ptr<btRigidBody> object;  // its own Bullet object, or null inside a compound
+    std::unique_ptr<btConvexShape> shape;
+    BodyEntry* compoundOf = nullptr;
+    int childIndex = -1;
+    ColliderState state;
+};
+
+struct BodyEntry {
+    Rigidbody* rb = nullptr;
+    std::size_t index = 0;
+    bool dynamic = false;
+    // Dynamic only: the Bullet body, whose compound holds the solid colliders.
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderEntry*> children;
+    Pose written;  // the object's pose as the last write-back left it
+    btVector3 velocityBefore{0, 0, 0};  // at the start of the step, for the impacts it finds
+    btTransform stepStart;              // for StopAtFirstHit
+    btVector3 sweepCentre{0, 0, 0};     // local
+    float sweepRadius = 0, sweepThreshold = 0;
+    int layer = 0;
+    bool useGravity = true, freezeRotation = false;
+    float mass = 1;
+};
+
+class PhysicsScene {
+public:
+    // What a Bullet object's user pointer is.
+    static constexpr int kColliderTag = 1;
+    static constexpr int kBodyTag = 2;
+
+    PhysicsScene();
+    ~PhysicsScene();
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+    ColliderEntry* Add(Collider& c);
+    void Remove(ColliderEntry* e);
+    BodyEntry* Add(Rigidbody& rb);
+    // Its colliders are re-attached at once, or (reattach false: the world is going and other
+    // components may be gone) left unplaced until the next Sync.
+    void Remove(BodyEntry* b, bool reattach = true);
+
+    // Reads every body and collider (pose, shape, flags) into Bullet.
+    void Sync();
+    // Puts the colliders added since the last Sync into Bullet (for queries).
+    void PlacePending();
+    static bool Placed(const ColliderEntry& e) { return e.object || e.compoundOf; }
+    void Simulate(float dt);
+    // The broadphase bounds of what moved, as the step would (for queries between steps).
+    void Measure();
+    // Dynamic bodies' poses to their transforms.
+    void WriteBack();
+
+    void SetGravity(Vector3 g);
+    void SetLayerCollision(int a, int b, bool collide);
+    bool LayersCollide(int a, int b) const { return (rows_[Slot(a)] >> Slot(b)) & 1u; }
+
+    // The collider behind a Bullet object (childIndex picks a compound's child).
+    ColliderEntry* EntryOf(const btCollisionObject* o, int childIndex) const;
+    // The collider that is the whole object, null for a body's compound.
+    static ColliderEntry* SingleOf(const btCollisionObject* o) {
+        return o->getUserIndex() == kColliderTag ? static_cast<ColliderEntry*>(o->getUserPointer()) : nullptr;
+    }
+    // Every collider of a Bullet object: itself, or a body's solid colliders.
+    template <class F>
+    static void ForEachColliderOf(const btCollisionObject* o, F&& f) {
+        if (ColliderEntry* e = SingleOf(o)) return f(*e);
+        if (o->getUserIndex() == kBodyTag)
+            for (ColliderEntry* child : static_cast<const BodyEntry*>(o->getUserPointer())->children) f(*child);
+    }
+    // Whether the object may hold colliders on the mask's layers (a body's children are
+    // told apart per hit).
+    bool MayHold(const btCollisionObject* o, std::uint32_t layerMask) const;
+    // Whether a dynamic body pushes against the object (layers, itself).
+    bool Meets(const BodyEntry& b, const btCollisionObject* o) const;
+    btTransform WorldPose(const ColliderEntry& e) const;
+    // A dynamic body's as the step began (before its contacts took effect).
+    btVector3 VelocityAt(const ColliderEntry& e) const;
+    // A layer's mask bit; an out-of-range layer counts as Default.
+    static std::uint32_t LayerBit(int layer) { return 1u << Slot(layer); }
+
+    btDiscreteDynamicsWorld& world() { return *world_; }
+    const btDiscreteDynamicsWorld& world() const { return *world_; }
+    const std::vector<std::unique_ptr<ColliderEntry>>& colliders() const { return colliders_; }
+    const std::vector<std::unique_ptr<BodyEntry>>& bodies() const { return bodies_; }
+
+private:
+    // Bullet works out contacts only for pairs that push each other; the trigger pairs'
+    // overlaps are tested in ContactTracker.
+    struct Dispatcher : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+        void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                       btDispatcher* dispatcher) override;
+        const PhysicsScene* scene = nullptr;
+    };
+    struct PairFilter : btOverlapFilterCallback {
+        const PhysicsScene* scene = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    };
+    struct FilterInfo {
+        bool valid = false;
+        int layer = 0;
+        bool dynamic = false;
+        const BodyEntry* body = nullptr;
+    };
+    FilterInfo InfoOf(const btCollisionObject* o) const;
+    static unsigned Slot(int layer) { return layer >= 0 && layer < Layers::Count ? unsigned(layer) : 0u; }
+
+    BodyEntry* Resolve(const Collider& c, const BodyEntry* excluded = nullptr) const;
+    ColliderState Read(const ColliderEntry& e) const;
+    void Place(ColliderEntry& e);
+    void Unplace(ColliderEntry& e);
+    void SyncCollider(ColliderEntry& e);
+    void SyncBody(BodyEntry& b);
+    void SetDynamic(BodyEntry& b, bool dynamic);
+    void RebuildCompound(BodyEntry& b);
+    void StopAtFirstHit(BodyEntry& b);
+    void ApplyBodyFlags(BodyEntry& b);
+    void ReplaceShape(ColliderEntry& e, const ColliderGeometry& g);
+    Pose ObjectPose(const BodyEntry& b) const;
+    void AddBody(BodyEntry& b);
+    void FilterSweeps(BodyEntry& b);
+    void SetTrigger(ColliderEntry& e);
+    void DropContacts(const btCollisionObject* o);  // null: every object's
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    PairFilter filter_;
+    std::array<std::uint32_t, Layers::Count> rows_;
+    Vector3 gravity_{0.0f, -9.81f, 0.0f};
+
+    std::vector<std::unique_ptr<ColliderEntry>> colliders_;
+    std::vector<std::unique_ptr<BodyEntry>> bodies_;
+    std::vector<ColliderEntry*> pending_;
+    std::uint64_t nextSerial_ = 1;
+    bool attachmentsDirty_ = false;
+};
+
+}  // namespace engine::physics_detail

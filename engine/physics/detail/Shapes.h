@@ -1,0 +1,38 @@
+#pragma once
+// Internal to the physics layer: conversions between our maths and Bullet's, and the
+// exact shape tests that Bullet's margins would blur.
+#include <memory>
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/core/Math.h"
+#include "engine/physics/Collider.h"
+
+namespace engine::physics_detail {
+
+struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+    bool operator==(const Pose&) const = default;
+};
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+std::unique_ptr<btConvexShape> MakeShape(const ColliderGeometry& g);
+std::unique_ptr<btBoxShape> MakeBox(Vector3 halfExtents);
+
+// The point of the solid shape nearest p, in the shape's own frame (p itself when inside).
+btVector3 NearestLocal(const ColliderGeometry& g, const btVector3& local);
+inline btVector3 ClosestPoint(const ColliderGeometry& g, const btTransform& pose, const btVector3& p) {
+    return pose * NearestLocal(g, pose.invXform(p));
+}
+inline bool Contains(const ColliderGeometry& g, const btTransform& pose, const btVector3& p) {
+    btVector3 local = pose.invXform(p);
+    return NearestLocal(g, local) == local;
+}
+
+}  // namespace engine::physics_detail

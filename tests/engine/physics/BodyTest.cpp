@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+
+#include "engine/physics/PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+// A wide ground whose top is at y 0.
+class BodyTest : public PhysicsTest {
+protected:
+    void SetUp() override {
+        ground = Make("Ground", {0, -0.5f, 0});
+        ground->size = {20, 1, 20};
+    }
+    BoxCollider* Crate(Vector3 at, Body body = Body::Dynamic) {
+        auto* c = Make("Crate", at, body);
+        c->size = {0.5f, 0.5f, 0.5f};
+        return c;
+    }
+    static float Y(Component* c) { return c->transform().position().y; }
+
+    BoxCollider* ground = nullptr;
+};
+
+TEST_F(BodyTest, FallingBodyIsStoppedByTheGroundAndBothHearTheHit) {
+    auto* crate = Crate({0, 3, 0});
+    Frames(10);
+    EXPECT_LT(Y(crate), 2.9f);
+    EXPECT_LT(crate->attachedRigidbody()->velocity().y, -1.0f);
+    Frames(140);
+    EXPECT_NEAR(Y(crate), 0.25f, 0.02f);
+    EXPECT_NEAR(crate->attachedRigidbody()->velocity().magnitude(), 0.0f, 0.05f);
+
+    EXPECT_EQ(Take(crate), Log{"hit Ground"});
+    EXPECT_EQ(Take(ground), Log{"hit Crate"});
+    const Collision& hit = Heard(crate).collisions.at(0);
+    EXPECT_EQ(hit.collider.get(), ground);
+    EXPECT_FALSE(hit.rigidbody);
+    EXPECT_GT(hit.relativeVelocity.y, 3.0f);  // it came down at about 7 m/s
+    ASSERT_FALSE(hit.contacts.empty());
+    EXPECT_GT(hit.contacts[0].normal.y, 0.9f);  // from the ground up to the crate
+    EXPECT_EQ(Heard(ground).collisions.at(0).rigidbody.get(), crate->attachedRigidbody());
+
+    // Rays see the body where the step left it.
+    RaycastHit down;
+    ASSERT_TRUE(physics().Raycast({0, 2, 0}, Vector3::down(), down));
+    EXPECT_EQ(down.collider.get(), crate);
+    EXPECT_NEAR(down.distance, 1.5f, 0.02f);
+}
+
+TEST_F(BodyTest, KinematicAndGravityFreeBodiesStayWhereCodePutsThem) {
+    auto* kinematic = Crate({-2, 2, 0}, Body::Kinematic);
+    auto* floating = Crate({2, 2, 0});
+    floating->attachedRigidbody()->useGravity = false;
+    Frames(25);
+    EXPECT_EQ(Y(kinematic), 2.0f);
+    EXPECT_EQ(Y(floating), 2.0f);
+
+    kinematic->attachedRigidbody()->isKinematic = false;
+    floating->attachedRigidbody()->useGravity = true;
+    Frames(100);
+    EXPECT_NEAR(Y(kinematic), 0.25f, 0.02f);
+    EXPECT_NEAR(Y(floating), 0.25f, 0.02f);
+}
+
+TEST_F(BodyTest, MovingADynamicBodyByCodeTeleportsIt) {
+    auto* crate = Crate({0, 0.25f, 0});
+    Frames(5);
+    crate->transform().SetPosition({3, 2, 1});
+    Frames();
+    EXPECT_NEAR(crate->transform().position().x, 3.0f, 1e-4f);
+    EXPECT_LT(Y(crate), 2.0f);
+    Frames(100);
+    EXPECT_NEAR(Y(crate), 0.25f, 0.02f);
+    EXPECT_NEAR(crate->transform().position().z, 1.0f, 0.01f);
+}
+
+TEST_F(BodyTest, FreezeRotationKeepsATiltedBodyTilted) {
+    auto* free = Crate({-2, 1, 0});
+    auto* frozen = Crate({2, 1, 0});
+    free->transform().SetRotation(Quaternion::Euler(0, 0, 30));
+    frozen->transform().SetRotation(Quaternion::Euler(0, 0, 30));
+    frozen->attachedRigidbody()->freezeRotation = true;
+    Quaternion tilt = frozen->transform().rotation();
+    Frames(100);
+    EXPECT_EQ(frozen->transform().rotation(), tilt);
+    EXPECT_GT(Quaternion::Angle(free->transform().rotation(), tilt), 10.0f);  // tipped onto a face
+}
+
+TEST_F(BodyTest, CapsuleWithOffsetCentreStandsOnItsFeet) {
+    auto* player = Make<CapsuleCollider>("Player", {0, 1, 0}, Body::Dynamic);
+    player->center = {0, 0.9f, 0};
+    player->height = 1.8f;
+    player->radius = 0.3f;
+    player->attachedRigidbody()->freezeRotation = true;
+    Frames(100);
+    EXPECT_NEAR(Y(player), 0.0f, 0.02f);
+    EXPECT_EQ(player->transform().rotation(), Quaternion::identity());
+}
+
+TEST_F(BodyTest, BodyAddedAtRunTimeFallsAndRemovedStops) {
+    auto* crate = Crate({0, 2, 0}, Body::None);
+    Frames(5);
+    EXPECT_EQ(Y(crate), 2.0f);
+    auto* body = crate->gameObject().AddComponent<Rigidbody>();
+    Frames(100);
+    EXPECT_NEAR(Y(crate), 0.25f, 0.02f);
+    EXPECT_EQ(Take(crate), Log{"hit Ground"});
+
+    crate->transform().SetPosition({0, 2, 0});
+    world.Destroy(body);
+    Frames(25);
+    EXPECT_EQ(Y(crate), 2.0f);
+}
+
+TEST_F(BodyTest, FastBodiesDoNotTunnelUnlessTheirLayersIgnoreTheGround) {
+    // A 20 cm ball at 80 m/s moves 1.6 m a frame: from 30 cm above the 1 m ground to below it.
+    auto fastBall = [&](const char* name, float x) {
+        auto* ball = Make<SphereCollider>(name, {x, 1.9f, 0}, Body::Dynamic);
+        ball->radius = 0.1f;
+        ball->attachedRigidbody()->SetVelocity({0, -80, 0});
+        return ball;
+    };
+    auto* kept = fastBall("Kept", -1);
+    auto* ghost = fastBall("Ghost", 1);
+    ghost->gameObject().SetLayer(Layers::NameToLayer("Person"));
+    physics().IgnoreLayerCollision(Layers::NameToLayer("Person"), Layers::NameToLayer("Default"));
+    Frames(50);
+    EXPECT_NEAR(Y(kept), 0.1f, 0.05f);
+    EXPECT_EQ(Take(kept), Log{"hit Ground"});
+    EXPECT_LT(Y(ghost), -10.0f);
+    EXPECT_EQ(Take(ghost), Log{});
+}
+
+TEST_F(BodyTest, TriggerColliderOfADynamicBodyFollowsIt) {
+    // Beside the crate, where only its sensor reaches once it has landed.
+    auto* zone = Make("Zone", {1, 0.25f, 0}, Body::None, true);
+    zone->size = {0.4f, 0.4f, 0.4f};
+    auto* crate = Crate({0, 3, 0});
+    auto* sensor = crate->gameObject().AddComponent<SphereCollider>();
+    sensor->isTrigger = true;
+    sensor->radius = 0.1f;
+    sensor->center = {1, 0, 0};
+    Frames(100);
+    EXPECT_NEAR(Y(crate), 0.25f, 0.02f);  // the trigger does not hold it up
+    EXPECT_EQ(Take(zone), Log{"enter Crate"});
+    EXPECT_THAT(Take(crate), ::testing::UnorderedElementsAre("hit Ground", "enter Zone"));
+}
+
+}  // namespace
+}  // namespace physics_test

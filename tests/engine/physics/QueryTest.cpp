@@ -1,0 +1,146 @@
+#include <cmath>
+
+#include "engine/physics/PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
+    std::vector<std::string> out;
+    for (auto& h : hits) out.push_back(h.gameObject->name());
+    return out;
+}
+std::vector<std::string> Names(const std::vector<Handle<Collider>>& cs) {
+    std::vector<std::string> out;
+    for (auto& c : cs) out.push_back(c->gameObject().name());
+    return out;
+}
+
+// Along +z from (0, 1, 0): a trigger zone (front face at z 2.5), a sphere on "Ignore
+// Raycast" (3.75), a wall (5.5) and a person's capsule (7.7); below, the ground (top at
+// y 0); an inactive sphere at z 1.5.
+class QueryTest : public PhysicsTest {
+protected:
+    void SetUp() override {
+        auto* ground = Make("Ground", {0, -0.5f, 0});
+        ground->size = {20, 1, 40};
+        auto* zone = Make("Zone", {0, 1, 3}, Body::None, true);
+        zone->size = {2, 2, 1};
+        zone->gameObject().SetLayer(Layers::NameToLayer("AudioZones"));
+        auto* ghost = Make<SphereCollider>("Ghost", {0, 1, 4});
+        ghost->radius = 0.25f;
+        ghost->gameObject().SetLayer(Layers::NameToLayer("Ignore Raycast"));
+        auto* wall = Make("Wall", {0, 1, 6});
+        wall->size = {4, 4, 1};
+        auto* person = Make<CapsuleCollider>("Person", {0, 0, 8}, Body::Kinematic);
+        person->center = {0, 1, 0};
+        person->radius = 0.3f;
+        person->gameObject().SetLayer(Layers::NameToLayer("Person"));
+        hidden = Make<SphereCollider>("Hidden", {0, 1, 1.5f});
+        hidden->radius = 0.3f;
+        hidden->gameObject().SetActive(false);
+        Frames();
+    }
+    const Vector3 eye{0, 1, 0};
+    SphereCollider* hidden = nullptr;
+};
+
+TEST_F(QueryTest, RaycastGivesTheNearestHitTriggersIncluded) {
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast(eye, Vector3::forward(), hit));
+    EXPECT_EQ(hit.gameObject->name(), "Zone");
+    EXPECT_EQ(hit.collider.get(), hit.gameObject->GetComponent<Collider>());
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 2.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    EXPECT_TRUE(hit.isTrigger);
+    EXPECT_EQ(hit.layer, Layers::NameToLayer("AudioZones"));
+    EXPECT_FALSE(hit.rigidbody);
+
+    ASSERT_TRUE(physics().Raycast(eye, Vector3::forward(), hit, 10.0f, Layers::GetMask("Person")));
+    EXPECT_EQ(hit.gameObject->name(), "Person");
+    EXPECT_NEAR(hit.distance, 7.7f, 1e-3f);
+    EXPECT_TRUE(hit.rigidbody);
+    EXPECT_FALSE(hit.isTrigger);
+    EXPECT_FALSE(physics().Raycast(eye, Vector3::forward(), 2.4f));
+    EXPECT_FALSE(physics().Raycast(eye, Vector3::zero()));
+}
+
+TEST_F(QueryTest, RaycastAllIsNearestFirstAndFollowsTheMask) {
+    struct Case {
+        std::uint32_t mask;
+        float maxDistance;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {PhysicsWorld::DefaultRaycastLayers, Mathf::Infinity, {"Zone", "Wall", "Person"}},
+        {Layers::All, Mathf::Infinity, {"Zone", "Ghost", "Wall", "Person"}},
+        {Layers::GetMask("Person", "Default"), Mathf::Infinity, {"Wall", "Person"}},
+        {Layers::All, 5.0f, {"Zone", "Ghost"}},
+        {0, Mathf::Infinity, {}},
+    };
+    for (const Case& k : cases) {
+        auto hits = physics().RaycastAll(eye, Vector3::forward(), k.maxDistance, k.mask);
+        EXPECT_EQ(Names(hits), k.names) << "mask " << k.mask << ", up to " << k.maxDistance;
+        for (std::size_t i = 1; i < hits.size(); ++i) EXPECT_LT(hits[i - 1].distance, hits[i].distance);
+    }
+}
+
+TEST_F(QueryTest, RayStartingInsideAColliderDoesNotReportIt) {
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 1, 3}, Vector3::forward(), hit));  // inside the zone
+    EXPECT_EQ(hit.gameObject->name(), "Wall");
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    ASSERT_TRUE(physics().Raycast({0, 1, 6}, Vector3::forward(), hit));  // inside the wall
+    EXPECT_EQ(hit.gameObject->name(), "Person");
+    EXPECT_EQ(Names(physics().RaycastAll({0, 1, 8}, Vector3::back(), 10.0f)), (Log{"Wall", "Zone"}));
+    EXPECT_FALSE(physics().Raycast({0, -0.5f, 0}, Vector3::down()));  // out of the ground
+}
+
+TEST_F(QueryTest, SphereCastAllIsNearestFirstWithOverlapsAtTheStart) {
+    auto hits = physics().SphereCastAll(eye, 0.5f, Vector3::forward());
+    ASSERT_EQ(Names(hits), (Log{"Zone", "Wall", "Person"}));
+    EXPECT_NEAR(hits[0].distance, 2.0f, 0.01f);
+    EXPECT_NEAR(hits[0].point.z, 2.5f, 0.01f);
+    EXPECT_NEAR(hits[1].distance, 5.0f, 0.01f);
+    EXPECT_NEAR(hits[2].distance, 7.2f, 0.01f);
+
+    // Starting half in the ground and the zone: both first, at distance 0.
+    hits = physics().SphereCastAll({0, 0.3f, 2.8f}, 0.5f, Vector3::forward(), 4.0f, Layers::All);
+    ASSERT_EQ(Names(hits), (Log{"Ground", "Zone", "Ghost", "Wall"}));
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_NEAR(hits[0].point.y, 0.0f, 1e-4f);  // the ground's surface below the origin
+    EXPECT_EQ(hits[1].distance, 0.0f);
+    EXPECT_EQ(hits[0].normal, Vector3::back());
+    EXPECT_NEAR(hits[2].distance, 4.0f - std::sqrt(0.75f * 0.75f - 0.7f * 0.7f) - 2.8f, 0.01f);
+    EXPECT_NEAR(hits[3].distance, 2.2f, 0.01f);
+}
+
+TEST_F(QueryTest, OverlapsIncludeTriggersInRegistrationOrder) {
+    EXPECT_EQ(Names(physics().OverlapSphere({0, 1, 3}, 0.2f)), Log{"Zone"});
+    EXPECT_EQ(Names(physics().OverlapSphere({0, 1, 3.5f}, 0.6f)), (Log{"Zone", "Ghost"}));
+    EXPECT_EQ(Names(physics().OverlapSphere({0, 1, 3.5f}, 0.6f, Layers::GetMask("Ignore Raycast"))), Log{"Ghost"});
+    EXPECT_EQ(Names(physics().OverlapSphere({0, 1, 2.2f}, 0.29f)), Log{});  // 1 cm short of the zone
+    EXPECT_EQ(Names(physics().OverlapBox({0, 1, 5}, {0.5f, 0.5f, 1.0f})), (Log{"Ghost", "Wall"}));
+    EXPECT_EQ(Names(physics().OverlapBox({0, 1, 5}, {0.5f, 0.5f, 1.0f}, PhysicsWorld::DefaultRaycastLayers)),
+              Log{"Wall"});
+    EXPECT_EQ(Names(physics().OverlapBox({0, 0.5f, 8}, {0.1f, 0.1f, 0.1f})), (Log{"Person"}));
+}
+
+TEST_F(QueryTest, InactiveObjectsAreAbsentAndMovesShowAfterTheStep) {
+    EXPECT_EQ(Names(physics().OverlapSphere({0, 1, 1.5f}, 0.1f)), Log{});
+    hidden->gameObject().SetActive(true);
+    EXPECT_EQ(Names(physics().OverlapSphere({0, 1, 1.5f}, 0.1f)), Log{"Hidden"});
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast(eye, Vector3::forward(), hit));
+    EXPECT_EQ(hit.gameObject->name(), "Hidden");
+
+    Find("Hidden")->transform().SetPosition({0, 5, 0});
+    EXPECT_EQ(Names(physics().RaycastAll(eye, Vector3::forward(), 2.0f)), Log{"Hidden"});
+    physics().SyncTransforms();
+    EXPECT_EQ(Names(physics().RaycastAll(eye, Vector3::forward(), 2.0f)), Log{});
+}
+
+}  // namespace
+}  // namespace physics_test

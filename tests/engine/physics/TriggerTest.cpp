@@ -1,0 +1,185 @@
+#include <functional>
+
+#include "engine/physics/PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+class TriggerTest : public PhysicsTest {};
+
+TEST_F(TriggerTest, KinematicBoxMovedByCodeEntersStaysAndExits) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    auto* mover = Make("Mover", {5, 0, 0}, Body::Kinematic);
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{});
+
+    mover->transform().SetPosition({0.8f, 0, 0});  // overlaps by 0.2 m
+    Frames();
+    EXPECT_EQ(Take(zone), Log{"enter Mover"});
+    EXPECT_EQ(Take(mover), Log{"enter Zone"});
+
+    Frames(3);
+    EXPECT_EQ(Heard(zone).stays, 3);
+    EXPECT_EQ(Heard(mover).stays, 3);
+    EXPECT_EQ(Take(zone), Log{});
+
+    mover->transform().SetPosition({1.2f, 0, 0});  // 0.2 m clear
+    Frames();
+    EXPECT_EQ(Take(zone), Log{"exit Mover"});
+    EXPECT_EQ(Take(mover), Log{"exit Zone"});
+    Frames();
+    EXPECT_EQ(Heard(zone).stays, 3);
+}
+
+TEST_F(TriggerTest, ScalingByCodeEntersAndLeaves) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    auto* mover = Make("Mover", {2, 0, 0}, Body::Kinematic);
+    Frames(2);
+    mover->transform().SetLocalScale({3, 1, 1});  // reaches x = 0.5
+    Frames();
+    EXPECT_EQ(Take(zone), Log{"enter Mover"});
+    mover->transform().SetLocalScale({1, 1, 1});
+    Frames();
+    EXPECT_EQ(Take(zone), Log{"exit Mover"});
+}
+
+// A zone that clears its flag at start, as the game's zones do: the enter of something
+// already inside must come after that start step.
+class Latch : public Component {
+public:
+    bool inside = true;
+    void OnTriggerEnter(Collider&) override { inside = true; }
+
+protected:
+    void Start() override { inside = false; }
+};
+
+TEST_F(TriggerTest, ColliderCreatedOverlappingEntersAfterTheStartSteps) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    auto* latch = zone->gameObject().AddComponent<Latch>();
+    Make("Early", {0.5f, 0, 0}, Body::Kinematic);
+    Frames();
+    EXPECT_FALSE(latch->inside);
+    EXPECT_EQ(Take(zone), Log{});
+    Frames();
+    EXPECT_TRUE(latch->inside);
+    EXPECT_EQ(Take(zone), Log{"enter Early"});
+
+    // Created while the zone is running, already inside it.
+    auto* late = Make<SphereCollider>("Late", {-0.5f, 0, 0}, Body::Kinematic);
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{"enter Late"});
+    EXPECT_EQ(Take(late), Log{"enter Zone"});
+}
+
+// Runs a piece of code in its per-frame step, once.
+class Once : public Component {
+public:
+    std::function<void()> run;
+
+protected:
+    void Update() override {
+        if (auto f = std::exchange(run, nullptr)) f();
+    }
+};
+
+TEST(TriggerLeaving, SwitchedOffOrDestroyedColliderSendsExit) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, Collider&)> leave;
+        bool atOnce;        // else at the end of the frame, when the destruction happens
+        bool ownSideHears;  // the leaver's object is still there and active
+    };
+    const Case cases[] = {
+        {"collider switched off", [](World&, Collider& c) { c.SetEnabled(false); }, true, true},
+        {"object deactivated", [](World&, Collider& c) { c.gameObject().SetActive(false); }, true, false},
+        {"collider destroyed", [](World& w, Collider& c) { w.Destroy(&c); }, false, true},
+        {"object destroyed", [](World& w, Collider& c) { w.Destroy(&c.gameObject()); }, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        World w;
+        auto* zoneObject = w.CreateGameObject("Zone");
+        zoneObject->AddComponent<BoxCollider>()->isTrigger = true;
+        auto* zoneEars = zoneObject->AddComponent<Listener>();
+        auto* once = zoneObject->AddComponent<Once>();
+        auto* leaverObject = w.CreateGameObject("Leaver");
+        leaverObject->AddComponent<Rigidbody>()->isKinematic = true;
+        auto* leaver = leaverObject->AddComponent<CapsuleCollider>();
+        Handle<Listener> leaverEars = leaverObject->AddComponent<Listener>();
+        for (int i = 0; i < 2; ++i) w.Step(0.02);
+        ASSERT_EQ(zoneEars->Take(), Log{"enter Leaver"});
+        leaverEars->Take();
+
+        Log heardAtOnce;
+        once->run = [&] {
+            k.leave(w, *leaver);
+            heardAtOnce = zoneEars->log;
+        };
+        w.Step(0.02);
+        EXPECT_EQ(heardAtOnce, k.atOnce ? Log{"exit Leaver"} : Log{});
+        EXPECT_EQ(zoneEars->Take(), Log{"exit Leaver"});
+        if (leaverEars) {
+            EXPECT_EQ(leaverEars->Take(), k.ownSideHears ? Log{"exit Zone"} : Log{});
+        }
+
+        int stays = zoneEars->stays;
+        w.Step(0.02);
+        EXPECT_EQ(zoneEars->stays, stays);
+        EXPECT_EQ(zoneEars->Take(), Log{});
+        EXPECT_EQ(w.Service<PhysicsWorld>().OverlapSphere({0, 0, 0}, 0.1f).size(), 1u);
+    }
+}
+
+TEST_F(TriggerTest, SwitchedBackOnEntersAgain) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    auto* mover = Make("Mover", {0, 0, 0}, Body::Kinematic);
+    Frames(2);
+    Take(zone);
+    mover->SetEnabled(false);
+    EXPECT_EQ(Take(zone), Log{"exit Mover"});
+    mover->SetEnabled(true);
+    Frames();
+    EXPECT_EQ(Take(zone), Log{"enter Mover"});
+}
+
+TEST_F(TriggerTest, NotificationsNeedARigidbodyOnOneSide) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    auto* wall = Make("Wall", {0.5f, 0, 0});
+    Frames(3);
+    EXPECT_EQ(Take(zone), Log{});
+
+    // A body on the wall's parent carries the wall's collider; both objects hear.
+    auto* frame = world.CreateGameObject("Frame");
+    frame->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* frameEars = frame->AddComponent<Listener>();
+    wall->transform().SetParent(&frame->transform());
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{"enter Wall"});
+    EXPECT_EQ(Take(wall), Log{"enter Zone"});
+    EXPECT_EQ(frameEars->Take(), Log{"enter Zone"});
+    EXPECT_EQ(wall->attachedRigidbody(), frame->GetComponent<Rigidbody>());
+}
+
+TEST_F(TriggerTest, LayerMatrixKeepsLayersApart) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    auto* mover = Make("Mover", {5, 0, 0}, Body::Kinematic);
+    zone->gameObject().SetLayer(Layers::NameToLayer("AudioZones"));
+    mover->gameObject().SetLayer(Layers::NameToLayer("Person"));
+    physics().IgnoreLayerCollision(Layers::NameToLayer("Person"), Layers::NameToLayer("AudioZones"));
+    EXPECT_TRUE(physics().GetIgnoreLayerCollision(Layers::NameToLayer("AudioZones"), Layers::NameToLayer("Person")));
+    Frames(2);
+    mover->transform().SetPosition({0, 0, 0});
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{});
+
+    mover->gameObject().SetLayer(Layers::NameToLayer("Player"));
+    Frames();
+    EXPECT_EQ(Take(zone), Log{"enter Mover"});
+    physics().IgnoreLayerCollision(Layers::NameToLayer("Player"), Layers::NameToLayer("AudioZones"));
+    Frames();
+    EXPECT_EQ(Take(zone), Log{"exit Mover"});
+}
+
+}  // namespace
+}  // namespace physics_test
