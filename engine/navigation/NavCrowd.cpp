@@ -1,0 +1,165 @@
+#include "engine/navigation/NavCrowd.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+constexpr float kMinRadius = 0.01f;  // walkers slow down within twice their radius: never 0
+
+}  // namespace
+
+NavCrowd::NavCrowd(const NavMesh& mesh) : mesh_(mesh) {
+    avoidance_ = dtAllocObstacleAvoidanceQuery();
+    avoidance_->init(kMaxNeighbours, 0);
+    // Few samples, and only for walkers about to meet somebody: 11 candidate velocities.
+    avoidanceParams_.velBias = 0.5f;
+    avoidanceParams_.weightDesVel = 2.0f;
+    avoidanceParams_.weightCurVel = 0.75f;
+    avoidanceParams_.weightSide = 0.75f;
+    avoidanceParams_.weightToi = 2.5f;
+    avoidanceParams_.horizTime = 2.5f;
+    avoidanceParams_.gridSize = 33;
+    avoidanceParams_.adaptiveDivs = 5;
+    avoidanceParams_.adaptiveRings = 2;
+    avoidanceParams_.adaptiveDepth = 1;
+}
+
+NavCrowd::~NavCrowd() { dtFreeObstacleAvoidanceQuery(avoidance_); }
+
+int NavCrowd::Add(dtPolyRef ref, Vector3 onMesh, const CrowdBodyParams& params, bool pinned) {
+    int slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = int(bodies_.size());
+        bodies_.push_back(std::make_unique<Body>());
+        bodies_.back()->corridor.init(NavMesh::kMaxPathPolys);
+    }
+    Body& b = Get(slot);
+    b.used = true;
+    b.pinned = pinned;
+    b.params = params;
+    Place(slot, ref, onMesh);
+    active_.insert(std::lower_bound(active_.begin(), active_.end(), slot), slot);
+    return slot;
+}
+
+void NavCrowd::Remove(int slot) {
+    Body& b = Get(slot);
+    b.used = false;
+    b.hasPath = false;
+    active_.erase(std::lower_bound(active_.begin(), active_.end(), slot));
+    freeSlots_.push_back(slot);
+}
+
+void NavCrowd::Place(int slot, dtPolyRef ref, Vector3 onMesh) {
+    Body& b = Get(slot);
+    const float pos[3] = {onMesh.x, onMesh.y, onMesh.z};
+    b.corridor.reset(ref, pos);
+    b.pos = b.next = onMesh;
+    b.vel = b.dvel = b.nvel = Vector3::zero();
+    b.forced = false;
+    b.avoiding = false;
+    b.cornerCount = 0;
+    b.cornersStale = true;
+    b.farRemaining = -1;
+    b.neighbourCount = 0;
+}
+
+void NavCrowd::MoveAlongSurface(int slot, Vector3 target) {
+    Body& b = Get(slot);
+    const float pos[3] = {target.x, target.y, target.z};
+    b.corridor.movePosition(pos, mesh_.query(), mesh_.filter());
+    b.pos = b.next = ToVector3(b.corridor.getPos());
+    b.cornersStale = true;
+    b.farRemaining = -1;
+}
+
+void NavCrowd::SetPath(int slot, const dtPolyRef* polys, int count, Vector3 end) {
+    Body& b = Get(slot);
+    const float target[3] = {end.x, end.y, end.z};
+    b.corridor.setCorridor(target, polys, count);
+    b.hasPath = true;
+    b.fresh = true;
+    b.dvel = b.nvel = Vector3::zero();
+    FindCorners(b);
+}
+
+void NavCrowd::ClearPath(int slot) {
+    Body& b = Get(slot);
+    const float pos[3] = {b.pos.x, b.pos.y, b.pos.z};
+    b.corridor.reset(b.corridor.getFirstPoly(), pos);
+    b.hasPath = false;
+    b.dvel = b.nvel = Vector3::zero();
+    b.cornerCount = 0;
+}
+
+void NavCrowd::ForceVelocity(int slot, Vector3 v) {
+    Body& b = Get(slot);
+    b.forced = true;
+    b.forcedVelocity = v;
+}
+
+void NavCrowd::FindCorners(Body& b) {
+    b.cornerCount = b.corridor.findCorners(b.cornerVerts, b.cornerFlags, b.cornerPolys, kCorners, mesh_.query(),
+                                           mesh_.filter());
+    b.cornersFoundAt = b.pos;
+    b.cornersStale = false;
+    b.farRemaining = -1;
+}
+
+Vector3 NavCrowd::SteerDirection(const Body& b) const {
+    if (b.cornerCount == 0) return Vector3::zero();
+    // Aim short of the next corner on the side of the one after, so turns are rounded
+    // rather than walked to the corner and back.
+    Vector3 to0 = ToVector3(b.cornerVerts) - b.pos;
+    Vector3 to1 = ToVector3(b.cornerVerts + std::min(1, b.cornerCount - 1) * 3) - b.pos;
+    to0.y = to1.y = 0;
+    const float len0 = to0.magnitude();
+    const float len1 = to1.magnitude();
+    if (len1 > 0.001f) to1 = to1 / len1;
+    Vector3 dir = to0 - to1 * (len0 * 0.5f);
+    dir.y = 0;
+    return dir.normalized();
+}
+
+float NavCrowd::Slowdown(const Body& b) const {
+    if (b.cornerCount == 0 || !(b.cornerFlags[b.cornerCount - 1] & DT_STRAIGHTPATH_END)) return 1.0f;
+    Vector3 toEnd = ToVector3(b.cornerVerts + (b.cornerCount - 1) * 3) - b.pos;
+    toEnd.y = 0;
+    return std::min(1.0f, toEnd.magnitude() / (std::max(b.params.radius, kMinRadius) * 2.0f));
+}
+
+float NavCrowd::RemainingDistance(int slot) const {
+    const Body& b = Get(slot);
+    if (!b.hasPath) return Mathf::Infinity;
+    const int n = b.cornerCount;
+    if (n == 0) return Vector3::Distance(b.pos, ToVector3(b.corridor.getTarget()));
+    if (!(b.cornerFlags[n - 1] & DT_STRAIGHTPATH_END)) {
+        // More turns ahead than the body keeps: walk the whole corridor, once a step.
+        if (b.farRemaining < 0) {
+            std::vector<Vector3> all = mesh_.Corners(b.pos, ToVector3(b.corridor.getTarget()), b.corridor.getPath(),
+                                                     b.corridor.getPathCount());
+            float sum = 0;
+            for (std::size_t i = 1; i < all.size(); ++i) sum += Vector3::Distance(all[i - 1], all[i]);
+            b.farRemaining = sum;
+        }
+        return b.farRemaining;
+    }
+    float sum = Vector3::Distance(b.pos, ToVector3(b.cornerVerts));
+    for (int i = 1; i < n; ++i)
+        sum += Vector3::Distance(ToVector3(b.cornerVerts + (i - 1) * 3), ToVector3(b.cornerVerts + i * 3));
+    return sum;
+}
+
+Vector3 NavCrowd::DesiredVelocity(int slot, float speed) const {
+    const Body& b = Get(slot);
+    if (!b.hasPath || speed <= 0) return Vector3::zero();
+    if (!b.fresh && b.speedAtUpdate > 1e-4f) return b.nvel * (speed / b.speedAtUpdate);
+    // No steering was computed at a speed above 0: head along the path.
+    return SteerDirection(b) * (speed * Slowdown(b));
+}
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include <DetourObstacleAvoidance.h>
+#include <DetourPathCorridor.h>
+
+#include "engine/navigation/NavMesh.h"
+
+// Internal to the navigation layer.
+namespace engine {
+
+struct CrowdBodyParams {
+    float radius = 0.2f;
+    float height = 1.8f;
+    float maxSpeed = 0.0f;
+    float acceleration = 8.0f;
+};
+
+// The bodies on one mesh: walkers following paths, and still bodies (obstacles) that
+// walkers steer round without the mesh being cut.
+//
+// Built from Detour's corridor (path following over the mesh) and velocity sampling
+// (avoidance), with the crowd bookkeeping kept lean: the sampling runs only for a walker
+// on a collision course, and path corners are looked up again only near a turn or after
+// half a metre. Detour's own crowd took twice our frame budget for 400 walkers; this
+// one stays under it (bench/navigation_bench.cpp).
+class NavCrowd {
+public:
+    explicit NavCrowd(const NavMesh& mesh);
+    ~NavCrowd();
+    NavCrowd(const NavCrowd&) = delete;
+    NavCrowd& operator=(const NavCrowd&) = delete;
+
+    // A body at a point on the mesh; the returned slot stays its own until removed.
+    int Add(dtPolyRef ref, Vector3 onMesh, const CrowdBodyParams& params, bool pinned);
+    void Remove(int slot);
+    void SetParams(int slot, const CrowdBodyParams& params) { Get(slot).params = params; }
+
+    // Teleports to a point on the mesh; the path is dropped to the spot (the caller replans).
+    void Place(int slot, dtPolyRef ref, Vector3 onMesh);
+    // A short move made by code: slides along the surface, keeping the path.
+    void MoveAlongSurface(int slot, Vector3 target);
+
+    // `polys` must start at the body's polygon (FirstPoly) and reach `end`.
+    void SetPath(int slot, const dtPolyRef* polys, int count, Vector3 end);
+    void ClearPath(int slot);
+    bool HasPath(int slot) const { return Get(slot).hasPath; }
+
+    // The body moves by exactly this velocity in the next step (and keeps it as its own).
+    void ForceVelocity(int slot, Vector3 v);
+
+    void Update(float dt);
+
+    Vector3 Position(int slot) const { return Get(slot).pos; }
+    Vector3 Velocity(int slot) const { return Get(slot).vel; }
+    dtPolyRef FirstPoly(int slot) const { return Get(slot).corridor.getFirstPoly(); }
+    // Along the path's corners; infinite without a path.
+    float RemainingDistance(int slot) const;
+    // The velocity steering wants now, at `speed` (m/s).
+    Vector3 DesiredVelocity(int slot, float speed) const;
+
+    static constexpr int kMaxNeighbours = 6;
+    static constexpr int kCorners = 4;
+
+private:
+    struct Body {
+        bool used = false;
+        bool pinned = false;
+        bool hasPath = false;
+        CrowdBodyParams params;
+        dtPathCorridor corridor;
+        Vector3 pos, vel, next;
+        Vector3 dvel;  // wanted by the path
+        Vector3 nvel;  // after avoidance
+        float speedAtUpdate = 0;
+        bool fresh = false;  // path set since the last step: no steering computed for it yet
+        bool forced = false;
+        Vector3 forcedVelocity;
+        float cornerVerts[kCorners * 3];
+        unsigned char cornerFlags[kCorners];
+        dtPolyRef cornerPolys[kCorners];
+        int cornerCount = 0;
+        Vector3 cornersFoundAt;
+        bool cornersStale = true;
+        mutable float farRemaining = -1;  // cached distance beyond the known corners
+        int neighbours[kMaxNeighbours];
+        int neighbourCount = 0;
+        int cellX = 0, cellZ = 0;
+        bool avoiding = false;  // nvel came from avoidance
+    };
+
+    Body& Get(int slot) { return *bodies_[std::size_t(slot)]; }
+    const Body& Get(int slot) const { return *bodies_[std::size_t(slot)]; }
+    void FindCorners(Body& b);
+    Vector3 SteerDirection(const Body& b) const;
+    float Slowdown(const Body& b) const;
+
+    // The step, in order.
+    void BuildGrid();
+    void FindNeighbours(int self);
+    void Steer(Body& b);
+    void Avoid(Body& b, bool mayReuse);
+    void Integrate(Body& b, float dt);
+    void SeparateOverlaps();
+    void Move(Body& b);
+
+    const NavMesh& mesh_;
+    std::vector<std::unique_ptr<Body>> bodies_;
+    std::vector<int> freeSlots_;
+    std::vector<int> active_;  // used slots, ascending: the step's order
+    unsigned step_ = 0;
+    dtObstacleAvoidanceQuery* avoidance_ = nullptr;
+    dtObstacleAvoidanceParams avoidanceParams_;
+    // Neighbour grid: bodies bucketed by hashed cell, rebuilt every step.
+    std::vector<unsigned> cellOf_;
+    std::vector<int> bucketStart_;
+    std::vector<int> bucketItems_;
+    std::vector<int> bucketCursor_;
+    unsigned bucketMask_ = 0;
+};
+
+}  // namespace engine

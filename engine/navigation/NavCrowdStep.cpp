@@ -1,0 +1,216 @@
+// The crowd's step: neighbours, steering, avoidance, moving, and pushing apart bodies
+// that still overlap.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/navigation/NavCrowd.h"
+
+namespace engine {
+namespace {
+
+constexpr float kNeighbourRange = 1.2f;  // also the grid's cell size
+constexpr float kAvoidHorizon = 2.0f;    // s: meetings further ahead are left for later
+constexpr float kAvoidMargin = 0.05f;    // m added to both radii when looking for a meeting
+constexpr float kCornerRefreshDistance = 0.5f;
+constexpr float kNearCorner = 1.0f;  // within this of the next turn, corners are kept exact
+constexpr int kSeparationPasses = 4;
+constexpr float kSeparationFactor = 0.7f;
+
+unsigned CellHash(int x, int z) { return unsigned(x) * 73856093u ^ unsigned(z) * 19349663u; }
+int CellIndex(float v) { return int(std::floor(v / kNeighbourRange)); }
+float Flat(Vector3 v) { return v.x * v.x + v.z * v.z; }
+
+}  // namespace
+
+void NavCrowd::Update(float dt) {
+    BuildGrid();
+    for (int i : active_)
+        if (!Get(i).pinned) FindNeighbours(i);
+    ++step_;
+    for (int i : active_) {
+        Body& b = Get(i);
+        if (b.pinned) continue;
+        b.speedAtUpdate = b.params.maxSpeed;
+        b.fresh = false;
+        b.farRemaining = -1;
+        Steer(b);
+        Avoid(b, ((unsigned(i) + step_) & 1u) != 0);
+        Integrate(b, dt);
+    }
+    SeparateOverlaps();
+    for (int i : active_) {
+        Body& b = Get(i);
+        if (!b.pinned) Move(b);
+    }
+}
+
+void NavCrowd::BuildGrid() {
+    std::size_t buckets = 64;
+    while (buckets < active_.size() * 2) buckets *= 2;
+    bucketMask_ = unsigned(buckets - 1);
+    bucketStart_.assign(buckets + 1, 0);
+    cellOf_.resize(active_.size());
+    for (std::size_t k = 0; k < active_.size(); ++k) {
+        Body& b = Get(active_[k]);
+        b.cellX = CellIndex(b.pos.x);
+        b.cellZ = CellIndex(b.pos.z);
+        cellOf_[k] = CellHash(b.cellX, b.cellZ) & bucketMask_;
+        bucketStart_[cellOf_[k] + 1]++;
+    }
+    for (std::size_t h = 0; h < buckets; ++h) bucketStart_[h + 1] += bucketStart_[h];
+    bucketItems_.resize(active_.size());
+    bucketCursor_.assign(bucketStart_.begin(), bucketStart_.end() - 1);
+    for (std::size_t k = 0; k < active_.size(); ++k)
+        bucketItems_[std::size_t(bucketCursor_[cellOf_[k]]++)] = active_[k];
+}
+
+void NavCrowd::FindNeighbours(int self) {
+    Body& b = Get(self);
+    b.neighbourCount = 0;
+    float dist[kMaxNeighbours];
+    for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z) {
+        for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) {
+            const unsigned h = CellHash(x, z) & bucketMask_;
+            for (int k = bucketStart_[h]; k < bucketStart_[h + 1]; ++k) {
+                const int other = bucketItems_[std::size_t(k)];
+                const Body& o = Get(other);
+                if (o.cellX != x || o.cellZ != z || other == self) continue;  // another cell in the bucket
+                const Vector3 d = o.pos - b.pos;
+                if (std::fabs(d.y) >= (b.params.height + o.params.height) * 0.5f) continue;
+                const float d2 = Flat(d);
+                if (d2 > kNeighbourRange * kNeighbourRange) continue;
+                // Keep the nearest, sorted by distance.
+                int at = b.neighbourCount;
+                while (at > 0 && dist[at - 1] > d2) --at;
+                if (at >= kMaxNeighbours) continue;
+                const int last = std::min(b.neighbourCount, kMaxNeighbours - 1);
+                for (int n = last; n > at; --n) {
+                    dist[n] = dist[n - 1];
+                    b.neighbours[n] = b.neighbours[n - 1];
+                }
+                dist[at] = d2;
+                b.neighbours[at] = other;
+                b.neighbourCount = std::min(b.neighbourCount + 1, kMaxNeighbours);
+            }
+        }
+    }
+}
+
+void NavCrowd::Steer(Body& b) {
+    b.dvel = Vector3::zero();
+    if (!b.hasPath) return;
+    // Only a turn needs fresh corners up close; the path's end stays where it is.
+    const bool nearTurn = b.cornerCount > 0 && !(b.cornerFlags[0] & DT_STRAIGHTPATH_END) &&
+                          Flat(ToVector3(b.cornerVerts) - b.pos) < kNearCorner * kNearCorner;
+    if (b.cornersStale || nearTurn ||
+        Flat(b.pos - b.cornersFoundAt) > kCornerRefreshDistance * kCornerRefreshDistance)
+        FindCorners(b);
+    b.dvel = SteerDirection(b) * (std::max(b.params.maxSpeed, 0.0f) * Slowdown(b));
+}
+
+void NavCrowd::Avoid(Body& b, bool mayReuse) {
+    const Vector3 previous = b.nvel;
+    const bool wasAvoiding = b.avoiding;
+    b.nvel = b.dvel;
+    b.avoiding = false;
+    if (b.neighbourCount == 0 || Flat(b.dvel) < 1e-8f) return;
+    bool meeting = false;
+    unsigned relevant = 0;
+    for (int n = 0; n < b.neighbourCount; ++n) {
+        const Body& o = Get(b.neighbours[n]);
+        Vector3 rel = o.pos - b.pos;
+        Vector3 closing = b.dvel - o.vel;
+        rel.y = closing.y = 0;
+        const float reach = b.params.radius + o.params.radius + kAvoidMargin;
+        const float speed2 = Flat(closing);
+        if (speed2 < 1e-8f) continue;
+        const float t = Vector3::Dot(rel, closing) / speed2;  // time of closest approach
+        if (t <= 0) continue;
+        const Vector3 miss = rel - closing * std::min(t, kAvoidHorizon);
+        if (Flat(miss) < reach * reach) {
+            meeting = true;
+            relevant |= 1u << n;
+        }
+    }
+    if (!meeting) return;
+    b.avoiding = true;
+    if (wasAvoiding && mayReuse) {
+        // Every other step a walker still meeting somebody keeps the way it found.
+        const float wanted = b.dvel.magnitude(), had = previous.magnitude();
+        b.nvel = had > wanted ? previous * (wanted / had) : previous;
+        return;
+    }
+    avoidance_->reset();
+    for (int n = 0; n < b.neighbourCount; ++n) {
+        const Body& o = Get(b.neighbours[n]);
+        if (!(relevant & (1u << n))) continue;  // only those it would run into
+        const float pos[3] = {o.pos.x, o.pos.y, o.pos.z};
+        const float vel[3] = {o.vel.x, o.vel.y, o.vel.z};
+        const float dvel[3] = {o.dvel.x, o.dvel.y, o.dvel.z};
+        avoidance_->addCircle(pos, o.params.radius, vel, dvel);
+    }
+    const float pos[3] = {b.pos.x, b.pos.y, b.pos.z};
+    const float vel[3] = {b.vel.x, b.vel.y, b.vel.z};
+    const float dvel[3] = {b.dvel.x, b.dvel.y, b.dvel.z};
+    float nvel[3];
+    avoidance_->sampleVelocityAdaptive(pos, b.params.radius, b.params.maxSpeed, vel, dvel, nvel, &avoidanceParams_);
+    b.nvel = ToVector3(nvel);
+}
+
+void NavCrowd::Integrate(Body& b, float dt) {
+    if (b.forced) {
+        b.vel = b.forcedVelocity;
+        b.forced = false;
+    } else {
+        Vector3 dv = b.nvel - b.vel;
+        const float maxDelta = std::max(b.params.acceleration, 0.0f) * dt;
+        const float ds = dv.magnitude();
+        if (ds > maxDelta) dv = dv * (maxDelta / ds);
+        b.vel += dv;
+    }
+    if (b.vel.sqrMagnitude() < 1e-8f) b.vel = Vector3::zero();
+    b.next = b.pos + b.vel * dt;
+}
+
+void NavCrowd::SeparateOverlaps() {
+    for (int pass = 0; pass < kSeparationPasses; ++pass) {
+        for (int i : active_) {
+            Body& b = Get(i);
+            if (b.pinned) continue;
+            Vector3 push;
+            int touching = 0;
+            for (int n = 0; n < b.neighbourCount; ++n) {
+                const int other = b.neighbours[n];
+                const Body& o = Get(other);
+                Vector3 d = b.next - o.next;
+                d.y = 0;
+                const float reach = b.params.radius + o.params.radius;
+                const float d2 = Flat(d);
+                if (d2 > reach * reach) continue;
+                const float dist = std::sqrt(d2);
+                // A still body does not give way: the walker takes the whole overlap.
+                const float share = o.pinned ? 1.0f : 0.5f;
+                if (dist < 1e-4f) {
+                    // On top of each other: part sideways, each its own way.
+                    Vector3 side = i > other ? Vector3(-b.dvel.z, 0, b.dvel.x) : Vector3(b.dvel.z, 0, -b.dvel.x);
+                    push += side.normalized() * 0.01f;
+                } else {
+                    push += d * ((reach - dist) * share * kSeparationFactor / dist);
+                }
+                ++touching;
+            }
+            if (touching) b.next += push / float(touching);
+        }
+    }
+}
+
+void NavCrowd::Move(Body& b) {
+    if (b.next == b.pos) return;
+    const float next[3] = {b.next.x, b.next.y, b.next.z};
+    b.corridor.movePosition(next, mesh_.query(), mesh_.filter());
+    b.pos = b.next = ToVector3(b.corridor.getPos());
+    // Without a path the corridor only needs the polygon underfoot.
+    if (!b.hasPath) b.corridor.reset(b.corridor.getFirstPoly(), b.corridor.getPos());
+}
+
+}  // namespace engine

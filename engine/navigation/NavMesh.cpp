@@ -1,0 +1,60 @@
+#include "engine/navigation/NavMesh.h"
+
+#include <algorithm>
+
+namespace engine {
+
+NavMesh::~NavMesh() {
+    dtFreeNavMeshQuery(query_);
+    dtFreeNavMesh(mesh_);
+}
+
+bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh) const {
+    const float center[3] = {p.x, p.y, p.z};
+    const Vector3 e = settings_.projectionExtents;
+    const float extents[3] = {e.x, e.y, e.z};
+    float nearest[3];
+    ref = 0;
+    if (dtStatusFailed(query_->findNearestPoly(center, extents, &filter_, &ref, nearest)) || !ref) return false;
+    onMesh = ToVector3(nearest);
+    return true;
+}
+
+NavMeshPathStatus NavMesh::FindPath(dtPolyRef startRef, Vector3 from, Vector3 to, std::vector<dtPolyRef>& polys,
+                                    Vector3& end) const {
+    polys.clear();
+    dtPolyRef endRef = 0;
+    if (!startRef || !Project(to, endRef, end)) return NavMeshPathStatus::PathInvalid;
+    const float start[3] = {from.x, from.y, from.z};
+    const float goal[3] = {end.x, end.y, end.z};
+    polys.resize(kMaxPathPolys);
+    int count = 0;
+    dtStatus status = query_->findPath(startRef, endRef, start, goal, &filter_, polys.data(), &count, kMaxPathPolys);
+    polys.resize(std::size_t(std::max(count, 0)));
+    if (dtStatusFailed(status) || count == 0) return NavMeshPathStatus::PathInvalid;
+    // A path cut at the buffer's length still leads there; the crowd extends it on the way.
+    if (dtStatusDetail(status, DT_PARTIAL_RESULT)) {
+        // Ends at the reachable point nearest the goal.
+        float closest[3];
+        if (dtStatusSucceed(query_->closestPointOnPoly(polys.back(), goal, closest, nullptr)))
+            end = ToVector3(closest);
+        return NavMeshPathStatus::PathPartial;
+    }
+    return NavMeshPathStatus::PathComplete;
+}
+
+std::vector<Vector3> NavMesh::Corners(Vector3 from, Vector3 end, const dtPolyRef* polys, int count) const {
+    std::vector<Vector3> out;
+    const float start[3] = {from.x, from.y, from.z};
+    const float goal[3] = {end.x, end.y, end.z};
+    std::vector<float> verts(kMaxPathPolys * 3);
+    int n = 0;
+    if (count > 0 && dtStatusSucceed(query_->findStraightPath(start, goal, polys, count, verts.data(), nullptr, nullptr,
+                                                              &n, kMaxPathPolys))) {
+        out.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i) out.push_back(ToVector3(&verts[std::size_t(i) * 3]));
+    }
+    return out;
+}
+
+}  // namespace engine

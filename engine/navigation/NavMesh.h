@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include "engine/core/Math.h"
+#include "engine/navigation/NavMeshBuildSettings.h"
+#include "engine/navigation/NavMeshPath.h"
+
+// Internal to the navigation layer: only its sources include Detour.
+namespace engine {
+
+// A walkable box: its top face is floor, in world space, axis-aligned.
+struct NavBox {
+    Vector3 center;
+    Vector3 size;
+};
+
+// A built navigation mesh and the queries on it.
+class NavMesh {
+public:
+    // Null with a reason when the boxes give nothing walkable or the build fails.
+    static std::unique_ptr<NavMesh> Build(std::span<const NavBox> boxes, const NavMeshBuildSettings& settings,
+                                          std::string& error);
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    dtNavMesh* mesh() const { return mesh_; }
+    dtNavMeshQuery* query() const { return query_; }
+    const dtQueryFilter* filter() const { return &filter_; }
+    const NavMeshBuildSettings& settings() const { return settings_; }
+    int polygonCount() const { return polygonCount_; }
+
+    // The nearest mesh point within the projection extents.
+    bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh) const;
+    // A path from a point on the mesh to the projection of `to`. A path that ends short
+    // of it (another part of the mesh) is Partial, one that cannot start Invalid.
+    NavMeshPathStatus FindPath(dtPolyRef startRef, Vector3 from, Vector3 to, std::vector<dtPolyRef>& polys,
+                               Vector3& end) const;
+    // The corners of a polygon path, `from` and `end` included.
+    std::vector<Vector3> Corners(Vector3 from, Vector3 end, const dtPolyRef* polys, int count) const;
+
+    // Paths longer than this many polygons are cut (the crowd's corridors hold as many).
+    static constexpr int kMaxPathPolys = 1024;
+
+private:
+    NavMesh() = default;
+    dtNavMesh* mesh_ = nullptr;
+    dtNavMeshQuery* query_ = nullptr;
+    dtQueryFilter filter_;
+    NavMeshBuildSettings settings_;
+    int polygonCount_ = 0;
+};
+
+inline Vector3 ToVector3(const float* p) { return {p[0], p[1], p[2]}; }
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+#include "engine/core/Math.h"
+#include "engine/navigation/NavigationMember.h"
+
+namespace engine {
+
+// An upright cylinder at its object's position that agents steer round while it is
+// enabled. It does not cut the mesh: paths still run through it, and the agents avoid
+// it as they go. An agent and an obstacle on the same object are meant to take turns.
+class NavMeshObstacle : public NavigationMember<NavMeshObstacle> {
+public:
+    float radius = 0.2f;  // m
+    float height = 1.8f;  // m
+
+    template <class F>
+    static void Reflect(F& f) {
+        f("radius", &NavMeshObstacle::radius);
+        f("height", &NavMeshObstacle::height);
+    }
+
+
+private:
+    friend class NavigationSystem;
+    int slot_ = -1;
+    bool needsPlacement_ = false;
+    Vector3 lastPosition_;
+};
+
+}  // namespace engine
