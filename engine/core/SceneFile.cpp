@@ -1,7 +1,9 @@
 #include "engine/core/SceneFile.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -17,6 +19,7 @@ struct PendingFields {
     Component* component;
     const Json* fields;
     std::string where;
+    std::string source;  // the file the fields come from (a scene or an included part)
 };
 
 class Builder : public LoadContext {
@@ -43,13 +46,16 @@ public:
         if (doc.contains("include")) {
             if (!doc["include"].is_array()) return Error("\"include\" must be a list of paths");
             for (auto& inc : doc["include"]) {
-                Json part;
+                // The fields are read after every object exists: the part must outlive this loop.
+                Json& part = *parts_.emplace_back(std::make_unique<Json>());
                 std::string err;
                 if (!inc.is_string() || !SceneFile::ReadJson(inc.get<std::string>(), part, err)) {
                     Error(inc.is_string() ? err : "\"include\" entries are paths");
                     continue;
                 }
+                std::string outer = std::exchange(source_, inc.get<std::string>());
                 BuildList(part, scene, parent, depth + 1);
+                source_ = std::move(outer);
             }
         }
         if (!doc.contains("objects")) return;
@@ -119,7 +125,7 @@ public:
                 auto made = info->make();
                 if (c.contains("enabled") && c["enabled"].is_boolean()) made->SetEnabled(c["enabled"].get<bool>());
                 Component* added = go->AddComponent(std::move(made));
-                pending_.push_back({added, &c, path});
+                pending_.push_back({added, &c, path, source_});
             }
         }
         if (o.contains("set")) {
@@ -134,7 +140,7 @@ public:
                     Error("\"set\" names '" + type + "', which the object does not have");
                     continue;
                 }
-                pending_.push_back({target, &fields, path});
+                pending_.push_back({target, &fields, path, source_});
             }
         }
         if (o.contains("children")) {
@@ -149,6 +155,7 @@ public:
         auto& registry = ComponentRegistry::Instance();
         for (auto& p : pending_) {
             where_ = p.where;
+            source_ = p.source;
             const ComponentType* info = registry.Find(std::type_index(typeid(*p.component)));
             for (auto& [key, value] : p.fields->items()) {
                 if (key == "type" || key == "enabled") continue;
@@ -170,6 +177,7 @@ private:
     std::string where_;
     World& world_;
     std::vector<PendingFields> pending_;
+    std::vector<std::unique_ptr<Json>> parts_;  // included files, kept for ReadFields
 };
 
 }  // namespace

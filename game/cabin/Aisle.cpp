@@ -1,0 +1,5 @@
+#include "game/cabin/Aisle.h"
+
+#include "engine/core/Registry.h"
+
+CABINDRILL_COMPONENT(Aisle);

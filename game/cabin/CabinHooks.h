@@ -1,0 +1,19 @@
+#pragma once
+#include <functional>
+
+namespace engine {
+class GameObject;
+}
+
+// What the cabin's zones need of the person model, which lives further up: who counts as
+// a person and who is the player's passenger. By default an object carrying a component
+// registered as one of the person kinds; the person model may install its own answers.
+struct CabinHooks {
+    static std::function<bool(const engine::GameObject&)> isPerson;
+    static std::function<bool(const engine::GameObject&)> isUserPassenger;
+
+    static bool IsPerson(const engine::GameObject& go) { return isPerson && isPerson(go); }
+    static bool IsUserPassenger(const engine::GameObject& go) { return isUserPassenger && isUserPassenger(go); }
+    // Puts the default answers back (tests).
+    static void Reset();
+};
