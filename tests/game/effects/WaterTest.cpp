@@ -7,8 +7,11 @@
 #include "engine/audio/AudioLowPassFilter.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "game/cabin/Door.h"
 #include "game/effects/DrownEffect.h"
 #include "game/effects/FloorLevelDoorWaterEffectManager.h"
 #include "game/effects/UnderWater.h"
@@ -99,6 +102,39 @@ TEST_F(WaterTest, TheWaterLineRisesLinearlyOverItsTime) {
     Frames(1);
     EXPECT_TRUE(line->reachedMaxLevel);
     EXPECT_EQ(line->transform().localPosition(), Vector3(0, 1, 0));
+}
+
+TEST_F(WaterTest, TheRisingLineMakesADoorItReachesUnusableAndThePourBegins) {
+    Scenario(true);
+    GameObject* exit = Make("1L", {0, 1, 0});
+    exit->AddComponent<BoxCollider>()->isTrigger = true;
+    auto* door = exit->AddComponent<Door>();
+    door->isFloorLevel = true;
+    GameObject* pour = Make("FloorLevelExitWaterEffects", {}, exit);
+    auto* jets = pour->AddComponent<FloorLevelDoorWaterEffectManager>();
+    WaterSource* jet = MakeJet("Jet", pour, 1);
+
+    GameObject* lineObject = Make("WaterActivator");
+    lineObject->transform().SetLocalScale({10, 0.2f, 10});
+    lineObject->AddComponent<BoxCollider>()->isTrigger = true;
+    lineObject->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* line = lineObject->AddComponent<WaterActivator>();
+    line->startY = -2;
+    line->stopY = 2;
+    line->totalTime = 4;
+    Frames(1);
+    ASSERT_EQ(door->myWaterEffectManager.get(), jets);
+    door->openable = true;
+    line->StartActivator();
+    Frames(100);  // 2 s: the line is at 0, below the door
+    EXPECT_TRUE(door->openable);
+    EXPECT_EQ(jet->intensity, 0.0f);
+    Frames(40);  // 0.8 m up: it reaches the door's box
+    EXPECT_FALSE(door->openable);
+    EXPECT_TRUE(door->isUnderWater);
+    EXPECT_TRUE(jets->activated);
+    Frames(300);  // 6 s of the door's 12
+    EXPECT_NEAR(jet->intensity, 0.5f, 0.05f);
 }
 
 TEST_F(WaterTest, AWaterLineWithoutTimeJumpsToTheTop) {
