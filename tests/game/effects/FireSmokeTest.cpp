@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
@@ -264,4 +267,48 @@ TEST_F(HazardTest, ASmokeSourceDestroyedInsideASmokeLeavesThePlainStrength) {
     Frames(2);
     EXPECT_FALSE(smoke->mySmokeSource);
     EXPECT_NEAR(smoke->intensity, 1.0f, 1e-6);
+}
+
+TEST(EffectTemplatesTest, TheTemplatesTheEffectsLoadAreWhole) {
+    EffectsTestScene scene;
+    LogCapture log;
+    struct Case {
+        const char* path;
+        std::function<bool(GameObject&)> carries;
+    } cases[] = {
+        {"Prefabs/ThreatsManager", [](GameObject& go) { return go.GetComponent<ThreatsManager>() != nullptr; }},
+        {"Prefabs/Effects/CabinFire", [](GameObject& go) { return go.GetComponent<Fire>() != nullptr; }},
+        {"Prefabs/GameOverFire", [](GameObject& go) { return go.GetComponent<Fire>() != nullptr; }},
+        {"Prefabs/Effects/CabinSmoke", [](GameObject& go) { return go.GetComponent<Smoke>() != nullptr; }},
+        {"Prefabs/Debris", [](GameObject& go) { return go.transform().childCount() > 0; }},
+    };
+    for (auto& c : cases) {
+        GameObject* clone = Utility::Instantiate(c.path);
+        ASSERT_TRUE(clone) << c.path;
+        EXPECT_TRUE(c.carries(*clone)) << c.path;
+        EXPECT_FALSE(log.Contains(c.path)) << c.path << ": " << (log.Lines().empty() ? "" : log.Lines().back());
+    }
+    // Every part a fire and a smoke are built with is there (a missing one is named in the log).
+    EXPECT_FALSE(log.Contains("Fire '"));
+    EXPECT_FALSE(log.Contains("Smoke '"));
+    GameObject* deathFire = Utility::Instantiate("Prefabs/GameOverFire");
+    Fire* fire = deathFire->GetComponent<Fire>();
+    EXPECT_FALSE(fire->activated) << "the death sequence lights it";
+    fire->SetActive(true);
+    EXPECT_TRUE(fire->flame->emissionEnabled);
+}
+
+TEST_F(HazardTest, AFireBurningAtStartFadesInFromNothing) {
+    // What a scene file setting the field does: the creation step sees it.
+    world.BeginBatch();
+    GameObject* go = world.Instantiate(*Resources::LoadTemplate("Prefabs/Effects/CabinFire"));
+    Fire* fire = go->GetComponent<Fire>();
+    fire->activeAtStart = true;
+    world.EndBatch();
+    EXPECT_TRUE(fire->activated);
+    EXPECT_EQ(fire->GetUsedIntensity(), 0.0f);
+    EXPECT_TRUE(fire->pointLight->enabled());
+    Frames(51);
+    EXPECT_GE(fire->slowActivation, 1.0f);
+    EXPECT_NEAR(fire->GetUsedIntensity(), 1.0f, 0.021f);
 }
