@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "game/runtime/QuorvinEnums.h"
 #include "game/runtime/QuorvinRuntimeEvent.h"
 #include "game/scenario/EmergencyScenarioType.h"
@@ -107,7 +108,47 @@ public:
             "actionImg", &SimulationManager::actionImg);
     }
 
+    // --- set-up (virtual in the order the subclasses override them)
+    // Binds what lives with the terrain once "TerrainAttachedObjects" exists: the audio
+    // tracks' sources and the safe and unsafe area zones.
+    virtual engine::Routine PostTerrainLoaded();
+    // The template index for a passenger: the mix of templates kept closest to the
+    // expected shares among the templates that pass the filters.
+    virtual int ChoosePassengerModel(Schemas::QualityType quality, Schemas::GenderType gender,
+                                     Schemas::AgeRangeType ageRange);
+    // The clock runs and the player may act.
+    void StartSimulation();
+    // Drops every oxygen mask of oxygenMaskList.
+    void TriggerMasks();
+    // Unknown before the first flight-phase event.
+    Schemas::FlightPhaseType GetCurrentFlightPhase() const;
+
 protected:
     // Registers this manager (or a subclass) as the scene's; nothing else.
     void Awake() override;
+    // The set-up: reads the scenario, creates the people and the sources.
+    void Start() override;
+    // The time-line.
+    void Update() override;
+    // The camera shake.
+    void LateUpdate() override;
+
+    // The hazard and sound sources from their tracks; the water, smoke and fire sources
+    // made before are destroyed first (the rewind rebuilds them).
+    void BuildAudioSources();
+    void BuildWaterSources();
+    void BuildSmokeSources();
+    void BuildFireSources();
+
+private:
+    // Each gives the reason the set-up stops, or "".
+    std::string SetUp();
+    std::string CreatePassengers();
+    std::string CreateCrew();
+    void BindDoorsAndSlides();
+    void PlayWaterSources(engine::DateTime now);
+    void PlaySmokeSources(engine::DateTime now);
+    void PlayFireSources(engine::DateTime now);
+    void PlayAudioSources(engine::DateTime now);
+    const std::vector<Schemas::Ptr<Schemas::CameraShakeEventType>>& CameraShakeEvents() const;
 };

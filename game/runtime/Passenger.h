@@ -1,0 +1,29 @@
+#pragma once
+#include "game/runtime/Person.h"
+
+// A passenger: its seat from the set-up, its luggage and, in generated missions, the error
+// it commits and its own re-planning.
+class Passenger : public Person {
+public:
+    // initialSeat = seat, then AssignSeat.
+    void AssignInitialSeat(SeatRef seat);
+    bool IsSeatUnderMyLuggage(const Seat* seat) const;
+
+    // Fields in the order the game knows them.
+    SeatRef initialSeat;
+    bool hasLuggage = false;
+    bool hadLuggage = false;
+    bool initSeat = true;
+    Schemas::ErrorType errorType = Schemas::ErrorType::NoError;
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+    // The passenger's step: first placement on the seat, the person's step, re-planning.
+    void PassengerStep();
+
+private:
+    void Replan();
+    void CheckOverwingExitAhead();
+};

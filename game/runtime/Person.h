@@ -1,0 +1,135 @@
+#pragma once
+#include <deque>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/animation/AnimatorHooks.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "game/cabin/Aisle.h"
+#include "game/cabin/Seat.h"
+#include "game/scenario/PersonTrackTypes.h"
+
+namespace engine {
+class Animator;
+}
+class Airplane;
+class QuorvinBehavior;
+
+// Every character of the cabin: the state behaviours, level scripts, the interface and the
+// scenario managers read and write, the main behaviour it runs, and (in generated and
+// editor missions) its own re-planning. The scenario manager adds it to a clone of a
+// character template; the creation step runs before the manager seats it.
+class Person : public engine::Component, public engine::AnimatorIKHandler {
+public:
+    using BehaviorRequest = Schemas::Ptr<Schemas::PersonBehaviorType>;
+
+    // --- behaviour
+    // Ends the running main behaviour and asks the factory for the requested one.
+    virtual void SetTrackBehavior(const BehaviorRequest& personBehavior);
+
+    // --- seat and aisle
+    void AssignSeat(SeatRef seat);
+    Seat* GetCurrentSeat() const { return currentSeat.get(); }
+    bool IsOnSeatBlock() const;
+    bool IsOnLeftSeat() const;
+    bool IsOnRightSeat() const;
+    bool IsOnCentralSeat() const;
+    bool IsOnCentralSeatCloserToLeft() const;
+    bool IsOnCentralSeatCloserToRight() const;
+    bool IsOnSeatNearOverwingExit(std::string_view target) const;
+    SeatRef GetSeatOnLeft() const;
+    SeatRef GetSeatOnRight() const;
+    SeatRef GetSeatOnAisleNearOverwingExit(std::string_view target) const;
+    SeatRef GetSeatOnAisleOnSide(std::string_view side, Aisle::AislePosition aislePosition) const;
+    bool IsNearbyAisleFree() const;
+    void LockNearbyAisle();
+    void UnLockAisle();
+    bool IsFacedTowardsFront() const;
+    bool IsExitForward(std::string_view target) const;
+
+    // --- other
+    // Adds the exit names this person does not know yet (knowledge passed on by contact).
+    void ListenUnusableExits(const std::vector<std::string>& exits);
+    void ForceKoAtImpact() { koNoBrace = true; }
+    bool KnowsUnusable(std::string_view exit) const;
+    // The target of the main behaviour, "" without one.
+    std::string MainBehaviorTarget() const;
+    std::string MainBehaviorName() const;
+    const std::string& CurrentLeafName() const;
+
+    // Fields in the order the game knows them.
+    std::deque<Schemas::Ptr<Schemas::PersonBehaviorEventType>> behaviorEventQueue;
+    engine::Handle<QuorvinBehavior> mainBehavior;
+    SeatRef prevSeat;
+    SeatRef currentSeat;
+    engine::Handle<engine::Animator> personAnimator;
+    std::shared_ptr<Airplane> plane;
+    bool isSeated = true;
+    bool hasSeatBeltFastened = false;
+    bool isBracing = false;
+    bool hasLifeVest = false;
+    bool hasInflatedLiveVest = false;
+    bool isBentDown = false;
+    BehaviorRequest currentLeafBehavior;
+    std::vector<engine::Handle<Aisle>> currentAisles;
+    std::string chosenExit;
+    bool lookAtUser = false;
+    float lookAtWeight = 0.0f;
+    engine::Handle<engine::GameObject> userHeadTransform;
+    engine::Handle<engine::GameObject> defaultParent;
+    engine::Handle<engine::GameObject> userTransform;
+    float detectCollisionTime = std::numeric_limits<float>::max();
+    engine::Handle<engine::GameObject> oxygenMask;
+    engine::Handle<engine::GameObject> myMaskPlaceholder;
+    engine::Handle<engine::GameObject> myTransform;
+    std::vector<std::string> unusableExits;
+    float waitDoorTime = 0.0f;
+    static constexpr float maxWaitDoorTime = 1.0f;
+    bool insideSmoke = false;
+    bool insideFlames = false;
+    float insideSmokeTime = 0.0f;
+    float insideFlamesTime = 0.0f;
+    static constexpr float maxInsideFlamesTime = 2.0f;
+    bool koInFlames = false;
+    bool koInSmoke = false;
+    bool koWithoutOxygen = false;
+    bool koNoBrace = false;
+    std::uint32_t fireLayerMask = 0;
+    static constexpr float maxSmokeTimeBeforeBending = 2.0f;
+    static constexpr float maxSmokeTimeBeforeKO = 7.0f;
+    bool warnedToFasten = false;
+    bool warnedToWearOxygenMask = false;
+    bool warnedToBrace = false;
+    float timeWithoutOxygen = 0.0f;
+    static constexpr float maxTimeWithoutOxygen = 12.0f;
+
+    // The head path of the player's rig, below its object.
+    static constexpr const char* kCameraPlaceHolderPath =
+        "Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip001 Spine2/Bip001 Neck/CameraPlaceHolder";
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnAnimatorIK(engine::Animator& animator) override;
+
+    // The shared per-frame step; subclasses run it inside their own.
+    void PersonStep();
+    // A new request built in code.
+    static BehaviorRequest Request(std::string name, std::string target = "",
+                                   Schemas::HealthConditionType health = Schemas::HealthConditionType::Healthy);
+    // The walk-through-fire rule of generated missions, shared by passengers and crew.
+    void CheckFireOnTheWay(bool ignoreFlames);
+    // Whether the running scenario manager plays a generated or editor mission.
+    static bool InGeneratedMission();
+
+private:
+    void StepMainBehavior();
+    void CheckAisles();
+    void StepGeneratedMissionTimers();
+    engine::GameObject* Player();
+};

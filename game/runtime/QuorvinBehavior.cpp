@@ -1,0 +1,16 @@
+#include "game/runtime/QuorvinBehavior.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "game/runtime/Person.h"
+#include "game/runtime/SimulationManager.h"
+
+void QuorvinBehavior::SafelyDestroy() {
+    if (destroyRequested()) return;
+    if (QuorvinBehavior* step = subBehavior.get()) step->SafelyDestroy();
+    if (SimulationManager* sm = SimulationManager::simulationManagerInstance.get())
+        sm->EnqueueRuntimeEvent(&gameObject(), behaviorName, target, false);
+    world().Destroy(this);
+}
+
+Person* QuorvinBehavior::OwnerPerson() const { return gameObject().GetComponent<Person>(); }

@@ -1,0 +1,11 @@
+#include "game/runtime/RuntimeLinks.h"
+
+std::function<bool(GameOverCause, engine::Handle<Door>)> RuntimeLinks::gameOver;
+std::function<void(UserControls&, int)> RuntimeLinks::pressActionButton;
+std::function<std::optional<engine::Vector3>(const engine::GameObject&)> RuntimeLinks::aisleWalkDestination;
+
+void RuntimeLinks::Reset() {
+    gameOver = nullptr;
+    pressActionButton = nullptr;
+    aisleWalkDestination = nullptr;
+}

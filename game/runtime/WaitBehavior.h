@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+
+#include "game/runtime/QuorvinBehavior.h"
+#include "game/runtime/QuorvinLocomotion.h"
+
+namespace engine {
+class Animator;
+}
+
+// "Wait": stands still; with a guard it completes once the guard holds, without one it runs
+// until replaced. After its first second it switches the animator off far from the player.
+class WaitBehavior : public QuorvinBehavior {
+public:
+    engine::Handle<engine::Animator> animator;
+    std::unique_ptr<QuorvinLocomotion> locomotion;
+    engine::Handle<engine::GameObject> user;
+    float timeFromStart = 0.0f;
+
+protected:
+    void Start() override;
+    void Update() override;
+};
+
+// Animation culling shared by the standing behaviours: beyond noAnimDistance from the
+// player (floor distance) the animator goes off unless a transition runs on layer 0;
+// within it, on again.
+void CullAnimator(engine::Animator& animator, const engine::GameObject* user, const engine::GameObject& self,
+                  float range);
+// The scenario manager's noAnimDistance, 0 without a manager.
+float NoAnimDistance();

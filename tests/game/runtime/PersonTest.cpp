@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "engine/animation/Animator.h"
+#include "engine/physics/Collider.h"
+#include "game/cabin/Airplane.h"
+#include "game/cabin/Aisle.h"
+#include "game/common/Utils.h"
+#include "game/runtime/CrewMember.h"
+#include "game/runtime/SimulationManagerForMG.h"
+#include "tests/game/runtime/RuntimeFixture.h"
+
+namespace {
+
+using engine::Vector3;
+using Names = std::vector<std::string>;
+
+TEST(PersonTest, ACompletedBehaviorEndsInOneFrameAndIdleStartsTheNext) {
+    RuntimeWorld w;
+    Passenger* p = w.AddPerson("P");
+    auto wait = RuntimeWorld::Request("Wait", "1L");
+    auto guard = std::make_shared<Schemas::AtomicBooleanConditionType>();
+    wait->BooleanCondition = guard;  // AlwaysTrue: done on its first frame
+    p->SetTrackBehavior(wait);
+    EXPECT_EQ(p->currentLeafBehavior, wait);
+    w.Step();
+    EXPECT_EQ(w.Events(), (Names{"+Wait/1L"}));
+    EXPECT_TRUE(p->mainBehavior->completed);
+    w.Step();
+    EXPECT_EQ(w.Events(), (Names{"+Wait/1L", "-Wait/1L"}));
+    EXPECT_FALSE(p->mainBehavior) << "gone with its frame; the person asks for Idle on the next";
+    w.Step();
+    EXPECT_EQ(w.Events().back(), "+Idle");
+    EXPECT_EQ(p->CurrentLeafName(), "Idle");
+}
+
+TEST(PersonTest, ARequestNoClassCarriesEndsTheRunningOneAndIdleFollows) {
+    RuntimeWorld w;
+    Passenger* p = w.AddPerson("P");
+    w.Step();
+    ASSERT_EQ(p->MainBehaviorName(), "Idle");
+    p->SetTrackBehavior(RuntimeWorld::Request("IdleNoOxygenKO"));
+    EXPECT_FALSE(p->mainBehavior);
+    w.Step();
+    EXPECT_EQ(p->MainBehaviorName(), "Idle");
+    EXPECT_EQ(w.Events(), (Names{"+Idle", "-Idle", "+Idle"}));
+}
+
+TEST(PersonTest, LeavingTheSeatFreesItAndLevelsThePerson) {
+    RuntimeWorld w;
+    engine::GameObject* group = w.world.CreateGameObject("Characters");
+    Passenger* p = w.AddPerson("P");
+    auto seat = std::make_shared<Seat>();
+    seat->gameObject = w.world.CreateGameObject("C07");
+    p->AssignInitialSeat(seat);
+    EXPECT_FALSE(seat->free);
+    EXPECT_EQ(p->transform().parent(), &seat->gameObject->transform());
+    p->transform().SetRotation(engine::Quaternion::Euler(20, 30, 10));
+    p->AssignSeat(nullptr);
+    EXPECT_TRUE(seat->free);
+    EXPECT_EQ(p->prevSeat, seat);
+    EXPECT_EQ(p->initialSeat, seat);
+    EXPECT_EQ(p->transform().parent(), &group->transform());
+    Vector3 e = p->transform().eulerAngles();
+    EXPECT_NEAR(e.x, 0, 1e-3);
+    EXPECT_NEAR(e.z, 0, 1e-3);
+    EXPECT_NEAR(Utils::Heading(p->transform().rotation()), 30, 0.5);
+}
+
+TEST(PersonTest, TheWornMaskFollowsThePlaceholderAndTheBrace) {
+    RuntimeWorld w;
+    engine::GameObject* body = w.world.CreateGameObject("P");
+    w.world.CreateGameObject("MaskPlaceholder", &body->transform())->transform().SetLocalPosition({0, 1.5f, 0.2f});
+    Passenger* p = body->AddComponent<Passenger>();
+    engine::GameObject* mask = w.world.CreateGameObject("OxygenMask");
+    engine::GameObject* top = w.world.CreateGameObject("Top", &mask->transform());
+    p->oxygenMask = mask;
+    w.Step();
+    EXPECT_EQ(mask->transform().position(), Vector3(0, 1.5f, 0.2f));
+    EXPECT_EQ(top->transform().localPosition(), Vector3(0.15f, 0, 0.15f));
+    p->isBracing = true;
+    w.Step();
+    EXPECT_EQ(top->transform().localPosition(), Vector3(0.04f, 0, 0.19f));
+    p->isSeated = false;
+    w.Step();
+    EXPECT_FALSE(p->oxygenMask) << "only a seated person wears its mask";
+}
+
+TEST(PersonTest, AisleZonesAreTakenWhileStandingAndDroppedOnASeat) {
+    RuntimeWorld w;
+    w.manager->noAnimDistance = 0.0f;  // a zero setting must not break the throttle
+    engine::GameObject* player = w.world.CreateGameObject("Player");
+    player->SetTag("Player");
+    player->transform().SetPosition({0, 0, 40});
+    engine::GameObject* zone = w.world.CreateGameObject("Doors1");
+    zone->transform().SetPosition({0, 1, 0});
+    zone->AddComponent<engine::BoxCollider>()->isTrigger = true;
+    zone->AddComponent<Aisle>();
+    Passenger* p = w.AddPerson("P");
+    w.Step();
+    ASSERT_EQ(p->currentAisles.size(), 1u);
+    EXPECT_EQ(p->currentAisles[0]->gameObject().name(), "Doors1");
+    p->AssignSeat(std::make_shared<Seat>());
+    w.Step(24);
+    EXPECT_EQ(p->currentAisles.size(), 1u) << "looked at most every half second";
+    w.Step(2);
+    EXPECT_TRUE(p->currentAisles.empty());
+    EXPECT_FALSE(std::isnan(p->detectCollisionTime));
+}
+
+TEST(PersonTest, TheHeadTurnsToThePlayerOverTwentyFrames) {
+    RuntimeWorld w;
+    engine::GameObject* go = w.world.CreateGameObject("P");
+    auto* animator = go->AddComponent<engine::Animator>("Animation/Passenger");
+    Passenger* p = go->AddComponent<Passenger>();
+    p->lookAtUser = true;
+    w.Step(10);
+    EXPECT_NEAR(p->lookAtWeight, 0.5f, 1e-4);
+    w.Step(10);
+    EXPECT_FLOAT_EQ(p->lookAtWeight, 1.0f);
+    EXPECT_FLOAT_EQ(animator->lookAtWeight(), 1.0f);
+    p->lookAtUser = false;
+    w.Step(20);
+    EXPECT_FLOAT_EQ(p->lookAtWeight, 0.0f);
+}
+
+TEST(PersonTest, CrewMembersStartAtTheirPlaceholder) {
+    RuntimeWorld w;
+    engine::GameObject* place = w.world.CreateGameObject("CSeat1L");
+    place->transform().SetPosition({1, 0, 5});
+    CrewMember* c = w.AddPerson<CrewMember>("Flight Assistant", {50, 0, 50});
+    c->AssignInitialPosition(std::make_shared<PlaceholderPosition>(place));
+    w.Step();
+    EXPECT_EQ(c->transform().position(), Vector3(1, 0, 5));
+    EXPECT_EQ(c->transform().parent(), &place->transform());
+    EXPECT_FALSE(c->shouldInitPosition);
+}
+
+// ---------------------------------------------------------------- generated missions
+
+class GeneratedMissionManager : public SimulationManagerForMG {
+protected:
+    void Start() override {}
+    void Update() override {}
+    void LateUpdate() override {}
+};
+
+class ReplanningTest : public ::testing::Test {
+protected:
+    ReplanningTest() {
+        w.manager->SetEnabled(false);
+        mg = w.world.CreateGameObject("MG")->AddComponent<GeneratedMissionManager>();
+        w.Step();
+    }
+    // The person walks the aisle to the exit (a stand-in for the walking step).
+    void Walking(Person& p, const std::string& leaf, const std::string& exit) {
+        p.SetTrackBehavior(RuntimeWorld::Request("Wait", exit));
+        p.currentLeafBehavior = RuntimeWorld::Request(leaf, exit);
+    }
+    Names Requests() const {
+        Names out;
+        for (auto& e : mg->runtimeEventQueue)
+            if (e.started) out.push_back(e.action);
+        return out;
+    }
+
+    RuntimeWorld w;
+    GeneratedMissionManager* mg = nullptr;
+};
+
+TEST_F(ReplanningTest, APassengerInFlamesIsKnockedOutOnTheSameFrame) {
+    Passenger* p = w.AddPerson("P");
+    p->insideFlames = true;
+    w.Step(99);
+    EXPECT_FALSE(p->koInFlames);
+    w.Step(2);
+    EXPECT_TRUE(p->koInFlames);
+    EXPECT_EQ(p->MainBehaviorName(), "IdleFlamesKO");
+    EXPECT_EQ(p->mainBehavior->healthCondition, Schemas::HealthConditionType::Dead);
+    w.Step(10);
+    Names asked = Requests();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "IdleFlamesKO"), 1) << "asked once";
+}
+
+TEST_F(ReplanningTest, SmokeBendsTheWalkDownAndClearAirStraightensIt) {
+    Passenger* p = w.AddPerson("P");
+    Walking(*p, "MoveOnAisle", "1L");
+    p->insideSmoke = true;
+    w.Step(101);
+    EXPECT_EQ(p->MainBehaviorName(), "ExitPlane_BentDown");
+    EXPECT_EQ(p->MainBehaviorTarget(), "1L");
+    Walking(*p, "MoveOnAisleBentDown", "1L");
+    p->insideSmoke = false;
+    w.Step(200);
+    EXPECT_EQ(p->MainBehaviorName(), "ExitPlane");
+}
+
+TEST_F(ReplanningTest, APassengerWhoTakesLuggageAsksForItOnTheWayOut) {
+    Passenger* p = w.AddPerson("P");
+    p->errorType = Schemas::ErrorType::TakeLuggage;
+    p->SetTrackBehavior(RuntimeWorld::Request("ExitPlane", "1L"));
+    w.Step();
+    EXPECT_EQ(p->MainBehaviorName(), "ExitPlane_WithLuggage");
+    EXPECT_EQ(p->MainBehaviorTarget(), "1L");
+}
+
+TEST_F(ReplanningTest, NoUsableExitLeftMeansIdle) {
+    Passenger* p = w.AddPerson("P");
+    p->plane = std::make_shared<Airplane>(Schemas::AircraftModelType::AirbusA320);
+    p->unusableExits = {"1L"};
+    p->SetTrackBehavior(RuntimeWorld::Request("ExitPlane", "1L"));
+    w.Step();
+    EXPECT_EQ(p->MainBehaviorName(), "Idle");
+}
+
+TEST_F(ReplanningTest, ADoorThatStaysShutBecomesUnusableAndTheCrewBlocksIt) {
+    CrewMember* c = w.AddPerson<CrewMember>("Crew");
+    auto wait = RuntimeWorld::Request("Wait", "2R");
+    auto openable = std::make_shared<Schemas::AtomicBooleanConditionType>();
+    openable->Name = Schemas::AtomicBooleanConditionNameType::DoorIsOpenable;
+    wait->BooleanCondition = openable;
+    c->SetTrackBehavior(wait);
+    w.Step(49);
+    EXPECT_TRUE(c->unusableExits.empty());
+    w.Step(3);
+    EXPECT_EQ(c->unusableExits, Names{"2R"});
+    EXPECT_EQ(c->MainBehaviorName(), "ReachAndBlockExit");
+    EXPECT_EQ(c->MainBehaviorTarget(), "2R");
+}
+
+TEST_F(ReplanningTest, KnockedOutPeopleAreNotReplannedAgain) {
+    CrewMember* c = w.AddPerson<CrewMember>("Crew");
+    c->ForceKoAtImpact();
+    w.Step(2);
+    EXPECT_EQ(c->MainBehaviorName(), "IdleInjuredCrew");
+    c->koInFlames = true;
+    w.Step(5);
+    EXPECT_EQ(c->MainBehaviorName(), "IdleInjuredCrew");
+    EXPECT_EQ(Requests(), (Names{"Idle", "IdleInjuredCrew"}));
+}
+
+}  // namespace
