@@ -121,7 +121,7 @@ TEST_F(IdleStatesTest, KnockedOutPosesFollowHealthAndWhoLies) {
     }
     EXPECT_EQ(healthy, (std::set<int>{1, 2}));
     EXPECT_EQ(crew, (std::set<int>{3, -3, 5, -5}));
-    EXPECT_TRUE(passengers.count(-4) && !passengers.count(4)) << "standing people lie on the other side";
+    EXPECT_TRUE(passengers.count(-4) && !passengers.count(4)) << "without a left seat the pose is -4";
     EXPECT_FALSE(passengers.count(1) || passengers.count(2));
 }
 
