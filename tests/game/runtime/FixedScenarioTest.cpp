@@ -44,6 +44,7 @@ TEST_F(FixedScenarioTest, TheFirstFrameStartsTheSimulationAndTakesThePlayersCont
     EXPECT_TRUE(sm->simulationStarted);
     EXPECT_EQ(sm->dunmereUserControls.get(), controls);
     EXPECT_EQ(sm->currentLanguage, "English");
+    EXPECT_EQ(sm->GetCurrentFlightPhase(), Schemas::FlightPhaseType::Unknown) << "no flight-phase event yet";
 }
 
 TEST_F(FixedScenarioTest, CompletionWaitsForARunningClockAndEndsTheLevelOnce) {
