@@ -3,7 +3,8 @@
 looks (female, male, child; high and low detail) and cabin crew. Every character has the
 same rig ("Bip001 ..." bones down to "Bip001 Head", the head's "CameraPlaceHolder" and the
 face's "MaskPlaceholder"), a capsule collider on the "Person" layer, a kinematic rigid
-body, its animator and a positional audio source. Run from the repository root."""
+body, its animator, a positional audio source and a navigation agent (crew also an
+obstacle). Run from the repository root."""
 import json
 import os
 import sys
@@ -53,8 +54,12 @@ def person(name, controller, look, parts, scale, crew=False):
         {"type": "CapsuleCollider", "radius": 0.2, "height": height, "center": [0, round(height / 2, 3), 0]},
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "freezeRotation": True},
         {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 15},
+        # Off until a walking behaviour takes the person onto the navigation mesh.
+        {"type": "NavMeshAgent", "enabled": False, "radius": 0.2, "height": height, "speed": 1.2},
         look,
     ]
+    if crew:
+        components.append({"type": "NavMeshObstacle", "enabled": False, "radius": 0.2, "height": height})
     return {"name": name, "layer": "Person", "components": components, "children": [rig(scale)] + parts}
 
 

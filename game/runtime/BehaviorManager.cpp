@@ -82,9 +82,9 @@ void BehaviorManager::LoadComplexBehaviors() {
 
 bool BehaviorManager::IsAtomic(std::string_view name) const { return Listed(allAtomicBehaviorNames, name); }
 
-const ComplexBehaviorType* BehaviorManager::FindComplex(std::string_view name) const {
+Ptr<ComplexBehaviorType> BehaviorManager::FindComplex(std::string_view name) const {
     for (const auto& doc : complexBehaviors)
-        if (doc && doc->Name && *doc->Name == name) return doc.get();
+        if (doc && doc->Name && *doc->Name == name) return doc;
     return nullptr;
 }
 
@@ -102,8 +102,9 @@ QuorvinBehavior* BehaviorManager::AddQuorvinBehavior(engine::GameObject* person,
         else
             engine::Debug::Log("MISSING BEHAVIOR: " + behaviorName);
     }
-    for (const auto& doc : complexBehaviors) {
-        if (!doc || doc->Name != behaviorName) continue;
+    // Names are unique among the complex behaviours and apart from the atomic ones (the
+    // loading refuses the others), so one component at most is made.
+    if (Ptr<ComplexBehaviorType> doc = FindComplex(behaviorName)) {
         if (auto sequence = std::dynamic_pointer_cast<SequenceBehaviorType>(doc)) {
             auto* b = person->AddComponent<SequenceBehavior>();
             b->SetXML(sequence);
@@ -129,19 +130,15 @@ UserBehaviorRef BehaviorManager::InitializeUserBehavior(const PersonBehaviorType
     UserBehaviorRef d;
     if (Listed(allPassengerAtomicBehaviorNames, name)) {
         d = std::make_shared<UserBehavior>();
-    } else {
-        for (const auto& doc : complexBehaviors) {
-            if (!doc || doc->Name != name) continue;
-            if (auto sequence = std::dynamic_pointer_cast<SequenceBehaviorType>(doc)) {
-                auto s = std::make_shared<UserSequenceBehavior>();
-                s->SetXML(sequence);
-                d = s;
-            } else if (auto choice = std::dynamic_pointer_cast<ChoiceBehaviorType>(doc)) {
-                auto c = std::make_shared<UserChoiceBehavior>();
-                c->SetXML(choice);
-                d = c;
-            }
-            break;
+    } else if (Ptr<ComplexBehaviorType> doc = FindComplex(name)) {
+        if (auto sequence = std::dynamic_pointer_cast<SequenceBehaviorType>(doc)) {
+            auto s = std::make_shared<UserSequenceBehavior>();
+            s->SetXML(sequence);
+            d = s;
+        } else if (auto choice = std::dynamic_pointer_cast<ChoiceBehaviorType>(doc)) {
+            auto c = std::make_shared<UserChoiceBehavior>();
+            c->SetXML(choice);
+            d = c;
         }
     }
     if (!d) return nullptr;

@@ -36,7 +36,8 @@ public:
     // every passenger has, a sequence or choice descriptor for a complex name, else none.
     UserBehaviorRef InitializeUserBehavior(const Schemas::PersonBehaviorType& personBehavior) const;
     bool IsAtomic(std::string_view name) const;
-    const Schemas::ComplexBehaviorType* FindComplex(std::string_view name) const;
+    // The complex behaviour of that name, or null.
+    Schemas::Ptr<Schemas::ComplexBehaviorType> FindComplex(std::string_view name) const;
 
     // Reads every complex-behaviour document. An unreadable document, a second document of
     // a name already read, and one named like an atomic behaviour are left out, each with

@@ -144,7 +144,8 @@ private:
     // Each gives the reason the set-up stops, or "".
     std::string SetUp();
     std::string CreatePassengers();
-    std::string CreateCrew();
+    // A crew track without a template of its gender leaves that crew member out.
+    void CreateCrew();
     void BindDoorsAndSlides();
     void PlayWaterSources(engine::DateTime now);
     void PlaySmokeSources(engine::DateTime now);

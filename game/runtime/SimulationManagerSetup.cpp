@@ -113,7 +113,7 @@ std::string SimulationManager::SetUp() {
     airplane = std::make_shared<Airplane>(s.StaticData->MandatoryData->AircraftModel);
 
     if (std::string e = CreatePassengers(); !e.empty()) return e;
-    if (std::string e = CreateCrew(); !e.empty()) return e;
+    CreateCrew();
     BindDoorsAndSlides();
     BuildWaterSources();
     BuildSmokeSources();
@@ -172,7 +172,7 @@ std::string SimulationManager::CreatePassengers() {
     return {};
 }
 
-std::string SimulationManager::CreateCrew() {
+void SimulationManager::CreateCrew() {
     maleCrewModels.clear();
     femaleCrewModels.clear();
     for (auto& model : crewModels) {
@@ -208,7 +208,6 @@ std::string SimulationManager::CreateCrew() {
     }
     crewModels.clear();
     if (GameObject* templates = world().Find("CrewTemplates")) world().Destroy(templates);
-    return {};
 }
 
 int SimulationManager::ChoosePassengerModel(QualityType quality, GenderType gender, AgeRangeType ageRange) {

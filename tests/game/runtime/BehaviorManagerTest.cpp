@@ -92,7 +92,7 @@ TEST(BehaviorManagerTest, TheComplexBehaviorsOfTheGameAllLoad) {
 // crew's re-planning ("Wait" at an unusable exit asks for this behaviour again).
 TEST(BehaviorManagerTest, BlockingAnExitNeverWaits) {
     RuntimeWorld w;
-    auto* doc = dynamic_cast<const Schemas::SequenceBehaviorType*>(w.factory->FindComplex("ReachAndBlockExit"));
+    auto doc = std::dynamic_pointer_cast<Schemas::SequenceBehaviorType>(w.factory->FindComplex("ReachAndBlockExit"));
     ASSERT_TRUE(doc && doc->Step);
     for (auto& step : *doc->Step) EXPECT_NE(step->SubBehavior->Name, "Wait");
 }

@@ -136,7 +136,7 @@ TEST_F(BooleanConditionTest, PersonConditionsReadThePerson) {
     CrewMember* crew = w.AddPerson<CrewMember>("Crew");
     EXPECT_FALSE(Is(N::PersonHasLuggage, "", crew)) << "only passengers carry luggage";
     EXPECT_FALSE(Is(N::PersonHasOxygenMask));
-    person->oxygenMask = &w.world.CreateGameObject("Mask")->transform().gameObject();
+    person->oxygenMask = w.world.CreateGameObject("Mask");
     EXPECT_TRUE(Is(N::PersonHasOxygenMask));
 }
 

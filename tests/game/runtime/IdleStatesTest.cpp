@@ -121,7 +121,7 @@ TEST_F(IdleStatesTest, KnockedOutPosesFollowHealthAndWhoLies) {
     }
     EXPECT_EQ(healthy, (std::set<int>{1, 2}));
     EXPECT_EQ(crew, (std::set<int>{3, -3, 5, -5}));
-    EXPECT_TRUE(passengers.count(-4) && !passengers.count(4)) << "standing people lie on the other side";
+    EXPECT_TRUE(passengers.count(-4) && !passengers.count(4)) << "without a left seat the pose is -4";
     EXPECT_FALSE(passengers.count(1) || passengers.count(2));
 }
 
@@ -196,6 +196,34 @@ TEST_F(IdleStatesTest, EndingAnIdleStateGivesBackItsParameters) {
     w.Step();
     Ask(*p, "Wait");
     EXPECT_EQ(Anim(*p).GetInteger("IdleVariant"), 0);
+}
+
+TEST_F(IdleStatesTest, ComingIntoViewRunsPartOfTheSettlingAgain) {
+    Passenger* idle = MakePerson("Idle", Vector3(30, 0, 0));
+    Passenger* lying = MakePerson("Lying", Vector3(30, 0, 0));
+    auto* a = dynamic_cast<IdleStateBehavior*>(Ask(*idle, "Idle"));
+    auto* b = dynamic_cast<IdleStateBehavior*>(Ask(*lying, "IdleKO"));
+    ASSERT_TRUE(a && b);
+    Seconds(1.5f);
+    ASSERT_FALSE(Anim(*idle).enabled());
+    static_cast<engine::VisibilityListener*>(a)->OnBecameVisible();
+    static_cast<engine::VisibilityListener*>(b)->OnBecameVisible();
+    EXPECT_TRUE(Anim(*idle).enabled());
+    EXPECT_FLOAT_EQ(a->timeFromStart, 0.8f);
+    EXPECT_FLOAT_EQ(b->timeFromStart, 0.5f);
+}
+
+TEST_F(IdleStatesTest, WaitingFarFromThePlayerSwitchesTheAnimatorOffAfterASecond) {
+    Passenger* p = MakePerson("Waiting", Vector3(30, 0, 0));
+    Ask(*p, "Wait");
+    Seconds(0.9f);
+    EXPECT_TRUE(Anim(*p).enabled());
+    Seconds(0.3f);
+    EXPECT_FALSE(Anim(*p).enabled());
+    player->transform().SetPosition(Vector3(25, 0, 0));
+    w.Step();
+    EXPECT_TRUE(Anim(*p).enabled());
+    EXPECT_FALSE(p->mainBehavior->completed) << "without a guard it runs until replaced";
 }
 
 }  // namespace
