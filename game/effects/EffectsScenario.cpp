@@ -1,10 +1,7 @@
 #include "game/effects/EffectsScenario.h"
 
 #include "game/runtime/SimulationManager.h"
-#if __has_include("game/runtime/SimulationManagerForDunmere.h")
 #include "game/runtime/SimulationManagerForDunmere.h"
-#define CABINDRILL_HAS_DUNMERE 1
-#endif
 
 bool EffectsScenario::EvacuationIsOnWater() {
     auto& sm = SimulationManager::simulationManagerInstance;
@@ -12,10 +9,6 @@ bool EffectsScenario::EvacuationIsOnWater() {
 }
 
 bool EffectsScenario::IsNonFearful() {
-#ifdef CABINDRILL_HAS_DUNMERE
     auto* dunmere = dynamic_cast<SimulationManagerForDunmere*>(SimulationManager::simulationManagerInstance.get());
     return dunmere && dunmere->isNonFearful;
-#else
-    return false;
-#endif
 }

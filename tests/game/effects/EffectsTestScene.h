@@ -1,21 +1,10 @@
 #pragma once
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/common/Utility.h"
-#if __has_include("game/runtime/SimulationManagerForDunmere.h")
 #include "game/runtime/SimulationManagerForDunmere.h"
-using TestScenarioManager = SimulationManagerForDunmere;
-#define CABINDRILL_TEST_SOFTENED 1
-#define REQUIRE_SOFTENED_MODE() (void)0
-#else
-#define REQUIRE_SOFTENED_MODE() GTEST_SKIP() << "the softened mode needs the fixed-scenario manager"
-#include "game/runtime/SimulationManager.h"
-using TestScenarioManager = SimulationManager;
-#endif
 
 // A level scene reduced to what the effects read: the world, and a scenario manager
 // that says whether the evacuation is on water and whether the level is softened.
@@ -23,14 +12,10 @@ class EffectsTestScene {
 public:
     explicit EffectsTestScene(std::uint32_t seed = 1) : world(seed) {}
 
-    TestScenarioManager& Scenario(bool onWater, bool nonFearful = false) {
-        if (!manager) manager = world.CreateGameObject("SimulationManager")->AddComponent<TestScenarioManager>();
+    SimulationManagerForDunmere& Scenario(bool onWater, bool nonFearful = false) {
+        if (!manager) manager = world.CreateGameObject("SimulationManager")->AddComponent<SimulationManagerForDunmere>();
         manager->evacuationIsOnWater = onWater;
-#ifdef CABINDRILL_TEST_SOFTENED
         manager->isNonFearful = nonFearful;
-#else
-        (void)nonFearful;
-#endif
         return *manager;
     }
     void Frames(int n, double dt = 0.02) {
@@ -48,5 +33,5 @@ public:
     }
 
     engine::World world;
-    TestScenarioManager* manager = nullptr;
+    SimulationManagerForDunmere* manager = nullptr;
 };

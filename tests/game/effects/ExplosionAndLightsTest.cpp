@@ -141,7 +141,6 @@ TEST_F(ExplosionTest, ResetBeforeAnyExplosionDoesNotBlockIt) {
 }
 
 TEST_F(ExplosionTest, TheSoftenedModeShutsTheEngineDownInstead) {
-    REQUIRE_SOFTENED_MODE();
     ExplosionManager* e = MakeExplosion(true);
     EXPECT_FALSE(e->fearful);
     e->Play();

@@ -236,7 +236,6 @@ TEST_F(LooksTest, LipsFollowTheSoundAndCloseAtOnceWhenItStops) {
 }
 
 TEST_F(LooksTest, TheSoftenedModeCalmsAngryFaces) {
-    REQUIRE_SOFTENED_MODE();
     for (bool softened : {false, true}) {
         Scenario(false, softened);
         GameObject* model = Make("Angry");

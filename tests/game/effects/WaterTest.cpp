@@ -244,7 +244,6 @@ TEST_F(WaterTest, TheDrowningRisesOverEightSecondsAndResetPutsThePlaneBack) {
 }
 
 TEST_F(WaterTest, TheSoftenedDrowningRisesLessAndSpraysWeaker) {
-    REQUIRE_SOFTENED_MODE();
     Scenario(true, true);
     GameObject* water = WaterPlane(0);
     GameObject* effectObject = Make("DrownEffect");
