@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/interface/PausePanel.h"
 #include "game/runtime/Person.h"
 #include "game/runtime/UserPassenger.h"
 
@@ -40,7 +41,7 @@ void UserControls::Awake() {
     myOutputDevice = QuorvinEnums::OutputDevice::MobileDisplay;
     moveStickEnabler = ComponentNamed("MoveStick", "MobileUIEnabler");
     moveStickAreaEnabler = ComponentNamed("MoveStickArea", "MobileUIEnabler");
-    myPausePanel = ComponentNamed("PausePanel", "PausePanel");
+    if (engine::GameObject* panel = world().Find("PausePanel")) myPausePanel = panel->GetComponent<PausePanel>();
     myPauseButton = world().Find("PauseButton");
     // Made here as well as at the start step, so that a lock before the start is safe.
     locomotion = std::make_unique<QuorvinLocomotion>(gameObject().GetComponent<engine::Animator>());

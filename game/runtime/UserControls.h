@@ -13,6 +13,7 @@ class Animator;
 class Collider;
 class Rigidbody;
 }  // namespace engine
+class PausePanel;
 class UserPassenger;
 
 // The player's first-person controls, on "MaleUser" beside its UserPassenger: camera rig,
@@ -68,10 +69,10 @@ public:
     engine::Handle<engine::Rigidbody> myRigidbody;
     std::uint32_t frontBackMovementLayerMask = 0;
     std::uint32_t sideMovementLayerMask = 0;
-    // The pause menu's and the joystick's components, by their type names (they belong to
-    // the interface); the derived controls narrow them with Handle::As.
-    engine::Handle<engine::Component> myPausePanel;
+    engine::Handle<PausePanel> myPausePanel;
     engine::Handle<engine::GameObject> myPauseButton;
+    // The joystick's show-and-hide rules, found by their type name "MobileUIEnabler"; the
+    // derived controls narrow them with Handle::As.
     engine::Handle<engine::Component> moveStickEnabler;
     engine::Handle<engine::Component> moveStickAreaEnabler;
 
