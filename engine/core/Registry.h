@@ -122,13 +122,11 @@ struct FieldCodec<Handle<GameObject>> {
 template <class T>
 struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static void Read(const Json& j, Handle<T>& out, LoadContext& ctx) {
-        if (j.is_null()) {
-            out.reset();
-            return;
-        }
-        if (!j.is_string()) return ctx.Error("expected an object path");
-        GameObject* go = ctx.ResolveObject(j.get<std::string>());
-        if (!go) return ctx.Error("no object at '" + j.get<std::string>() + "'");
+        out.reset();
+        Handle<GameObject> object;
+        FieldCodec<Handle<GameObject>>::Read(j, object, ctx);
+        GameObject* go = object.get();
+        if (!go) return;  // null, or already reported
         T* c = go->GetComponent<T>();
         if (!c) return ctx.Error("object '" + j.get<std::string>() + "' has no component of the field's type");
         out = Handle<T>(c);
