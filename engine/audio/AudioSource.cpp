@@ -121,6 +121,9 @@ void AudioSource::GetOutputData(std::span<float> samples, int channel) const {
 }
 
 void AudioSource::CollectFinished() {
+    if (!(playing_ && main_.finished) &&
+        std::none_of(oneShots_.begin(), oneShots_.end(), [](const auto& s) { return s.finished; }))
+        return;  // the common case, without the service lookup
     auto& audio = world().Service<AudioSystem>();
     if (playing_ && main_.finished) {
         audio.Record(AudioEventKind::End, *this, PathOf(clip_));

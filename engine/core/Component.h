@@ -74,9 +74,10 @@ private:
     bool started_ = false;
     bool inStartQueue_ = false;
     bool enableCalled_ = false;  // OnEnable has run and OnDisable has not
-    std::size_t slot_ = 0;
+    std::size_t slot_ = 0;       // index in the world's creation-ordered list
+    std::size_t stepSlot_ = 0;   // and in its list of those with a per-frame step
     bool hasUpdate_ = true;
-    bool hasLateUpdate_ = true;       // index in the world's creation-ordered list
+    bool hasLateUpdate_ = true;
 };
 
 }  // namespace engine

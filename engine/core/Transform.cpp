@@ -7,28 +7,76 @@
 
 namespace engine {
 
+void Transform::Moved() {
+    if (stale_) return;
+    stale_ = true;
+    ++stamp_;
+    for (Transform* c : children_) c->Moved();
+}
+
+void Transform::Refresh() const {
+    if (!stale_) return;
+    const Quaternion& q = localRotation_;
+    const Vector3& s = localScale_;
+    // Local placement as a 3x4 matrix: rotation times scale, then the offset.
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    float local[3][4] = {
+        {(1 - 2 * (yy + zz)) * s.x, 2 * (xy - wz) * s.y, 2 * (xz + wy) * s.z, localPosition_.x},
+        {2 * (xy + wz) * s.x, (1 - 2 * (xx + zz)) * s.y, 2 * (yz - wx) * s.z, localPosition_.y},
+        {2 * (xz - wy) * s.x, 2 * (yz + wx) * s.y, (1 - 2 * (xx + yy)) * s.z, localPosition_.z},
+    };
+    if (!parent_) {
+        std::copy(&local[0][0], &local[0][0] + 12, &matrix_[0][0]);
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        parent_->Refresh();
+        const auto& p = parent_->matrix_;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c)
+                matrix_[r][c] = p[r][0] * local[0][c] + p[r][1] * local[1][c] + p[r][2] * local[2][c];
+            matrix_[r][3] += p[r][3];
+        }
+        worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
+        worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+    }
+    stale_ = false;
+}
+
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    Refresh();
+    return {matrix_[0][3], matrix_[1][3], matrix_[2][3]};
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+    Refresh();
+    return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    Refresh();
+    return worldScale_;
 }
 
-void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Moved();
+}
 
 void Transform::SetRotation(Quaternion q) {
     q = q.normalized();
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q;
+    Moved();
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
-    Vector3 local = localRotation_ * Vector3::Scale(localScale_, p) + localPosition_;
-    return parent_ ? parent_->TransformPoint(local) : local;
+    Refresh();
+    const auto& m = matrix_;
+    return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
+            m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
+            m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
@@ -44,17 +92,19 @@ void Transform::Translate(Vector3 d, Space space) {
 
 void Transform::Rotate(Vector3 euler, Space space) {
     Quaternion q = Quaternion::Euler(euler);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = (localRotation_ * q).normalized();
-    else
+        Moved();
+    } else
         SetRotation(q * rotation());
 }
 
 void Transform::Rotate(Vector3 axis, float degrees, Space space) {
     Quaternion q = Quaternion::AngleAxis(degrees, axis);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = (localRotation_ * q).normalized();
-    else
+        Moved();
+    } else
         SetRotation(q * rotation());
 }
 
@@ -80,6 +130,7 @@ void Transform::Detach() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    Moved();
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
@@ -93,6 +144,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Detach();
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
+    Moved();
     if (keepWorld) {
         SetPosition(wp);
         SetRotation(wr);
@@ -103,6 +155,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         } else {
             localScale_ = ws;
         }
+        Moved();
     }
     World& w = owner_.world();
     // A child lives in its parent's scene; a new root stays in the scene it was in.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,10 +23,22 @@ public:
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Moved();
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q.normalized();
+        Moved();
+    }
+    void SetLocalEulerAngles(Vector3 e) {
+        localRotation_ = Quaternion::Euler(e);
+        Moved();
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Moved();
+    }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -43,6 +56,10 @@ public:
     Vector3 right() const { return rotation() * Vector3::right(); }
     Vector3 up() const { return rotation() * Vector3::up(); }
     void SetForward(Vector3 f) { SetRotation(Quaternion::LookRotation(f)); }
+
+    // Bumped whenever the world placement may have changed (this object's, or an
+    // ancestor's, or the hierarchy): lets per-frame consumers skip what stood still.
+    std::uint32_t worldStamp() const { return stamp_; }
 
     Vector3 TransformPoint(Vector3 p) const;
     Vector3 InverseTransformPoint(Vector3 p) const;
@@ -76,6 +93,10 @@ private:
     friend class GameObject;
     friend class World;
     void Detach();
+    // Marks this subtree's cached world placement stale. A stale node's descendants are
+    // all stale, so the walk stops at the first one already marked.
+    void Moved();
+    void Refresh() const;
 
     GameObject& owner_;
     Vector3 localPosition_;
@@ -83,6 +104,14 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    // World placement, recomputed lazily from the parent's: queries happen far more
+    // often than moves, and most of the cabin never moves.
+    mutable bool stale_ = true;
+    std::uint32_t stamp_ = 0;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable float matrix_[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <utility>
 #include <exception>
 #include <typeinfo>
 
@@ -180,6 +181,13 @@ void World::ProcessDestroys() {
     }
 }
 
+void World::DropStepper(Component* c) {
+    if (c->stepSlot_ < steppers_.size() && steppers_[c->stepSlot_] == c) {
+        steppers_[c->stepSlot_] = nullptr;
+        --steppersLive_;
+    }
+}
+
 void World::DestroyNow(GameObject* go) {
     if (!go || !go->lifetime()->alive) return;
     std::vector<GameObject*> tree;
@@ -216,6 +224,7 @@ void World::DestroyNow(GameObject* go) {
                 components_[c->slot_] = nullptr;
                 --componentCountLive_;
             }
+            DropStepper(c.get());
             std::erase(startQueue_, c.get());
             std::erase(awakeBatch_, c.get());
         }
@@ -251,6 +260,7 @@ void World::DestroyComponentNow(Component* c) {
         components_[c->slot_] = nullptr;
         --componentCountLive_;
     }
+    DropStepper(c);
     std::erase(startQueue_, c);
     std::erase(awakeBatch_, c);
     auto& list = c->gameObject_->components_;
@@ -263,6 +273,9 @@ void World::RegisterComponent(Component* c) {
     c->slot_ = components_.size();
     components_.push_back(c);
     ++componentCountLive_;
+    c->stepSlot_ = steppers_.size();
+    steppers_.push_back(c);
+    ++steppersLive_;
     if (!c->gameObject_->activeInHierarchy_) return;  // creation step waits for activation
     if (batchDepth_ > 0)
         awakeBatch_.push_back(c);
@@ -282,6 +295,7 @@ void World::AwakeComponent(Component* c) {
     if (!c->started_ && !c->inStartQueue_) {
         c->inStartQueue_ = true;
         startQueue_.push_back(c);
+        startsDue_ = true;
     }
 }
 
@@ -318,10 +332,12 @@ void World::OnDeactivated(GameObject& go) {
 void World::EnableComponent(Component* c) {
     if (!c->awoken_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->enableCalled_) return;
     c->enableCalled_ = true;
+    startsDue_ = true;  // a waiting component may be ready now
     Guarded(c, "OnEnable", [&] { c->OnEnable(); });
     if (!c->started_ && !c->inStartQueue_) {
         c->inStartQueue_ = true;
         startQueue_.push_back(c);
+        startsDue_ = true;
     }
 }
 
@@ -332,6 +348,8 @@ void World::DisableComponent(Component* c) {
 }
 
 void World::RunStarts() {
+    // What waits in the queue is switched off; only a switch or a newcomer changes that.
+    if (!std::exchange(startsDue_, false)) return;
     auto queue = std::move(startQueue_);
     startQueue_.clear();
     std::vector<Component*> waiting;
@@ -408,8 +426,8 @@ void World::Step(double deltaTime) {
     RunStarts();
 
     phase_ = FramePhase::Update;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    for (std::size_t i = 0; i < steppers_.size(); ++i) {
+        Component* c = steppers_[i];
         if (c && c->hasUpdate_ && c->started_ && c->enabled_ && !c->destroyRequested_ &&
             c->gameObject_->activeInHierarchy_)
             Guarded(c, "Update", [&] { c->Update(); });
@@ -422,11 +440,13 @@ void World::Step(double deltaTime) {
     RunSystems(FramePhase::Animation);
 
     phase_ = FramePhase::LateUpdate;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->hasLateUpdate_ && c->started_ && c->enabled_ && !c->destroyRequested_ &&
+    for (std::size_t i = 0; i < steppers_.size(); ++i) {
+        Component* c = steppers_[i];
+        if (!c) continue;
+        if (c->hasLateUpdate_ && c->started_ && c->enabled_ && !c->destroyRequested_ &&
             c->gameObject_->activeInHierarchy_)
             Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
+        if (steppers_[i] == c && !c->hasUpdate_ && !c->hasLateUpdate_) DropStepper(c);
     }
 
     phase_ = FramePhase::PostLate;
@@ -440,6 +460,10 @@ void World::Step(double deltaTime) {
     ProcessDestroys();
 
     std::erase_if(systems_, [](const System& s) { return !s.fn; });
+    if (steppers_.size() > 64 && steppersLive_ * 2 < steppers_.size()) {
+        std::erase(steppers_, nullptr);
+        for (std::size_t i = 0; i < steppers_.size(); ++i) steppers_[i]->stepSlot_ = i;
+    }
     inFrame_ = false;
     phase_ = FramePhase::Input;
 }

@@ -199,9 +199,15 @@ private:
     std::unordered_map<const GameObject*, std::size_t> objectIndex_;
     std::vector<Component*> components_;  // creation order; null where destroyed
     std::size_t componentCountLive_ = 0;
+    // The components whose Update or LateUpdate may be overridden, in creation order, null
+    // where gone: the frame loop walks these instead of every component of the cabin.
+    std::vector<Component*> steppers_;
+    std::size_t steppersLive_ = 0;
+    void DropStepper(Component* c);
     std::unordered_map<std::string, std::vector<GameObject*>> byName_;
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<Component*> startQueue_;
+    bool startsDue_ = false;
     std::vector<Component*> awakeBatch_;
     int batchDepth_ = 0;
     std::uint64_t serial_ = 0;

@@ -1,7 +1,9 @@
 // The queries of PhysicsWorld: rays, sphere sweeps and overlaps on Bullet's broadphase.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/Overlap.h"
 #include "engine/physics/detail/PhysicsWorldImpl.h"
 
 namespace engine {
@@ -109,39 +111,41 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     std::vector<RawHit> hits;
 };
 
-struct OverlapCollector : btCollisionWorld::ContactResultCallback {
-    OverlapCollector(const PhysicsScene& s, std::uint32_t m, const btCollisionObject* p) : scene(s), mask(m), probe(p) {}
-
-    bool needsCollision(btBroadphaseProxy* p) const override { return scene.MayHold(ObjectOf(p), mask); }
-
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        if (cp.getDistance() > 0) return 0;  // near, not touching
-        bool probeFirst = w0->getCollisionObject() == probe;
-        const ColliderEntry* e = scene.EntryOf(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
-                                               probeFirst ? index1 : index0);
-        if (Allowed(e, mask)) found.push_back(e);
-        return 0;
-    }
-
-    const PhysicsScene& scene;
-    std::uint32_t mask;
-    const btCollisionObject* probe;
-    std::vector<const ColliderEntry*> found;
-};
-
-// Colliders overlapping a shape, in registration order.
-std::vector<const ColliderEntry*> Overlapping(PhysicsScene& scene, btCollisionShape& shape, Vector3 center,
+// Colliders overlapping a shape, in registration order: broadphase candidates, then the
+// same exact test the triggers use (a yes or no costs far less than contact points).
+std::vector<const ColliderEntry*> Overlapping(PhysicsScene& scene, const ColliderGeometry& probe, Vector3 center,
                                               std::uint32_t mask) {
-    btCollisionObject probe;
-    probe.setCollisionShape(&shape);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    OverlapCollector cb(scene, mask, &probe);
-    scene.world().contactTest(&probe, cb);
-    auto& found = cb.found;
+    btTransform pose(btQuaternion::getIdentity(), ToBt(center));
+    btVector3 reach = probe.kind == ColliderGeometry::Kind::Box ? ToBt(probe.halfExtents)
+                                                                : btVector3(probe.radius, probe.radius, probe.radius);
+    struct Candidates : btBroadphaseAabbCallback {
+        const PhysicsScene* scene = nullptr;
+        std::uint32_t mask = 0;
+        std::vector<const btCollisionObject*> objects;
+        bool process(const btBroadphaseProxy* p) override {
+            if (scene->MayHold(ObjectOf(p), mask)) objects.push_back(ObjectOf(p));
+            return true;
+        }
+    } candidates;
+    candidates.scene = &scene;
+    candidates.mask = mask;
+    scene.world().getBroadphase()->aabbTest(pose.getOrigin() - reach, pose.getOrigin() + reach, candidates);
+    std::vector<const ColliderEntry*> found;
+    for (const btCollisionObject* o : candidates.objects)
+        PhysicsScene::ForEachColliderOf(o, [&](const ColliderEntry& e) {
+            if (Allowed(&e, mask) && physics_detail::Overlap(probe, pose, e.state.geometry, scene.WorldPose(e)))
+                found.push_back(&e);
+        });
     std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
+}
+
+ColliderGeometry SphereProbe(float radius) {
+    ColliderGeometry g;
+    g.kind = ColliderGeometry::Kind::Sphere;
+    g.radius = std::max(radius, 1e-4f);
+    return g;
 }
 
 std::vector<Handle<Collider>> Handles(const std::vector<const ColliderEntry*>& entries) {
@@ -199,7 +203,7 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius
     btVector3 from = ToBt(origin);
 
     std::vector<RawHit> raw;
-    for (const ColliderEntry* e : Overlapping(scene, sphere, origin, layerMask))
+    for (const ColliderEntry* e : Overlapping(scene, SphereProbe(radius), origin, layerMask))
         raw.push_back({e, 0.0f, physics_detail::ClosestPoint(e->state.geometry, scene.WorldPose(*e), from),
                        ToBt(-dir)});
     if (float length = CastLength(direction, maxDistance); length > 0) {
@@ -214,14 +218,15 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius
 
 std::vector<Handle<Collider>> PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    return Handles(Overlapping(impl_->scene, sphere, center, layerMask));
+    return Handles(Overlapping(impl_->scene, SphereProbe(radius), center, layerMask));
 }
 
 std::vector<Handle<Collider>> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    auto box = physics_detail::MakeBox(halfExtents);
-    return Handles(Overlapping(impl_->scene, *box, center, layerMask));
+    ColliderGeometry box;
+    box.kind = ColliderGeometry::Kind::Box;
+    box.halfExtents = {std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)};
+    return Handles(Overlapping(impl_->scene, box, center, layerMask));
 }
 
 }  // namespace engine

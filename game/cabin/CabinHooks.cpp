@@ -2,15 +2,21 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <typeindex>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
 
 namespace {
+// By registered name, since the classes live above this layer; the type is compared, not
+// the name (this runs for every collider a crowd zone counts).
 bool HasComponentNamed(const engine::GameObject& go, std::initializer_list<std::string_view> names) {
+    auto& registry = engine::ComponentRegistry::Instance();
     for (const auto& c : go.components()) {
-        std::string type = c->typeName();
+        const engine::ComponentType* type = registry.Find(std::type_index(typeid(*c)));
+        if (!type) continue;
         for (auto n : names)
-            if (type == n) return true;
+            if (type->name == n) return true;
     }
     return false;
 }

@@ -261,9 +261,27 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
         ReplaceShape(e, s.geometry);
         e.object->setFriction(s.material.dynamicFriction);
     }
+    if (e.attached && !s.trigger) RestWhenStill(e, moved || reshaped);
     if (moved) e.object->setWorldTransform(ToBt(s.pose));
     // The step re-measures the objects it keeps awake.
     if ((reshaped || moved) && !e.object->isActive()) world_->updateSingleAabb(e.object.get());
+}
+
+// A kinematic solid that stood still through the last step has no velocity to give the
+// bodies it touches: it sleeps, which spares the step its measuring, until it moves again.
+// A crowd sitting in its seats is hundreds of these.
+void PhysicsScene::RestWhenStill(ColliderEntry& e, bool moving) {
+    btRigidBody& o = *e.object;
+    bool movedBefore = std::exchange(e.movedInLastSync, moving);
+    if (moving) {
+        // Asleep, it kept its last pose as the step's start: the velocity comes out right.
+        if (!o.isActive()) o.forceActivationState(DISABLE_DEACTIVATION);
+        return;
+    }
+    if (movedBefore || !o.isActive()) return;
+    o.setLinearVelocity(btVector3(0, 0, 0));
+    o.setAngularVelocity(btVector3(0, 0, 0));
+    o.forceActivationState(ISLAND_SLEEPING);
 }
 
 void PhysicsScene::Measure() { world_->updateAabbs(); }

@@ -43,6 +43,7 @@ struct ColliderEntry {
     BodyEntry* compoundOf = nullptr;
     int childIndex = -1;
     ColliderState state;
+    bool movedInLastSync = false;  // a kinematic solid's: the step after a move gives it velocity
 };
 
 struct BodyEntry {
@@ -163,6 +164,7 @@ private:
     void AddBody(BodyEntry& b);
     void FilterSweeps(BodyEntry& b);
     void SetTrigger(ColliderEntry& e);
+    void RestWhenStill(ColliderEntry& e, bool moving);
     void DropContacts(const btCollisionObject* o);  // null: every object's
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -180,6 +182,50 @@ TEST_F(LifecycleTest, TransformKeepsWorldPlacementOrResetsOnReparent) {
     Vector3 f = a->transform().forward();
     EXPECT_NEAR(f.x, 1, 1e-4);
     EXPECT_NEAR(f.z, 0, 1e-4);
+}
+
+// World placement is cached: every kind of move, by the object or an ancestor, must show
+// in the next query. The reference walks the hierarchy from the local values.
+TEST_F(LifecycleTest, CachedWorldPlacementFollowsEveryMove) {
+    auto reference = [](const Transform& t, Vector3 p) {
+        for (const Transform* n = &t; n; n = n->parent())
+            p = n->localRotation() * Vector3::Scale(n->localScale(), p) + n->localPosition();
+        return p;
+    };
+    auto* a = world.CreateGameObject("A");
+    auto* b = world.CreateGameObject("B", &a->transform());
+    auto* c = world.CreateGameObject("C", &b->transform());
+    auto* other = world.CreateGameObject("Other");
+    b->transform().SetLocalPosition({1, 2, 3});
+    b->transform().SetLocalScale({2, 1, 0.5f});
+    c->transform().SetLocalPosition({0, 0, 4});
+    c->transform().SetLocalEulerAngles({0, 30, 0});
+
+    std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"root moves", [&] { a->transform().SetPosition({5, 0, 0}); }},
+        {"root turns", [&] { a->transform().Rotate({0, 90, 0}, Space::Self); }},
+        {"middle scales", [&] { b->transform().SetLocalScale({1, 3, 1}); }},
+        {"middle turns in world", [&] { b->transform().Rotate({10, 0, 0}, Space::World); }},
+        {"leaf moves in world", [&] { c->transform().SetPosition({-2, 1, 0}); }},
+        {"middle reparents", [&] { b->transform().SetParent(&other->transform(), false); }},
+        {"unrelated root moves", [&] { a->transform().SetLocalPosition({0, 9, 0}); }},
+        {"middle detaches", [&] { b->transform().SetParent(nullptr, true); }},
+    };
+    for (auto& [what, move] : moves) {
+        SCOPED_TRACE(what);
+        (void)c->transform().position();  // fill the cache before the move
+        std::uint32_t stamp = c->transform().worldStamp();
+        Vector3 before = c->transform().position();
+        move();
+        Vector3 want = reference(c->transform(), {0.5f, -1, 2});
+        Vector3 got = c->transform().TransformPoint({0.5f, -1, 2});
+        EXPECT_NEAR(got.x, want.x, 1e-4);
+        EXPECT_NEAR(got.y, want.y, 1e-4);
+        EXPECT_NEAR(got.z, want.z, 1e-4);
+        bool moved = (c->transform().position() - before).magnitude() > 1e-5f;
+        if (moved) EXPECT_NE(c->transform().worldStamp(), stamp);
+        if (std::string_view(what) == "unrelated root moves") EXPECT_EQ(c->transform().worldStamp(), stamp);
+    }
 }
 
 }  // namespace

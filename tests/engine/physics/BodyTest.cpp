@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "engine/physics/PhysicsFixture.h"
 
 namespace physics_test {
@@ -61,6 +63,32 @@ TEST_F(BodyTest, KinematicAndGravityFreeBodiesStayWhereCodePutsThem) {
     Frames(100);
     EXPECT_NEAR(Y(kinematic), 0.25f, 0.02f);
     EXPECT_NEAR(Y(floating), 0.25f, 0.02f);
+}
+
+// A kinematic body resting for a while (the cabin's seated crowd) still pushes, with the
+// speed it moves at, once it moves again; and queries find it where it went.
+TEST_F(BodyTest, StillKinematicBodyPushesWhenItMovesAgain) {
+    auto* paddle = Make("Paddle", {-1, 0.25f, 0}, Body::Kinematic);
+    paddle->size = {0.5f, 0.5f, 0.5f};
+    auto* crate = Crate({0, 0.25f, 0});
+    Frames(30);
+    Heard(crate).collisions.clear();
+    for (int i = 0; i < 20; ++i) {
+        paddle->transform().Translate({0.04f, 0, 0}, Space::World);  // 2 m/s
+        Frames();
+    }
+    auto& hits = Heard(crate).collisions;
+    auto fromPaddle = std::find_if(hits.begin(), hits.end(), [&](const Collision& c) { return c.collider.get() == paddle; });
+    ASSERT_NE(fromPaddle, hits.end());
+    EXPECT_NEAR(fromPaddle->relativeVelocity.x, 2.0f, 0.3f);
+    EXPECT_GT(crate->transform().position().x, 0.2f);
+
+    Frames(30);  // rests again
+    paddle->transform().SetPosition({-1, 0.25f, 5});
+    Frames();
+    RaycastHit down;
+    ASSERT_TRUE(physics().Raycast({-1, 2, 5}, Vector3::down(), down));
+    EXPECT_EQ(down.collider.get(), paddle);
 }
 
 TEST_F(BodyTest, MovingADynamicBodyByCodeTeleportsIt) {

@@ -168,6 +168,9 @@ TEST_F(SlideTest, RaftPlacesSortByRowThenColumnAndKeepRowZeroLast) {
 TEST_F(SlideTest, RaftSeatQueries) {
     Slide* slide = MakeSlide("1L", {"01A", "01B", "02A"});
     auto place = [&](int i) { return slide->seatPlaces[std::size_t(i)].get(); };
+    // Unrotated, so the tie below is exact in floating point.
+    slide->transform().SetRotation(Quaternion::identity());
+    slide->slideGameObject->transform().SetLocalRotation(Quaternion::identity());
     for (int i = 0; i < 3; ++i) place(i)->myGameObject->transform().SetPosition({float(i) * 2.0f, 5.0f, 0});
 
     place(0)->occupiedByUser = true;
