@@ -180,13 +180,11 @@ void Animator::UpdateAnimation(double deltaTime) {
 }
 
 void Animator::RefreshHooks() {
-    const auto& components = gameObject().components();
-    bool same = hooks_.seen.size() == components.size();
-    for (std::size_t i = 0; same && i < components.size(); ++i) same = hooks_.seen[i].get() == components[i].get();
-    if (same) return;
+    const GameObject& go = gameObject();
+    if (hooks_.revision == go.componentsRevision()) return;
     hooks_ = {};
-    for (const auto& c : components) {
-        hooks_.seen.emplace_back(c.get());
+    hooks_.revision = go.componentsRevision();
+    for (const auto& c : go.components()) {
         if (auto* h = dynamic_cast<AnimatorMoveHandler*>(c.get())) hooks_.move.emplace_back(c.get(), h);
         if (auto* h = dynamic_cast<AnimatorIKHandler*>(c.get())) hooks_.ik.emplace_back(c.get(), h);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,7 +136,7 @@ private:
     };
     // The hook components of the object, found again whenever its component list changes.
     struct Hooks {
-        std::vector<Handle<Component>> seen;
+        std::uint64_t revision = ~std::uint64_t(0);  // of the object's component list
         std::vector<std::pair<Component*, AnimatorMoveHandler*>> move;
         std::vector<std::pair<Component*, AnimatorIKHandler*>> ik;
     };

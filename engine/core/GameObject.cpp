@@ -47,6 +47,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     c->world_ = world_;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    ++componentsRevision_;
     world_->RegisterComponent(raw);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,6 +98,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added or removed: lets a cache of the list know it.
+    std::uint64_t componentsRevision() const { return componentsRevision_; }
 
     // Visits this object and its descendants depth-first until the visitor returns true.
     template <class F>
@@ -125,6 +128,7 @@ private:
     bool activeInHierarchy_ = true;
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint64_t componentsRevision_ = 0;
     std::uint64_t serial_ = 0;  // creation order
 };
 

@@ -265,6 +265,7 @@ void World::DestroyComponentNow(Component* c) {
     std::erase(awakeBatch_, c);
     auto& list = c->gameObject_->components_;
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+    ++c->gameObject_->componentsRevision_;
 }
 
 // ---------------------------------------------------------------- lifecycle

@@ -31,8 +31,11 @@ float Camera::aspect() const {
 Camera::View Camera::view() const {
     const Transform& t = transform();
     float tanV = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
-    return {t.position(), Quaternion::Inverse(t.rotation()), tanV, tanV * aspect(), nearClipPlane, farClipPlane,
-            rect.width <= 0 || rect.height <= 0};
+    View v{t.position(), Quaternion::Inverse(t.rotation()), tanV, tanV * aspect(), nearClipPlane, farClipPlane,
+           rect.width <= 0 || rect.height <= 0};
+    v.secH = std::sqrt(1 + v.tanH * v.tanH);
+    v.secV = std::sqrt(1 + v.tanV * v.tanV);
+    return v;
 }
 
 bool Camera::View::Sees(Vector3 center, float radius) const {
@@ -40,8 +43,8 @@ bool Camera::View::Sees(Vector3 center, float radius) const {
     Vector3 v = ToLocal(center);
     if (v.z + radius < nearClip || v.z - radius > farClip) return false;
     // Distance to each side plane through the eye, outward positive, against the radius.
-    float h = radius * std::sqrt(1 + tanH * tanH);
-    float w = radius * std::sqrt(1 + tanV * tanV);
+    float h = radius * secH;
+    float w = radius * secV;
     return v.x - v.z * tanH <= h && -v.x - v.z * tanH <= h && v.y - v.z * tanV <= w && -v.y - v.z * tanV <= w;
 }
 

@@ -37,6 +37,8 @@ public:
         Quaternion toLocal;  // world to its own axes
         float tanV, tanH, nearClip, farClip;
         bool empty;  // a viewport of no area sees nothing
+        float secH = 1, secV = 1;  // 1/cos of the half angles: a sphere's reach past a side plane
+        bool operator==(const View&) const = default;
         Vector3 ToLocal(Vector3 p) const { return toLocal * (p - position); }
         bool Sees(Vector3 center, float radius) const;
     };

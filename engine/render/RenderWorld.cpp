@@ -80,6 +80,10 @@ void RenderWorld::UpdateVisibility() {
 
     std::vector<Camera::View> views;
     for (Camera* c : cameras()) views.push_back(c->view());
+    if (views != views_) {
+        views_ = views;
+        ++viewsRevision_;
+    }
     // By index: a listener may add renderers.
     for (std::size_t i = 0; i < renderers_.size(); ++i) {
         Renderer* r = renderers_[i];
@@ -87,15 +91,24 @@ void RenderWorld::UpdateVisibility() {
         if (!views.empty() && r->lodHiddenInPass_ != pass && Shown(*r)) {
             const Transform& t = r->transform();
             Bounds local = r->localBounds();
-            Vector3 s = t.lossyScale();
-            Vector3 e = local.extents;
-            float radius = Vector3(e.x * std::fabs(s.x), e.y * std::fabs(s.y), e.z * std::fabs(s.z)).magnitude();
-            Vector3 center = t.TransformPoint(local.center);
-            for (const Camera::View& v : views)
-                if (v.Sees(center, radius)) {
-                    seen = true;
-                    break;
-                }
+            if (!r->sphereKnown_ || r->sphereStamp_ != t.worldStamp() || !(local == r->sphereOf_)) {
+                Vector3 s = t.lossyScale();
+                Vector3 e = local.extents;
+                r->sphereRadius_ =
+                    Vector3(e.x * std::fabs(s.x), e.y * std::fabs(s.y), e.z * std::fabs(s.z)).magnitude();
+                r->sphereCenter_ = t.TransformPoint(local.center);
+                r->sphereOf_ = local;
+                r->sphereStamp_ = t.worldStamp();
+                r->sphereKnown_ = true;
+                r->sightRevision_ = 0;
+            }
+            if (r->sightRevision_ != viewsRevision_) {
+                r->sphereSeen_ = std::any_of(views.begin(), views.end(), [&](const Camera::View& v) {
+                    return v.Sees(r->sphereCenter_, r->sphereRadius_);
+                });
+                r->sightRevision_ = viewsRevision_;
+            }
+            seen = r->sphereSeen_;
         }
         if (seen == r->visible_) continue;
         r->visible_ = seen;

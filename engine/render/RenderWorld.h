@@ -6,6 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
@@ -64,6 +65,10 @@ private:
     // they are kept without the cost of handles.
     std::vector<Renderer*> renderers_;
     std::uint64_t passes_ = 0;
+    // The cameras' views of the last pass, and a count that moves on when they change: a
+    // renderer that stood still keeps what it saw while the views hold.
+    std::vector<Camera::View> views_;
+    std::uint64_t viewsRevision_ = 1;
     std::vector<Handle<Camera>> cameras_;
     std::vector<Handle<LODGroup>> groups_;
     std::map<std::string, MaterialPtr, std::less<>> materials_;

@@ -112,6 +112,16 @@ TEST_F(LodTest, VisibilityFollowsTheCameraAndIsAnnouncedOnChange) {
     Frame();
     EXPECT_EQ(watcher->shown, 2);
     EXPECT_EQ(watcher->hidden, 1);
+
+    // The camera holds still: what moves, by itself or with its parent, is seen anew.
+    coarse->transform().parent()->SetPosition({0, 0, -5});
+    Frame();
+    EXPECT_FALSE(coarse->isVisible());
+    coarse->transform().SetLocalPosition({0, 0, 10});
+    Frame();
+    EXPECT_TRUE(coarse->isVisible());
+    EXPECT_EQ(watcher->hidden, 2);
+    EXPECT_EQ(watcher->shown, 3);
 }
 
 TEST(LodSceneTest, GroupsAndMeshesFromASceneFile) {
