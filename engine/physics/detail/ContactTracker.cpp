@@ -45,6 +45,7 @@ bool Ready(const ColliderEntry& e) { return Started(&e.collider->gameObject()) &
 
 void ContactTracker::Update(PhysicsScene& scene) {
     Collect(scene);
+    lastSync_ = scene.syncs();
     Merge(scene);
     Dispatch();
 }
@@ -73,7 +74,12 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 // Triggers need a rigid body on one side.
                 if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
                 if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
-                if (!Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b))) return;
+                // A pair that overlapped and where neither side changed since still does:
+                // a seated crowd is hundreds of these.
+                bool still = PhysicsScene::StillSince(a, lastSync_) && PhysicsScene::StillSince(b, lastSync_);
+                if (!(still && StillActive(a, b)) &&
+                    !Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b)))
+                    return;
                 Found(&a, &b, true, nullptr);
             });
         });

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the physics layer: which collider pairs overlap or touch, step after step,
 // and the notifications their changes send.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,10 @@ private:
     void Dispatch();
     void Reindex();
     bool StillActive(const Pair& p) const { return index_.Find(p.key) != PairIndex::kNone; }
+    bool StillActive(const ColliderEntry& x, const ColliderEntry& y) const {
+        auto [lo, hi] = std::minmax(x.serial, y.serial);
+        return index_.Find(KeyOf(lo, hi, true)) != PairIndex::kNone;
+    }
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
     // This step's pairs in the order found (which is repeatable), each once; entries outlive
@@ -64,6 +69,7 @@ private:
     std::vector<Contact> contacts_;
     std::vector<Exit> exits_;
     std::uint64_t forgets_ = 0;  // pairs ended by a collider leaving
+    std::uint64_t lastSync_ = 0;  // the scene's sync the last update saw
 };
 
 }  // namespace engine::physics_detail

@@ -142,8 +142,32 @@ ColliderState PhysicsScene::Read(const ColliderEntry& e) const {
     return s;
 }
 
+// Read, and note what it was read from.
+void PhysicsScene::ReadFresh(ColliderEntry& e, ColliderState& into) const {
+    const Collider& c = *e.collider;
+    const Transform& t = c.transform();
+    bool still = e.stamp == t.worldStamp() && c.center == e.center && Placed(e) &&
+                 !(e.attached && e.attached->dynamic);
+    if (still) {
+        into = e.state;
+        into.geometry = c.Geometry(e.scale);
+        into.layer = c.gameObject().layer();
+        into.trigger = c.isTrigger;
+        into.material = c.material;
+        return;
+    }
+    into = Read(e);
+    e.stamp = t.worldStamp();
+    e.center = c.center;
+    e.scale = t.lossyScale();
+}
+
 void PhysicsScene::Place(ColliderEntry& e) {
+    e.changedAt = syncs_ + 1;  // new to whatever looks next
     e.state = Read(e);
+    e.stamp = e.collider->transform().worldStamp();
+    e.center = e.collider->center;
+    e.scale = e.collider->transform().lossyScale();
     e.shape = MakeShape(e.state.geometry);
     BodyEntry* b = e.attached;
     if (b && b->dynamic && !e.state.trigger) {
@@ -176,6 +200,7 @@ void PhysicsScene::SetTrigger(ColliderEntry& e) {
     bool moving = e.attached && !e.state.trigger;
     if (moving && !o.isActive()) o.setInterpolationWorldTransform(o.getWorldTransform());
     o.forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    e.resting = false;
 }
 
 void PhysicsScene::Unplace(ColliderEntry& e) {
@@ -213,6 +238,7 @@ void PhysicsScene::ReplaceShape(ColliderEntry& e, const ColliderGeometry& g) {
 // --- the step
 
 void PhysicsScene::Sync() {
+    ++syncs_;
     bool all = std::exchange(attachmentsDirty_, false);
     for (auto& e : colliders_) {
         // A body came or went, the collider was moved to another parent, or it is new.
@@ -235,7 +261,8 @@ void PhysicsScene::Sync() {
 
 void PhysicsScene::SyncCollider(ColliderEntry& e) {
     if (!Placed(e)) return Place(e);
-    ColliderState s = Read(e);
+    ColliderState s;
+    ReadFresh(e, s);
     bool wantCompound = e.attached && e.attached->dynamic && !s.trigger;
     if (wantCompound != (e.compoundOf != nullptr)) {
         Unplace(e);
@@ -243,6 +270,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
         return;
     }
     if (e.object && (s.trigger != e.state.trigger || s.layer != e.state.layer)) {
+        e.changedAt = syncs_;
         e.state.trigger = s.trigger;
         e.object->getBroadphaseHandle()->m_collisionFilterGroup = int(LayerBit(s.layer));
         SetTrigger(e);
@@ -251,6 +279,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
     bool reshaped = !(s.geometry == e.state.geometry) || !(s.material == e.state.material);
     bool moved = !(s.pose == e.state.pose);
     bool movedInBody = !(s.relative == e.state.relative);
+    if (reshaped || moved || movedInBody) e.changedAt = syncs_;
     e.state = s;
     if (e.compoundOf) {
         if (reshaped) ReplaceShape(e, s.geometry);
@@ -276,9 +305,11 @@ void PhysicsScene::RestWhenStill(ColliderEntry& e, bool moving) {
     if (moving) {
         // Asleep, it kept its last pose as the step's start: the velocity comes out right.
         if (!o.isActive()) o.forceActivationState(DISABLE_DEACTIVATION);
+        e.resting = false;
         return;
     }
-    if (movedBefore || !o.isActive()) return;
+    if (movedBefore || e.resting) return;  // the Bullet object is left untouched
+    e.resting = true;
     o.setLinearVelocity(btVector3(0, 0, 0));
     o.setAngularVelocity(btVector3(0, 0, 0));
     o.forceActivationState(ISLAND_SLEEPING);

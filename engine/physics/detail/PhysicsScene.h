@@ -44,6 +44,12 @@ struct ColliderEntry {
     int childIndex = -1;
     ColliderState state;
     bool movedInLastSync = false;  // a kinematic solid's: the step after a move gives it velocity
+    bool resting = false;          // put to sleep while still
+    std::uint64_t changedAt = 0;   // the sync that last moved, reshaped or re-flagged it
+    // What the state was read from, so that a collider whose object stood still is read
+    // without its pose.
+    std::uint32_t stamp = 0;
+    Vector3 center, scale;
 };
 
 struct BodyEntry {
@@ -125,6 +131,13 @@ public:
     const btDiscreteDynamicsWorld& world() const { return *world_; }
     const std::vector<std::unique_ptr<ColliderEntry>>& colliders() const { return colliders_; }
     const std::vector<std::unique_ptr<BodyEntry>>& bodies() const { return bodies_; }
+    // Counts the syncs; with ColliderEntry::changedAt it tells what stood still since.
+    std::uint64_t syncs() const { return syncs_; }
+    // Whether the collider's shape and pose are as they were after the given sync (false for
+    // what moves with a dynamic body, which the step itself moves).
+    static bool StillSince(const ColliderEntry& e, std::uint64_t sync) {
+        return e.object && !(e.attached && e.attached->dynamic) && e.changedAt <= sync;
+    }
 
 private:
     // Bullet works out contacts only for pairs that push each other; the trigger pairs'
@@ -151,6 +164,7 @@ private:
 
     BodyEntry* Resolve(const Collider& c, const BodyEntry* excluded = nullptr) const;
     ColliderState Read(const ColliderEntry& e) const;
+    void ReadFresh(ColliderEntry& e, ColliderState& into) const;
     void Place(ColliderEntry& e);
     void Unplace(ColliderEntry& e);
     void SyncCollider(ColliderEntry& e);
@@ -180,6 +194,7 @@ private:
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
     std::vector<ColliderEntry*> pending_;
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t syncs_ = 0;
     bool attachmentsDirty_ = false;
 };
 

@@ -142,5 +142,28 @@ TEST_F(QueryTest, InactiveObjectsAreAbsentAndMovesShowAfterTheStep) {
     EXPECT_EQ(Names(physics().RaycastAll(eye, Vector3::forward(), 2.0f)), Log{});
 }
 
+// Fields changed by code on a collider that does not move take effect in the next step.
+TEST_F(QueryTest, ResizedAndRecentredCollidersShowAfterTheStep) {
+    auto* wall = static_cast<BoxCollider*>(Find("Wall")->GetComponent<Collider>());
+    Frames(3);
+    auto above = [&] { return Names(physics().OverlapSphere({0, 4, 6}, 0.1f)); };
+    EXPECT_EQ(above(), Log{});
+    wall->size = {4, 7, 1};
+    Frames();
+    EXPECT_EQ(above(), Log{"Wall"});
+    wall->size = {4, 4, 1};
+    wall->center = {0, 3, 0};
+    Frames();
+    EXPECT_EQ(above(), Log{"Wall"});
+    wall->center = {0, 0, 0};
+    wall->isTrigger = true;
+    Frames();
+    EXPECT_EQ(above(), Log{});
+    EXPECT_TRUE(physics().OverlapSphere({0, 1, 6}, 0.1f).at(0).get() == wall);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 1, 5.2f}, Vector3::forward(), hit));
+    EXPECT_TRUE(hit.isTrigger);
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -41,6 +41,22 @@ TEST_F(TriggerTest, ScalingByCodeEntersAndLeaves) {
     mover->transform().SetLocalScale({1, 1, 1});
     Frames();
     EXPECT_EQ(Take(zone), Log{"exit Mover"});
+
+    // Both still for a while, then the zone alone changes: its size, then nothing but a
+    // move that a query synced in the middle of a frame.
+    mover->transform().SetPosition({0.8f, 0, 0});
+    Frames(3);
+    EXPECT_EQ(Take(zone), Log{"enter Mover"});
+    zone->size = {0.2f, 1, 1};
+    Frames();
+    EXPECT_EQ(Take(zone), Log{"exit Mover"});
+    zone->size = {1, 1, 1};
+    Frames(3);
+    EXPECT_EQ(Take(zone), Log{"enter Mover"});
+    zone->transform().SetPosition({-0.22f, 0, 0});  // 2 cm clear: the bounds still meet
+    physics().SyncTransforms();
+    Frames();
+    EXPECT_EQ(Take(zone), Log{"exit Mover"});
 }
 
 // A zone that clears its flag at start, as the game's zones do: the enter of something
