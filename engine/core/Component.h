@@ -44,7 +44,9 @@ public:
 
     // Physics notifications (sent by the physics layer to both objects).
     virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
+    // The base stay notes that it is not overridden, so the physics layer stops sending it.
+    virtual void OnTriggerStay(Collider&) { hearsTriggerStay_ = false; }
+    bool hearsTriggerStay() const { return hearsTriggerStay_; }
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(const Collision&) {}
 
@@ -78,6 +80,7 @@ private:
     std::size_t stepSlot_ = 0;   // and in its list of those with a per-frame step
     bool hasUpdate_ = true;
     bool hasLateUpdate_ = true;
+    bool hearsTriggerStay_ = true;
 };
 
 }  // namespace engine

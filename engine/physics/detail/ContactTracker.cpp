@@ -25,6 +25,26 @@ void Notify(GameObject* target, F&& call) {
         if (Component* c = components[i].get(); c && !c->destroyRequested()) call(*c);
 }
 
+// A stay, to the object's components that may hear it.
+void Stay(GameObject* target, StayHearers& hearers, Collider& other) {
+    if (!target || target->destroyRequested() || !target->activeInHierarchy()) return;
+    if (hearers.revision != target->componentsRevision()) {
+        hearers.revision = target->componentsRevision();
+        hearers.list.clear();
+        for (auto& c : target->components())
+            if (c->hearsTriggerStay()) hearers.list.push_back(c.get());
+    }
+    bool deaf = false;
+    // By index: the list is rebuilt only at the next stay after the components change.
+    for (std::size_t i = 0; i < hearers.list.size(); ++i) {
+        Component* c = hearers.list[i];
+        if (c->destroyRequested()) continue;
+        c->OnTriggerStay(other);
+        deaf = deaf || !c->hearsTriggerStay();
+    }
+    if (deaf) std::erase_if(hearers.list, [](Component* c) { return !c->hearsTriggerStay(); });
+}
+
 template <class F>
 void NotifySide(Collider& self, GameObject* body, F&& call) {
     Notify(&self.gameObject(), call);
@@ -162,14 +182,23 @@ void ContactTracker::Dispatch() {
         NotifySide(b, bodyB, [&](Component& c) { toB(c, a); });
     };
     auto enter = [](Component& c, Collider& other) { c.OnTriggerEnter(other); };
-    auto stay = [](Component& c, Collider& other) { c.OnTriggerStay(other); };
+    auto stay = [&](const Pair& p) {
+        auto side = [](ColliderEntry& self, Collider& other) {
+            Stay(&self.collider->gameObject(), self.hearers, other);
+            if (GameObject* body = BodyObject(self)) Stay(body, self.attached->hearers, other);
+        };
+        if (!live(p)) return;
+        side(*p.a, *p.b->collider);
+        if (!live(p)) return;
+        side(*p.b, *p.a->collider);
+    };
 
     Send(exits_);
     for (std::uint32_t i : enters_) both(found_[i], enter, enter);
     for (const Contact& k : contacts_)
         both(k.pair, [&](Component& c, Collider&) { c.OnCollisionEnter(k.forA); },
              [&](Component& c, Collider&) { c.OnCollisionEnter(k.forB); });
-    for (std::uint32_t i : stays_) both(found_[i], stay, stay);
+    for (std::uint32_t i : stays_) stay(found_[i]);
 }
 
 std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e) {

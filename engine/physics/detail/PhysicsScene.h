@@ -22,6 +22,14 @@ namespace engine::physics_detail {
 
 struct BodyEntry;
 
+// The components of an object that may hear a trigger stay, as of a revision of its
+// component list: a stay goes out every frame for every pair, to a handful of listeners
+// among many components.
+struct StayHearers {
+    std::uint64_t revision = ~std::uint64_t(0);
+    std::vector<Component*> list;
+};
+
 // A collider as last read from its component and transform.
 struct ColliderState {
     ColliderGeometry geometry;
@@ -46,6 +54,7 @@ struct ColliderEntry {
     bool movedInLastSync = false;  // a kinematic solid's: the step after a move gives it velocity
     bool resting = false;          // put to sleep while still
     std::uint64_t changedAt = 0;   // the sync that last moved, reshaped or re-flagged it
+    StayHearers hearers;           // of the collider's object
     // What the state was read from, so that a collider whose object stood still is read
     // without its pose.
     std::uint32_t stamp = 0;
@@ -66,6 +75,7 @@ struct BodyEntry {
     btVector3 sweepCentre{0, 0, 0};     // local
     float sweepRadius = 0, sweepThreshold = 0;
     int layer = 0;
+    StayHearers hearers;  // of the body's object, for its colliders on other objects
     bool useGravity = true, freezeRotation = false;
     float mass = 1;
 };

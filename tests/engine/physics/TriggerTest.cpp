@@ -22,13 +22,21 @@ TEST_F(TriggerTest, KinematicBoxMovedByCodeEntersStaysAndExits) {
     EXPECT_EQ(Heard(zone).stays, 3);
     EXPECT_EQ(Heard(mover).stays, 3);
     EXPECT_EQ(Take(zone), Log{});
+    auto* late = zone->gameObject().AddComponent<Listener>();  // joins while the pair stays
+    Frames();
+    EXPECT_EQ(late->stays, 1);
+    Handle<Listener> gone(late);
+    world.Destroy(late);
+    Frames();
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(Heard(zone).stays, 5);
 
     mover->transform().SetPosition({1.2f, 0, 0});  // 0.2 m clear
     Frames();
     EXPECT_EQ(Take(zone), Log{"exit Mover"});
     EXPECT_EQ(Take(mover), Log{"exit Zone"});
     Frames();
-    EXPECT_EQ(Heard(zone).stays, 3);
+    EXPECT_EQ(Heard(zone).stays, 5);
 }
 
 TEST_F(TriggerTest, ScalingByCodeEntersAndLeaves) {
