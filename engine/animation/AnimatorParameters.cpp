@@ -5,6 +5,7 @@
 namespace engine {
 
 void AnimatorParameters::Reset(const AnimatorController* controller) {
+    ++revision_;
     controller_ = controller;
     values_.clear();
     if (!controller) return;
@@ -19,12 +20,14 @@ void AnimatorParameters::Reset(const AnimatorController* controller) {
 
 void AnimatorParameters::DampFloat(int i, float target, float dampTime, float deltaTime) {
     Slot& v = values_[std::size_t(i)];
+    float was = v.f;
     if (dampTime <= 0.0f) {
         v.f = target;
         v.velocity = 0.0f;
-        return;
+    } else {
+        v.f = Mathf::SmoothDamp(v.f, target, v.velocity, dampTime, deltaTime);
     }
-    v.f = Mathf::SmoothDamp(v.f, target, v.velocity, dampTime, deltaTime);
+    if (v.f != was) ++revision_;
 }
 
 bool AnimatorParameters::Holds(const AnimatorCondition& c) const {
@@ -50,8 +53,11 @@ bool AnimatorParameters::Holds(const AnimatorTransition& t) const {
 
 void AnimatorParameters::Consume(const AnimatorTransition& t) {
     for (auto& c : t.conditions)
-        if (controller_->parameters()[std::size_t(c.parameter)].type == AnimatorParameterType::Trigger)
+        if (controller_->parameters()[std::size_t(c.parameter)].type == AnimatorParameterType::Trigger &&
+            values_[std::size_t(c.parameter)].b) {
             values_[std::size_t(c.parameter)].b = false;
+            ++revision_;
+        }
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
@@ -15,13 +16,23 @@ public:
     int GetInt(int i) const { return values_[std::size_t(i)].i; }
     bool GetBool(int i) const { return values_[std::size_t(i)].b; }
     void SetFloat(int i, float v) {
-        values_[std::size_t(i)].f = v;
-        values_[std::size_t(i)].velocity = 0.0f;
+        Slot& s = values_[std::size_t(i)];
+        if (s.f != v) ++revision_;
+        s.f = v;
+        s.velocity = 0.0f;
     }
     // Approaches the target over about dampTime seconds; 0 sets it at once.
     void DampFloat(int i, float target, float dampTime, float deltaTime);
-    void SetInt(int i, int v) { values_[std::size_t(i)].i = v; }
-    void SetBool(int i, bool v) { values_[std::size_t(i)].b = v; }
+    void SetInt(int i, int v) {
+        if (values_[std::size_t(i)].i != v) ++revision_;
+        values_[std::size_t(i)].i = v;
+    }
+    void SetBool(int i, bool v) {
+        if (values_[std::size_t(i)].b != v) ++revision_;
+        values_[std::size_t(i)].b = v;
+    }
+    // Moves on whenever a value changes: while it holds, so do the conditions.
+    std::uint64_t revision() const { return revision_; }
 
     bool Holds(const AnimatorCondition& c) const;
     bool Holds(const AnimatorTransition& t) const;
@@ -37,6 +48,7 @@ private:
         float velocity = 0.0f;  // of the damped approach
     };
     std::vector<Slot> values_;
+    std::uint64_t revision_ = 0;
     const AnimatorController* controller_ = nullptr;
 };
 

@@ -105,8 +105,11 @@ void LayerPlayer::Start(int destination, double duration) {
 
 const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const AnimatorParameters& params,
                                             double before) const {
+    if (params.revision() == quietRevision_ && current_ == quietState_ && &layer == quietLayer_) return nullptr;
     const AnimatorState& s = layer.states[std::size_t(current_)];
+    bool timed = false;
     auto ready = [&](const AnimatorTransition& t) {
+        timed = timed || t.exitTime.has_value();
         return (!t.exitTime || ExitReached(s, *t.exitTime, before, time_)) && params.Holds(t);
     };
     // An any-state transition never restarts the state it leads to; it would fire again
@@ -115,6 +118,11 @@ const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const An
         if (t.destination != current_ && ready(t)) return &t;
     for (auto& t : s.transitions)
         if (ready(t)) return &t;
+    if (!timed) {
+        quietRevision_ = params.revision();
+        quietState_ = current_;
+        quietLayer_ = &layer;
+    }
     return nullptr;
 }
 

@@ -58,6 +58,11 @@ private:
     double elapsed_ = 0.0;
     double duration_ = 0.0;
     std::optional<Command> pending_;
+    // Where no transition could fire and none waits on time: until the parameters or the
+    // state change, none can.
+    mutable std::uint64_t quietRevision_ = ~std::uint64_t(0);
+    mutable int quietState_ = -1;
+    mutable const AnimatorLayer* quietLayer_ = nullptr;
 };
 
 }  // namespace engine

@@ -142,32 +142,32 @@ ColliderState PhysicsScene::Read(const ColliderEntry& e) const {
     return s;
 }
 
-// Read, and note what it was read from.
-void PhysicsScene::ReadFresh(ColliderEntry& e, ColliderState& into) const {
+// Nothing to do for a collider whose object stood still and whose fields hold: the common
+// case by far, so it is told without reading the pose or copying the state.
+bool PhysicsScene::SyncStill(ColliderEntry& e) {
     const Collider& c = *e.collider;
-    const Transform& t = c.transform();
-    bool still = e.stamp == t.worldStamp() && c.center == e.center && Placed(e) &&
-                 !(e.attached && e.attached->dynamic);
-    if (still) {
-        into = e.state;
-        into.geometry = c.Geometry(e.scale);
-        into.layer = c.gameObject().layer();
-        into.trigger = c.isTrigger;
-        into.material = c.material;
-        return;
-    }
-    into = Read(e);
+    if (!e.object || (e.attached && e.attached->dynamic) || e.stamp != c.transform().worldStamp() ||
+        !(c.center == e.center))
+        return false;
+    const ColliderState& was = e.state;
+    if (c.isTrigger != was.trigger || c.gameObject().layer() != was.layer || !(c.material == was.material) ||
+        !(c.Geometry(e.scale) == was.geometry))
+        return false;
+    if (e.attached && !was.trigger) RestWhenStill(e, false);
+    return true;
+}
+
+void PhysicsScene::Remember(ColliderEntry& e) {
+    const Transform& t = e.collider->transform();
     e.stamp = t.worldStamp();
-    e.center = c.center;
+    e.center = e.collider->center;
     e.scale = t.lossyScale();
 }
 
 void PhysicsScene::Place(ColliderEntry& e) {
     e.changedAt = syncs_ + 1;  // new to whatever looks next
     e.state = Read(e);
-    e.stamp = e.collider->transform().worldStamp();
-    e.center = e.collider->center;
-    e.scale = e.collider->transform().lossyScale();
+    Remember(e);
     e.shape = MakeShape(e.state.geometry);
     BodyEntry* b = e.attached;
     if (b && b->dynamic && !e.state.trigger) {
@@ -261,8 +261,9 @@ void PhysicsScene::Sync() {
 
 void PhysicsScene::SyncCollider(ColliderEntry& e) {
     if (!Placed(e)) return Place(e);
-    ColliderState s;
-    ReadFresh(e, s);
+    if (SyncStill(e)) return;
+    ColliderState s = Read(e);
+    Remember(e);
     bool wantCompound = e.attached && e.attached->dynamic && !s.trigger;
     if (wantCompound != (e.compoundOf != nullptr)) {
         Unplace(e);

@@ -174,7 +174,8 @@ private:
 
     BodyEntry* Resolve(const Collider& c, const BodyEntry* excluded = nullptr) const;
     ColliderState Read(const ColliderEntry& e) const;
-    void ReadFresh(ColliderEntry& e, ColliderState& into) const;
+    bool SyncStill(ColliderEntry& e);
+    void Remember(ColliderEntry& e);
     void Place(ColliderEntry& e);
     void Unplace(ColliderEntry& e);
     void SyncCollider(ColliderEntry& e);
