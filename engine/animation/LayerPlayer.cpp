@@ -105,12 +105,19 @@ void LayerPlayer::Start(int destination, double duration) {
 
 const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const AnimatorParameters& params,
                                             double before) const {
-    if (params.revision() == quietRevision_ && current_ == quietState_ && &layer == quietLayer_) return nullptr;
     const AnimatorState& s = layer.states[std::size_t(current_)];
-    bool timed = false;
+    if (params.revision() == quietRevision_ && current_ == quietState_ && &layer == quietLayer_) {
+        for (const AnimatorTransition* t : waiting_)
+            if (ExitReached(s, *t->exitTime, before, time_)) return t;
+        return nullptr;
+    }
+    waiting_.clear();
+    quietRevision_ = ~std::uint64_t(0);  // set again below once the scan finds nothing
     auto ready = [&](const AnimatorTransition& t) {
-        timed = timed || t.exitTime.has_value();
-        return (!t.exitTime || ExitReached(s, *t.exitTime, before, time_)) && params.Holds(t);
+        if (!params.Holds(t)) return false;
+        if (!t.exitTime || ExitReached(s, *t.exitTime, before, time_)) return true;
+        waiting_.push_back(&t);
+        return false;
     };
     // An any-state transition never restarts the state it leads to; it would fire again
     // on every update while its condition holds.
@@ -118,11 +125,9 @@ const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const An
         if (t.destination != current_ && ready(t)) return &t;
     for (auto& t : s.transitions)
         if (ready(t)) return &t;
-    if (!timed) {
-        quietRevision_ = params.revision();
-        quietState_ = current_;
-        quietLayer_ = &layer;
-    }
+    quietRevision_ = params.revision();
+    quietState_ = current_;
+    quietLayer_ = &layer;
     return nullptr;
 }
 

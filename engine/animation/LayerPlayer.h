@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <vector>
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/animation/AnimatorParameters.h"
@@ -58,11 +59,12 @@ private:
     double elapsed_ = 0.0;
     double duration_ = 0.0;
     std::optional<Command> pending_;
-    // Where no transition could fire and none waits on time: until the parameters or the
-    // state change, none can.
+    // Until the parameters or the state change, only the transitions whose conditions held
+    // and that wait on the state's time can fire.
     mutable std::uint64_t quietRevision_ = ~std::uint64_t(0);
     mutable int quietState_ = -1;
     mutable const AnimatorLayer* quietLayer_ = nullptr;
+    mutable std::vector<const AnimatorTransition*> waiting_;
 };
 
 }  // namespace engine

@@ -109,6 +109,21 @@ TEST_F(AnimatorTest, ALoopTakesAnExitTimeTransitionAtTheNextPassOfItsExitPoint) 
     EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Fidget"));
 }
 
+// While a transition waits for its exit point, its condition still counts at that point.
+TEST_F(AnimatorTest, AWaitingExitTimeTransitionRereadsItsCondition) {
+    Frames(60);
+    animator->SetInteger("IdleVariant", 3);
+    Frames(60);  // 1.2: waiting for 1.5
+    animator->SetInteger("IdleVariant", 0);
+    Frames(40);  // past 1.5
+    EXPECT_TRUE(Current().IsName("Idle"));
+    EXPECT_FALSE(animator->IsInTransition(0));
+    animator->SetInteger("IdleVariant", 3);
+    animator->SetBool("Seated", true);  // no exit time: at once
+    Frame();
+    EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("SitDown") || Current().IsName("SitDown"));
+}
+
 TEST_F(AnimatorTest, AOneShotStateLeavesAtItsExitTime) {
     Frame([&] { animator->SetFloat("Direction", 90.0f); });
     animator->SetFloat("Direction", 0.0f);
