@@ -263,9 +263,10 @@ void World::DestroyComponentNow(Component* c) {
     DropStepper(c);
     std::erase(startQueue_, c);
     std::erase(awakeBatch_, c);
-    auto& list = c->gameObject_->components_;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
-    ++c->gameObject_->componentsRevision_;
+    GameObject* go = c->gameObject_;
+    ++go->componentsRevision_;
+    auto& list = go->components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());  // c is gone
 }
 
 // ---------------------------------------------------------------- lifecycle
