@@ -106,7 +106,8 @@ private:
     std::vector<Transform*> children_;
 
     // World placement, recomputed lazily from the parent's: queries happen far more
-    // often than moves, and most of the cabin never moves.
+    // often than moves, and most of the cabin never moves. Reads fill it, so transforms
+    // belong to the main thread.
     mutable bool stale_ = true;
     std::uint32_t stamp_ = 0;
     mutable Quaternion worldRotation_;
