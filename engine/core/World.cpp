@@ -1,9 +1,9 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <utility>
 #include <exception>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -266,7 +266,8 @@ void World::DestroyComponentNow(Component* c) {
     GameObject* go = c->gameObject_;
     ++go->componentsRevision_;
     auto& list = go->components_;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());  // c is gone
+    // This frees c.
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
 }
 
 // ---------------------------------------------------------------- lifecycle
