@@ -1,13 +1,20 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 // The small documents of our own next to these tests (also the fuzzer's seeds).
-inline std::filesystem::path SampleFolder() { return std::filesystem::path(__FILE__).parent_path() / "documents"; }
+// The tests' folder sits beside the assets that ctest names; a compiler cache may leave
+// __FILE__ relative to a build folder.
+inline std::filesystem::path SampleFolder() {
+    if (const char* assets = std::getenv("CABINDRILL_ASSETS"))
+        return std::filesystem::path(assets).parent_path() / "tests" / "game" / "scenario" / "documents";
+    return std::filesystem::path(__FILE__).parent_path() / "documents";
+}
 
 inline std::string SampleText(const std::string& name) {
     std::ifstream in(SampleFolder() / (name + ".xml"), std::ios::binary);
