@@ -203,8 +203,9 @@ void DBManager::Awake() {
         auto file = fileName;
         engine::WorkerThreads::Start(
             [file] {
+                // Appending: a record saved right after the start may have taken the file first.
                 FileLock lock;
-                std::ofstream(file, std::ios::binary | std::ios::trunc);
+                std::ofstream(file, std::ios::binary | std::ios::app);
             },
             "record-log-create");
     }
