@@ -175,10 +175,10 @@ void UiPainter::DrawText(Frame& f, const ui::UiSystem::Item& item) {
     float groups = text.color.a > 0 ? item.alpha / text.color.a : 0;
     std::vector<ui::TextRun> runs = text.richText ? ui::ParseRichText(text.text, text.color, text.fontSize)
                                                   : std::vector<ui::TextRun>{{text.text, text.color, text.fontSize}};
-    // A button's label sits in its middle; other texts start at the top left.
+    // A button's label sits in its middle unless it is set to a side.
     const Transform* parent = text.transform().parent();
     bool label = parent && parent->gameObject().GetComponent<ui::Button>();
-    Vector2 align = label ? Vector2{0.5f, 0.5f} : Vector2{0, 0};
+    Vector2 align = TextAlign(text.alignment, label);
     DrawRuns(f, runs, CanvasScale(text.gameObject()), item.screenRect, align, groups);
 }
 
@@ -200,7 +200,7 @@ void UiPainter::DrawOverlays(Frame& f, GameObject& go) {
     if (auto* d = go.GetComponent<ui::Dropdown>(); d && d->isActiveAndEnabled() && d->isExpanded()) {
         f.list->PushClipRectFullScreen();
         int size = d->captionText ? d->captionText->fontSize : int(r.height * 0.5f / scale);
-        std::vector<Rect> rows = DropdownOptionRects(*d, f.height);
+        std::vector<Rect> rows = d->OptionRects(f.height);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             bool chosen = int(i) == d->value();
             f.list->AddRectFilled(f.TopLeft(rows[i]), f.BottomRight(rows[i]),
