@@ -39,6 +39,7 @@ RATE = 22050
 QUALITY = "0"          # Vorbis quality: small files, clear speech
 SENTENCE_GAP = 0.35    # pause between sentences that have no subtitle time to fill
 MAX_PEAK = 0.97       # of the decoded clip: no sample clips
+MAX_TEMPO = 1.4       # a sentence sped up further than this to fit its subtitle gets hard to follow
 SLOT_MARGIN = 0.3      # a timed sentence ends at least this long before its slot does
 UNTABLED = ("Sounds/Test/",)  # the decoder's own test tone, written by its test's script
 
@@ -62,13 +63,16 @@ def silence(s):
 
 
 def mix(dst, src, at=0.0, gain=1.0):
-    """Adds src into dst from `at` seconds on, growing dst when needed."""
+    """Adds src into dst from `at` seconds on, growing dst when needed. The last 15 ms of
+    src fade out, so a sound cut off before it has died away does not click."""
     start = frames(at)
     end = start + len(src)
     if end > len(dst):
         dst.extend([0.0] * (end - len(dst)))
+    fade = min(len(src), frames(0.015))
     for i, v in enumerate(src):
-        dst[start + i] += v * gain
+        left = len(src) - i
+        dst[start + i] += v * gain * (left / fade if left < fade else 1.0)
     return dst
 
 
@@ -404,7 +408,7 @@ def door_opening(rng, row):
     s = row["length"]
     out = mix(silence(s), thud(rng, 90, 0.08, 0.5, 600), 0.0, 0.7)
     mix(out, click(rng, 1800, 0.02, 0.15), 0.02)
-    hiss = shaped(high(white(rng, 0.8), 3000), decay(0.25, attack=0.03))
+    hiss = shaped(high(white(rng, 1.4), 3000), decay(0.25, attack=0.03))
     mix(out, normalized(hiss, 0.35), 0.15)
     creak = mix(band(tone(2.0, lambda t: 180 + 60 * math.sin(2 * math.pi * 0.7 * t)), 250, 2.0),
                 band(white(rng, 2.0), 350, 4.0), 0.0, 0.5)
@@ -535,7 +539,7 @@ def subtitle_time(sentence):
 
 
 def voice_line(row, speak):
-    voice = VOICES[row["voice"]]
+    voice = dict(VOICES[row["voice"]], **({"speed": row["speed"]} if "speed" in row else {}))
     say = row["say"]
     if row.get("length"):  # a subtitle spread over a longer clip: the sentences share it evenly
         if "italian" not in row:
@@ -553,7 +557,10 @@ def voice_line(row, speak):
         if slots:
             room = slots[i] - SLOT_MARGIN
             if seconds(len(spoken)) > room:
-                spoken = speak(text, voice, tempo=seconds(len(spoken)) / room)
+                tempo = seconds(len(spoken)) / room
+                if tempo > MAX_TEMPO:
+                    raise ClipError(f"{row['clip']}: {text!r} is too long for its {slots[i]:.2f} s of subtitle")
+                spoken = speak(text, voice, tempo=tempo)
             last = i == len(say) - 1
             spoken = fitted(spoken, slots[i]) if (row.get("loop") or row.get("length") or not last) else spoken
         else:
