@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kDefaultScene = "Boot";
+constexpr const char* kDefaultScene = "DM_Start";
 constexpr long kDefaultHeadlessFrames = 500;
 // A frame longer than this (a load, a debugger stop) counts as this long, so the
 // simulation never leaps.
