@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <stb_image.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
@@ -36,7 +38,11 @@ TexturePtr Texture::Load(std::string_view path) {
                         " (looked for .png, .jpg, .jpeg, .tga)");
         return nullptr;
     }
-    auto tex = std::make_shared<Texture>(LastSegment(path), std::string(path));
+    // The size comes from the file's header; a file that is no picture keeps 0 x 0 and the
+    // window says so when it reads the pixels.
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info(file->c_str(), &width, &height, &channels)) width = height = 0;
+    auto tex = std::make_shared<Texture>(LastSegment(path), std::string(path), width, height);
     cache.emplace(std::string(path), tex);
     return tex;
 }

@@ -8,8 +8,8 @@
 
 namespace engine {
 
-// A picture: a material's texture or an interface sprite. Headless, only its identity
-// is kept (name and resource path); the window backend reads the pixels from the path.
+// A picture: a material's texture or an interface sprite. Headless, its identity (name and
+// resource path) and size are kept; the window backend reads the pixels from the path.
 class Texture {
 public:
     Texture(std::string name, std::string path = "", int width = 0, int height = 0)

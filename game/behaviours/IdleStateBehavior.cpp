@@ -11,7 +11,7 @@
 #include "game/common/Utils.h"
 #include "game/effects/PassengerPersonalizationManager.h"
 #include "game/runtime/Passenger.h"
-#include "game/runtime/WaitBehavior.h"
+#include "game/behaviours/BehaviorSupport.h"
 
 using engine::Quaternion;
 using engine::Vector3;
