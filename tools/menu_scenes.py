@@ -4,18 +4,17 @@
     tools/menu_scenes.py [--check]
 
 The start-up scene, the menu (its pages, the nine level cards and their dots) and the
-plain pictures the pages use (toggles, radio buttons, medals) are generated here so that
+plain pictures the pages use beside the toggles of tools/gui_pictures.py (lock, maps, medals) are generated here so that
 the repeated parts stay alike and readable; --check compares instead of writing and
 fails when a committed file is out of date.
 """
 import argparse
 import pathlib
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from compact_json import dumps  # noqa: E402
+from gui_pictures import png as png_rgba  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
@@ -123,7 +122,7 @@ def card(k):
 def levels_page():
     strip = obj("LevelPanel", [rect(0, 10, 340, 440)], [card(k) for k in range(9)])
     points = obj("PointsPanel", [rect(0, -270, 9 * 40, 30)],
-                 [obj(f"Point{k}", [rect(-160 + 40 * k, 0, 22, 22), image(sprite="GUI/Radio_Deactive", raycast=False)])
+                 [obj(f"Point{k}", [rect(-160 + 40 * k, 0, 22, 22), image(sprite="Radio_Deactive", raycast=False)])
                   for k in range(9)])
     return page("Levels", [label("Heading", "选择关卡", 0, 300, 600, 60, 40, color=GOLD), strip, points,
                            back_button()])
@@ -145,22 +144,22 @@ def controls_page():
         obj("Slider", [rect(60, 110, 360, 40), image("#FFFFFF40"),
                        {"type": "Slider", "minValue": 0, "maxValue": 100, "wholeNumbers": True, "value": 50}]),
         label("Perc", "50%", 320, 110, 120, 50, 26),
-        switch("Toggle_X", -200, 0, "GUI/Toggle_Deactive", "反转水平视角"),
-        switch("Toggle_Y", -200, -100, "GUI/Toggle_Deactive", "反转垂直视角"),
+        switch("Toggle_X", -200, 0, "Toggle_Deactive", "反转水平视角"),
+        switch("Toggle_Y", -200, -100, "Toggle_Deactive", "反转垂直视角"),
     ]), back_button()])
 
 def graphics_page():
     return page("Graphics", [panel([
         label("Heading", "画质", 0, 220, 600, 60, 40, color=GOLD),
-        switch("Toggle_High", -200, 60, "GUI/Radio_Deactive", "高画质"),
-        switch("Toggle_Low", -200, -40, "GUI/Radio_Deactive", "低画质（更流畅）"),
+        switch("Toggle_High", -200, 60, "Radio_Deactive", "高画质"),
+        switch("Toggle_Low", -200, -40, "Radio_Deactive", "低画质（更流畅）"),
     ]), back_button()])
 
 def audio_page():
     return page("Audio", [panel([
         label("Heading", "字幕", 0, 220, 600, 60, 40, color=GOLD),
-        switch("Toggle_Enabled", -200, 60, "GUI/Radio_Deactive", "显示字幕"),
-        switch("Toggle_Disabled", -200, -40, "GUI/Radio_Deactive", "不显示字幕"),
+        switch("Toggle_Enabled", -200, 60, "Radio_Deactive", "显示字幕"),
+        switch("Toggle_Disabled", -200, -40, "Radio_Deactive", "不显示字幕"),
     ]), back_button()])
 
 def about_page():
@@ -236,11 +235,7 @@ def start_scene():
 
 def png(width, height, pixel):
     """A PNG of RGBA pixels given by pixel(x, y) -> (r, g, b, a), y down."""
-    raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    return png_rgba(width, height, [v for y in range(height) for x in range(width) for v in pixel(x, y)])
 
 def disc(size, ring, fill, ring_width=0.16, inner=None):
     c = (size - 1) / 2
@@ -249,15 +244,6 @@ def disc(size, ring, fill, ring_width=0.16, inner=None):
         if r > 1: return (0, 0, 0, 0)
         if r > 1 - ring_width: return ring
         if inner is not None and r < inner[1]: return inner[0]
-        return fill
-    return png(size, size, px)
-
-def box(size, border, fill, tick=None):
-    def px(x, y):
-        edge = min(x, y, size - 1 - x, size - 1 - y)
-        if edge < 5: return border
-        if tick and abs((y - size * 0.55) - (x - size * 0.35) * -0.9) < 4 and size * 0.2 < x < size * 0.45: return tick
-        if tick and abs((y - size * 0.7) + (x - size * 0.45) * 1.3) < 4 and size * 0.42 < x < size * 0.8: return tick
         return fill
     return png(size, size, px)
 
@@ -282,10 +268,6 @@ def map_picture(kind):
 
 WHITE_RGBA = (255, 255, 255, 255)
 PICTURES = {
-    "GUI/Toggle_Active.png": box(64, WHITE_RGBA, (39, 174, 96, 255), tick=WHITE_RGBA),
-    "GUI/Toggle_Deactive.png": box(64, WHITE_RGBA, (40, 50, 60, 255)),
-    "GUI/Radio_Active.png": disc(64, WHITE_RGBA, (40, 50, 60, 255), inner=((245, 197, 66, 255), 0.5)),
-    "GUI/Radio_Deactive.png": disc(64, WHITE_RGBA, (40, 50, 60, 255)),
     "GUI/Lock.png": lock(96),
     "GUI/Map320.png": map_picture("320"),
     "GUI/Map777.png": map_picture("777"),

@@ -66,10 +66,10 @@ void OpenSetting(const char* key) {
 void MobileMenuManager::Awake() {
     instance = this;
     EndFinishedMissions();
-    toggleActiveSprite = engine::Texture::Load("GUI/Toggle_Active");
-    toggleDeactiveSprite = engine::Texture::Load("GUI/Toggle_Deactive");
-    radioActiveSprite = engine::Texture::Load("GUI/Radio_Active");
-    radioDeactiveSprite = engine::Texture::Load("GUI/Radio_Deactive");
+    toggleActiveSprite = engine::Texture::Load("Toggle_Active");
+    toggleDeactiveSprite = engine::Texture::Load("Toggle_Deactive");
+    radioActiveSprite = engine::Texture::Load("Radio_Active");
+    radioDeactiveSprite = engine::Texture::Load("Radio_Deactive");
     touchedLevel = -1;
     levelStarting = false;
     BindControls();
