@@ -15,10 +15,11 @@ digest of its table row and of this script, its length and the digest of the fil
 the files, and looks for every clip name the code, the scenes and the scenarios use
 ("Sounds/..." literals, "clip" fields, audio-track ResourceName) among the assets.
 
-Needs the Debian packages espeak-ng, sox and libsox-fmt-all to write clips.
+Needs the Debian packages espeak-ng and sox to write clips.
 """
 import argparse
 import array
+import ast
 import hashlib
 import json
 import math
@@ -35,13 +36,17 @@ ROOT = Path(__file__).resolve().parent.parent
 TABLE = ROOT / "tools" / "sound_clips.json"
 ASSETS = ROOT / "assets"
 RECORD = ASSETS / "Sounds" / "Clips.json"
+UNTABLED = ("Sounds/Test/",)  # the decoder's own test tone, written by its test's script
+
+
+# ---------------------------------------------------------------- making the clips
+
 RATE = 22050
 QUALITY = "0"          # Vorbis quality: small files, clear speech
 SENTENCE_GAP = 0.35    # pause between sentences that have no subtitle time to fill
-MAX_PEAK = 0.97       # of the decoded clip: no sample clips
-MAX_TEMPO = 1.4       # a sentence sped up further than this to fit its subtitle gets hard to follow
+MAX_PEAK = 0.97        # of the decoded clip: no sample clips
+MAX_TEMPO = 1.4        # a sentence sped up further than this to fit its subtitle gets hard to follow
 SLOT_MARGIN = 0.3      # a timed sentence ends at least this long before its slot does
-UNTABLED = ("Sounds/Test/",)  # the decoder's own test tone, written by its test's script
 
 
 class ClipError(Exception):
@@ -627,8 +632,11 @@ def load_table():
 
 
 def row_digest(row):
-    # Only the making of the clips counts: the part of this script above the record.
-    script = Path(__file__).read_bytes().split(b"# " + b"-" * 64 + b" the record")[0]
+    # Only the making of the clips counts: the code of this script from its marker to the
+    # record's, as parsed, so comments and layout do not date the clips.
+    marker = "# " + "-" * 64
+    making = Path(__file__).read_text(encoding="utf-8").split(marker + " making the clips")[1]
+    script = ast.dump(ast.parse(making.split(marker + " the record")[0])).encode("utf-8")
     voice = VOICES.get(row.get("voice", ""), {})
     text = json.dumps([row, voice], sort_keys=True, ensure_ascii=False).encode("utf-8")
     return hashlib.sha256(script + b"\0" + text).hexdigest()[:16]
@@ -677,6 +685,8 @@ def check(rows):
         name = row["clip"]
         target = ASSETS / (name + ".ogg")
         entry = record.get(name)
+        if (ASSETS / (name + ".wav")).exists():
+            problems.append(f"{name}: a .wav beside the clip would be loaded in its place")
         if not target.exists():
             problems.append(f"{name}: no {target.relative_to(ROOT)}")
         elif not entry or entry.get("row") != row_digest(row):
@@ -711,7 +721,7 @@ def main():
             return 0 if check(rows) else 1
         for tool in ("espeak-ng", "sox"):
             if not shutil.which(tool):
-                raise ClipError(f"{tool} is needed to write clips (Debian packages espeak-ng, sox, libsox-fmt-all)")
+                raise ClipError(f"{tool} is needed to write clips (Debian packages espeak-ng and sox)")
         chosen = [r for r in rows if not args.clips or r["clip"] in args.clips]
         unknown = set(args.clips) - {r["clip"] for r in rows}
         if unknown:
