@@ -6,11 +6,13 @@
 
 Voice lines are spoken by espeak-ng, effects are synthesised here from seeded noise,
 tones and filters; sox resamples, filters the public-address voice and encodes Ogg
-Vorbis (mono, 22050 Hz). The same table and script give the same bytes: every random
-source is seeded from the clip's name and sox runs in repeatable mode.
+Vorbis, mono, at 22050 Hz (speech at 16000 Hz). The same table and script give the
+same bytes: every random source is seeded from the clip's name and sox runs in
+repeatable mode.
 
 Each clip goes to assets/<clip>.ogg; assets/Sounds/Clips.json records, per clip, a
-digest of its table row and of this script, its length and the digest of the file.
+digest of its table row and of the clip-making code, its length and the digest of the
+file.
 --check needs neither espeak-ng nor sox: it compares that record with the table and
 the files, and looks for every clip name the code, the scenes and the scenarios use
 ("Sounds/..." literals, "clip" fields, audio-track ResourceName) among the assets.
@@ -41,7 +43,8 @@ UNTABLED = ("Sounds/Test/",)  # the decoder's own test tone, written by its test
 
 # ---------------------------------------------------------------- making the clips
 
-RATE = 22050
+RATE = 22050           # of the synthesis, and of the effects' files
+SPEECH_RATE = 16000    # of the voices' files: speech needs no more, and decodes faster
 QUALITY = "0"          # Vorbis quality: small files, clear speech
 SENTENCE_GAP = 0.35    # pause between sentences that have no subtitle time to fill
 MAX_PEAK = 0.97        # of the decoded clip: no sample clips
@@ -589,7 +592,7 @@ def make_clip(row, work):
         x = normalized(fitted(x, row["length"]), 0.85)
     target = ASSETS / (row["clip"] + ".ogg")
     target.parent.mkdir(parents=True, exist_ok=True)
-    encode(x, target, work)
+    encode(x, target, work, SPEECH_RATE if "voice" in row or row.get("effect") in SPOKEN_EFFECTS else RATE)
     return seconds(len(x))
 
 
@@ -601,12 +604,12 @@ def decoded_peak(path):
     return max(abs(float(v)) for v in found)
 
 
-def encode(x, target, work):
+def encode(x, target, work, rate):
     """Vorbis overshoots the peaks of noisy sounds: such a clip is encoded again quieter."""
     wav = work / "clip.wav"
     for _ in range(4):
         write_wav(wav, x)
-        run("sox", "-R", str(wav), "-C", QUALITY, str(target))
+        run("sox", "-R", str(wav), "-r", str(rate), "-C", QUALITY, str(target))
         top = decoded_peak(target)
         if top <= MAX_PEAK:
             return
