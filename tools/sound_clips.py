@@ -530,7 +530,7 @@ class Speaker:
         if tempo > 1.0:
             chain += ["tempo", "-s", f"{tempo:.4f}"]
         if voice.get("filter") == "pa":
-            chain += ["highpass", "350", "lowpass", "3400", "overdrive", "6", "reverb", "25", "50", "60"]
+            chain += ["highpass", "350", "overdrive", "6", "lowpass", "3400", "reverb", "25", "50", "60"]
         chain += ["silence", "1", "0.02", "0.5%", "reverse", "silence", "1", "0.02", "0.5%", "reverse", "norm", "-1"]
         run("sox", "-R", str(raw), "-c", "1", "-b", "16", str(out), *chain)
         return read_wav(out)
