@@ -15,7 +15,8 @@ digest of its table row and of the clip-making code, its length and the digest o
 file.
 --check needs neither espeak-ng nor sox: it compares that record with the table and
 the files, and looks for every clip name the code, the scenes and the scenarios use
-("Sounds/..." literals, "clip" fields, audio-track ResourceName) among the assets.
+("Sounds/..." literals, audio-track resource names in code and in the scenarios'
+ResourceName, the scenes' "clip" fields) among the assets.
 
 Needs the Debian packages espeak-ng and sox to write clips.
 """
@@ -658,10 +659,14 @@ def write_record(record):
     RECORD.write_text("{\n" + lines + "\n}\n", encoding="utf-8")
 
 
-def named_in_sources():
-    """Clip paths the code, scenes and scenarios load, with where each is named."""
+def named_in_sources(rows):
+    """Clip paths the code, scenes and scenarios load, with where each is named. In code,
+    a literal that begins with a folder of Sounds/ is an audio-track resource name
+    (the generator's "Crowd/..."), which the tracks look up below Sounds/."""
     names = {}
     literal = re.compile(r'"(Sounds/[A-Za-z0-9_./-]*[A-Za-z0-9_])"')
+    folders = "|".join(sorted({re.escape(r["clip"].split("/")[1]) for r in rows if r["clip"].count("/") > 1}))
+    resource_literal = re.compile(rf'"((?:{folders})/[A-Za-z0-9_./-]*[A-Za-z0-9_])"')
     comment = re.compile(r"(^|\s)//.*$", re.MULTILINE)
     for folder in ("engine", "game", "apps"):
         for path in sorted((ROOT / folder).rglob("*")):
@@ -669,6 +674,8 @@ def named_in_sources():
                 code = comment.sub("", path.read_text(encoding="utf-8", errors="replace"))
                 for m in literal.finditer(code):
                     names.setdefault(m.group(1), path.relative_to(ROOT))
+                for m in resource_literal.finditer(code):
+                    names.setdefault("Sounds/" + m.group(1), path.relative_to(ROOT))
     for path in sorted(ASSETS.rglob("*.json")):
         if path == RECORD:
             continue
@@ -703,7 +710,7 @@ def check(rows):
         rel = path.relative_to(ASSETS).with_suffix("").as_posix()
         if path.suffix in (".ogg", ".wav") and rel not in tabled and not rel.startswith(UNTABLED):
             problems.append(f"{path.relative_to(ROOT)}: not in the table")
-    for name, where in sorted(named_in_sources().items()):
+    for name, where in sorted(named_in_sources(rows).items()):
         if not any((ASSETS / (name + ext)).exists() for ext in (".ogg", ".wav")):
             problems.append(f"{name}: named in {where} but there is no such clip under assets/")
     for p in problems:
