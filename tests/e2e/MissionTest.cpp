@@ -209,11 +209,12 @@ TEST(MissionManagerTest, SuccessIsReportedOnceAndOnlyWhileTheClockRuns) {
     MissionWorld w;
     w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
     std::vector<GameOverCause> raised;
-    RuntimeLinks::gameOver = [&](GameOverCause cause, engine::Handle<Door>) {
+    auto record = [&](GameOverCause cause, engine::Handle<Door>) {
         raised.push_back(cause);
         return true;
     };
     SimulationManagerForMG* m = w.Load();
+    RuntimeLinks::gameOver = record;  // in place of the scene's game-over manager
     m->userPassenger->scenarioCompleted = true;
     for (int i = 0; i < 5; ++i) w.world.Step(0.02);
     EXPECT_EQ(raised, std::vector<GameOverCause>{GameOverCause::Success});
@@ -224,6 +225,7 @@ TEST(MissionManagerTest, SuccessIsReportedOnceAndOnlyWhileTheClockRuns) {
     nowhere.Hold<BrimlowEditorScenario>(Mission(PlaceType::Ocean));
     raised.clear();
     SimulationManagerForMG* stuck = nowhere.Load();
+    RuntimeLinks::gameOver = record;
     stuck->userPassenger->scenarioCompleted = true;
     for (int i = 0; i < 50; ++i) nowhere.world.Step(0.02);
     EXPECT_FALSE(stuck->simulationStarted);
