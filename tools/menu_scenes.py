@@ -231,6 +231,100 @@ def start_scene():
             "objects": [{"name": "Starter", "components": [{"type": "DunmereStarterMobile"}]},
                         {"name": "SocialWrapper", "components": [{"type": "SocialWrapper"}]}]}
 
+# ---------------------------------------------------------------- the knowledge test
+
+# Question, then its options in letter order; the answer key of the test manager ticks
+# the options marked with "*" (the mark is not shown).
+QUESTIONS = [
+    ("起飞前，以下哪些做法是正确的？（可多选）",
+     ["安全演示时继续看手机", "*找到离你最近的出口，数清到那里要经过几排座位", "*阅读座椅口袋里的安全须知卡",
+      "*坐下后系好安全带并调紧", "把大件行李放在脚边的过道上"]),
+    ("什么时候应该系好安全带？",
+     ["只在起飞和着陆时", "*坐在座位上时始终系好", "只在安全带指示灯亮起时", "只在遇到颠簸时"]),
+    ("客舱释压、氧气面罩落下时，应该怎么做？",
+     ["先帮身边的孩子戴上面罩", "等乘务员来了再戴", "用湿毛巾捂住口鼻", "*用力拉下面罩，先戴好自己的，再帮助他人",
+      "离开座位去找乘务员"]),
+    ("机组人员喊出“低头，弯腰，防冲击”时，你应该：",
+     ["站起来取行李", "解开安全带准备逃离", "*身体前倾，头部贴紧前排椅背或膝盖，双脚平放在地板上",
+      "靠在椅背上抬头看前方", "双手握住扶手", "抱住身边的人"]),
+    ("撤离时，关于随身行李哪些说法正确？（可多选）",
+     ["带上所有随身行李", "只带头顶行李架里的包", "*把所有行李留在飞机上", "*取行李会挡住过道，拖慢所有人的撤离",
+      "先取行李再穿救生衣", "把行李扔到滑梯下面"]),
+    ("水上迫降时，什么时候给救生衣充气？",
+     ["飞机还在空中时", "一穿上就立即充气", "在座位上等待时", "走到过道上时", "*离开飞机、到了出口外面时",
+      "永远不需要充气"]),
+    ("客舱里出现浓烟时，正确的做法是？（可多选）",
+     ["站直身体快速奔跑", "*尽量压低身体前进", "*用衣物捂住口鼻", "停下来寻找个人物品", "打开头顶的阅读灯"]),
+    ("到达一个出口时，发现门外有火或水太高，应该：",
+     ["照样打开这个出口", "在门口等火熄灭", "回到自己的座位", "打开舱门跳下去", "*不要打开，转向另一个可用的出口"]),
+    ("从紧急滑梯撤离时，正确的做法是：",
+     ["坐在滑梯顶端慢慢滑下", "穿着高跟鞋跳上滑梯", "抱着行李滑下", "*跳上滑梯，双臂交叉在胸前，滑到底后立即离开",
+      "在滑梯顶端等其他人"]),
+    ("在大多数可以生还的飞机事故中，最重要的是：",
+     ["坐在飞机前部", "*迅速而正确地撤离", "带上自己的证件", "等救援人员进入客舱", "留在座位上不动"]),
+    ("飞机停稳、撤离开始前，应该怎么做？（可多选）",
+     ["马上站起来打开最近的门", "先给家人打电话", "*听从机组人员的指示", "*看清出口外是否有火或水",
+      "收拾好个人物品"]),
+    ("撤离到飞机外面以后，应该怎么做？（可多选）",
+     ["*远离飞机，走到上风方向", "回飞机里取行李", "*听从救援人员的指挥，留在安全距离以外", "站到机翼下面躲避",
+      "在滑梯底部停留"]),
+]
+
+# The key as the test manager holds it, and its option counts: the marks above must agree.
+KEY = ["BCD", "B", "D", "C", "CD", "E", "BC", "E", "D", "B", "CD", "AC"]
+OPTION_COUNTS = [5, 4, 5, 6, 6, 6, 5, 5, 5, 5, 5, 5]
+for _q, (_text, _options) in enumerate(QUESTIONS):
+    assert len(_options) == OPTION_COUNTS[_q], f"question {_q + 1} has {len(_options)} options"
+    assert "".join("ABCDEF"[o] for o, t in enumerate(_options) if t.startswith("*")) == KEY[_q], f"question {_q + 1}"
+
+def question_page(q):
+    text_, options = QUESTIONS[q]
+    rows = []
+    for o, option in enumerate(options):
+        rows.append(obj(f"Answer_{q * 10 + o}", [rect(-380, 120 - 62 * o, 52, 52), image(sprite="Toggle_Deactive"),
+                                                  {"type": "Button"}],
+                        [obj("Caption", [rect(420, 0, 740, 56), text(f"{'ABCDEF'[o]}  {option.lstrip('*')}", 22, "Left")])]))
+    following = f"Question_{q + 2}" if q + 1 < len(QUESTIONS) else "Results"
+    return page(f"Question_{q + 1}", [panel([
+        label("Number", f"问题 {q + 1} / {len(QUESTIONS)}", 0, 240, 600, 40, 24, color=GOLD),
+        label("QuestionText", text_, 0, 190, 840, 70, 26, "Left"),
+        *rows,
+        button(f"To{following}", "下一题" if q + 1 < len(QUESTIONS) else "完成", 320, -230, 200, 56),
+    ], 1000, 560)], group=False)
+
+def request_page(name, heading, body):
+    return page(name, [panel([
+        label("Heading", heading, 0, 200, 800, 60, 36, color=GOLD),
+        label("RequestText", body, 0, 50, 780, 160, 26),
+        button("ToQuestion_1", "开始测试", 0, -110),
+        button("QuitButton", "以后再说", 0, -190),
+    ])], group=False)
+
+def test_scene():
+    pages = [request_page("RequestFirst", "客舱安全知识测试",
+                          "在开始演练之前，请回答12个关于客舱安全的问题。每题至少选择一个答案，有的题目有多个正确答案。"),
+             request_page("RequestSecond", "再测一次",
+                          "你已经完成了几次演练。请再回答一次这12个问题，看看你学到了什么。")]
+    pages += [question_page(q) for q in range(len(QUESTIONS))]
+    pages.append(page("Results", [panel([
+        label("Heading", "测试结果", 0, 200, 600, 60, 36, color=GOLD),
+        label("ResultText", "", 0, 60, 780, 80, 34),
+        label("Advice", "记住：系好安全带，听从机组人员，放弃行李，低姿穿过烟雾，只在机外给救生衣充气。",
+              0, -50, 780, 100, 22),
+        button("QuitButton", "返回菜单", 0, -190),
+    ])], group=False))
+    block = label("BlockNext", "请至少选择一个答案", 0, -300, 600, 40, 24, color="#FF8A65FF")
+    exit_panel = obj("Request_Exit", [rect(0, 0, 640, 300), image("#0B1B2CF8")], [
+        label("ExitText", "要退出测试吗？已回答的问题会被提交。", 0, 70, 580, 90, 26),
+        button("ResumeButton", "继续测试", -150, -80, 240, 60),
+        button("QuitButton", "退出", 150, -80, 240, 60, color="#C0392BFF"),
+    ])
+    gui = obj("TestGUI", [{"type": "Canvas"}, stretch(), image("#163A5FFF", raycast=False)], pages + [block, exit_panel])
+    manager = {"name": "TestManager", "components": [
+        {"type": "DMKnowledgeTestManager", "requestFirst": "TestGUI/RequestFirst",
+         "requestSecond": "TestGUI/RequestSecond"}]}
+    return {"comment": "The safety knowledge test. Written by tools/menu_scenes.py.", "objects": [gui, manager]}
+
 # ---------------------------------------------------------------- pictures
 
 def png(width, height, pixel):
@@ -282,6 +376,7 @@ def outputs():
     files = {
         "Scenes/DM_Start.json": (dumps(start_scene()) + "\n").encode(),
         "Scenes/DM_Menu_Mobile.json": (dumps(menu_scene()) + "\n").encode(),
+        "Scenes/DM_Test.json": (dumps(test_scene()) + "\n").encode(),
     }
     files.update(PICTURES)
     return files

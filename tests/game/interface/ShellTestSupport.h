@@ -1,9 +1,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
@@ -12,9 +16,12 @@
 #include "engine/core/World.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputSystem.h"
+#include "engine/json/JsonText.h"
+#include "engine/platform/WorkerThreads.h"
 #include "engine/platform/Application.h"
 #include "engine/services/NullPublisherLibrary.h"
 #include "engine/ui/RectTransform.h"
+#include "game/services/DBManager.h"
 #include "support/TempAssets.h"
 
 // The game's shell scenes in a throw-away assets folder: the real menu, test and
@@ -46,12 +53,47 @@ protected:
             }
         engine::Settings::DeleteAll();
         engine::Application::ResetRecorded();
+        // Records are kept enciphered in the log, never uploaded: no endpoint.
+        fs::path data = engine::Settings::DataFolder();
+        fs::create_directories(data);
+        studyConfig = data / "study-shell.json";
+        std::ofstream(studyConfig) << R"({"key": "0123456789ABCDEF"})";
+        ::setenv("CABINDRILL_STUDY_CONFIG", studyConfig.c_str(), 1);
+        fs::remove(data / "logData.db");
         auto library = std::make_unique<engine::NullPublisherLibrary>();
         publisher = library.get();
         engine::PublisherLibrary::Install(std::move(library));
         input = &world.Service<engine::InputSystem>().AddBackend(std::make_unique<HeldInput>()).held;
     }
-    ~ShellTest() override { engine::PublisherLibrary::Install(nullptr); }
+    ~ShellTest() override {
+        Settle();
+        engine::PublisherLibrary::Install(nullptr);
+        ::unsetenv("CABINDRILL_STUDY_CONFIG");
+    }
+
+    // The record store, as the start-up scene makes it.
+    void MakeRecordStore() {
+        engine::Resources::Instantiate("DBManager");
+        Settle();
+    }
+    // Frames until the store's worker threads are done (their ends come back through
+    // the main thread).
+    void Settle() {
+        for (int i = 0; i < 2000 && engine::WorkerThreads::Running() > 0; ++i) {
+            world.Step(0.02);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        world.Step(0.02);
+    }
+    // The records of the log, deciphered, in the order stored.
+    std::vector<engine::OrderedJson> Records() {
+        Settle();
+        std::vector<engine::OrderedJson> out;
+        std::ifstream in(engine::Settings::DataFolder() / "logData.db");
+        for (std::string line; std::getline(in, line);)
+            if (auto r = engine::JsonText::Parse(DBManager::Decrypt(line, DBManager::key))) out.push_back(*r);
+        return out;
+    }
 
     static std::filesystem::path RealAssets() {
         const char* env = std::getenv("CABINDRILL_ASSETS");
@@ -112,6 +154,7 @@ protected:
         Seconds(3.1f);  // the menu's fade-in, until which the black screen takes the touches
     }
 
+    std::filesystem::path studyConfig;
     std::filesystem::path realAssets = RealAssets();  // before the temporary folder takes over
     TempAssets assets;
     engine::World world;
