@@ -344,6 +344,17 @@ void GameOverManager::StartDrownEffect(float ahead, float rise) {
     effect->Play();
 }
 
+// The player burns where it stands, the screen goes dark, the fire goes out.
+engine::Routine GameOverManager::BurnAndFadeOut(float burnSeconds) {
+    LightFire();
+    Sound(painScream);
+    co_await engine::WaitForSeconds(burnSeconds);
+    FadeOut();
+    co_await engine::WaitForSeconds(1.0f);
+    RemoveFire();
+    Shake(0.0f);
+}
+
 // --- the sequences
 
 engine::Routine GameOverManager::Sequence(Cause cause) {
@@ -445,13 +456,7 @@ engine::Routine GameOverManager::BurstOnSeats() {
     Sound(explosion);
     co_await engine::WaitForSeconds(1.0f);
     if (engine::Animator* a = userAnimator.get()) a->CrossFade("DunmereSpecific.DeathFireSeated", 0.2f);
-    LightFire();
-    Sound(painScream);
-    co_await engine::WaitForSeconds(2.5f);
-    FadeOut();
-    co_await engine::WaitForSeconds(1.0f);
-    RemoveFire();
-    Shake(0.0f);
+    co_await BurnAndFadeOut(2.5f);
     PlaySeatedIdle();
     co_await engine::WaitForSeconds(0.2f);
     StartCoroutine(ShowMessage(false));
@@ -465,13 +470,7 @@ engine::Routine GameOverManager::BurstOnAisle() {
     co_await engine::WaitForSeconds(1.0f);
     co_await WaitUntilIdle();
     TriggerUser("DMOFire");
-    LightFire();
-    Sound(painScream);
-    co_await engine::WaitForSeconds(2.0f);
-    FadeOut();
-    co_await engine::WaitForSeconds(1.0f);
-    RemoveFire();
-    Shake(0.0f);
+    co_await BurnAndFadeOut(2.0f);
     PlayUser("Idle");
     co_await engine::WaitForSeconds(0.1f);
     UserPassenger* up = userPassenger.get();

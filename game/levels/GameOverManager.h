@@ -116,6 +116,7 @@ private:
     void BoolUser(const char* name, bool value);
     void PlayUser(const char* state);
     engine::Routine WaitUntilIdle();
+    engine::Routine BurnAndFadeOut(float burnSeconds);
     void StartDrownEffect(float ahead, float rise);
     void AddUnderWater();
     void PlaySeatedIdle();

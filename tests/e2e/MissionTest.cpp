@@ -283,3 +283,29 @@ TEST(MissionRunTest, KeepingTheLuggageEndsTheRunWithItsSequence) {
             advices += n->errorCause == NonFatalErrorCause::TakenLuggage;
     EXPECT_EQ(advices, 1);
 }
+
+TEST(MissionManagerTest, ContactChecksFindTheActingPeopleAndMarkDoorsInTheFireForGood) {
+    MissionWorld w;
+    auto mission = Mission(PlaceType::AirportRunway);
+    auto whole = std::make_shared<BrimlowDangerDynamicsType>();
+    whole->BrimlowRange1Pre = whole->BrimlowRange1Post = 0;
+    whole->BrimlowRange2Pre = whole->BrimlowRange2Post = 100;
+    whole->BrimlowTimeFromPreToPost = 60;
+    mission->BrimlowDanger->BrimlowFireSource = std::vector<Ptr<BrimlowDangerDynamicsType>>{whole};
+    w.Hold<BrimlowEditorScenario>(mission);
+    SimulationManagerForMG* m = w.Load();
+    w.UntilStarted(m);
+    for (int i = 0; i < 30; ++i) w.world.Step(0.02);  // past the first check
+    ASSERT_FALSE(m->crew.empty());
+    for (auto& c : m->crew) EXPECT_TRUE(c->insideFlames) << c->gameObject().name();
+    int inactive = 0;
+    for (auto& p : m->passengers)
+        if (p.get() != m->userPassenger.get()) {
+            ++inactive;
+            EXPECT_FALSE(p->insideFlames) << p->gameObject().name();
+        }
+    EXPECT_GT(inactive, 0);
+    Door* door = w.world.Find("2R")->GetComponent<Door>();
+    EXPECT_TRUE(door->isNearFire);
+    EXPECT_FALSE(door->openable);
+}
