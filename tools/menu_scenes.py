@@ -83,9 +83,24 @@ def main_page():
         button("ToLevels", "开始", 0, 60, 360, 80, size=34),
         button("ToSettings", "设置", 0, -40, 360, 70),
         button("KnowledgeTestButton", "安全知识测试", 0, -130, 360, 70),
-        button("NewsButton", "GREAT NEWS FROM CORVANE!", 0, -260, 420, 60, color="#C0392BFF", size=22,
-               active=False),
+        news_button(-260),
+        obj("GameServiceButtons", [rect(460, -290, 320, 70), {"type": "GameServiceButton"}], [
+            obj("ButtonImage", [rect(-130, 0, 48, 48), image(raycast=False)]),
+            obj("Active", [stretch()], [button("LeaderboardButton", "排行榜", 0, 18, 180, 32, size=18),
+                                        button("AchievementsButton", "成就", 0, -18, 180, 32, size=18)]),
+            obj("Deactive", [stretch()], [button("SignInButton", "登录游戏服务", 20, 0, 220, 56, size=20)]),
+        ]),
     ])
+
+def news_button(y):
+    return button("NewsButton", "GREAT NEWS FROM CORVANE!", 0, y, 420, 60, color="#C0392BFF", size=22, active=False)
+
+def ads_panel():
+    return page("AdsPanel", [panel([
+        obj("AdsImage", [rect(0, 40, 800, 400), image(raycast=False)]),
+        button("StoreButton", "去看看", 160, -220, 260, 60, color="#27AE60FF"),
+        button("AdsBackButton", "返回", -160, -220, 260, 60),
+    ])])
 
 # What the cards say under their titles until a best result exists.
 CARD_TEXTS = [
@@ -125,7 +140,7 @@ def levels_page():
                  [obj(f"Point{k}", [rect(-160 + 40 * k, 0, 22, 22), image(sprite="Radio_Deactive", raycast=False)])
                   for k in range(9)])
     return page("Levels", [label("Heading", "选择关卡", 0, 300, 600, 60, 40, color=GOLD), strip, points,
-                           back_button()])
+                           back_button(), news_button(-320)])
 
 def settings_page():
     return page("Settings", [panel([
@@ -206,9 +221,10 @@ def menu_scene():
     gui = obj("GUI", [{"type": "Canvas"}, stretch(),
                       {"type": "MobileMenuManager", "mainMenu": "GUI/Main", "loadingMenu": "GUI/Loading",
                        "levelMenu": "GUI/Levels", "settingsMenu": "GUI/Settings",
-                       "myMenuBackSceneManager": "Scene"}],
+                       "myMenuBackSceneManager": "Scene"},
+                      {"type": "SelfAdsManager"}],
               [main_page(), levels_page(), settings_page(), controls_page(), graphics_page(), audio_page(),
-               about_page(), quality_warning_page(), terms_page(), loading_page(),
+               about_page(), quality_warning_page(), terms_page(), loading_page(), ads_panel(),
                obj("FadePanel", [stretch(), image("#000000FF")])])
     background = obj("Scene", [{"type": "MenuBackSceneManager"}], [
         {"name": "PlaneComplete", "position": [0, 0, 12], "components": [

@@ -25,6 +25,7 @@
 #include "game/services/AdEventUtils.h"
 #include "game/services/DBManager.h"
 #include "game/services/DunmereLogger.h"
+#include "game/services/SelfAdsManager.h"
 
 using engine::Settings;
 
@@ -200,7 +201,7 @@ void MobileMenuManager::ShowMenu(MobileMenu* menu) {
     menu->SetIsOpen(true);
     const std::string& name = menu->gameObject().name();
     if (name == "Main") {
-        // The cross-promotion teaser joins here once it exists.
+        if (SelfAdsManager* ads = SelfAdsManager::instance.get()) ads->ShowIfNeeded(menu);
     } else if (name == "Controls") {
         sensitivitySlider = ComponentAt<engine::ui::Slider>("GUI/Controls/Base/Slider");
         sensitivityText = ComponentAt<engine::ui::Text>("GUI/Controls/Base/Perc");
@@ -251,6 +252,7 @@ void MobileMenuManager::ShowMenu(MobileMenu* menu) {
         }
         ShowSubtitleChoice(subtitles == 1);
     } else if (name == "Levels") {
+        if (SelfAdsManager* ads = SelfAdsManager::instance.get()) ads->ShowIfNeeded(menu);
         levelPanel = ComponentAt<engine::ui::RectTransform>("GUI/Levels/LevelPanel");
         UpdateLevelCards();
         for (int k = 0; k < NumOfLevels; ++k)
@@ -461,6 +463,9 @@ void MobileMenuManager::BackKey() {
                name == "QualityWarning" || name == "Terms") {
         ShowMenu(settingsMenu.get());
     } else if (name == "Loading") {
+    } else if (name == "AdsPanel") {
+        // Back from the teaser's panel is its own back button, not the end of the program.
+        if (SelfAdsManager* ads = SelfAdsManager::instance.get()) ads->AdsBack();
     } else {
         engine::Application::Quit();
     }
