@@ -10,12 +10,12 @@ namespace {
 const std::vector<std::string> kWithoutClass = {
     "CheckDoorBlockedByCarts", "DesperatelyLookAtPlane", "EnterFLDoor", "ExitFLDoorOnRaft",
     "ExitFLDoorOnWings", "ExitOverwingDoor", "ExitOverwingDoorAndInflate", "HesitateAtExit",
-    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest", "JumpDown", "JumpAndSlide",
+    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "JumpDown", "JumpAndSlide",
     "OpenFloorLevelDoor", "OpenOverwingDoor", "SeatOnRaft", "SideStep", "StepOnAisle",
-    "StepOnSeatBlock", "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
+    "StepOnSeatBlock", "WarnLuggager",
     "MoveOnAisle", "MoveOnAisleBentDown", "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
     "MoveToWingSlide", "MoveToWingJumpPlace", "CalmDownAndRedirect", "DropLuggage", "IdleWithLifeVestAndRedirect",
-    "TakeLuggage", "TrySeatingOnRaft", "TryTakingLifeVest", "BlockExit", "DunmereManageFlowOnExit",
+    "TakeLuggage", "TrySeatingOnRaft", "BlockExit", "DunmereManageFlowOnExit",
     "ManageFlowOnExit", "ShowSeat", "StandBack", "WelcomeOnBoard"};
 
 TEST(MissingBehaviorsTest, EveryAtomicNameWithoutClassSaysSo) {
