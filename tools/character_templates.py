@@ -3,8 +3,7 @@
 looks (female, male, child; high and low detail) and cabin crew. Every character has the
 same rig ("Bip001 ..." bones down to "Bip001 Head", the head's "CameraPlaceHolder" and the
 face's "MaskPlaceholder"), a capsule collider on the "Person" layer, a kinematic rigid
-body, its animator, a positional audio source and a navigation agent (crew also an
-obstacle). Run from the repository root."""
+body, its animator, a positional audio source, a navigation agent and a navigation obstacle. Run from the repository root."""
 import json
 import os
 import sys
@@ -58,8 +57,8 @@ def person(name, controller, look, parts, scale, crew=False):
         {"type": "NavMeshAgent", "enabled": False, "radius": 0.2, "height": height, "speed": 1.2},
         look,
     ]
-    if crew:
-        components.append({"type": "NavMeshObstacle", "enabled": False, "radius": 0.2, "height": height})
+    # Switched on while the person stands in the aisle without walking.
+    components.append({"type": "NavMeshObstacle", "enabled": False, "radius": 0.2, "height": height})
     return {"name": name, "layer": "Person", "components": components, "children": [rig(scale)] + parts}
 
 

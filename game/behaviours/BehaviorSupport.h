@@ -66,6 +66,16 @@ float SignedAngleTo(const engine::Transform& body, engine::Vector3 goal);
 // (after an instant turn too). Without an animator every turn is instant.
 bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::Vector3 goal);
 
+// --- the cabin
+
+// The unit vector along the cabin's long axis toward its front ("AircraftFront"), seen from
+// `from`; +z when the scene has no front marker.
+engine::Vector3 CabinFront(engine::Vector3 from);
+// The running scenario manager plays a generated or editor mission.
+bool InGeneratedMission();
+// Everybody with a collider inside the sphere learns the person's unusable exits.
+void PassUnusableExits(const Person& person, engine::Vector3 center, float radius);
+
 // --- the player's controls
 
 // The player's controls when `person` is the player's passenger and they are switched on;

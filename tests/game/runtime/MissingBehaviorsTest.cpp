@@ -11,9 +11,9 @@ const std::vector<std::string> kWithoutClass = {
     "CheckDoorBlockedByCarts", "DesperatelyLookAtPlane", "EnterFLDoor", "ExitFLDoorOnRaft",
     "ExitFLDoorOnWings", "ExitOverwingDoor", "ExitOverwingDoorAndInflate", "HesitateAtExit",
     "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest", "JumpDown", "JumpAndSlide",
-    "OpenFloorLevelDoor", "OpenOverwingDoor", "SeatOnRaft", "SideStep", "StepOnAisle",
-    "StepOnSeatBlock", "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
-    "MoveOnAisle", "MoveOnAisleBentDown", "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
+    "OpenFloorLevelDoor", "OpenOverwingDoor", "SeatOnRaft",
+    "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
+    "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
     "MoveToWingSlide", "MoveToWingJumpPlace", "CalmDownAndRedirect", "DropLuggage", "IdleWithLifeVestAndRedirect",
     "TakeLuggage", "TrySeatingOnRaft", "TryTakingLifeVest", "BlockExit", "DunmereManageFlowOnExit",
     "ManageFlowOnExit", "ShowSeat", "StandBack", "WelcomeOnBoard"};
