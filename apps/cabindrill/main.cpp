@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,11 +21,13 @@
 
 namespace {
 
-constexpr const char* kDefaultScene = "Boot";
+constexpr const char* kDefaultScene = "DM_Start";
 constexpr long kDefaultHeadlessFrames = 500;
 // A frame longer than this (a load, a debugger stop) counts as this long, so the
 // simulation never leaps.
 constexpr double kLongestFrame = 0.1;
+// A run longer than a day is a typing mistake, not a test.
+constexpr double kLongestRunSeconds = 86400;
 
 struct Options {
     bool headless = false;
@@ -71,7 +74,9 @@ std::string Parse(int argc, char** argv, Options& o) {
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !ParseNumber(v, s) || s < 0) return "--seconds needs a number of seconds";
+            // from_chars also reads "nan", "inf" and 1e300: none is a length of run.
+            if (!value(v) || !ParseNumber(v, s) || !std::isfinite(s) || s < 0 || s > kLongestRunSeconds)
+                return "--seconds needs a number of seconds from 0 to " + std::to_string(long(kLongestRunSeconds));
             o.seconds = s;
         } else if (a == "--seed") {
             if (!value(v) || !ParseNumber(v, o.seed)) return "--seed needs a whole number";
@@ -93,13 +98,22 @@ std::string Parse(int argc, char** argv, Options& o) {
             return "unknown argument '" + std::string(a) + "'";
         }
     }
+    if (o.frames && o.seconds) return "--frames and --seconds cannot be given together";
+    if (!o.screenshot.empty() && !o.frames && !o.seconds)
+        return "--screenshot needs a run that ends: give --frames or --seconds";
+    if (!o.screenshot.empty() && (o.frames == 0L || o.seconds == 0.0))
+        return "--screenshot needs a run of at least one frame";
     return {};
 }
 
 // Frames to run: as asked, or a fixed number headless; unbounded in a window.
 std::optional<long> FrameLimit(const Options& o, bool windowed) {
     if (o.frames) return o.frames;
-    if (o.seconds) return windowed && !o.fixedFrames ? std::nullopt : std::optional(long(*o.seconds / o.frameTime + 0.5));
+    // A positive length runs at least one frame.
+    if (o.seconds)
+        return windowed && !o.fixedFrames
+                   ? std::nullopt
+                   : std::optional(*o.seconds > 0 ? std::max(1L, std::lround(*o.seconds / o.frameTime)) : 0L);
     if (windowed) return std::nullopt;
     return kDefaultHeadlessFrames;
 }
@@ -143,6 +157,7 @@ int main(int argc, char** argv) {
     const std::optional<long> limit = FrameLimit(o, desktop != nullptr);
     long frames = 0;
     double drawnSeconds = 0;
+    bool shot = false;
     if (desktop) {
         engine::Application::SetLaunchUrls(true);
         Clock::time_point last = Clock::now();
@@ -154,17 +169,25 @@ int main(int argc, char** argv) {
             world.Step(o.fixedFrames ? o.frameTime : std::clamp(real, 1e-4, kLongestFrame));
             ++frames;
             desktop->Draw();
-            if (!o.screenshot.empty() && limit && frames == *limit) {
+            // The run ends on a frame count, or on real seconds when the window keeps its own pace.
+            bool last = limit ? frames == *limit : o.seconds && world.time().unscaledTime >= *o.seconds;
+            if (last && !o.screenshot.empty()) {
                 std::string error;
                 if (!desktop->SaveScreenshot(o.screenshot, error)) {
                     std::fprintf(stderr, "cabindrill: %s\n", error.c_str());
                     return 1;
                 }
+                std::printf("cabindrill: screenshot of frame %ld written to %s\n", frames, o.screenshot.c_str());
+                shot = true;
             }
             desktop->Show();
-            if (o.seconds && !limit && world.time().unscaledTime >= *o.seconds) break;
+            if (last) break;
         }
         drawnSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!o.screenshot.empty() && !shot) {
+            std::fprintf(stderr, "cabindrill: the window was closed before the run ended; no screenshot\n");
+            return 1;
+        }
     } else {
         while ((!limit || frames < *limit) && !engine::Application::QuitRequested()) {
             world.Step(o.frameTime);

@@ -14,6 +14,7 @@
 #include "game/cabin/RedirectCollider.h"
 #include "game/cabin/Slide.h"
 #include "game/runtime/SimulationManager.h"
+#include "game/runtime/SimulationManagerForMG.h"
 
 using namespace engine;
 
@@ -45,6 +46,8 @@ TEST(CabinSceneTest, EachCabinSceneLoadsCleanlyWithWhatThePeopleAndScriptsFind) 
         World world;
         LogCapture log;
         ASSERT_TRUE(world.scenes().LoadScene(c.scene));
+        // The cabin as people find it: a generated mission's manager would bring its place.
+        if (auto* mission = world.FindObjectOfType<SimulationManagerForMG>()) mission->SetEnabled(false);
         for (int i = 0; i < 100; ++i) world.Step(0.02);
         EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 
