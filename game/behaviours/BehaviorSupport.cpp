@@ -8,6 +8,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/common/Utils.h"
+#include "game/interface/SubtitleManager.h"
+#include "game/services/DunmereLogger.h"
 #include "game/runtime/SimulationManagerForMG.h"
 #include "game/runtime/SimulationManager.h"
 #include "game/runtime/UserControls.h"
@@ -79,6 +81,22 @@ void PassUnusableExits(const Person& person, engine::Vector3 center, float radiu
         Person* other = collider ? collider->gameObject().GetComponent<Person>() : nullptr;
         if (other && other != &person) other->ListenUnusableExits(person.unusableExits);
     }
+}
+
+void ShowBehaviorSubtitle(const std::string& italian, const std::string& other) {
+    SimulationManager* sm = SimulationManager::simulationManagerInstance.get();
+    SubtitleManager* line = SubtitleManager::subtitleManagerInstance.get();
+    if (!sm || !sm->useSubtitles || !line) return;
+    line->StartNewSubtitle(sm->subtitleLanguage == QuorvinEnums::QuorvinSupportedLanguages::Italiano ? italian : other);
+}
+
+void LogWrongDirection() {
+    DunmereLogger* logger = DunmereLogger::loggerInstance.get();
+    engine::GameObject* user = engine::World::Current().FindWithTag("Player");
+    if (!logger || !user) return;
+    engine::Vector3 p = user->transform().position();
+    logger->AddLogEvent(
+        DunmereNonFatalErrorLogEventType(engine::DateTime::Now(), p.x, p.y, p.z, NonFatalErrorCause::WrongDirection));
 }
 
 UserControls* EnabledPlayerControls(const Person* person) {
