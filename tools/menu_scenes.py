@@ -218,7 +218,7 @@ def loading_page():
     ])
 
 def menu_scene():
-    gui = obj("GUI", [{"type": "Canvas"}, stretch(),
+    gui = obj("GUI", [{"type": "Canvas", "referenceHeight": 720}, stretch(),
                       {"type": "MobileMenuManager", "mainMenu": "GUI/Main", "loadingMenu": "GUI/Loading",
                        "levelMenu": "GUI/Levels", "settingsMenu": "GUI/Settings",
                        "myMenuBackSceneManager": "Scene"},
@@ -335,7 +335,7 @@ def test_scene():
         button("ResumeButton", "继续测试", -150, -80, 240, 60),
         button("QuitButton", "退出", 150, -80, 240, 60, color="#C0392BFF"),
     ])
-    gui = obj("TestGUI", [{"type": "Canvas"}, stretch(), image("#163A5FFF", raycast=False)], pages + [block, exit_panel])
+    gui = obj("TestGUI", [{"type": "Canvas", "referenceHeight": 720}, stretch(), image("#163A5FFF", raycast=False)], pages + [block, exit_panel])
     manager = {"name": "TestManager", "components": [
         {"type": "DMKnowledgeTestManager", "requestFirst": "TestGUI/RequestFirst",
          "requestSecond": "TestGUI/RequestSecond"}]}
@@ -377,7 +377,7 @@ def debriefing_scene():
         button("FeedbackButton", "反馈", 150, -230, 180, 60),
         button("ContinueButton", "继续", 340, -230, 180, 60, color="#27AE60FF"),
     ], 900, 560)])
-    canvas = obj("Canvas", [{"type": "Canvas"}, stretch(), image("#163A5FFF", raycast=False),
+    canvas = obj("Canvas", [{"type": "Canvas", "referenceHeight": 720}, stretch(), image("#163A5FFF", raycast=False),
                             {"type": "DunmereDebriefingMobile", "scoreAnimator": "Canvas/ScoreDebriefing"},
                             {"type": "AudioSource"}],
                  [errors, score, obj("FadePanel", [stretch(), image("#000000FF")])])
