@@ -84,7 +84,7 @@ def main_page():
         button("ToSettings", "设置", 0, -40, 360, 70),
         button("KnowledgeTestButton", "安全知识测试", 0, -130, 360, 70),
         news_button(-260),
-        obj("GameServiceButtons", [rect(460, -290, 320, 70), {"type": "GameServiceButton"}], [
+        obj("GameServiceButtons", [rect(460, -290, 320, 70), {"type": "GameServiceButton", "androidIcon": "GUI/GameService"}], [
             obj("ButtonImage", [rect(-130, 0, 48, 48), image(raycast=False)]),
             obj("Active", [stretch()], [button("LeaderboardButton", "排行榜", 0, 18, 180, 32, size=18),
                                         button("AchievementsButton", "成就", 0, -18, 180, 32, size=18)]),
@@ -227,7 +227,7 @@ def menu_scene():
                about_page(), quality_warning_page(), terms_page(), loading_page(), ads_panel(),
                obj("FadePanel", [stretch(), image("#000000FF")])])
     background = obj("Scene", [{"type": "MenuBackSceneManager"}], [
-        {"name": "PlaneComplete", "position": [0, 0, 12], "components": [
+        {"name": "PlaneComplete", "position": [-7, -3.2, 12], "rotation": [0, -15, 0], "components": [
             {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": [6, 0.8, 0.8]}, "color": "#E8ECF0FF"}],
          "children": [{"name": "Wings", "components": [
              {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": [1.2, 0.12, 7]}, "color": "#C9D1D9FF"}]}]},
@@ -422,6 +422,7 @@ def map_picture(kind):
 WHITE_RGBA = (255, 255, 255, 255)
 PICTURES = {
     "GUI/Lock.png": lock(96),
+    "GUI/GameService.png": disc(64, WHITE_RGBA, (39, 174, 96, 255), inner=(WHITE_RGBA, 0.3)),
     "GUI/Map320.png": map_picture("320"),
     "GUI/Map777.png": map_picture("777"),
     "GUI/Map145.png": map_picture("145"),
