@@ -341,6 +341,49 @@ def test_scene():
          "requestSecond": "TestGUI/RequestSecond"}]}
     return {"comment": "The safety knowledge test. Written by tools/menu_scenes.py.", "objects": [gui, manager]}
 
+# ---------------------------------------------------------------- the debriefing
+
+def column(name, left, right, align):
+    return obj(name, [{"type": "RectTransform", "anchorMin": [left, 0], "anchorMax": [right, 1], "sizeDelta": [0, 0]},
+                      text("", 22, align)])
+
+def debriefing_scene():
+    content = obj("Content", [rect(0, 0, 0, 200, anchor=(0, 1), pivot=(0, 1)) | {"anchorMax": [1, 1]}], [
+        column("ErrorDescriptionText", 0, 0.72, "Left"),
+        column("ErrorMultiplierText", 0.72, 0.86, "Right"),
+        column("ErrorPenaltyText", 0.86, 1, "Right"),
+    ])
+    scroll_path = "Canvas/ErrorDebriefing/Base/Scroll"
+    errors = obj("ErrorDebriefing", [stretch()], [panel([
+        label("Heading", "你犯的错误", 0, 230, 700, 60, 38, color=GOLD),
+        label("EvacuationTimeLabel", "撤离时间（秒）", -250, 160, 300, 40, 24, "Left"),
+        label("EvacuationTime", "", -40, 160, 120, 40, 26, "Right"),
+        label("PenaltyTimeLabel", "罚时（秒）", 130, 160, 200, 40, 24, "Left"),
+        label("PenaltyTime", "", 330, 160, 100, 40, 26, "Right", color="#FF8A65FF"),
+        obj("Scroll", [rect(0, -30, 820, 300), image("#00000040"),
+                       {"type": "ScrollRect", "content": scroll_path + "/Viewport/Content",
+                        "viewport": scroll_path + "/Viewport", "vertical": True}],
+            [obj("Viewport", [stretch()], [content])]),
+        button("ContinueButton", "继续", 300, -230, 220, 60),
+    ], 900, 560)])
+    score = obj("ScoreDebriefing", [stretch(), {"type": "Animator", "controller": "Animation/ScoreDebriefing"}], [panel([
+        label("Heading", "你的成绩", 0, 230, 700, 60, 38, color=GOLD),
+        obj("Trophy", [rect(-200, 40, 200, 200), image(raycast=False)]),
+        label("TrophyLabelNone", "没有奖章：下次请遵守所有安全规则", -200, -90, 360, 60, 20),
+        label("TimeScoreLabel", "时间得分（秒）", 160, 90, 320, 40, 26),
+        label("TimeScore", "", 160, 30, 320, 80, 60, color=GOLD),
+        button("ReplayButton", "再玩一次", -300, -230, 220, 60),
+        button("StoreButton", "评分", -60, -230, 180, 60),
+        button("FeedbackButton", "反馈", 150, -230, 180, 60),
+        button("ContinueButton", "继续", 340, -230, 180, 60, color="#27AE60FF"),
+    ], 900, 560)])
+    canvas = obj("Canvas", [{"type": "Canvas"}, stretch(), image("#163A5FFF", raycast=False),
+                            {"type": "DunmereDebriefingMobile", "scoreAnimator": "Canvas/ScoreDebriefing"},
+                            {"type": "AudioSource"}],
+                 [errors, score, obj("FadePanel", [stretch(), image("#000000FF")])])
+    return {"comment": "The debriefing after a scripted level. Written by tools/menu_scenes.py.",
+            "objects": [canvas, {"name": "FadeInOut", "components": [{"type": "FadeInOut"}]}]}
+
 # ---------------------------------------------------------------- pictures
 
 def png(width, height, pixel):
@@ -393,6 +436,7 @@ def outputs():
         "Scenes/DM_Start.json": (dumps(start_scene()) + "\n").encode(),
         "Scenes/DM_Menu_Mobile.json": (dumps(menu_scene()) + "\n").encode(),
         "Scenes/DM_Test.json": (dumps(test_scene()) + "\n").encode(),
+        "Scenes/DM_Debriefing_Mobile.json": (dumps(debriefing_scene()) + "\n").encode(),
     }
     files.update(PICTURES)
     return files
