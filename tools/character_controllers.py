@@ -176,18 +176,41 @@ EQUIPMENT_INTO = {
 }
 
 
+# --- crew at the exits: the blocking and standing-back poses and the waves of the flow
+# managers and the boarding greeting (played directly by the behaviours).
+
+CREW_PARAMETERS = [("StandBack", "bool")]
+
+
+def crew_states():
+    return [
+        state("CrewSpecific.BlockExit", 2, [t(IDLE, ["!BlockedExit"], duration=0.3)], loop=True),
+        state("CrewSpecific.StandBack", 2, [t(IDLE, ["!StandBack"], duration=0.3)], loop=True),
+        state("CrewSpecific.GoLeft", 1.5, [], loop=True),
+        state("CrewSpecific.GoRight", 1.5, [], loop=True),
+        state("CrewSpecific.GoRightSlow", 2.5, [], loop=True),
+    ]
+
+
+CREW_INTO = {
+    IDLE: [t("CrewSpecific.BlockExit", ["BlockedExit"], duration=0.3),
+           t("CrewSpecific.StandBack", ["StandBack"], duration=0.3)],
+}
+
+
 def all_states():
-    return behaviour_states() + equipment_states()
+    return behaviour_states() + equipment_states() + crew_states()
 
 
 def all_parameters():
-    return PARAMETERS + EQUIPMENT_PARAMETERS
+    return PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS
 
 
 def all_into():
     out = {k: list(v) for k, v in INTO.items()}
-    for k, v in EQUIPMENT_INTO.items():
-        out[k] = out.get(k, []) + v
+    for table in (EQUIPMENT_INTO, CREW_INTO):
+        for k, v in table.items():
+            out[k] = out.get(k, []) + v
     return out
 
 

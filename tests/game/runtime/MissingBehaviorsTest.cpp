@@ -15,8 +15,7 @@ const std::vector<std::string> kWithoutClass = {
     "WarnLuggager",
     "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
     "MoveToWingSlide", "MoveToWingJumpPlace", "DropLuggage",
-    "TakeLuggage", "TrySeatingOnRaft", "BlockExit", "DunmereManageFlowOnExit",
-    "ManageFlowOnExit", "ShowSeat", "StandBack", "WelcomeOnBoard"};
+    "TakeLuggage", "TrySeatingOnRaft"};
 
 TEST(MissingBehaviorsTest, EveryAtomicNameWithoutClassSaysSo) {
     RuntimeWorld w;
