@@ -21,6 +21,12 @@ void CullAnimator(engine::Animator& animator, const engine::GameObject* user, co
     else animator.SetEnabled(true);
 }
 
+engine::Animator* AnimatorOn(engine::GameObject& object) {
+    engine::Animator* a = object.GetComponent<engine::Animator>();
+    if (a) a->SetEnabled(true);
+    return a;
+}
+
 bool InState(const engine::Animator& animator, std::string_view state) {
     return animator.GetCurrentAnimatorStateInfo(0).IsName(state);
 }

@@ -38,6 +38,9 @@ float NoAnimDistance();
 void CullAnimator(engine::Animator& animator, const engine::GameObject* user, const engine::GameObject& self,
                   float range);
 
+// The object's animator, switched on (null when it has none).
+engine::Animator* AnimatorOn(engine::GameObject& object);
+
 // --- waiting for an animation (layer 0)
 
 // The current state of layer 0 is `state` (short name or sub-machine path).

@@ -42,11 +42,8 @@ void IdleBehavior::ChooseVariant() {
 }
 
 void IdleWithLifeVestBehavior::Start() {
-    animator = gameObject().GetComponent<engine::Animator>();
-    if (engine::Animator* a = animator.get()) {
-        a->SetEnabled(true);
-        a->SetBool("IdleWithLifeVest", true);
-    }
+    animator = AnimatorOn(gameObject());
+    if (engine::Animator* a = animator.get()) a->SetBool("IdleWithLifeVest", true);
 }
 
 void IdleWithLifeVestBehavior::SafelyDestroy() {

@@ -37,8 +37,7 @@ bool IsChildPassenger(engine::GameObject& go) {
 
 void IdleStateBehavior::Start() {
     myTransform = &gameObject();
-    myAnimator = gameObject().GetComponent<engine::Animator>();
-    if (engine::Animator* a = myAnimator.get()) a->SetEnabled(true);
+    myAnimator = AnimatorOn(gameObject());
     locomotion = std::make_unique<QuorvinLocomotion>(myAnimator.get());
     person = OwnerPerson();
     isChild = childTest_ && IsChildPassenger(gameObject());

@@ -12,8 +12,7 @@ CABINDRILL_BEHAVIOR(WaitBehavior);
 
 void WaitBehavior::Start() {
     completed = false;
-    animator = gameObject().GetComponent<engine::Animator>();
-    if (animator) animator->SetEnabled(true);
+    animator = AnimatorOn(gameObject());
     locomotion = std::make_unique<QuorvinLocomotion>(animator.get());
     user = world().FindWithTag("Player");
     timeFromStart = 0.0f;
