@@ -6,8 +6,8 @@ face's "MaskPlaceholder", legs from the pelvis and arms from the upper spine dow
 "Bip001 R Hand"), a low-poly body whose pieces follow those bones (clothes, shoes, skin
 and hair as separate parts where the looks choose among them), a capsule collider on the
 "Person" layer, a kinematic rigid body, its animator and the poses of its states
-(assets/Animation/Poses/Person), a positional audio source and a navigation agent
-(crew also an obstacle). --check fails when a template is out of date."""
+(assets/Animation/Poses/Person), a positional audio source, a navigation agent and a
+navigation obstacle. --check fails when a template is out of date."""
 import argparse
 import os
 import sys
@@ -164,8 +164,8 @@ def person(name, controller, look, parts, scale, crew=False):
         {"type": "BonePoser", "poses": POSES_OUT[len("assets/"):-len(".json")]},
         look,
     ]
-    if crew:
-        components.append({"type": "NavMeshObstacle", "enabled": False, "radius": 0.2, "height": height})
+    # Switched on while the person stands in the aisle without walking.
+    components.append({"type": "NavMeshObstacle", "enabled": False, "radius": 0.2, "height": height})
     return {"name": name, "layer": "Person", "components": components, "children": [rig(scale)] + parts}
 
 

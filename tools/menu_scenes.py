@@ -84,7 +84,7 @@ def main_page():
         button("ToSettings", "设置", 0, -40, 360, 70),
         button("KnowledgeTestButton", "安全知识测试", 0, -130, 360, 70),
         news_button(-260),
-        obj("GameServiceButtons", [rect(460, -290, 320, 70), {"type": "GameServiceButton"}], [
+        obj("GameServiceButtons", [rect(460, -290, 320, 70), {"type": "GameServiceButton", "androidIcon": "GUI/GameService"}], [
             obj("ButtonImage", [rect(-130, 0, 48, 48), image(raycast=False)]),
             obj("Active", [stretch()], [button("LeaderboardButton", "排行榜", 0, 18, 180, 32, size=18),
                                         button("AchievementsButton", "成就", 0, -18, 180, 32, size=18)]),
@@ -218,7 +218,7 @@ def loading_page():
     ])
 
 def menu_scene():
-    gui = obj("GUI", [{"type": "Canvas"}, stretch(),
+    gui = obj("GUI", [{"type": "Canvas", "referenceHeight": 720}, stretch(),
                       {"type": "MobileMenuManager", "mainMenu": "GUI/Main", "loadingMenu": "GUI/Loading",
                        "levelMenu": "GUI/Levels", "settingsMenu": "GUI/Settings",
                        "myMenuBackSceneManager": "Scene"},
@@ -227,7 +227,7 @@ def menu_scene():
                about_page(), quality_warning_page(), terms_page(), loading_page(), ads_panel(),
                obj("FadePanel", [stretch(), image("#000000FF")])])
     background = obj("Scene", [{"type": "MenuBackSceneManager"}], [
-        {"name": "PlaneComplete", "position": [0, 0, 12], "components": [
+        {"name": "PlaneComplete", "position": [-7, -3.2, 12], "rotation": [0, -15, 0], "components": [
             {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": [6, 0.8, 0.8]}, "color": "#E8ECF0FF"}],
          "children": [{"name": "Wings", "components": [
              {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": [1.2, 0.12, 7]}, "color": "#C9D1D9FF"}]}]},
@@ -335,7 +335,7 @@ def test_scene():
         button("ResumeButton", "继续测试", -150, -80, 240, 60),
         button("QuitButton", "退出", 150, -80, 240, 60, color="#C0392BFF"),
     ])
-    gui = obj("TestGUI", [{"type": "Canvas"}, stretch(), image("#163A5FFF", raycast=False)], pages + [block, exit_panel])
+    gui = obj("TestGUI", [{"type": "Canvas", "referenceHeight": 720}, stretch(), image("#163A5FFF", raycast=False)], pages + [block, exit_panel])
     manager = {"name": "TestManager", "components": [
         {"type": "DMKnowledgeTestManager", "requestFirst": "TestGUI/RequestFirst",
          "requestSecond": "TestGUI/RequestSecond"}]}
@@ -377,7 +377,7 @@ def debriefing_scene():
         button("FeedbackButton", "反馈", 150, -230, 180, 60),
         button("ContinueButton", "继续", 340, -230, 180, 60, color="#27AE60FF"),
     ], 900, 560)])
-    canvas = obj("Canvas", [{"type": "Canvas"}, stretch(), image("#163A5FFF", raycast=False),
+    canvas = obj("Canvas", [{"type": "Canvas", "referenceHeight": 720}, stretch(), image("#163A5FFF", raycast=False),
                             {"type": "DunmereDebriefingMobile", "scoreAnimator": "Canvas/ScoreDebriefing"},
                             {"type": "AudioSource"}],
                  [errors, score, obj("FadePanel", [stretch(), image("#000000FF")])])
@@ -422,6 +422,7 @@ def map_picture(kind):
 WHITE_RGBA = (255, 255, 255, 255)
 PICTURES = {
     "GUI/Lock.png": lock(96),
+    "GUI/GameService.png": disc(64, WHITE_RGBA, (39, 174, 96, 255), inner=(WHITE_RGBA, 0.3)),
     "GUI/Map320.png": map_picture("320"),
     "GUI/Map777.png": map_picture("777"),
     "GUI/Map145.png": map_picture("145"),

@@ -12,6 +12,7 @@
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/cabin/Aisle.h"
@@ -145,6 +146,7 @@ void GameOverManager::Update() {
             if (engine::Transform* t = panel->transform().Find("RetryOrExitButtons")) {
                 retryOrExitButtons = &t->gameObject();
                 t->gameObject().SetActive(false);
+                BindButtons(*t);
             }
         }
         if (GameObject* canvas = world().Find("Canvas")) {
@@ -217,6 +219,17 @@ engine::Routine GameOverManager::ShowMessage(bool success) {
 }
 
 // --- the buttons
+
+void GameOverManager::BindButtons(engine::Transform& buttons) {
+    auto bind = [&](const char* name, void (GameOverManager::*handler)()) {
+        engine::Transform* t = buttons.Find(name);
+        if (auto* b = t ? t->gameObject().GetComponent<engine::ui::Button>() : nullptr)
+            b->onClick.AddListener(*this, [this, handler] { (this->*handler)(); });
+    };
+    bind("Retry", &GameOverManager::Retry);
+    bind("Exit", &GameOverManager::ExitToMenu);
+    bind("NewEdit", &GameOverManager::NewEdit);
+}
 
 void GameOverManager::Leave(const std::string& sceneName) { StartCoroutine(CloseSimulationAndLoadScene(sceneName)); }
 

@@ -13,6 +13,7 @@
 
 namespace engine {
 class Animator;
+class Transform;
 class AudioSource;
 namespace ui {
 class Image;
@@ -86,6 +87,7 @@ private:
     engine::Routine CloseSimulationAndLoadScene(std::string sceneName);
     void DrawNewGUI();
     void Leave(const std::string& sceneName);
+    void BindButtons(engine::Transform& buttons);
     engine::Routine Sequence(FatalErrorCause cause);
 
     // The sequences, one per cause.

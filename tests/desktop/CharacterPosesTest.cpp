@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 namespace {
@@ -75,6 +76,8 @@ using CharacterPosesCabinTest = WindowTest;
 TEST_F(CharacterPosesCabinTest, ASeatedRowShowsItsPassengers) {
     ASSERT_TRUE(world.scenes().LoadScene("AirbusA320"));
     world.Step(0.02);
+    // The mission's interface starts black until its level fades in; only the cabin matters here.
+    for (ui::Canvas* c : world.FindObjectsOfType<ui::Canvas>()) c->gameObject().SetActive(false);
     GameObject* aisleSeat = world.Find("PlaneAndPlaceholders/C10");
     ASSERT_TRUE(aisleSeat);
     Vector3 row = aisleSeat->transform().position();

@@ -7,6 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/Button.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/RedirectCollider.h"
 #include "game/cabin/Slide.h"
@@ -258,6 +259,19 @@ TEST(MissionRunTest, OutOnTheGroundTheRunEndsInSuccess) {
     EXPECT_EQ(end->actualString, "疏散成功完成");
     EXPECT_TRUE(DunmereLogger::loggerInstance->isCompleted);
     EXPECT_LE(frames, 60);  // the second of fade, and the frames to notice the player outside
+
+    // The scene's Retry button replays the same mission with a new logger to come.
+    for (int i = 0; i < 55; ++i) w.world.Step(0.02);
+    GameObject* retry = w.world.Find("Canvas/MessageTextPanel/RetryOrExitButtons/Retry");
+    ASSERT_TRUE(retry && retry->activeInHierarchy());
+    const auto played = m->brimlowScenario;
+    retry->GetComponent<engine::ui::Button>()->onClick.Invoke();
+    for (int i = 0; i < 60; ++i) w.world.Step(0.02);
+    EXPECT_FALSE(DunmereLogger::loggerInstance);
+    auto* again = w.world.FindObjectOfType<SimulationManagerForMG>();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, m);
+    EXPECT_EQ(again->brimlowScenario, played);
 }
 
 TEST(MissionRunTest, KeepingTheLuggageEndsTheRunWithItsSequence) {
