@@ -198,17 +198,27 @@ CREW_INTO = {
 }
 
 
+# --- luggage: taken from the bin standing in the aisle
+
+LUGGAGE_PARAMETERS = [("TakeLuggage", "trigger")]
+LUGGAGE_INTO = {IDLE: [t("Luggage.TakeLuggage", ["TakeLuggage"], duration=0.2)]}
+
+
+def luggage_states():
+    return [one_shot("Luggage.TakeLuggage", 2, IDLE)]
+
+
 def all_states():
-    return behaviour_states() + equipment_states() + crew_states()
+    return behaviour_states() + equipment_states() + crew_states() + luggage_states()
 
 
 def all_parameters():
-    return PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS
+    return PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS + LUGGAGE_PARAMETERS
 
 
 def all_into():
     out = {k: list(v) for k, v in INTO.items()}
-    for table in (EQUIPMENT_INTO, CREW_INTO):
+    for table in (EQUIPMENT_INTO, CREW_INTO, LUGGAGE_INTO):
         for k, v in table.items():
             out[k] = out.get(k, []) + v
     return out

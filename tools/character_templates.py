@@ -154,8 +154,8 @@ def rig(scale, extra_head=None):
 
 # --- safety equipment carried by every character: the life vest (pouch and vest in the
 # right hand during the gesture, then worn on the upper spine, blend shape 0 deflated at 100
-# down to inflated at 0), and the hand's mask place. The
-# models are hidden until a behaviour shows them.
+# down to inflated at 0), the hand's mask place and the hand luggage. The models are hidden
+# until a behaviour shows them.
 
 def find_bone(root, name):
     if root["name"] == name:
@@ -179,12 +179,21 @@ def prop(name, primitive, center, size, colour, scale, blend_shapes=None):
     return {"name": name, "active": False, "components": [renderer]}
 
 
+def hand_luggage():
+    """The carried bag; its collider comes on in the copy that falls when it is dropped."""
+    size = [0.4, 0.25, 0.2]
+    return {"name": "LuggageHorizontal", "position": [0, -0.3, 0], "active": False, "components": [
+        {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": size}, "color": "#303848"},
+        {"type": "BoxCollider", "enabled": False, "size": size}]}
+
+
 def add_equipment(root, scale):
     hand = find_bone(root, "Bip001 R Hand")
     hand.setdefault("children", []).extend([
         prop("LifeVest_Pouch", "Box", (0, -0.1, 0), (0.12, 0.16, 0.05), "#E8C000", scale),
         prop("LifeVest", "Box", (0, -0.15, 0), (0.3, 0.3, 0.04), "#F0C800", scale),
         {"name": "HandMaskPlaceholder", "position": r3([0, -0.12 * scale, 0.04 * scale])},
+        hand_luggage(),
     ])
     spine = find_bone(root, "Bip001 Spine2")
     spine.setdefault("children", []).append(

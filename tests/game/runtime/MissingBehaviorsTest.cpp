@@ -12,10 +12,8 @@ const std::vector<std::string> kWithoutClass = {
     "ExitFLDoorOnWings", "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
     "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "JumpDown", "JumpAndSlide",
     "OpenFloorLevelDoor", "OpenOverwingDoor", "SeatOnRaft",
-    "WarnLuggager",
     "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
-    "MoveToWingSlide", "MoveToWingJumpPlace", "DropLuggage",
-    "TakeLuggage", "TrySeatingOnRaft"};
+    "MoveToWingSlide", "MoveToWingJumpPlace", "TrySeatingOnRaft"};
 
 TEST(MissingBehaviorsTest, EveryAtomicNameWithoutClassSaysSo) {
     RuntimeWorld w;
