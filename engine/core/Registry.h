@@ -238,7 +238,11 @@ public:
         t.name = name;
         t.type = std::type_index(typeid(T));
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            t.make = [] { return std::unique_ptr<Component>(new T()); };
+            t.make = [] {
+                auto c = std::unique_ptr<Component>(new T());
+                detail::ComponentSteps::Note<T>(*c);
+                return c;
+            };
         if constexpr (HasReflect<T>::value) {
             FieldList<T> list(t.fields);
             T::Reflect(list);

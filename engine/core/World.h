@@ -199,7 +199,7 @@ private:
     std::unordered_map<const GameObject*, std::size_t> objectIndex_;
     std::vector<Component*> components_;  // creation order; null where destroyed
     std::size_t componentCountLive_ = 0;
-    // The components whose Update or LateUpdate may be overridden, in creation order, null
+    // The components whose type overrides Update or LateUpdate, in creation order, null
     // where gone: the frame loop walks these instead of every component of the cabin.
     std::vector<Component*> steppers_;
     std::size_t steppersLive_ = 0;
