@@ -441,6 +441,9 @@ void World::Step(double deltaTime) {
     phase_ = FramePhase::Routines;
     RunRoutines();
 
+    phase_ = FramePhase::Navigation;
+    RunSystems(FramePhase::Navigation);
+
     phase_ = FramePhase::Animation;
     RunSystems(FramePhase::Animation);
 

@@ -24,6 +24,8 @@ enum class FramePhase {
     Start,      // start steps
     Update,     // per-frame steps
     Routines,   // timed-routine resumptions
+    Navigation, // system: agents move (before the animators, whose root-motion hooks
+                // read where the agents have put their objects this frame)
     Animation,  // system: animator updates, root motion
     LateUpdate, // after-frame steps
     PostLate,   // system: audio, render snapshot
