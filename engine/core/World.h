@@ -142,6 +142,7 @@ public:
 
     // Internal to the engine (scene loader, templates).
     void SetScene(GameObject* go, Scene* scene);
+    void DestroyImmediate(GameObject* go) { DestroyNow(go); }  // a build taken back
     GameObject* CreateDetached(std::string name);  // parented under the hidden template store
     Transform* TemplateStore() { return &templateRoot_->transform(); }
 
