@@ -21,11 +21,3 @@ protected:
     void Start() override;
     void Update() override;
 };
-
-// Animation culling shared by the standing behaviours: beyond noAnimDistance from the
-// player (floor distance) the animator goes off unless a transition runs on layer 0;
-// within it, on again.
-void CullAnimator(engine::Animator& animator, const engine::GameObject* user, const engine::GameObject& self,
-                  float range);
-// The scenario manager's noAnimDistance, 0 without a manager.
-float NoAnimDistance();
