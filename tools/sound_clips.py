@@ -6,19 +6,23 @@
 
 Voice lines are spoken by espeak-ng, effects are synthesised here from seeded noise,
 tones and filters; sox resamples, filters the public-address voice and encodes Ogg
-Vorbis (mono, 22050 Hz). The same table and script give the same bytes: every random
-source is seeded from the clip's name and sox runs in repeatable mode.
+Vorbis, mono, at 22050 Hz (speech at 16000 Hz). The same table and script give the
+same bytes: every random source is seeded from the clip's name and sox runs in
+repeatable mode.
 
 Each clip goes to assets/<clip>.ogg; assets/Sounds/Clips.json records, per clip, a
-digest of its table row and of this script, its length and the digest of the file.
+digest of its table row and of the clip-making code, its length and the digest of the
+file.
 --check needs neither espeak-ng nor sox: it compares that record with the table and
 the files, and looks for every clip name the code, the scenes and the scenarios use
-("Sounds/..." literals, "clip" fields, audio-track ResourceName) among the assets.
+("Sounds/..." literals, audio-track resource names in code and in the scenarios'
+ResourceName, the scenes' "clip" fields) among the assets.
 
-Needs the Debian packages espeak-ng, sox and libsox-fmt-all to write clips.
+Needs the Debian packages espeak-ng and sox to write clips.
 """
 import argparse
 import array
+import ast
 import hashlib
 import json
 import math
@@ -35,13 +39,18 @@ ROOT = Path(__file__).resolve().parent.parent
 TABLE = ROOT / "tools" / "sound_clips.json"
 ASSETS = ROOT / "assets"
 RECORD = ASSETS / "Sounds" / "Clips.json"
-RATE = 22050
+UNTABLED = ("Sounds/Test/",)  # the decoder's own test tone, written by its test's script
+
+
+# ---------------------------------------------------------------- making the clips
+
+RATE = 22050           # of the synthesis, and of the effects' files
+SPEECH_RATE = 16000    # of the voices' files: speech needs no more, and decodes faster
 QUALITY = "0"          # Vorbis quality: small files, clear speech
 SENTENCE_GAP = 0.35    # pause between sentences that have no subtitle time to fill
-MAX_PEAK = 0.97       # of the decoded clip: no sample clips
-MAX_TEMPO = 1.4       # a sentence sped up further than this to fit its subtitle gets hard to follow
+MAX_PEAK = 0.97        # of the decoded clip: no sample clips
+MAX_TEMPO = 1.4        # a sentence sped up further than this to fit its subtitle gets hard to follow
 SLOT_MARGIN = 0.3      # a timed sentence ends at least this long before its slot does
-UNTABLED = ("Sounds/Test/",)  # the decoder's own test tone, written by its test's script
 
 
 class ClipError(Exception):
@@ -522,7 +531,7 @@ class Speaker:
         if tempo > 1.0:
             chain += ["tempo", "-s", f"{tempo:.4f}"]
         if voice.get("filter") == "pa":
-            chain += ["highpass", "350", "lowpass", "3400", "overdrive", "6", "reverb", "25", "50", "60"]
+            chain += ["highpass", "350", "overdrive", "6", "lowpass", "3400", "reverb", "25", "50", "60"]
         chain += ["silence", "1", "0.02", "0.5%", "reverse", "silence", "1", "0.02", "0.5%", "reverse", "norm", "-1"]
         run("sox", "-R", str(raw), "-c", "1", "-b", "16", str(out), *chain)
         return read_wav(out)
@@ -584,7 +593,7 @@ def make_clip(row, work):
         x = normalized(fitted(x, row["length"]), 0.85)
     target = ASSETS / (row["clip"] + ".ogg")
     target.parent.mkdir(parents=True, exist_ok=True)
-    encode(x, target, work)
+    encode(x, target, work, SPEECH_RATE if "voice" in row or row.get("effect") in SPOKEN_EFFECTS else RATE)
     return seconds(len(x))
 
 
@@ -596,12 +605,12 @@ def decoded_peak(path):
     return max(abs(float(v)) for v in found)
 
 
-def encode(x, target, work):
+def encode(x, target, work, rate):
     """Vorbis overshoots the peaks of noisy sounds: such a clip is encoded again quieter."""
     wav = work / "clip.wav"
     for _ in range(4):
         write_wav(wav, x)
-        run("sox", "-R", str(wav), "-C", QUALITY, str(target))
+        run("sox", "-R", str(wav), "-r", str(rate), "-C", QUALITY, str(target))
         top = decoded_peak(target)
         if top <= MAX_PEAK:
             return
@@ -627,8 +636,11 @@ def load_table():
 
 
 def row_digest(row):
-    # Only the making of the clips counts: the part of this script above the record.
-    script = Path(__file__).read_bytes().split(b"# " + b"-" * 64 + b" the record")[0]
+    # Only the making of the clips counts: the code of this script from its marker to the
+    # record's, as parsed, so comments and layout do not date the clips.
+    marker = "# " + "-" * 64
+    making = Path(__file__).read_text(encoding="utf-8").split(marker + " making the clips")[1]
+    script = ast.dump(ast.parse(making.split(marker + " the record")[0])).encode("utf-8")
     voice = VOICES.get(row.get("voice", ""), {})
     text = json.dumps([row, voice], sort_keys=True, ensure_ascii=False).encode("utf-8")
     return hashlib.sha256(script + b"\0" + text).hexdigest()[:16]
@@ -647,10 +659,14 @@ def write_record(record):
     RECORD.write_text("{\n" + lines + "\n}\n", encoding="utf-8")
 
 
-def named_in_sources():
-    """Clip paths the code, scenes and scenarios load, with where each is named."""
+def named_in_sources(rows):
+    """Clip paths the code, scenes and scenarios load, with where each is named. In code,
+    a literal that begins with a folder of Sounds/ is an audio-track resource name
+    (the generator's "Crowd/..."), which the tracks look up below Sounds/."""
     names = {}
     literal = re.compile(r'"(Sounds/[A-Za-z0-9_./-]*[A-Za-z0-9_])"')
+    folders = "|".join(sorted({re.escape(r["clip"].split("/")[1]) for r in rows if r["clip"].count("/") > 1}))
+    resource_literal = re.compile(rf'"((?:{folders})/[A-Za-z0-9_./-]*[A-Za-z0-9_])"')
     comment = re.compile(r"(^|\s)//.*$", re.MULTILINE)
     for folder in ("engine", "game", "apps"):
         for path in sorted((ROOT / folder).rglob("*")):
@@ -658,6 +674,8 @@ def named_in_sources():
                 code = comment.sub("", path.read_text(encoding="utf-8", errors="replace"))
                 for m in literal.finditer(code):
                     names.setdefault(m.group(1), path.relative_to(ROOT))
+                for m in resource_literal.finditer(code):
+                    names.setdefault("Sounds/" + m.group(1), path.relative_to(ROOT))
     for path in sorted(ASSETS.rglob("*.json")):
         if path == RECORD:
             continue
@@ -677,6 +695,8 @@ def check(rows):
         name = row["clip"]
         target = ASSETS / (name + ".ogg")
         entry = record.get(name)
+        if (ASSETS / (name + ".wav")).exists():
+            problems.append(f"{name}: a .wav beside the clip would be loaded in its place")
         if not target.exists():
             problems.append(f"{name}: no {target.relative_to(ROOT)}")
         elif not entry or entry.get("row") != row_digest(row):
@@ -690,7 +710,7 @@ def check(rows):
         rel = path.relative_to(ASSETS).with_suffix("").as_posix()
         if path.suffix in (".ogg", ".wav") and rel not in tabled and not rel.startswith(UNTABLED):
             problems.append(f"{path.relative_to(ROOT)}: not in the table")
-    for name, where in sorted(named_in_sources().items()):
+    for name, where in sorted(named_in_sources(rows).items()):
         if not any((ASSETS / (name + ext)).exists() for ext in (".ogg", ".wav")):
             problems.append(f"{name}: named in {where} but there is no such clip under assets/")
     for p in problems:
@@ -711,7 +731,7 @@ def main():
             return 0 if check(rows) else 1
         for tool in ("espeak-ng", "sox"):
             if not shutil.which(tool):
-                raise ClipError(f"{tool} is needed to write clips (Debian packages espeak-ng, sox, libsox-fmt-all)")
+                raise ClipError(f"{tool} is needed to write clips (Debian packages espeak-ng and sox)")
         chosen = [r for r in rows if not args.clips or r["clip"] in args.clips]
         unknown = set(args.clips) - {r["clip"] for r in rows}
         if unknown:

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "engine/desktop/DesktopSession.h"
 #include "engine/input/InputScript.h"
 #include "engine/platform/Application.h"
+#include "game/runtime/SimulationStateHash.h"
 
 namespace {
 
@@ -39,12 +41,13 @@ struct Options {
     bool fixedFrames = false;  // --frame-ms given: windowed runs step at it too
     std::string inputScript;
     std::string screenshot;
+    long hashEvery = 0;  // 0: the state hash only in the summary line
 };
 
 void Usage(FILE* out) {
     std::fprintf(out,
                  "usage: cabindrill [--headless] [--scene NAME] [--frames N | --seconds S] [--seed N]\n"
-                 "                  [--frame-ms MS] [--input SCRIPT] [--screenshot FILE.png]\n");
+                 "                  [--frame-ms MS] [--input SCRIPT] [--screenshot FILE.png] [--hash-every N]\n");
 }
 
 template <class T>
@@ -91,6 +94,9 @@ std::string Parse(int argc, char** argv, Options& o) {
         } else if (a == "--screenshot") {
             if (!value(v) || v.empty()) return "--screenshot needs a PNG file name";
             o.screenshot = std::string(v);
+        } else if (a == "--hash-every") {
+            if (!value(v) || !ParseNumber(v, o.hashEvery) || o.hashEvery <= 0)
+                return "--hash-every needs a positive whole number of frames";
         } else if (a == "--help" || a == "-h") {
             Usage(stdout);
             std::exit(0);
@@ -158,6 +164,7 @@ int main(int argc, char** argv) {
     long frames = 0;
     double drawnSeconds = 0;
     bool shot = false;
+    std::uint64_t stateHash = SimulationStateHash::Of(world);
     if (desktop) {
         engine::Application::SetLaunchUrls(true);
         Clock::time_point last = Clock::now();
@@ -192,6 +199,9 @@ int main(int argc, char** argv) {
         while ((!limit || frames < *limit) && !engine::Application::QuitRequested()) {
             world.Step(o.frameTime);
             ++frames;
+            stateHash = SimulationStateHash::Of(world);
+            if (o.hashEvery && frames % o.hashEvery == 0)
+                std::printf("cabindrill: frame %ld, state hash %s\n", frames, SimulationStateHash::Text(stateHash).c_str());
         }
     }
 
@@ -200,6 +210,7 @@ int main(int argc, char** argv) {
                 world.scenes().GetActiveScene() ? world.scenes().GetActiveScene()->name().c_str() : "-", frames,
                 world.time().time, world.objectCount(), o.seed);
     if (desktop && drawnSeconds > 0) std::printf(", %.1f frames per second", frames / drawnSeconds);
+    if (!desktop) std::printf(", state hash %s", SimulationStateHash::Text(stateHash).c_str());
     std::printf("\n");
     return 0;
 }

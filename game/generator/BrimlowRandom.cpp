@@ -6,6 +6,7 @@
 #include "engine/core/Registry.h"
 #include "game/generator/BrimlowDangerPresets.h"
 #include "game/generator/BrimlowDraws.h"
+#include "engine/core/RunState.h"
 
 CABINDRILL_COMPONENT(BrimlowRandom);
 
@@ -16,6 +17,10 @@ using Presets = BrimlowDangerPresets;
 engine::Handle<BrimlowRandom> BrimlowRandom::instance;
 int BrimlowRandom::lastPlace = 0;
 bool BrimlowRandom::shouldPutOnLeftSide = false;
+static const bool sidesResetPerRun = engine::RunState::OnNewRun([] {
+    BrimlowRandom::lastPlace = 0;
+    BrimlowRandom::shouldPutOnLeftSide = false;
+});
 
 namespace {
 

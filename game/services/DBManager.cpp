@@ -17,12 +17,18 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/WorkerThreads.h"
+#include "engine/core/RunState.h"
 
 using engine::OrderedJson;
 
 std::binary_semaphore DBManager::semaphore{1};
 std::mutex DoOnMainThread::mutex_;
 std::vector<std::function<void()>> DoOnMainThread::queue_;
+// Actions of a world that is gone would reach the next one.
+const bool DoOnMainThread::queueResetPerRun = engine::RunState::OnNewRun([] {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+});
 
 struct DBManager::ReadResult {
     OrderedJson records;  // null while no line was readable

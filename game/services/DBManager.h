@@ -75,4 +75,5 @@ protected:
 private:
     static std::mutex mutex_;
     static std::vector<std::function<void()>> queue_;
+    static const bool queueResetPerRun;
 };
