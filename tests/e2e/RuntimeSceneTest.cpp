@@ -124,6 +124,16 @@ TEST_F(RuntimeSceneTest, SetUpNamesParentsAndSeatsEveryone) {
     EXPECT_FALSE(sm->evacuationIsOnWater);
 }
 
+// The player looks from a seated eye, below a standing one.
+TEST_F(RuntimeSceneTest, ThePlayersViewFromTheSeatIsASeatedEye) {
+    Until(5);
+    ASSERT_TRUE(user->gameObject().GetComponent<engine::Animator>()->GetCurrentAnimatorStateInfo(0).IsName(
+        "Seated.IdleSeated"));
+    float eye = sm->userCamera->transform().position().y - user->transform().position().y;
+    EXPECT_GT(eye, 1.1f);
+    EXPECT_LT(eye, 1.3f) << "a standing eye is 1.67 m up";
+}
+
 // The set-up runs in the start steps of frame 1, so the people it makes take their first
 // step on frame 2; events due at 10:00:01 come due on frame 50.
 TEST_F(RuntimeSceneTest, EventsOfOneTimeStampArriveOnConsecutiveFrames) {
