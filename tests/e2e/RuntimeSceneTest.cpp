@@ -265,12 +265,14 @@ TEST_F(RuntimeSceneTest, APassengerBracesOnTheSeatAheadThenWalksToTheDoor) {
         return h && h->completed;
     };
     auto* animator = carol->gameObject().GetComponent<engine::Animator>();
+    engine::Transform* head =
+        carol->transform().Find("Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip001 Spine2/Bip001 Neck/Bip001 Head");
+    ASSERT_TRUE(head);
+    float seatedHeadZ = head->position().z;
     ASSERT_TRUE(ask("Brace"));
-    // From the seated head (a little behind the seat's placeholder at z 5.02) to row 7's seat
-    // back from z 5.345, less the passenger's 0.02: not the 0.48 of nothing ahead.
     float distance = animator->GetFloat("BraceDistance");
-    EXPECT_GT(distance, 0.30f);
-    EXPECT_LT(distance, 0.46f);
+    // From the seated head to row 7's seat back (from z 5.345), less the passenger's 0.02.
+    EXPECT_NEAR(distance, 5.345f - seatedHeadZ - 0.02f, 0.005f);
     EXPECT_TRUE(carol->isBracing);
     ASSERT_TRUE(ask("Unbrace"));
     ASSERT_TRUE(ask("StandUp"));
