@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the drill's stand-in pictures and sounds: the action-button and fatal-error icons
-under assets/GUI/BehaviorSprites (64x64 pictures: a coloured tile with a white symbol) and
-the death and advice sounds under assets/Sounds (short 8 kHz tones and noise bursts).
-Deterministic; --check compares the files instead of writing them. Run from the
-repository root."""
+"""Writes the drill's stand-in pictures and sounds and its test level: the action-button and
+fatal-error icons under assets/GUI/BehaviorSprites (64x64 pictures: a coloured tile with a
+white symbol), the blood picture, the death and advice sounds under assets/Sounds (short
+8 kHz tones and noise bursts), and the scene assets/Scenes/DrillTestLevel.json (the
+interface every scripted level carries: the action bar, the stick, the message panel over
+the screen fade). Deterministic; --check compares the files instead of writing them. Run
+from the repository root."""
+import json
 import math
 import os
 import struct
@@ -63,19 +66,26 @@ def covered(strokes, x, y):
     return False
 
 
-def png(colour, strokes):
+def icon_pixel(colour, strokes, x, y):
+    if min(x, y, 1 - x, 1 - y) < 0.04:
+        return (0, 0, 0, 0)
+    if covered(strokes, x, y):
+        return (255, 255, 255, 255)
+    return tuple(colour) + (255,)
+
+
+def blood_pixel(x, y):
+    # Dark red towards the edges, clear in the middle.
+    d = min(1.0, math.hypot(x - 0.5, y - 0.5) / 0.7)
+    return (140, 0, 0, int(255 * d ** 2))
+
+
+def png(pixel):
     rows = bytearray()
     for py in range(SIZE):
         rows.append(0)
         for px in range(SIZE):
-            x, y = (px + 0.5) / SIZE, (py + 0.5) / SIZE
-            edge = min(x, y, 1 - x, 1 - y)
-            if edge < 0.04:
-                rows += bytes((0, 0, 0, 0))
-            elif covered(strokes, x, y):
-                rows += bytes((255, 255, 255, 255))
-            else:
-                rows += bytes(colour) + b"\xff"
+            rows += bytes(pixel((px + 0.5) / SIZE, (py + 0.5) / SIZE))
 
     def chunk(tag, data):
         return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
@@ -120,9 +130,96 @@ def wav(seconds, frequency, falling):
         struct.pack("<I", len(data)) + data
 
 
+def stretch(name, components=(), children=(), **extra):
+    o = {"name": name}
+    o.update(extra)
+    o["components"] = [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}] + list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def box(name, anchor, position, size, components=(), children=(), pivot=None):
+    rect = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": position, "sizeDelta": size}
+    if pivot:
+        rect["pivot"] = pivot
+    o = {"name": name, "components": [rect] + list(components)}
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def text(value, size, colour="#FFFFFFFF"):
+    return {"type": "Text", "text": value, "fontSize": size, "color": colour, "raycastTarget": False}
+
+
+def button(k):
+    # Button k sits at 175 (k - 1) in the bar, which grows to the right from its left edge.
+    return box(f"BehaviorButton{k}", [0, 0.5], [175 * (k - 1), 0], [150, 150], [
+        {"type": "Image", "color": "#1E2A38E6"}, {"type": "Button"}], [
+        box("Image", [0.5, 0.5], [0, 18], [96, 96], [{"type": "Image", "raycastTarget": False}]),
+        box("Text", [0.5, 0], [0, 22], [150, 36], [text("", 26)])], pivot=[0, 0.5])
+
+
+def test_level_scene():
+    passenger_models = [f"Characters/PassengerTemplates/Passenger{k}{q}" for q in ("High", "Low")
+                        for k in ("Female", "Male", "Child")]
+    masks = [f"PlaneAndPlaceholders/OxygenMasks/OxygenMask ({c}{r:02d})" for r in (7, 8) for c in "ABCDEF"]
+    pictures = {"fastenSeatBeltsTexture": "SeatBeltFasten", "unfastenSeatBeltsTexture": "SeatBeltUnfasten",
+                "braceTexture": "SeatBrace", "sitDownTexture": "SitDown", "standUpTexture": "StandUp",
+                "seatOnRaftTexture": "SeatOnRaft", "lifeVestTexture": "LifeVest", "oxygenMaskTexture": "OxygenMask",
+                "luggageTexture": "Luggage", "noLuggageTexture": "NoLuggage", "exitTexture": "Exit",
+                "jumpTexture": "Jump", "riseTexture": "Rise", "bendDownTexture": "BendDown"}
+    canvas = {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        box("BehaviorPanel", [0.5, 0], [0, 110], [1550, 150], children=[
+            box("PanelWithBehaviorButtons", [0.5, 0.5], [0, 0], [0, 150], children=[button(k) for k in range(1, 10)])]),
+        box("MoveStickArea", [0, 0], [180, 180], [360, 360],
+            [{"type": "Image", "color": "#FFFFFF20", "raycastTarget": False}, {"type": "MobileUIEnabler"}]),
+        box("MoveStick", [0, 0], [180, 180], [120, 120],
+            [{"type": "Image", "color": "#FFFFFF60", "raycastTarget": False}, {"type": "MobileUIEnabler"}]),
+        box("SubtitleText", [0.5, 1], [0, -60], [1400, 60], [text("", 30)]),
+        stretch("FadePanel", [{"type": "Image", "color": "#000000FF"}]),
+        stretch("BloodPanel", [{"type": "Image", "sprite": "GUI/BloodPanel", "color": "#FFFFFF00", "raycastTarget": False}]),
+        box("MessageTextPanel", [0.5, 0.5], [0, 0], [1100, 420], [{"type": "Image", "color": "#FFFFFF00", "raycastTarget": False}], [
+            box("Image", [0.5, 1], [0, -90], [128, 128], [{"type": "Image", "color": "#FFFFFF00", "raycastTarget": False}]),
+            box("GameOverText", [0.5, 0.5], [0, -40], [1000, 180], [text("", 40, "#FFFFFF00")]),
+            box("TouchToContinue", [0.5, 0], [0, 40], [800, 50], [text("触摸屏幕继续", 28, "#FFFFFF00")])]),
+    ]}
+    return {
+        "comment": "Written by tools/drill_assets.py. The drill's own test level: rows 7 and 8 of an A320 played by "
+                   "XML/Scenarios/DrillTestLevel under the script DrillTestLevel, with the interface of a scripted level.",
+        "include": ["Scenes/Parts/CharacterTemplates", "Scenes/Parts/AirbusA320Terrain", "Scenes/Parts/A320TwoRows"],
+        "objects": [
+            {"name": "Managers", "components": [
+                {"type": "DrillTestLevel", "scenarioName": "DrillTestLevel", "passengerModels": passenger_models,
+                 "passengerModelExpectedFrequencies": [20, 20, 10, 20, 20, 10],
+                 "crewModels": ["Characters/CrewTemplates/CrewFemale", "Characters/CrewTemplates/CrewMale"],
+                 "noAnimDistance": 10, "userCamera": "MaleUser/UserCameraParent/UserCamera", "oxygenMaskList": masks,
+                 "gameOverManager": "ErrorManager"},
+                {"type": "BehaviorManager"}]},
+            {"name": "ErrorManager", "components": [{"type": "DunmereErrorManager"}]},
+            {"name": "Logger", "components": [{"type": "DunmereLogger"}]},
+            {"name": "ScreenFade", "components": [{"type": "FadeInOut"}, {"type": "SubtitleManager"}]},
+            {"name": "CameraShake", "components": [{"type": "ShakeCamera"}]},
+            {"name": "MaleUser", "template": "Prefabs/Characters/MaleUser",
+             "components": [dict({"type": "DunmereUserControlsNew", "enabled": False}, **pictures)]},
+            {"name": "2DSoundEvent", "components": [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}]},
+            {"name": "CabinPA", "position": [0, 2, 8],
+             "components": [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}, {"type": "QuorvinAudioSource"}]},
+            {"name": "LuggageOnShelf", "position": [-1.2, 1.75, 5.4]},
+            {"name": "AisleRespawnPlace", "position": [0, 0, 6.4]},
+            canvas,
+        ],
+    }
+
+
 def outputs():
     for name, (colour, strokes) in ICONS.items():
-        yield os.path.join(ICON_DIR, name + ".png"), png(colour, strokes)
+        yield os.path.join(ICON_DIR, name + ".png"), png(lambda x, y, c=colour, s=strokes: icon_pixel(c, s, x, y))
+    yield "assets/GUI/BloodPanel.png", png(blood_pixel)
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from compact_json import dumps
+    yield "assets/Scenes/DrillTestLevel.json", (dumps(test_level_scene()) + "\n").encode()
     for path, spec in SOUNDS.items():
         yield os.path.join("assets", path + ".wav"), wav(*spec)
 

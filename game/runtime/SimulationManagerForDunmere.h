@@ -33,7 +33,8 @@ public:
     template <class F>
     static void Reflect(F& f) {
         SimulationManager::Reflect(f);
-        f("isNonFearful", &SimulationManagerForDunmere::isNonFearful);
+        f("isNonFearful", &SimulationManagerForDunmere::isNonFearful)(
+            "gameOverManager", &SimulationManagerForDunmere::gameOverManager);
     }
 
 protected:

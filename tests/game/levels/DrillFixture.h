@@ -19,6 +19,7 @@
 #include "game/cabin/Airplane.h"
 #include "game/effects/DrownEffect.h"
 #include "game/effects/ShakeCamera.h"
+#include "game/interface/DunmereUserControlsNew.h"
 #include "game/interface/FadeInOut.h"
 #include "game/levels/DunmereErrorManager.h"
 #include "game/levels/DunmereLevelScript.h"
@@ -80,7 +81,7 @@ protected:
 // and the drowning effect. Frames are 20 ms.
 class DrillWorld {
 public:
-    explicit DrillWorld(int level = 0, bool nonFearful = false) {
+    explicit DrillWorld(int level = 0, bool nonFearful = false, bool scenarioControls = false) {
         engine::Settings::DeleteAll();
         RuntimeLinks::Reset();
         engine::GameObject* managers = world.CreateGameObject("Managers");
@@ -114,7 +115,7 @@ public:
         seat->gameObject = world.CreateGameObject("B07");
         seat->gameObject->transform().SetPosition({-0.96f, 0, 5.72f});
         passenger->AssignInitialSeat(seat);
-        controls = user->AddComponent<UserControls>();
+        controls = scenarioControls ? user->AddComponent<DunmereUserControlsNew>() : user->AddComponent<UserControls>();
 
         manager = world.CreateGameObject("ErrorManager")->AddComponent<DunmereErrorManager>();
         raiser = world.CreateGameObject("Rules")->AddComponent<CauseRaiser>();
