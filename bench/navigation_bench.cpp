@@ -81,7 +81,9 @@ void BM_Navigation400Walkers(benchmark::State& state) {
 }
 BENCHMARK(BM_Navigation400Walkers)->Unit(benchmark::kMicrosecond);
 
-// Building the mesh of that cabin and its ground, as a scene activation does.
+// Building the mesh of that cabin and its ground, as a scene activation does. The tiles
+// are built on every core: the wall time is what a load waits, the process's CPU time what
+// the build costs.
 void BM_NavMeshBuildCabin(benchmark::State& state) {
     World world;
     std::vector<float> doors;
@@ -89,6 +91,6 @@ void BM_NavMeshBuildCabin(benchmark::State& state) {
     NavigationSystem& nav = world.Service<NavigationSystem>();
     for (auto _ : state) nav.Rebuild();
 }
-BENCHMARK(BM_NavMeshBuildCabin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavMeshBuildCabin)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

@@ -668,7 +668,10 @@ def document(objects, include=None, note=None):
 
 def scene_objects(cabin, layout):
     manager = Obj("SimulationManager")
-    manager.add(layout.get("manager", "SimulationManager"), oxygenMaskList=[Ref(m) for m in cabin.masks])
+    manager.add(layout.get("manager", "SimulationManager"), **layout.get("managerFields", {}),
+                oxygenMaskList=[Ref(m) for m in cabin.masks])
+    for extra in layout.get("managerComponents", []):
+        manager.add(extra)
     return [manager]
 
 
@@ -688,6 +691,7 @@ def write_outputs(model, layout):
         (SCENES / "Parts" / f"{model}Terrain.json", document(cabin.terrain(), note=note)),
     ]
     include = [f"Scenes/Parts/{model}Cabin"] + ([f"Scenes/Parts/{model}Terrain"] if layout.get("sceneTerrain", True) else [])
+    include += layout.get("sceneIncludes", [])
     parts.append((SCENES / f"{model}.json", document(scene_objects(cabin, layout), include, note)))
     return parts
 

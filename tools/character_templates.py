@@ -2,10 +2,12 @@
 """Writes the character templates under assets/Prefabs/Characters: passengers of several
 looks (female, male, child; high and low detail) and cabin crew. Every character has the
 same rig ("Bip001 ..." bones down to "Bip001 Head", the head's "CameraPlaceHolder" and the
-face's "MaskPlaceholder"), a capsule collider on the "Person" layer, a kinematic rigid
-body, its animator, a positional audio source and a navigation agent (crew also an
-obstacle). Run from the repository root."""
-import json
+face's "MaskPlaceholder", legs from the pelvis and arms from the upper spine down to
+"Bip001 R Hand"), a low-poly body whose pieces follow those bones (clothes, shoes, skin
+and hair as separate parts where the looks choose among them), a capsule collider on the
+"Person" layer, a kinematic rigid body, its animator, a positional audio source and a
+navigation agent (crew also an obstacle). --check fails when a template is out of date."""
+import argparse
 import os
 import sys
 
@@ -17,23 +19,76 @@ OUT = "assets/Prefabs/Characters"
 # Bone heights above the parent bone, in metres, for an adult; children are 0.7 of it.
 BONES = [("Bip001 Pelvis", 0.95), ("Bip001 Spine", 0.1), ("Bip001 Spine1", 0.15), ("Bip001 Spine2", 0.15),
          ("Bip001 Neck", 0.15)]
+# The limbs: (bone, parent, offset from the parent) for the left side; the right mirrors x.
+# A person faces +z with +x on its right.
+LIMBS = [("Thigh", "Bip001 Pelvis", (-0.1, -0.05, 0)), ("Calf", "Thigh", (0, -0.42, 0)), ("Foot", "Calf", (0, -0.42, 0)),
+         ("Clavicle", "Bip001 Spine2", (-0.06, 0.1, 0)), ("UpperArm", "Clavicle", (-0.14, 0, 0)),
+         ("Forearm", "UpperArm", (0, -0.28, 0)), ("Hand", "Forearm", (0, -0.26, 0))]
+
+# The low-poly body: pieces that follow one bone each (shape, centre and size in the
+# bone's space, adult metres). Limbs hang down their bone's -y.
+BODY = {
+    "Bip001 Pelvis": ("Box", (0, -0.02, 0), (0.34, 0.2, 0.22)),
+    "Bip001 Spine": ("Box", (0, 0.08, 0), (0.32, 0.16, 0.2)),
+    "Bip001 Spine1": ("Box", (0, 0.075, 0), (0.34, 0.17, 0.21)),
+    "Bip001 Spine2": ("Box", (0, 0.07, 0), (0.4, 0.18, 0.23)),
+    "Bip001 Neck": ("Capsule", (0, 0.05, 0), (0.1, 0.14, 0.1)),
+    "Bip001 Head": ("Sphere", (0, 0.1, 0.01), (0.21, 0.25, 0.23)),
+    "Thigh": ("Capsule", (0, -0.21, 0), (0.16, 0.46, 0.16)),
+    "Calf": ("Capsule", (0, -0.21, 0), (0.12, 0.44, 0.12)),
+    "Foot": ("Box", (0, -0.03, 0.05), (0.1, 0.07, 0.25)),
+    "UpperArm": ("Capsule", (0, -0.14, 0), (0.1, 0.3, 0.1)),
+    "Forearm": ("Capsule", (0, -0.13, 0), (0.085, 0.28, 0.085)),
+    "Hand": ("Box", (0, -0.07, 0), (0.06, 0.14, 0.09)),
+    "Hair": ("Sphere", (0, 0.15, -0.01), (0.23, 0.16, 0.25)),
+}
+TOP = ["Bip001 Spine", "Bip001 Spine1", "Bip001 Spine2", "UpperArm", "Forearm"]
+LEGS = ["Bip001 Pelvis", "Thigh", "Calf"]
+FEET = ["Foot"]
+SKIN = ["Bip001 Neck", "Bip001 Head", "Hand"]
 
 
 def r3(values):
     return [round(v, 3) for v in values]
 
 
-def box(size, center, colour, skinned=True):
-    kind = "SkinnedMeshRenderer" if skinned else "MeshRenderer"
-    return {"type": kind, "mesh": {"primitive": "Box", "size": r3(size), "center": r3(center)}, "color": colour}
+def sided(names):
+    """Limb names on both sides, the rest as they are."""
+    out = []
+    for n in names:
+        out += [f"Bip001 {side} {n}" for side in ("L", "R")] if not n.startswith("Bip001") else [n]
+    return out
+
+
+def body_mesh(name, pieces, scale, female):
+    """A mesh of pieces; the bounds hold the body in any pose (seated, braced, arms up)."""
+    out = []
+    for bone in sided(pieces):
+        key = bone if bone in BODY else bone.split(" ", 2)[2]
+        key = "Hair" if name.startswith("Hair") else key
+        shape, centre, size = BODY[key]
+        width = 0.9 if female and key in ("Bip001 Spine2", "UpperArm") else 1.1 if female and key == "Bip001 Pelvis" else 1
+        out.append({"bone": bone if not name.startswith("Hair") else "Bip001 Head", "primitive": shape,
+                    "center": r3([c * scale for c in centre]), "size": r3([size[0] * width * scale, size[1] * scale,
+                                                                          size[2] * scale])})
+    return {"name": name, "center": [0, round(0.9 * scale, 3), 0], "size": r3([1.6 * scale, 2.0 * scale, 1.8 * scale]),
+            "pieces": out}
+
+
+def part(name, pieces, colour, scale, female):
+    return {"name": name, "components": [{"type": "SkinnedMeshRenderer", "mesh": body_mesh(name, pieces, scale, female),
+                                          "color": colour}]}
 
 
 def rig(scale, extra_head=None):
-    """The bone chain; the neck carries the head and the camera place of the player."""
+    """The bone chain; the neck carries the head and the camera place of the player, the
+    pelvis the legs and the upper spine the arms."""
     root = None
     parent = None
+    bones = {}
     for name, height in BONES:
         bone = {"name": name, "position": [0, round(height * scale, 3), 0]}
+        bones[name] = bone
         if parent is None:
             root = bone
         else:
@@ -44,6 +99,13 @@ def rig(scale, extra_head=None):
     if extra_head:
         head["children"] += extra_head
     parent["children"] = [head, {"name": "CameraPlaceHolder", "position": [0, round(0.17 * scale, 3), 0.08]}]
+    for side, sign in (("L", 1), ("R", -1)):
+        for name, under, offset in LIMBS:
+            bone = {"name": f"Bip001 {side} {name}", "position": r3([sign * offset[0] * scale, offset[1] * scale,
+                                                                     offset[2] * scale])}
+            bones[f"{side}{name}"] = bone
+            holder = bones[under] if under.startswith("Bip001") else bones[f"{side}{under}"]
+            holder.setdefault("children", []).append(bone)
     return root
 
 
@@ -65,14 +127,11 @@ def person(name, controller, look, parts, scale, crew=False):
 
 def high_passenger(name, female, child, colours):
     s = 0.7 if child else 1.0
-    up = lambda i, c: {"name": f"Top{i}", "components": [box([0.42 * s, 0.5 * s, 0.26 * s], [0, 1.25 * s, 0], c)]}
-    mid = lambda i, c: {"name": f"Legs{i}", "components": [box([0.36 * s, 0.85 * s, 0.22 * s], [0, 0.5 * s, 0], c)]}
-    down = {"name": "Shoes1", "components": [box([0.34 * s, 0.08 * s, 0.3 * s], [0, 0.04 * s, 0.03], "#202020")]}
-    head = {"name": "HEAD_01", "components": [{"type": "SkinnedMeshRenderer",
-                                               "mesh": {"primitive": "Sphere", "size": r3([0.24 * s] * 3),
-                                                        "center": r3([0, 1.62 * s, 0])}, "color": "#E0B090"}]}
-    hair = [{"name": f"Hair{i}", "components": [box([0.26 * s, 0.1 * s, 0.26 * s], [0, 1.74 * s, -0.01], c)]}
-            for i, c in enumerate(colours["hair"], 1)]
+    up = lambda i, c: part(f"Top{i}", TOP, c, s, female)
+    mid = lambda i, c: part(f"Legs{i}", LEGS, c, s, female)
+    down = part("Shoes1", FEET, "#202020", s, female)
+    head = part("HEAD_01", SKIN, "#E0B090", s, female)
+    hair = [part(f"Hair{i}", ["Bip001 Head"], c, s, female) for i, c in enumerate(colours["hair"], 1)]
     parts = [up(1, colours["up"][0]), up(2, colours["up"][1]), mid(1, colours["mid"][0]), mid(2, colours["mid"][1]),
              down, head] + hair
     p = f"{name}/"
@@ -85,18 +144,14 @@ def high_passenger(name, female, child, colours):
 
 def low_passenger(name, female, child, colour):
     s = 0.7 if child else 1.0
-    body = {"name": "Body", "components": [{"type": "SkinnedMeshRenderer",
-                                            "mesh": {"primitive": "Capsule", "size": r3([0.45 * s, 1.75 * s, 0.3 * s]),
-                                                     "center": r3([0, 0.875 * s, 0])}, "color": colour}]}
+    body = part("Body", TOP + LEGS + FEET + SKIN, colour, s, female)
     look = {"type": "LowPassengerPersonalizationManager", "female": female, "child": child}
     return person(name, "Animation/Passenger", look, [body], s)
 
 
 def crew(name, female, colour):
-    body = {"name": "Body", "components": [{"type": "SkinnedMeshRenderer",
-                                            "mesh": {"primitive": "Capsule", "size": [0.45, 1.75, 0.3],
-                                                     "center": [0, 0.875, 0]}, "color": colour}]}
-    hair = {"name": "Hair1", "components": [box([0.26, 0.1, 0.26], [0, 1.74, -0.01], "#3A2A1A")]}
+    body = part("Body", TOP + LEGS + FEET + SKIN, colour, 1.0, female)
+    hair = part("Hair1", ["Bip001 Head"], "#3A2A1A", 1.0, female)
     look = {"type": "CrewPersonalizationManager", "female": female, "hair": [f"{name}/Hair1"]}
     return person(name, "Animation/Crew", look, [body, hair], 1.0, crew=True)
 
@@ -115,9 +170,27 @@ TEMPLATES = [
     crew("CrewMale", False, "#1F3B73"),
 ]
 
-if __name__ == "__main__":
-    os.makedirs(OUT, exist_ok=True)
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--check", action="store_true", help="fail when the written files are out of date")
+    args = parser.parse_args()
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    stale = []
     for t in TEMPLATES:
-        doc = {"comment": "Written by tools/character_templates.py.", "objects": [t]}
-        with open(os.path.join(OUT, t["name"] + ".json"), "w") as f:
-            f.write(dumps(doc) + "\n")
+        path = os.path.join(root, OUT, t["name"] + ".json")
+        content = dumps({"comment": "Written by tools/character_templates.py.", "objects": [t]}) + "\n"
+        if args.check:
+            if not os.path.exists(path) or open(path).read() != content:
+                stale.append(path)
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(content)
+    for path in stale:
+        print(f"character_templates: {os.path.relpath(path, root)} is out of date; run tools/character_templates.py",
+              file=sys.stderr)
+    return 1 if stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the drill's stand-in pictures and sounds and its test level: the action-button and
-fatal-error icons under assets/GUI/BehaviorSprites (64x64 pictures: a coloured tile with a
-white symbol), the blood picture, the death and advice sounds under assets/Sounds (short
-8 kHz tones and noise bursts), and the scene assets/Scenes/DrillTestLevel.json (the
+"""Writes the drill's stand-in pictures and its test level: the action-button and fatal-error
+icons under assets/GUI/BehaviorSprites (64x64 pictures: a coloured tile with a white
+symbol), the blood picture, and the scene assets/Scenes/DrillTestLevel.json (the
 interface every scripted level carries: the action bar, the stick, the message panel over
 the screen fade). Deterministic; --check compares the files instead of writing them. Run
 from the repository root."""
@@ -92,42 +91,6 @@ def png(pixel):
 
     header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-
-
-RATE = 8000
-# Resource path (without .wav): seconds, base frequency (0 = noise), falling pitch.
-SOUNDS = {
-    "Sounds/DunmereSounds/Shared/Turbulence": (1.2, 0, False),
-    "Sounds/DunmereSounds/Shared/BodyHit": (0.3, 90, True),
-    "Sounds/DunmereSounds/Shared/Bump": (0.3, 60, True),
-    "Sounds/DunmereSounds/Shared/WaterSplash": (0.6, 0, False),
-    "Sounds/DunmereSounds/Shared/HeartBeats": (1.0, 50, False),
-    "Sounds/DunmereSounds/Shared/Drown": (1.0, 0, False),
-    "Sounds/DunmereSounds/Shared/Suffocation": (0.8, 0, False),
-    "Sounds/DunmereSounds/Shared/PainScream": (0.8, 700, True),
-    "Sounds/FireExplosion": (1.0, 0, False),
-    "Sounds/DunmereSounds/Shared/English/GP_InflateOutside": (1.5, 440, False),
-}
-
-
-def wav(seconds, frequency, falling):
-    n = int(RATE * seconds)
-    seed = 12345
-    samples = bytearray()
-    for i in range(n):
-        t = i / RATE
-        envelope = min(1.0, t * 50) * (1 - i / n)
-        if frequency:
-            f = frequency * (1 - 0.5 * i / n) if falling else frequency
-            v = math.sin(2 * math.pi * f * t)
-        else:
-            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-            v = seed / 0x3FFFFFFF - 1
-        samples += struct.pack("<h", int(8000 * envelope * v))
-    data = bytes(samples)
-    fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
-    return b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<I", 16) + fmt + b"data" + \
-        struct.pack("<I", len(data)) + data
 
 
 def stretch(name, components=(), children=(), **extra):
@@ -220,8 +183,6 @@ def outputs():
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     from compact_json import dumps
     yield "assets/Scenes/DrillTestLevel.json", (dumps(test_level_scene()) + "\n").encode()
-    for path, spec in SOUNDS.items():
-        yield os.path.join("assets", path + ".wav"), wav(*spec)
 
 
 def main():

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,14 +19,17 @@
 #include "engine/desktop/DesktopSession.h"
 #include "engine/input/InputScript.h"
 #include "engine/platform/Application.h"
+#include "game/runtime/SimulationStateHash.h"
 
 namespace {
 
-constexpr const char* kDefaultScene = "Boot";
+constexpr const char* kDefaultScene = "DM_Start";
 constexpr long kDefaultHeadlessFrames = 500;
 // A frame longer than this (a load, a debugger stop) counts as this long, so the
 // simulation never leaps.
 constexpr double kLongestFrame = 0.1;
+// A run longer than a day is a typing mistake, not a test.
+constexpr double kLongestRunSeconds = 86400;
 
 struct Options {
     bool headless = false;
@@ -36,12 +41,13 @@ struct Options {
     bool fixedFrames = false;  // --frame-ms given: windowed runs step at it too
     std::string inputScript;
     std::string screenshot;
+    long hashEvery = 0;  // 0: the state hash only in the summary line
 };
 
 void Usage(FILE* out) {
     std::fprintf(out,
                  "usage: cabindrill [--headless] [--scene NAME] [--frames N | --seconds S] [--seed N]\n"
-                 "                  [--frame-ms MS] [--input SCRIPT] [--screenshot FILE.png]\n");
+                 "                  [--frame-ms MS] [--input SCRIPT] [--screenshot FILE.png] [--hash-every N]\n");
 }
 
 template <class T>
@@ -71,7 +77,9 @@ std::string Parse(int argc, char** argv, Options& o) {
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !ParseNumber(v, s) || s < 0) return "--seconds needs a number of seconds";
+            // from_chars also reads "nan", "inf" and 1e300: none is a length of run.
+            if (!value(v) || !ParseNumber(v, s) || !std::isfinite(s) || s < 0 || s > kLongestRunSeconds)
+                return "--seconds needs a number of seconds from 0 to " + std::to_string(long(kLongestRunSeconds));
             o.seconds = s;
         } else if (a == "--seed") {
             if (!value(v) || !ParseNumber(v, o.seed)) return "--seed needs a whole number";
@@ -86,6 +94,9 @@ std::string Parse(int argc, char** argv, Options& o) {
         } else if (a == "--screenshot") {
             if (!value(v) || v.empty()) return "--screenshot needs a PNG file name";
             o.screenshot = std::string(v);
+        } else if (a == "--hash-every") {
+            if (!value(v) || !ParseNumber(v, o.hashEvery) || o.hashEvery <= 0)
+                return "--hash-every needs a positive whole number of frames";
         } else if (a == "--help" || a == "-h") {
             Usage(stdout);
             std::exit(0);
@@ -93,13 +104,22 @@ std::string Parse(int argc, char** argv, Options& o) {
             return "unknown argument '" + std::string(a) + "'";
         }
     }
+    if (o.frames && o.seconds) return "--frames and --seconds cannot be given together";
+    if (!o.screenshot.empty() && !o.frames && !o.seconds)
+        return "--screenshot needs a run that ends: give --frames or --seconds";
+    if (!o.screenshot.empty() && (o.frames == 0L || o.seconds == 0.0))
+        return "--screenshot needs a run of at least one frame";
     return {};
 }
 
 // Frames to run: as asked, or a fixed number headless; unbounded in a window.
 std::optional<long> FrameLimit(const Options& o, bool windowed) {
     if (o.frames) return o.frames;
-    if (o.seconds) return windowed && !o.fixedFrames ? std::nullopt : std::optional(long(*o.seconds / o.frameTime + 0.5));
+    // A positive length runs at least one frame.
+    if (o.seconds)
+        return windowed && !o.fixedFrames
+                   ? std::nullopt
+                   : std::optional(*o.seconds > 0 ? std::max(1L, std::lround(*o.seconds / o.frameTime)) : 0L);
     if (windowed) return std::nullopt;
     return kDefaultHeadlessFrames;
 }
@@ -143,6 +163,8 @@ int main(int argc, char** argv) {
     const std::optional<long> limit = FrameLimit(o, desktop != nullptr);
     long frames = 0;
     double drawnSeconds = 0;
+    bool shot = false;
+    std::uint64_t stateHash = SimulationStateHash::Of(world);
     if (desktop) {
         engine::Application::SetLaunchUrls(true);
         Clock::time_point last = Clock::now();
@@ -154,21 +176,32 @@ int main(int argc, char** argv) {
             world.Step(o.fixedFrames ? o.frameTime : std::clamp(real, 1e-4, kLongestFrame));
             ++frames;
             desktop->Draw();
-            if (!o.screenshot.empty() && limit && frames == *limit) {
+            // The run ends on a frame count, or on real seconds when the window keeps its own pace.
+            bool last = limit ? frames == *limit : o.seconds && world.time().unscaledTime >= *o.seconds;
+            if (last && !o.screenshot.empty()) {
                 std::string error;
                 if (!desktop->SaveScreenshot(o.screenshot, error)) {
                     std::fprintf(stderr, "cabindrill: %s\n", error.c_str());
                     return 1;
                 }
+                std::printf("cabindrill: screenshot of frame %ld written to %s\n", frames, o.screenshot.c_str());
+                shot = true;
             }
             desktop->Show();
-            if (o.seconds && !limit && world.time().unscaledTime >= *o.seconds) break;
+            if (last) break;
         }
         drawnSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!o.screenshot.empty() && !shot) {
+            std::fprintf(stderr, "cabindrill: the window was closed before the run ended; no screenshot\n");
+            return 1;
+        }
     } else {
         while ((!limit || frames < *limit) && !engine::Application::QuitRequested()) {
             world.Step(o.frameTime);
             ++frames;
+            stateHash = SimulationStateHash::Of(world);
+            if (o.hashEvery && frames % o.hashEvery == 0)
+                std::printf("cabindrill: frame %ld, state hash %s\n", frames, SimulationStateHash::Text(stateHash).c_str());
         }
     }
 
@@ -177,6 +210,7 @@ int main(int argc, char** argv) {
                 world.scenes().GetActiveScene() ? world.scenes().GetActiveScene()->name().c_str() : "-", frames,
                 world.time().time, world.objectCount(), o.seed);
     if (desktop && drawnSeconds > 0) std::printf(", %.1f frames per second", frames / drawnSeconds);
+    if (!desktop) std::printf(", state hash %s", SimulationStateHash::Text(stateHash).c_str());
     std::printf("\n");
     return 0;
 }

@@ -195,7 +195,8 @@ void Animator::ApplyRootMotion(RootMotionStep step) {
     Vector3 position = t.position();
     Quaternion rotation = t.rotation();
     deltaRotation_ = step.yaw != 0.0f ? Quaternion::AngleAxis(step.yaw, Vector3::up()) : Quaternion::identity();
-    deltaPosition_ = step.forward != 0.0f ? rotation * Vector3(0, 0, step.forward) : Vector3::zero();
+    deltaPosition_ = step.forward != 0.0f || step.right != 0.0f ? rotation * Vector3(step.right, 0, step.forward)
+                                                                : Vector3::zero();
     rootPosition_ = position + deltaPosition_;
     rootRotation_ = rotation * deltaRotation_;
     bool handled = false;

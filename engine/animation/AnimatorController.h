@@ -55,15 +55,16 @@ struct AnimatorState {
     float length = 1.0f;    // seconds of one pass
     bool loop = false;
     // Root motion while the state plays (a non-looping state stops moving at its end):
-    // forward metres per second, yaw degrees per second (positive to the right), and a
-    // turn in degrees spread over one pass. During a transition the motions of both
+    // forward and sideways (to the right) metres per second, yaw degrees per second
+    // (positive to the right), and a turn in degrees spread over one pass. During a transition the motions of both
     // states blend by its progress, so a turn that must be exact is entered without one.
     MotionSource forward;
+    MotionSource right;
     MotionSource yaw;
     MotionSource turn;
     std::vector<AnimatorTransition> transitions;
 
-    bool hasRootMotion() const { return forward.active() || yaw.active() || turn.active(); }
+    bool hasRootMotion() const { return forward.active() || right.active() || yaw.active() || turn.active(); }
 };
 
 struct AnimatorLayer {

@@ -168,8 +168,9 @@ private:
         if (j.contains("rootMotion")) {
             const Json& m = j["rootMotion"];
             std::string mc = context + ", rootMotion";
-            CheckKeys(m, mc, {"forward", "yaw", "turn"});
+            CheckKeys(m, mc, {"forward", "right", "yaw", "turn"});
             if (m.contains("forward")) s.forward = Motion(m["forward"], mc, "forward");
+            if (m.contains("right")) s.right = Motion(m["right"], mc, "right");
             if (m.contains("yaw")) s.yaw = Motion(m["yaw"], mc, "yaw");
             if (m.contains("turn")) s.turn = Motion(m["turn"], mc, "turn");
         }

@@ -20,6 +20,7 @@ RootMotionStep Advance(const AnimatorState& s, const AnimatorParameters& params,
     double played = s.loop ? dt : std::max(0.0, std::min(time, len) - std::min(before, len));
     RootMotionStep step;
     step.forward = float(params.MotionValue(s.forward) * played);
+    step.right = float(params.MotionValue(s.right) * played);
     step.yaw = float(params.MotionValue(s.yaw) * played + params.MotionValue(s.turn) * played / len);
     return step;
 }
@@ -64,7 +65,8 @@ RootMotionStep LayerPlayer::Update(const AnimatorLayer& layer, AnimatorParameter
             inTransition_ = false;
             next_ = -1;
         }
-        return {from.forward + (to.forward - from.forward) * w, from.yaw + (to.yaw - from.yaw) * w};
+        return {from.forward + (to.forward - from.forward) * w, from.right + (to.right - from.right) * w,
+                from.yaw + (to.yaw - from.yaw) * w};
     }
     double before = time_;
     RootMotionStep step = Advance(cur, params, time_, dt);

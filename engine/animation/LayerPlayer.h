@@ -10,8 +10,9 @@ namespace engine {
 // Root motion of one update: metres along the object's forward axis and degrees of yaw.
 struct RootMotionStep {
     float forward = 0.0f;
+    float right = 0.0f;
     float yaw = 0.0f;
-    bool zero() const { return forward == 0.0f && yaw == 0.0f; }
+    bool zero() const { return forward == 0.0f && right == 0.0f && yaw == 0.0f; }
 };
 
 // Where one layer of an animator stands: its current state and time, and the running

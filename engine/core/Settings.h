@@ -8,8 +8,12 @@
 namespace engine {
 
 // The per-user key-value store of preferences and best results: integer, float and
-// text values, saved atomically under the user's data folder. A corrupt store is
-// reported once, set aside, and the game starts with defaults.
+// text values, saved atomically under the user's data folder (each save through a
+// temporary file of its own, so several running instances never mix their writes). A
+// store that does not parse is reported once, set aside, and the game starts with
+// defaults; an entry that cannot be read is dropped alone; a file that cannot be read
+// at all is reported as such and left in place, never replaced. Non-finite floats are
+// refused when set.
 class Settings {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0);

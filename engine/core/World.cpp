@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunState.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneManager.h"
 
@@ -41,6 +42,7 @@ std::string Component::typeName() const {
 World::World(std::uint32_t seed) {
     previous_ = current_;
     current_ = this;
+    if (!previous_) RunState::ResetAll();
     Random::InitState(seed);
     scenes_ = std::make_unique<SceneManager>(*this);
     // Templates live below an inactive root that belongs to no scene: never updated,

@@ -47,12 +47,7 @@ std::optional<std::string> Run(bool encrypt, std::string_view input, std::string
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    if (key.size() != TripleDes::KeySize)
-        return fail("a two-key Triple DES key is 16 bytes, not " + std::to_string(key.size()));
-    // DES ignores each byte's lowest bit, so halves differing only there are equal too.
-    bool sameHalves = true;
-    for (std::size_t i = 0; i < 8; ++i) sameHalves = sameHalves && ((key[i] ^ key[i + 8]) & 0xFE) == 0;
-    if (sameHalves) return fail("the two halves of the Triple DES key are equal");
+    if (auto why = TripleDes::KeyProblem(key)) return fail(std::move(*why));
     if (!encrypt && input.size() % 8 != 0)
         return fail("enciphered data is not a whole number of 8-byte blocks");
     const EVP_CIPHER* cipher = Cipher();
@@ -77,6 +72,15 @@ std::optional<std::string> Run(bool encrypt, std::string_view input, std::string
 }
 
 }  // namespace
+
+std::optional<std::string> TripleDes::KeyProblem(std::string_view key) {
+    if (key.size() != KeySize) return "a two-key Triple DES key is 16 bytes, not " + std::to_string(key.size());
+    // DES ignores each byte's lowest bit, so halves differing only there are equal too.
+    bool sameHalves = true;
+    for (std::size_t i = 0; i < 8; ++i) sameHalves = sameHalves && ((key[i] ^ key[i + 8]) & 0xFE) == 0;
+    if (sameHalves) return std::string("the two halves of the Triple DES key are equal");
+    return std::nullopt;
+}
 
 std::optional<std::string> TripleDes::EncryptEcb(std::string_view plain, std::string_view key, std::string* error) {
     return Run(true, plain, key, error);

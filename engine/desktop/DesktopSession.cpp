@@ -69,7 +69,6 @@ void DesktopSession::SyncScreen() {
     screen.width = shownWidth_ = w.width();
     screen.height = shownHeight_ = w.height();
     screen.fullScreen = shownFullScreen_ = w.fullScreen();
-    world_.Service<InputSystem>().SetScreenSize(w.width(), w.height());
     float dpi = 96.0f * w.pixelScale();
     if (float ddpi = 0; SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(w.handle()), &ddpi, nullptr, nullptr) == 0)
         dpi = ddpi;

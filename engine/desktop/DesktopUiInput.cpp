@@ -5,7 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/desktop/WidgetGeometry.h"
 #include "engine/input/InputSystem.h"
-#include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -42,23 +41,6 @@ DesktopUiInput::DesktopUiInput(World& world) : world_(world) {
 
 DesktopUiInput::~DesktopUiInput() { world_.RemoveSystem(system_); }
 
-bool DesktopUiInput::ChooseFromOpenList(Vector2 p) {
-    const int screenHeight = world_.Service<InputSystem>().screenHeight();
-    bool chose = false;
-    for (ui::Dropdown* d : world_.FindObjectsOfType<ui::Dropdown>()) {
-        if (!d->isExpanded() || !d->isActiveAndEnabled()) continue;
-        std::vector<Rect> rows = DropdownOptionRects(*d, screenHeight);
-        for (std::size_t i = 0; i < rows.size() && !chose; ++i)
-            if (rows[i].Contains(p)) {
-                d->SetValue(int(i));
-                chose = true;
-            }
-        // A press anywhere but on the dropdown itself closes its list (on it, its own click does).
-        if (chose || !ui::RectTransform::ScreenAreaOf(d->gameObject()).Contains(p)) d->Hide();
-    }
-    return chose;
-}
-
 void DesktopUiInput::Update() {
     InputSystem& input = world_.Service<InputSystem>();
     ui::UiSystem& ui = world_.Service<ui::UiSystem>();
@@ -66,7 +48,7 @@ void DesktopUiInput::Update() {
         auto drag = std::find_if(drags_.begin(), drags_.end(), [&](const Drag& d) { return d.finger == t.fingerId; });
         switch (t.phase) {
             case TouchPhase::Began: {
-                if (ChooseFromOpenList(t.position)) break;
+                if (ui.OnOpenList(t.position)) break;  // the interface chooses the option
                 GameObject* hit = ui.Raycast(t.position);
                 ui::Slider* slider = Above<ui::Slider>(hit);
                 drags_.push_back({t.fingerId, slider && slider->IsInteractable() ? slider : nullptr,

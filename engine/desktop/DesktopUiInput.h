@@ -15,7 +15,7 @@ class Slider;
 // What a window adds to the widget tree's own handling of touches (the mouse is finger
 // 0; the interface presses and releases the widgets itself): a touch held on a slider
 // drags its value, one held in a scroll view drags the content, a press on an open
-// dropdown's list, which the window draws, chooses the option. The wheel scrolls the
+// dropdown's list starts no drag (the interface chooses the option). The wheel scrolls the
 // view under the pointer, and typed text goes to the field being edited (Backspace
 // takes a character back, Return ends the editing). Runs in the Input phase, after the
 // input system.
@@ -35,7 +35,6 @@ public:
     void Update();
 
 private:
-    bool ChooseFromOpenList(Vector2 position);
     void Edit();
 
     struct Drag {

@@ -58,6 +58,35 @@ const Mat4& SceneDrawables::WorldMatrix(const Transform& t) {
     return matrices_.emplace(&t, world).first->second;
 }
 
+// Each piece of a body goes where its bone is now.
+void SceneDrawables::AddPieces(SkinnedMeshRenderer& r, const MaterialLook& look) {
+    if (look.color.a <= 0.001f) return;
+    const std::vector<MeshPiece>& pieces = r.sharedMesh->pieces();
+    const std::vector<Handle<GameObject>>& bones = r.bones();
+    for (std::size_t i = 0; i < pieces.size() && i < bones.size(); ++i) {
+        GameObject* boneObject = bones[i].get();
+        if (!boneObject) continue;
+        const Transform* bone = &boneObject->transform();
+        const MeshPiece& p = pieces[i];
+        Vector3 unit = Mesh::PrimitiveBounds(p.shape).size();
+        auto ratio = [](float a, float b) { return a > 0 ? b / a : 1.0f; };
+        Drawable d;
+        d.shape = p.shape;
+        d.model = WorldMatrix(*bone) * Mat4::Translation(p.center) *
+                  Mat4::Scale({ratio(unit.x, p.size.x), ratio(unit.y, p.size.y), ratio(unit.z, p.size.z)});
+        d.color = look.color;
+        d.unlit = look.unlit;
+        d.blended = look.blended;
+        d.hurt = look.hurt;
+        d.mirrored = d.model.Mirrors();
+        d.center = d.model.TransformPoint(Vector3::zero());
+        Vector3 s = bone->lossyScale();
+        d.radius = 0.5f * Vector3(p.size.x * std::fabs(s.x), p.size.y * std::fabs(s.y), p.size.z * std::fabs(s.z))
+                              .magnitude();
+        drawables_.push_back(d);
+    }
+}
+
 const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
     matrices_.clear();
     drawables_.clear();
@@ -70,6 +99,10 @@ const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
         } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
             mesh = sr->sharedMesh.get();
             own = sr->color;
+            if (mesh && !mesh->pieces().empty()) {
+                AddPieces(*sr, LookOf(r->sharedMaterial().get(), own));
+                continue;
+            }
         }
         if (!mesh || mesh->primitive() == PrimitiveType::None) continue;
         MaterialLook look = LookOf(r->sharedMaterial().get(), own);

@@ -11,6 +11,7 @@ namespace engine {
 class Material;
 class RenderWorld;
 class Renderer;
+class SkinnedMeshRenderer;
 class Transform;
 
 // One shape to draw this frame, as the renderers and their materials describe it.
@@ -46,6 +47,7 @@ public:
 
 private:
     const Mat4& WorldMatrix(const Transform& t);
+    void AddPieces(SkinnedMeshRenderer& r, const MaterialLook& look);
 
     std::unordered_map<const Transform*, Mat4> matrices_;
     std::vector<Drawable> drawables_;

@@ -52,6 +52,15 @@ std::vector<Token> Tokenise(const std::vector<ui::TextRun>& runs) {
 }
 }  // namespace
 
+Vector2 TextAlign(ui::TextAlignment alignment, bool buttonLabel) {
+    switch (alignment) {
+        case ui::TextAlignment::Center: return {0.5f, 0.5f};
+        case ui::TextAlignment::Right: return {1, 0};
+        case ui::TextAlignment::Left: break;
+    }
+    return buttonLabel ? Vector2{0.5f, 0.5f} : Vector2{0, 0};
+}
+
 std::vector<PlacedText> LayOutText(const std::vector<ui::TextRun>& runs, const ImFont& font, float scale,
                                    float left, float top, float width, float height, Vector2 align) {
     auto sizeOf = [&](const Token& t) { return std::max(1.0f, float(runs[t.run].size) * scale); };

@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Rect.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/Text.h"
 
 struct ImFont;
 
@@ -23,6 +24,10 @@ struct PlacedText {
 // any two characters), line breaks are kept, and the lines are aligned in the box by
 // `align` (0 left or top, 0.5 centre, 1 right or bottom). Sizes are the runs' sizes
 // times `scale`. Lines that do not fit below the box still show.
+// The `align` of a text: its alignment across; centred texts, and a button's label left
+// to the default, also sit in the middle from top to bottom.
+Vector2 TextAlign(ui::TextAlignment alignment, bool buttonLabel);
+
 std::vector<PlacedText> LayOutText(const std::vector<ui::TextRun>& runs, const ImFont& font, float scale,
                                    float left, float top, float width, float height, Vector2 align);
 

@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/desktop/TextLayout.h"
 #include "engine/desktop/WidgetGeometry.h"
+#include "engine/render/Overlay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -80,10 +81,11 @@ UiPainter::~UiPainter() {
 
 void UiPainter::Draw(World& world, int width, int height, float dt) {
     auto* ui = world.FindService<ui::UiSystem>();
-    if (!ui || width <= 0 || height <= 0) return;
+    auto* overlay = world.FindService<Overlay>();
+    if ((!ui && !overlay) || width <= 0 || height <= 0) return;
     ImGui::SetCurrentContext(context_);
     clock_ += dt;
-    std::vector<ui::UiSystem::Item> items = ui->DrawList();
+    std::vector<ui::UiSystem::Item> items = ui ? ui->DrawList() : std::vector<ui::UiSystem::Item>{};
 
     bool fresh = false;
     for (const auto& item : items)
@@ -128,8 +130,25 @@ void UiPainter::Draw(World& world, int width, int height, float dt) {
     for (auto* c : world.FindObjectsOfType<ui::Slider>()) bare(c);
     for (auto* c : world.FindObjectsOfType<ui::Dropdown>()) bare(c);
     for (auto* c : world.FindObjectsOfType<ui::InputField>()) bare(c);
+    if (overlay) DrawOverlayList(f, *overlay);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    textures_.EndFrame();
+}
+
+// Pictures drawn by code go over everything else, in the order drawn.
+void UiPainter::DrawOverlayList(Frame& f, const Overlay& overlay) {
+    f.list->PushClipRectFullScreen();
+    for (const Overlay::Entry& e : overlay.entries()) {
+        const UiTextures::Picture& pic = textures_.Get(*e.texture);
+        ImU32 col = Colour(e.color, e.color.a);
+        if (pic.id)
+            f.list->AddImage(reinterpret_cast<ImTextureID>(std::uintptr_t(pic.id)), f.TopLeft(e.rect),
+                             f.BottomRight(e.rect), {0, 0}, {1, 1}, col);
+        else
+            f.list->AddRectFilled(f.TopLeft(e.rect), f.BottomRight(e.rect), col);
+    }
+    f.list->PopClipRect();
 }
 
 void UiPainter::DrawImage(Frame& f, const ui::UiSystem::Item& item) {
@@ -143,7 +162,7 @@ void UiPainter::DrawImage(Frame& f, const ui::UiSystem::Item& item) {
         uv1.x = fill;
     }
     ImU32 col = Colour(image.color, item.alpha);
-    const UiTextures::Picture& pic = textures_.Get(image.sprite ? image.sprite->path() : std::string());
+    const UiTextures::Picture& pic = image.sprite ? textures_.Get(*image.sprite) : textures_.Get(std::string_view());
     if (pic.id)
         f.list->AddImage(reinterpret_cast<ImTextureID>(std::uintptr_t(pic.id)), p0, p1, uv0, uv1, col);
     else
@@ -175,10 +194,10 @@ void UiPainter::DrawText(Frame& f, const ui::UiSystem::Item& item) {
     float groups = text.color.a > 0 ? item.alpha / text.color.a : 0;
     std::vector<ui::TextRun> runs = text.richText ? ui::ParseRichText(text.text, text.color, text.fontSize)
                                                   : std::vector<ui::TextRun>{{text.text, text.color, text.fontSize}};
-    // A button's label sits in its middle; other texts start at the top left.
+    // A button's label sits in its middle unless it is set to a side.
     const Transform* parent = text.transform().parent();
     bool label = parent && parent->gameObject().GetComponent<ui::Button>();
-    Vector2 align = label ? Vector2{0.5f, 0.5f} : Vector2{0, 0};
+    Vector2 align = TextAlign(text.alignment, label);
     DrawRuns(f, runs, CanvasScale(text.gameObject()), item.screenRect, align, groups);
 }
 
@@ -200,7 +219,7 @@ void UiPainter::DrawOverlays(Frame& f, GameObject& go) {
     if (auto* d = go.GetComponent<ui::Dropdown>(); d && d->isActiveAndEnabled() && d->isExpanded()) {
         f.list->PushClipRectFullScreen();
         int size = d->captionText ? d->captionText->fontSize : int(r.height * 0.5f / scale);
-        std::vector<Rect> rows = DropdownOptionRects(*d, f.height);
+        std::vector<Rect> rows = d->OptionRects(f.height);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             bool chosen = int(i) == d->value();
             f.list->AddRectFilled(f.TopLeft(rows[i]), f.BottomRight(rows[i]),

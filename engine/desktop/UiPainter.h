@@ -11,6 +11,7 @@ struct ImGuiContext;
 
 namespace engine {
 
+class Overlay;
 class World;
 namespace ui {
 struct TextRun;
@@ -20,7 +21,8 @@ struct TextRun;
 // in its own rectangle: images as pictures from the resource store or coloured
 // rectangles, texts with their rich-text colours and sizes, the alpha of canvas groups,
 // scroll views clipping their content; and what the tree leaves to a window: the handle
-// of a slider, the list of an open dropdown, the caret of the field being edited.
+// of a slider, the list of an open dropdown, the caret of the field being edited. The
+// pictures that code drew on the overlay go over all of it.
 class UiPainter {
 public:
     // Needs a current context; null with the reason in `error` when ImGui cannot draw.
@@ -42,6 +44,7 @@ private:
     float DrawRuns(Frame& f, const std::vector<ui::TextRun>& runs, float scale, const Rect& box, Vector2 align,
                    float alpha);
     void DrawOverlays(Frame& f, GameObject& widget);
+    void DrawOverlayList(Frame& f, const Overlay& overlay);
 
     ImGuiContext* context_ = nullptr;
     bool backend_ = false;

@@ -1,9 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 
 namespace engine {
+
+class Texture;
 
 // Interface pictures on the graphics card, read once from the resource store by path.
 class UiTextures {
@@ -19,9 +22,21 @@ public:
     UiTextures& operator=(const UiTextures&) = delete;
 
     const Picture& Get(std::string_view resourcePath);
+    // A texture's picture: its applied pixels once it has some, else its file's.
+    const Picture& Get(const Texture& texture);
+    // Frees the pictures of pixels that no draw has asked for in a while (their texture may
+    // be gone).
+    void EndFrame();
 
 private:
+    struct Made {
+        std::uint64_t revision = 0;
+        std::uint64_t lastUsed = 0;
+        Picture picture;
+    };
     std::map<std::string, Picture, std::less<>> pictures_;
+    std::map<std::uint64_t, Made> made_;  // by texture id
+    std::uint64_t frame_ = 0;
 };
 
 }  // namespace engine

@@ -3,23 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/Dropdown.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace engine {
-
-std::vector<Rect> DropdownOptionRects(const ui::Dropdown& d, int screenHeight) {
-    Rect box = ui::RectTransform::ScreenAreaOf(d.gameObject());
-    const auto n = d.options().size();
-    bool below = box.y - box.height * float(n) >= 0 || box.y + box.height * float(n + 1) > float(screenHeight);
-    std::vector<Rect> rows;
-    for (std::size_t i = 0; i < n; ++i) {
-        float y = below ? box.y - box.height * float(i + 1) : box.y + box.height * float(i + 1);
-        rows.push_back({box.x, y, box.width, box.height});
-    }
-    return rows;
-}
 
 Rect VisibleArea(const GameObject& go, int screenWidth, int screenHeight) {
     Vector2 lo{0, 0}, hi{float(screenWidth), float(screenHeight)};

@@ -7,15 +7,10 @@ namespace engine {
 
 class GameObject;
 namespace ui {
-class Dropdown;
 class ScrollRect;
 }  // namespace ui
 
 // Where the desktop draws what the widget tree leaves to it, in screen pixels (y up).
-
-// The rows of an open dropdown's list: one per option, as tall as the dropdown, hanging
-// below it, or above it when the screen ends first.
-std::vector<Rect> DropdownOptionRects(const ui::Dropdown& dropdown, int screenHeight);
 
 // The screen area that the scroll views above an object let it show; the whole screen
 // when there are none.

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/Screen.h"
 
 namespace engine {
 
@@ -22,8 +23,8 @@ bool Input::GetMouseButtonUp(int button) { return System().GetMouseButtonUp(butt
 Vector2 Input::mousePosition() { return System().mousePosition(); }
 int Input::touchCount() { return int(System().touches().size()); }
 const std::vector<Touch>& Input::touches() { return System().touches(); }
-int Input::screenWidth() { return System().screenWidth(); }
-int Input::screenHeight() { return System().screenHeight(); }
+int Input::screenWidth() { return Screen::Current().width; }
+int Input::screenHeight() { return Screen::Current().height; }
 void Input::RecenterHeadTracking() { System().RecenterHeadTracking(); }
 
 Touch Input::GetTouch(int index) {

@@ -30,6 +30,7 @@ struct Input {
     static Touch GetTouch(int index);
     static const std::vector<Touch>& touches();
 
+    // The render layer's Screen, the one record of the output's size.
     static int screenWidth();
     static int screenHeight();
 

@@ -196,13 +196,20 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open the input script";
+    // A folder or a device would read as an empty script, or never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = file.string() + (std::filesystem::exists(file, ec) ? ": the input script is not a regular file"
+                                                                   : ": cannot open the input script");
         return std::nullopt;
     }
+    std::ifstream in(file, std::ios::binary);
     std::stringstream text;
-    text << in.rdbuf();
+    if (in) text << in.rdbuf();
+    if (!in) {
+        error = file.string() + ": cannot read the input script";
+        return std::nullopt;
+    }
     return Parse(text.str(), file.string(), error);
 }
 

@@ -49,11 +49,6 @@ bool InputSystem::GetMouseButtonUp(int b) const {
     return InRange(b) && !mouse_[std::size_t(b)] && prevMouse_[std::size_t(b)];
 }
 
-void InputSystem::SetScreenSize(int width, int height) {
-    screenWidth_ = std::max(width, 1);
-    screenHeight_ = std::max(height, 1);
-}
-
 void InputSystem::BindAxisKeys(std::string axis, KeyCode positive, KeyCode negative) {
     axisKeys_.push_back({std::move(axis), positive, negative});
 }

@@ -57,10 +57,6 @@ public:
     Vector2 mousePosition() const { return mousePosition_; }
     const std::vector<Touch>& touches() const { return touches_; }
 
-    int screenWidth() const { return screenWidth_; }
-    int screenHeight() const { return screenHeight_; }
-    void SetScreenSize(int width, int height);
-
     // Desktop bindings: a key pair drives an axis (+1 / -1), a key holds a button.
     void BindAxisKeys(std::string axis, KeyCode positive, KeyCode negative);
     void BindButtonKey(std::string button, KeyCode key);
@@ -101,8 +97,6 @@ private:
     bool hasPointer_ = false;
     std::vector<Touch> touches_;
 
-    int screenWidth_ = 1280;
-    int screenHeight_ = 720;
     int recenterCount_ = 0;
 };
 

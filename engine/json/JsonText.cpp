@@ -65,7 +65,7 @@ std::string JsonText::Write(const OrderedJson& value) {
 std::optional<OrderedJson> JsonText::Parse(std::string_view text, std::string* error) {
     try {
         return OrderedJson::parse(text);
-    } catch (const OrderedJson::parse_error& e) {
+    } catch (const OrderedJson::exception& e) {  // also a number out of range, such as 1e999
         if (error) *error = e.what();
         return std::nullopt;
     }

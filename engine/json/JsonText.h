@@ -20,7 +20,8 @@ public:
     // not valid UTF-8 has its bad bytes replaced by U+FFFD.
     static std::string Write(const OrderedJson& value);
 
-    // Nullopt for malformed text; error, when given, says where and why.
+    // Nullopt for any text the reader refuses (malformed, a number out of range); error,
+    // when given, says where and why.
     static std::optional<OrderedJson> Parse(std::string_view text, std::string* error = nullptr);
 };
 

@@ -67,7 +67,9 @@ void Perform(Transfer& t) {
     curl_easy_setopt(curl, CURLOPT_URL, s.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // A redirected POST would be followed as a GET, whose 2xx says nothing of the post:
+    // a post's redirect is its answer, a failure like any status outside 2xx.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, t.post ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, t.timeoutMs);

@@ -18,7 +18,8 @@ struct HttpHeader {
 };
 
 // The HTTP client. Every transfer runs on a worker thread of its own and returns at
-// once with a handle to poll; it fails on a status outside 2xx and after the setting
+// once with a handle to poll; it fails on a status outside 2xx (a GET follows
+// redirects, a POST does not: its redirect is a failure) and after the setting
 // "HttpTimeoutSeconds" (default 30) for the whole transfer. Nothing here logs headers
 // or bodies, so credentials never reach the log.
 class Http {

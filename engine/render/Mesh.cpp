@@ -54,7 +54,7 @@ void FieldCodec<MeshPtr>::Read(const Json& j, MeshPtr& out, LoadContext& ctx) {
         return;
     }
     if (!j.is_object()) return ctx.Error("expected a primitive's name or a mesh description");
-    if (auto key = UnknownKey(j, {"name", "primitive", "center", "size", "blendShapes"}); !key.empty())
+    if (auto key = UnknownKey(j, {"name", "primitive", "center", "size", "blendShapes", "pieces"}); !key.empty())
         ctx.Error("mesh: unknown key '" + key + "'");
     if (auto it = j.find("primitive"); it != j.end()) FieldCodec<PrimitiveType>::Read(*it, shape, ctx);
     Bounds b = Mesh::PrimitiveBounds(shape);
@@ -65,7 +65,26 @@ void FieldCodec<MeshPtr>::Read(const Json& j, MeshPtr& out, LoadContext& ctx) {
     if (auto it = j.find("blendShapes"); it != j.end()) FieldCodec<std::vector<std::string>>::Read(*it, shapes, ctx);
     std::string name;
     if (auto it = j.find("name"); it != j.end()) FieldCodec<std::string>::Read(*it, name, ctx);
-    out = std::make_shared<Mesh>(std::move(name), shape, Bounds(center, size), std::move(shapes));
+    std::vector<MeshPiece> pieces;
+    if (auto it = j.find("pieces"); it != j.end()) {
+        if (!it->is_array()) return ctx.Error("mesh: 'pieces' must be a list");
+        for (const Json& p : *it) {
+            if (!p.is_object()) return ctx.Error("mesh: a piece must be an object");
+            if (auto key = UnknownKey(p, {"bone", "primitive", "center", "size"}); !key.empty())
+                return ctx.Error("mesh piece: unknown key '" + key + "'");
+            MeshPiece piece;
+            auto bone = p.find("bone");
+            if (bone == p.end() || !bone->is_string() || bone->get<std::string>().empty())
+                return ctx.Error("mesh piece: 'bone' must name a bone");
+            piece.bone = bone->get<std::string>();
+            if (auto f = p.find("primitive"); f != p.end()) FieldCodec<PrimitiveType>::Read(*f, piece.shape, ctx);
+            piece.size = Mesh::PrimitiveBounds(piece.shape).size();
+            if (auto f = p.find("center"); f != p.end()) FieldCodec<Vector3>::Read(*f, piece.center, ctx);
+            if (auto f = p.find("size"); f != p.end()) FieldCodec<Vector3>::Read(*f, piece.size, ctx);
+            pieces.push_back(std::move(piece));
+        }
+    }
+    out = std::make_shared<Mesh>(std::move(name), shape, Bounds(center, size), std::move(shapes), std::move(pieces));
 }
 
 Json FieldCodec<MeshPtr>::Write(const MeshPtr& m) {
@@ -73,11 +92,21 @@ Json FieldCodec<MeshPtr>::Write(const MeshPtr& m) {
     if (m == Mesh::Primitive(m->primitive())) return FieldCodec<PrimitiveType>::Write(m->primitive());
     std::vector<std::string> shapes;
     for (int i = 0; i < m->blendShapeCount(); ++i) shapes.push_back(m->GetBlendShapeName(i));
-    return {{"name", m->name()},
-            {"primitive", FieldCodec<PrimitiveType>::Write(m->primitive())},
-            {"center", FieldCodec<Vector3>::Write(m->bounds().center)},
-            {"size", FieldCodec<Vector3>::Write(m->bounds().size())},
-            {"blendShapes", shapes}};
+    Json out = {{"name", m->name()},
+                {"primitive", FieldCodec<PrimitiveType>::Write(m->primitive())},
+                {"center", FieldCodec<Vector3>::Write(m->bounds().center)},
+                {"size", FieldCodec<Vector3>::Write(m->bounds().size())},
+                {"blendShapes", shapes}};
+    if (!m->pieces().empty()) {
+        Json pieces = Json::array();
+        for (const MeshPiece& p : m->pieces())
+            pieces.push_back({{"bone", p.bone},
+                              {"primitive", FieldCodec<PrimitiveType>::Write(p.shape)},
+                              {"center", FieldCodec<Vector3>::Write(p.center)},
+                              {"size", FieldCodec<Vector3>::Write(p.size)}});
+        out["pieces"] = std::move(pieces);
+    }
+    return out;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/NamedEnum.h"
 
@@ -20,11 +21,25 @@ struct EnumNames<PrimitiveType> {
 template <>
 struct FieldCodec<PrimitiveType> : NamedEnumCodec<PrimitiveType> {};
 
-// What a renderer draws: a shape with its local bounds and the names of its blend shapes.
+// A part of a segmented body that follows one bone as a whole: a shape placed in the
+// bone's space (the bone's end at its centre plus half its length along the bone).
+struct MeshPiece {
+    std::string bone;  // the bone's name below the character (see SkinnedMeshRenderer)
+    PrimitiveType shape = PrimitiveType::Box;
+    Vector3 center;
+    Vector3 size{1, 1, 1};
+    bool operator==(const MeshPiece&) const = default;
+};
+
+// What a renderer draws: a shape with its local bounds and the names of its blend shapes,
+// or a body made of pieces that follow the bones of a rig (the bounds then hold the
+// body in every pose).
 class Mesh {
 public:
-    Mesh(std::string name, PrimitiveType shape, Bounds localBounds, std::vector<std::string> blendShapes = {})
-        : name_(std::move(name)), shape_(shape), bounds_(localBounds), blendShapes_(std::move(blendShapes)) {}
+    Mesh(std::string name, PrimitiveType shape, Bounds localBounds, std::vector<std::string> blendShapes = {},
+         std::vector<MeshPiece> pieces = {})
+        : name_(std::move(name)), shape_(shape), bounds_(localBounds), blendShapes_(std::move(blendShapes)),
+          pieces_(std::move(pieces)) {}
 
     // The shared unit mesh of a primitive.
     static std::shared_ptr<const Mesh> Primitive(PrimitiveType shape);
@@ -40,18 +55,22 @@ public:
     // -1 when there is none of that name.
     int GetBlendShapeIndex(std::string_view name) const;
 
+    const std::vector<MeshPiece>& pieces() const { return pieces_; }
+
 private:
     std::string name_;
     PrimitiveType shape_;
     Bounds bounds_;
     std::vector<std::string> blendShapes_;
+    std::vector<MeshPiece> pieces_;
 };
 
 using MeshPtr = std::shared_ptr<const Mesh>;
 
 // In files: a primitive's name ("Box"), or {"name": "Body", "primitive": "Capsule",
 // "center": [0, 0.9, 0], "size": [0.5, 1.8, 0.4], "blendShapes": ["Fat", "Thin"]}
-// (centre and size default to the primitive's).
+// (centre and size default to the primitive's); a body adds "pieces": [{"bone":
+// "Bip001 L Calf", "primitive": "Capsule", "center": [0, -0.2, 0], "size": [...]}, ...].
 template <>
 struct FieldCodec<MeshPtr> {
     static void Read(const Json& j, MeshPtr& out, LoadContext& ctx);

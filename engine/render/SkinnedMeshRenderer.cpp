@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -10,6 +11,34 @@ CABINDRILL_COMPONENT(SkinnedMeshRenderer);
 void SkinnedMeshRenderer::Awake() {
     EnsureMaterial(color);
     Renderer::Awake();
+}
+
+namespace {
+Transform* FindBelow(Transform& root, std::string_view name) {
+    for (Transform* c : root.children()) {
+        if (c->gameObject().name() == name) return c;
+        if (Transform* hit = FindBelow(*c, name)) return hit;
+    }
+    return nullptr;
+}
+}  // namespace
+
+const std::vector<Handle<GameObject>>& SkinnedMeshRenderer::bones() {
+    if (bonesOf_ == sharedMesh.get() && sharedMesh) return bones_;
+    bonesOf_ = sharedMesh.get();
+    bones_.clear();
+    if (!sharedMesh) return bones_;
+    Transform& character = transform().parent() ? *transform().parent() : transform();
+    std::string missing;
+    for (const MeshPiece& p : sharedMesh->pieces()) {
+        Transform* bone = FindBelow(character, p.bone);
+        if (!bone && missing.find("'" + p.bone + "'") == std::string::npos) missing += " '" + p.bone + "'";
+        bones_.emplace_back(bone ? &bone->gameObject() : nullptr);
+    }
+    if (!missing.empty())
+        Debug::LogWarning("SkinnedMeshRenderer on '" + gameObject().name() + "': no bone" + missing + " below '" +
+                          character.gameObject().name() + "'");
+    return bones_;
 }
 
 float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {

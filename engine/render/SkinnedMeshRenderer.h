@@ -8,11 +8,17 @@
 namespace engine {
 
 // A deformable model (a person's body, head, life vest): its mesh with named blend
-// shapes and their weights (0 to 100 by convention; not clamped).
+// shapes and their weights (0 to 100 by convention; not clamped). A body of pieces
+// follows the bones they name, found among the descendants of the renderer's parent
+// (the character the part belongs to).
 class SkinnedMeshRenderer : public Renderer {
 public:
     MeshPtr sharedMesh;
     Color color = Color::white();
+
+    // The bone of each of the mesh's pieces, in order; null for a bone the character has
+    // not (logged once). Looked up again when the mesh changes.
+    const std::vector<Handle<GameObject>>& bones();
 
     // An index outside the mesh's blend shapes reads 0; setting one logs a warning and
     // changes nothing.
@@ -37,6 +43,8 @@ protected:
 
 private:
     std::vector<float> weights_;
+    const Mesh* bonesOf_ = nullptr;
+    std::vector<Handle<GameObject>> bones_;
 };
 
 }  // namespace engine

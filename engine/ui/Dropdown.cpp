@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/RectTransform.h"
+
 namespace engine::ui {
 
 CABINDRILL_COMPONENT(Dropdown);
@@ -9,6 +11,18 @@ CABINDRILL_COMPONENT(Dropdown);
 void Dropdown::Awake() {
     value_ = Constrain(value_);
     RefreshShownValue();
+}
+
+std::vector<Rect> Dropdown::OptionRects(int screenHeight) const {
+    Rect box = RectTransform::ScreenAreaOf(gameObject());
+    const auto n = options_.size();
+    bool below = box.y - box.height * float(n) >= 0 || box.y + box.height * float(n + 1) > float(screenHeight);
+    std::vector<Rect> rows;
+    for (std::size_t i = 0; i < n; ++i) {
+        float y = below ? box.y - box.height * float(i + 1) : box.y + box.height * float(i + 1);
+        rows.push_back({box.x, y, box.width, box.height});
+    }
+    return rows;
 }
 
 int Dropdown::Constrain(int v) const { return options_.empty() ? 0 : std::clamp(v, 0, int(options_.size()) - 1); }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/render/Rect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiEvent.h"
@@ -28,6 +29,11 @@ public:
     // The chosen option's text, empty without options.
     std::string captionString() const;
     void RefreshShownValue();
+
+    // The rows of the open list in screen pixels (y up): one per option, as tall as the
+    // dropdown, hanging below it, or above it when the screen ends first. The list lies
+    // over every other widget: the interface gives it the presses on it first.
+    std::vector<Rect> OptionRects(int screenHeight) const;
 
     bool isExpanded() const { return expanded_; }
     void Show() { expanded_ = true; }

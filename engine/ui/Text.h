@@ -1,7 +1,25 @@
 #pragma once
 #include <string>
 
+#include "engine/render/NamedEnum.h"
 #include "engine/ui/Graphic.h"
+
+namespace engine::ui {
+
+// Where a text's lines sit across its box. Left texts start at the top; centred ones sit
+// in the middle of the box, both ways.
+enum class TextAlignment { Left, Center, Right };
+
+}  // namespace engine::ui
+
+namespace engine {
+template <>
+struct EnumNames<ui::TextAlignment> {
+    static constexpr std::string_view names[] = {"Left", "Center", "Right"};
+};
+template <>
+struct FieldCodec<ui::TextAlignment> : NamedEnumCodec<ui::TextAlignment> {};
+}  // namespace engine
 
 namespace engine::ui {
 
@@ -12,6 +30,7 @@ public:
     std::string text;
     int fontSize = 14;
     bool richText = true;
+    TextAlignment alignment = TextAlignment::Left;
 
     // The string without its rich-text tags (as is when richText is off).
     std::string plainText() const;
@@ -22,6 +41,7 @@ public:
         f("text", &Text::text);
         f("fontSize", &Text::fontSize);
         f("richText", &Text::richText);
+        f("alignment", &Text::alignment);
     }
 };
 

@@ -1,12 +1,14 @@
 #include "engine/ui/UiSystem.h"
 
-#include "engine/input/Input.h"
-
 #include <algorithm>
+
+#include "engine/input/Input.h"
+#include "engine/render/Screen.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
@@ -113,7 +115,37 @@ void UiSystem::RouteTouches() {
     }
 }
 
+bool UiSystem::OnOpenList(Vector2 p) const {
+    const int screenHeight = Screen::Current().height;
+    for (Dropdown* d : World::Current().FindObjectsOfType<Dropdown>())
+        if (d->isExpanded() && d->isActiveAndEnabled())
+            for (const Rect& row : d->OptionRects(screenHeight))
+                if (row.Contains(p)) return true;
+    return false;
+}
+
+bool UiSystem::ChooseFromOpenList(Vector2 p) {
+    const int screenHeight = Screen::Current().height;
+    bool chose = false;
+    for (Dropdown* d : World::Current().FindObjectsOfType<Dropdown>()) {
+        if (!d->isExpanded() || !d->isActiveAndEnabled()) continue;
+        std::vector<Rect> rows = d->OptionRects(screenHeight);
+        for (std::size_t i = 0; i < rows.size() && !chose; ++i)
+            if (rows[i].Contains(p)) {
+                d->SetValue(int(i));
+                chose = true;
+            }
+        // On the dropdown itself its own click closes the list.
+        if (chose || !RectTransform::ScreenAreaOf(d->gameObject()).Contains(p)) d->Hide();
+    }
+    return chose;
+}
+
 GameObject* UiSystem::PointerDown(Vector2 p, int pointerId) {
+    if (ChooseFromOpenList(p)) {
+        presses_.erase(pointerId);
+        return nullptr;
+    }
     GameObject* hit = Raycast(p);
     PointerEvent e{pointerId, p, p, hit};
     // A press elsewhere than on the selected widget gives up the selection; a usable

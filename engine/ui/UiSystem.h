@@ -42,7 +42,12 @@ public:
     // The object of the topmost one, or null.
     GameObject* Raycast(Vector2 screenPosition) const;
 
-    // Returns the widget pressed (the topmost one hit), or null.
+    // An open dropdown list at that point: it lies over every widget.
+    bool OnOpenList(Vector2 screenPosition) const;
+
+    // Returns the widget pressed (the topmost one hit), or null. A press on an open
+    // dropdown list chooses its option and reaches nothing behind it; a press elsewhere
+    // than on the dropdown closes the list.
     GameObject* PointerDown(Vector2 screenPosition, int pointerId = 0);
     // Returns the object that took the click (the same click handler went down and up),
     // or null.
@@ -64,6 +69,7 @@ private:
         Vector2 position;
     };
     std::vector<Canvas*> RootCanvases() const;
+    bool ChooseFromOpenList(Vector2 p);
 
     std::vector<Handle<Canvas>> canvases_;
     std::map<int, Press> presses_;

@@ -5,10 +5,10 @@
 #include "engine/core/World.h"
 #include "game/common/Utils.h"
 #include "game/runtime/UserPassenger.h"
-#include "game/runtime/WaitBehavior.h"
+#include "game/behaviours/BehaviorSupport.h"
 
-CABINDRILL_COMPONENT(IdleBehavior);
-CABINDRILL_COMPONENT(IdleWithLifeVestBehavior);
+CABINDRILL_BEHAVIOR(IdleBehavior);
+CABINDRILL_BEHAVIOR(IdleWithLifeVestBehavior);
 
 void IdleBehavior::Update() {
     if (Settling(true) || !QuarterSecondGate()) return;
@@ -42,11 +42,8 @@ void IdleBehavior::ChooseVariant() {
 }
 
 void IdleWithLifeVestBehavior::Start() {
-    animator = gameObject().GetComponent<engine::Animator>();
-    if (engine::Animator* a = animator.get()) {
-        a->SetEnabled(true);
-        a->SetBool("IdleWithLifeVest", true);
-    }
+    animator = AnimatorOn(gameObject());
+    if (engine::Animator* a = animator.get()) a->SetBool("IdleWithLifeVest", true);
 }
 
 void IdleWithLifeVestBehavior::SafelyDestroy() {

@@ -11,7 +11,7 @@
 #include "game/common/Utils.h"
 #include "game/effects/PassengerPersonalizationManager.h"
 #include "game/runtime/Passenger.h"
-#include "game/runtime/WaitBehavior.h"
+#include "game/behaviours/BehaviorSupport.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -37,8 +37,7 @@ bool IsChildPassenger(engine::GameObject& go) {
 
 void IdleStateBehavior::Start() {
     myTransform = &gameObject();
-    myAnimator = gameObject().GetComponent<engine::Animator>();
-    if (engine::Animator* a = myAnimator.get()) a->SetEnabled(true);
+    myAnimator = AnimatorOn(gameObject());
     locomotion = std::make_unique<QuorvinLocomotion>(myAnimator.get());
     person = OwnerPerson();
     isChild = childTest_ && IsChildPassenger(gameObject());

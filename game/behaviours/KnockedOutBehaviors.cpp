@@ -1,7 +1,7 @@
 #include "game/behaviours/KnockedOutBehaviors.h"
 
 #include "engine/animation/Animator.h"
-#include "engine/core/Registry.h"
+#include "game/behaviours/BehaviorSupport.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"
@@ -11,11 +11,11 @@
 
 using Schemas::HealthConditionType;
 
-CABINDRILL_COMPONENT(IdleKOBehavior);
-CABINDRILL_COMPONENT(IdleFlamesKOBehavior);
-CABINDRILL_COMPONENT(IdleSmokeKOBehavior);
-CABINDRILL_COMPONENT(IdleNoBraceKOBehavior);
-CABINDRILL_COMPONENT(IdleInjuredCrewBehavior);
+CABINDRILL_BEHAVIOR(IdleKOBehavior);
+CABINDRILL_BEHAVIOR(IdleFlamesKOBehavior);
+CABINDRILL_BEHAVIOR(IdleSmokeKOBehavior);
+CABINDRILL_BEHAVIOR(IdleNoBraceKOBehavior);
+CABINDRILL_BEHAVIOR(IdleInjuredCrewBehavior);
 
 // ------------------------------------------------------------------ IdleKO
 

@@ -1,5 +1,6 @@
 #include "game/common/Utility.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +9,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/core/Log.h"
 #include "engine/crypto/Md5.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/Screen.h"
 #include "game/common/Utils.h"
 
 using engine::Color;
@@ -210,4 +214,87 @@ std::string Utility::Md5Sum(std::string_view text, int length) {
     if (length <= 0) return hex;
     hex.resize(std::size_t(length), '0');
     return hex;
+}
+
+void Utility::blendTexture(const engine::TexturePtr& base, const engine::TexturePtr& over) {
+    if (!base || !over) return;
+    std::vector<Color> pixels = base->GetPixels();
+    if (pixels.empty() || over->GetPixels().empty()) return;
+    int w = std::min(base->width(), over->width()), h = std::min(base->height(), over->height());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Color& b = pixels[std::size_t(y) * std::size_t(base->width()) + std::size_t(x)];
+            Color o = over->GetPixel(x, y);
+            Color mixed = Color::Lerp(b, o, o.a);
+            mixed.a = o.a + b.a * (1 - o.a);
+            b = mixed;
+        }
+    base->SetPixels(std::move(pixels));
+    base->Apply();
+}
+
+engine::TexturePtr Utility::CreateColouredTexture(int width, int height, Color colour) {
+    engine::TexturePtr t = engine::Texture::Create("ColouredTexture", width, height);
+    if (!t) return nullptr;
+    t->SetPixels(std::vector<Color>(std::size_t(width) * std::size_t(height), colour));
+    t->Apply();
+    return t;
+}
+
+engine::TexturePtr Utility::GenerateGradient(Color start, Color end, GradientType type) {
+    constexpr int kSize = 32;
+    constexpr float kHalfDiagonal = 22.627417f;  // from the centre (16, 16) to the corner (0, 0)
+    engine::TexturePtr t = engine::Texture::Create("Gradient", kSize, kSize);
+    std::vector<Color> pixels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            float share = type == GradientType::Radial
+                              ? std::hypot(float(x - kSize / 2), float(y - kSize / 2)) / kHalfDiagonal
+                              : float(x) / float(kSize - 1);
+            pixels[std::size_t(y * kSize + x)] = Color::Lerp(start, end, share);
+        }
+    t->SetPixels(std::move(pixels));
+    t->Apply();
+    return t;
+}
+
+void Utility::DrawQuadTexture(const engine::TexturePtr& texture, float x, float y, float size, float alpha,
+                              float ratio) {
+    engine::Overlay& overlay = engine::Overlay::Current();
+    if (alpha != -1) overlay.color.a = alpha;
+    float height = size * ratio;
+    overlay.DrawTexture({x - size / 2, y - height / 2, size, height}, texture);
+}
+
+void Utility::DrawClampedTexture(engine::Rect rect, VerticalClamp vertical, HorizontalClamp horizontal,
+                                 const engine::TexturePtr& texture) {
+    const engine::Screen& screen = engine::Screen::Current();
+    float top = rect.y + rect.height, right = rect.x + rect.width;
+    if (vertical == VerticalClamp::Up || vertical == VerticalClamp::Both) top = float(screen.height);
+    if (vertical == VerticalClamp::Down || vertical == VerticalClamp::Both) rect.y = 0;
+    if (horizontal == HorizontalClamp::Right || horizontal == HorizontalClamp::Both) right = float(screen.width);
+    if (horizontal == HorizontalClamp::Left || horizontal == HorizontalClamp::Both) rect.x = 0;
+    rect.width = right - rect.x;
+    rect.height = top - rect.y;
+    engine::Overlay::Current().DrawTexture(rect, texture);
+}
+
+engine::SpritePtr Utility::LoadSprite(std::string_view path) {
+    if (engine::Texture::Exists(path)) return engine::Texture::Load(path);
+    std::vector<engine::TexturePtr> below = engine::Texture::LoadAll(path);
+    if (below.size() >= 2) return below[1];
+    engine::Debug::LogError("No second picture under '" + std::string(path) + "' (" + std::to_string(below.size()) +
+                            " there)");
+    return nullptr;
+}
+
+engine::SpritePtr Utility::LoadSprite(std::string_view path, std::string_view name) {
+    if (engine::Texture::Exists(path)) {
+        engine::TexturePtr t = engine::Texture::Load(path);
+        if (t && t->name() == name) return t;
+    }
+    for (engine::TexturePtr& t : engine::Texture::LoadAll(path))
+        if (t->name() == name) return t;
+    engine::Debug::LogError("No picture named '" + std::string(name) + "' at or under '" + std::string(path) + "'");
+    return nullptr;
 }

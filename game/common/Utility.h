@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Rect.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 class GameObject;
@@ -79,6 +81,27 @@ public:
     static std::string GetPath(engine::GameObject* go);
     // MD5 of the UTF-8 text as lower-case hex, cut or zero-padded to length (0 means 32).
     static std::string Md5Sum(std::string_view text, int length = 0);
+
+    // Pictures made in code, and drawn over the frame (engine::Overlay) for the frame in
+    // which they are called; screen points and rectangles in pixels from the bottom left.
+    // Lays `over` onto `base` by over's alpha where both have pixels, and applies base.
+    static void blendTexture(const engine::TexturePtr& base, const engine::TexturePtr& over);
+    static engine::TexturePtr CreateColouredTexture(int width, int height, engine::Color colour);
+    // 32 x 32: start at the left edge to end at the right one, or at the centre to end at
+    // the corners.
+    static engine::TexturePtr GenerateGradient(engine::Color start, engine::Color end, GradientType type);
+    // A quad `size` wide and size x ratio high centred on (x, y); an alpha other than -1
+    // becomes the overlay tint's for this draw and those after it in the frame.
+    static void DrawQuadTexture(const engine::TexturePtr& texture, float x, float y, float size, float alpha,
+                                float ratio);
+    // The rectangle with the named sides pushed out to the screen's edges.
+    static void DrawClampedTexture(engine::Rect rect, VerticalClamp vertical, HorizontalClamp horizontal,
+                                   const engine::TexturePtr& texture);
+    // The picture at the path (a picture and its sprite are one here), else the second
+    // picture below the folder of that path; the second form, the one of that name at the
+    // path or below it. Null and an error line when there is none.
+    static engine::SpritePtr LoadSprite(std::string_view path);
+    static engine::SpritePtr LoadSprite(std::string_view path, std::string_view name);
 };
 
 #include "engine/core/Random.h"

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/Random.h"
+#include "engine/core/RunState.h"
 
 using engine::HSBColor;
 using engine::Random;
@@ -49,6 +50,8 @@ void GarmentManager::ResetCounts() {
     colorObservedFrequencies = {};
     saturationAndBrightnessObservedFrequencies = {};
 }
+
+static const bool countsResetPerRun = engine::RunState::OnNewRun(&GarmentManager::ResetCounts);
 
 template <std::size_t N>
 int GarmentManager::BalancedChoice(std::array<int, N>& counts, const std::array<float, N>& expectedPercent,

@@ -4,10 +4,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "game/effects/LookDraws.h"
+#include "engine/core/RunState.h"
 
 CABINDRILL_COMPONENT(PassengerPersonalizationManager);
 
 bool PassengerPersonalizationManager::globalEnableHurt = false;
+static const bool hurtResetPerRun =
+    engine::RunState::OnNewRun([] { PassengerPersonalizationManager::globalEnableHurt = false; });
 
 void PassengerPersonalizationManager::Awake() {
     animator = gameObject().GetComponentInChildren<engine::Animator>(true);

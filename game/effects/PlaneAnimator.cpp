@@ -9,6 +9,7 @@
 #include "game/common/Utility.h"
 #include "game/effects/DamageManager.h"
 #include "game/effects/EffectsScenario.h"
+#include "engine/core/RunState.h"
 
 using engine::Mathf;
 using engine::Quaternion;
@@ -19,6 +20,7 @@ CABINDRILL_COMPONENT(PlaneAnimator);
 
 engine::Handle<PlaneAnimator> PlaneAnimator::instance;
 bool PlaneAnimator::simulationStarted = false;
+static const bool startResetPerRun = engine::RunState::OnNewRun([] { PlaneAnimator::simulationStarted = false; });
 
 namespace {
 constexpr float kGearSeconds = 8.0f;

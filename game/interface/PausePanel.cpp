@@ -39,10 +39,10 @@ void PausePanel::Start() {
     if (engine::Transform* m = transform().FindDirectChild("PauseMenu")) pauseMenu = &m->gameObject();
     if (pauseButton) pauseButton->SetActive(true);
     if (pauseMenu) pauseMenu->SetActive(false);
-    toggleActiveSprite = engine::Texture::Load("GUI/Toggle_Active");
-    toggleDeactiveSprite = engine::Texture::Load("GUI/Toggle_Deactive");
-    radioActiveSprite = engine::Texture::Load("GUI/Radio_Active");
-    radioDeactiveSprite = engine::Texture::Load("GUI/Radio_Deactive");
+    toggleActiveSprite = engine::Texture::Load("Toggle_Active");
+    toggleDeactiveSprite = engine::Texture::Load("Toggle_Deactive");
+    radioActiveSprite = engine::Texture::Load("Radio_Active");
+    radioDeactiveSprite = engine::Texture::Load("Radio_Deactive");
     sensitivitySlider = WidgetAt<engine::ui::Slider>(transform(), "PauseMenu/Controls/Slider");
     sensitivityText = WidgetAt<engine::ui::Text>(transform(), "PauseMenu/Controls/Perc");
     toggleXImage = WidgetAt<engine::ui::Image>(transform(), "PauseMenu/Controls/Toggle_X");
@@ -57,8 +57,12 @@ void PausePanel::Start() {
         Settings::Save();
         if (sensitivityText) sensitivityText->text = "50%";
     }
-    // The slider shows the value in use, also on the first run (not the -1 read above).
-    if (sensitivitySlider) sensitivitySlider->SetValueWithoutNotify(float(sensitivity));
+    // The slider shows the value in use, also on the first run (not the -1 read above),
+    // and the text what the slider holds once its range has had its say.
+    if (sensitivitySlider) {
+        sensitivitySlider->SetValueWithoutNotify(float(sensitivity));
+        ShowSensitivity();
+    }
 
     invertedY = Settings::GetString("InvertVerticalAxis", "") == "Yes";
     invertedX = Settings::GetString("InvertHorizontalAxis", "") == "Yes";
@@ -140,11 +144,15 @@ void PausePanel::ExitToMenu() {
     engine::AudioListener::SetVolume(1);
 }
 
-void PausePanel::SetSensitivity() {
-    if (!sensitivitySlider) return;
+int PausePanel::ShowSensitivity() {
     int n = int(std::trunc(sensitivitySlider->value()));
     if (sensitivityText) sensitivityText->text = std::to_string(n) + "%";
-    Settings::SetInt("IntSensitivity", n);
+    return n;
+}
+
+void PausePanel::SetSensitivity() {
+    if (!sensitivitySlider) return;
+    Settings::SetInt("IntSensitivity", ShowSensitivity());
     Settings::Save();
 }
 

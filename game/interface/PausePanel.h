@@ -43,5 +43,7 @@ protected:
 
 private:
     void ShowSubtitleChoice(bool on);
+    // Writes the slider's whole value as a percentage and returns it.
+    int ShowSensitivity();
     void BindControls();
 };

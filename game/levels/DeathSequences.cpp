@@ -323,7 +323,7 @@ engine::Routine DunmereErrorManager::BurnSeated(bool fromDoor, FatalErrorCause c
     RemoveFire();
     Shake(0.0f);
     UserPassenger* up = userPassenger.get();
-    PlayState(up && up->isSeated ? "Seated.IdleSeatedStill" : "OnSeatBlock.IdleOnSeatBlockStill");
+    PlayState(up && up->isSeated ? "IdleSeatedStill" : "IdleOnSeatBlockStill");
     co_await WaitForSeconds(0.2f);
     Rewind(cause);
     if (fromDoor) {

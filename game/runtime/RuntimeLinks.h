@@ -28,6 +28,8 @@ struct RuntimeLinks {
     static std::function<bool(GameOverCause, engine::Handle<Door>)> gameOver;
     // DunmereUserControlsNew::BehaviorButtonClicked(slot) on these controls.
     static std::function<void(UserControls&, int)> pressActionButton;
+    // DunmereUserControlsNew::showGUI = true on these controls: the action buttons appear.
+    static std::function<void(UserControls&)> showActionButtons;
     // MoveOnAisleBehavior::targetDestination of the live aisle walk on that person.
     static std::function<std::optional<engine::Vector3>(const engine::GameObject&)> aisleWalkDestination;
 
@@ -36,6 +38,9 @@ struct RuntimeLinks {
     }
     static void PressActionButton(UserControls& controls, int slot) {
         if (pressActionButton) pressActionButton(controls, slot);
+    }
+    static void ShowActionButtons(UserControls& controls) {
+        if (showActionButtons) showActionButtons(controls);
     }
     static std::optional<engine::Vector3> AisleWalkDestination(const engine::GameObject& person) {
         return aisleWalkDestination ? aisleWalkDestination(person) : std::nullopt;

@@ -139,17 +139,28 @@ protected:
     void BuildWaterSources();
     void BuildSmokeSources();
     void BuildFireSources();
+    // The zones of the children of a group object, in child order; none without the group.
+    std::vector<engine::Handle<RedirectCollider>> ZonesOf(const char* group) const;
 
-private:
     // Each gives the reason the set-up stops, or "".
-    std::string SetUp();
+    // The people, the exits' status and the hazard sources, from the scenario.
+    std::string CreatePeopleAndSources();
     std::string CreatePassengers();
     // A crew track without a template of its gender leaves that crew member out.
     void CreateCrew();
     void BindDoorsAndSlides();
+    // What a subclass adds to each person the set-up creates, once its queue is set.
+    virtual void PassengerCreated(Passenger&, const Schemas::PassengerBehaviorTrackType&) {}
+    virtual void CrewMemberCreated(CrewMember&) {}
+    // The due behaviour event of each person (at most one per frame), then the doors' and
+    // slides' status events.
+    void PlayPeopleDoorsAndSlides(engine::DateTime now);
     void PlayWaterSources(engine::DateTime now);
     void PlaySmokeSources(engine::DateTime now);
     void PlayFireSources(engine::DateTime now);
     void PlayAudioSources(engine::DateTime now);
+
+private:
+    std::string SetUp();
     const std::vector<Schemas::Ptr<Schemas::CameraShakeEventType>>& CameraShakeEvents() const;
 };

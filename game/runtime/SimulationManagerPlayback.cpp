@@ -108,6 +108,14 @@ void SimulationManager::Update() {
     if (engine::GameObject* terrain = terrainAttachedObjects.get())
         terrain->transform().SetPosition(Vector3(landedPosition.x, -h, now <= impactTime ? distance : 0.0f));
 
+    PlayPeopleDoorsAndSlides(now);
+    PlayWaterSources(now);
+    PlaySmokeSources(now);
+    PlayFireSources(now);
+    PlayAudioSources(now);
+}
+
+void SimulationManager::PlayPeopleDoorsAndSlides(DateTime now) {
     auto deliver = [&](Person* p) {
         if (!p || p->behaviorEventQueue.empty() || !Due(*p->behaviorEventQueue.front(), now)) return;
         auto event = p->behaviorEventQueue.front();
@@ -129,11 +137,6 @@ void SimulationManager::Update() {
         slide->deployable = slide->statusEventQueue.front()->Deployable;
         slide->statusEventQueue.pop_front();
     }
-
-    PlayWaterSources(now);
-    PlaySmokeSources(now);
-    PlayFireSources(now);
-    PlayAudioSources(now);
 }
 
 void SimulationManager::PlayWaterSources(DateTime now) {

@@ -112,13 +112,18 @@ std::string SimulationManager::SetUp() {
     landedPosition = planeAndPlaceholders->transform().position();
     airplane = std::make_shared<Airplane>(s.StaticData->MandatoryData->AircraftModel);
 
+    if (std::string e = CreatePeopleAndSources(); !e.empty()) return e;
+    masksTriggered = false;
+    return {};
+}
+
+std::string SimulationManager::CreatePeopleAndSources() {
     if (std::string e = CreatePassengers(); !e.empty()) return e;
     CreateCrew();
     BindDoorsAndSlides();
     BuildWaterSources();
     BuildSmokeSources();
     BuildFireSources();
-    masksTriggered = false;
     return {};
 }
 
@@ -166,6 +171,7 @@ std::string SimulationManager::CreatePassengers() {
         p->AssignInitialSeat(seat);
         p->transform().SetLocalPosition(Vector3::zero());
         p->behaviorEventQueue = QueueOf(track.PersonBehaviorEvent);
+        PassengerCreated(*p, track);
     }
     passengerModels.clear();
     if (GameObject* templates = world().Find("PassengerTemplates")) world().Destroy(templates);
@@ -205,6 +211,7 @@ void SimulationManager::CreateCrew() {
         c->plane = airplane;
         c->behaviorEventQueue = QueueOf(track.PersonBehaviorEvent);
         crew[std::size_t(j)] = c;
+        CrewMemberCreated(*c);
     }
     crewModels.clear();
     if (GameObject* templates = world().Find("CrewTemplates")) world().Destroy(templates);
@@ -283,16 +290,17 @@ engine::Routine SimulationManager::PostTerrainLoaded() {
     terrainAttachedObjects = terrain;
     terrain->transform().SetPosition(landedPosition);
     BuildAudioSources();
-    auto zones = [&](const char* group) {
-        std::vector<engine::Handle<RedirectCollider>> out;
-        GameObject* g = world().Find(group);
-        if (!g) return out;
-        for (engine::Transform* child : g->transform().children())
-            out.emplace_back(child->gameObject().GetComponent<RedirectCollider>());
-        return out;
-    };
-    safeAreaColliders = zones("SafeAreas");
-    unsafeAreaColliders = zones("UnsafeAreas");
+    safeAreaColliders = ZonesOf("SafeAreas");
+    unsafeAreaColliders = ZonesOf("UnsafeAreas");
+}
+
+std::vector<engine::Handle<RedirectCollider>> SimulationManager::ZonesOf(const char* group) const {
+    std::vector<engine::Handle<RedirectCollider>> out;
+    GameObject* g = world().Find(group);
+    if (!g) return out;
+    for (engine::Transform* child : g->transform().children())
+        out.emplace_back(child->gameObject().GetComponent<RedirectCollider>());
+    return out;
 }
 
 void SimulationManager::StartSimulation() {

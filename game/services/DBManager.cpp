@@ -1,6 +1,11 @@
 #include "game/services/DBManager.h"
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -9,53 +14,163 @@
 #include "engine/crypto/Base64.h"
 #include "engine/crypto/TripleDes.h"
 #include "engine/net/Http.h"
-#include "engine/platform/BackgroundWorker.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/WorkerThreads.h"
+#include "engine/core/RunState.h"
 
 using engine::OrderedJson;
 
 std::binary_semaphore DBManager::semaphore{1};
 std::mutex DoOnMainThread::mutex_;
 std::vector<std::function<void()>> DoOnMainThread::queue_;
+// Actions of a world that is gone would reach the next one.
+const bool DoOnMainThread::queueResetPerRun = engine::RunState::OnNewRun([] {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+});
 
-namespace {
-
-// Releases the file exactly once, whichever way an access ends (also when the routine
-// holding it is torn down with its scene).
-}  // namespace
-
-class DBManager::FileAccess {
-public:
-    FileAccess() = default;
-    FileAccess(const FileAccess&) = delete;
-    FileAccess& operator=(const FileAccess&) = delete;
-    ~FileAccess() { Release(); }
-    void Release() {
-        if (held_) {
-            held_ = false;
-            DBManager::semaphore.release();
-        }
-    }
-    void Adopt() { held_ = true; }
-    void Forget() { held_ = false; }
-
-private:
-    bool held_ = false;
+struct DBManager::ReadResult {
+    OrderedJson records;  // null while no line was readable
+    std::vector<std::string> unreadable;
+    std::uintmax_t bytes = 0;  // the length read: what a successful upload removes
+    std::string error;
 };
 
 namespace {
 
+// How long the program's exit waits for the last appends.
+constexpr auto ExitWait = std::chrono::seconds(5);
+
+// Holds the file for one access, taken and released on the thread doing it.
+class FileLock {
+public:
+    FileLock() { DBManager::semaphore.acquire(); }
+    ~FileLock() { DBManager::semaphore.release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+};
+
+// Appends in flight. Never destroyed: the exit waits on it while statics go.
+struct PendingAppends {
+    std::mutex mutex;
+    std::condition_variable none;
+    std::size_t count = 0;
+};
+
+PendingAppends& Pending() {
+    static auto* pending = new PendingAppends;
+    return *pending;
+}
+
+void AppendEnded() {
+    PendingAppends& p = Pending();
+    std::lock_guard lock(p.mutex);
+    if (--p.count == 0) p.none.notify_all();
+}
+
+std::optional<std::string> ReadFrom(const std::filesystem::path& file, std::uintmax_t offset = 0) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(std::streamoff(offset));
+    std::stringstream b;
+    b << in.rdbuf();
+    return b.str();
+}
+
+// Through a temporary file and a rename, so a crash leaves the old or the new text.
+bool ReplaceFile(const std::filesystem::path& file, const std::string& text) {
+    auto tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, file, ec);
+    return !ec;
+}
+
 void AppendLine(const std::filesystem::path& file, float limit, const std::string& text) {
-    DBManager::semaphore.acquire();
+    FileLock lock;
     std::error_code ec;
     auto size = std::filesystem::file_size(file, ec);
-    if (!ec && double(size) <= double(limit)) {
-        std::ofstream out(file, std::ios::binary | std::ios::app);
-        if (out) out << text << '\n';
+    if (ec) size = 0;  // not made yet: the append makes it
+    if (double(size) > double(limit)) return;
+    // A crash in the middle of an append leaves a torn last line: end it, or this
+    // record would be glued to the fragment and lost with it.
+    bool torn = false;
+    if (size > 0) {
+        std::ifstream in(file, std::ios::binary);
+        char last = '\n';
+        torn = in.seekg(-1, std::ios::end) && in.get(last) && last != '\n';
     }
-    DBManager::semaphore.release();
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (!out) return;
+    if (torn) out << '\n';
+    out << text << '\n';
+}
+
+std::optional<OrderedJson> ReadRecord(const std::string& line, const std::vector<std::string>& keys) {
+    if (auto bytes = engine::Base64::Decode(line))
+        for (const std::string& k : keys)
+            if (auto plain = engine::TripleDes::DecryptEcb(*bytes, k))
+                if (auto v = engine::JsonText::Parse(*plain); v && !v->is_null()) return v;
+    // A line whose encipherment failed holds the record in the clear.
+    if (auto v = engine::JsonText::Parse(line); v && !v->is_null()) return v;
+    return std::nullopt;
+}
+
+void ReadLog(const std::filesystem::path& file, const std::vector<std::string>& keys, OrderedJson& records,
+             std::vector<std::string>& unreadable, std::uintmax_t& bytes) {
+    std::optional<std::string> text;
+    {
+        FileLock lock;
+        text = ReadFrom(file);
+    }
+    if (!text) throw std::runtime_error("cannot open " + file.string());
+    bytes = text->size();
+    std::istringstream in(*text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        if (auto r = ReadRecord(line, keys))
+            records.push_back(std::move(*r));
+        else
+            unreadable.push_back(line);
+    }
+}
+
+// The side file keeps the newest whole lines that fit in the limit.
+void KeepUnreadable(const std::filesystem::path& aside, const std::vector<std::string>& lines, std::size_t limit) {
+    std::string all = ReadFrom(aside).value_or("");
+    if (!all.empty() && all.back() != '\n') all += '\n';
+    for (const std::string& l : lines) all += l + '\n';
+    if (all.size() > limit) {
+        std::size_t from = all.size() - limit;
+        if (all[from - 1] != '\n') {
+            from = all.find('\n', from);
+            from = from == std::string::npos ? all.size() : from + 1;
+        }
+        all.erase(0, from);
+    }
+    ReplaceFile(aside, all);
+}
+
+// After a successful upload: what its read took leaves the file, what was appended
+// since stays for the next upload.
+void EmptyLog(const std::filesystem::path& file, std::uintmax_t readBytes, const std::filesystem::path& aside,
+              const std::vector<std::string>& unreadable, std::size_t asideLimit) {
+    FileLock lock;
+    if (!unreadable.empty()) KeepUnreadable(aside, unreadable, asideLimit);
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > readBytes) {
+        if (auto rest = ReadFrom(file, readBytes)) ReplaceFile(file, *rest);
+    } else {
+        std::ofstream(file, std::ios::binary | std::ios::trunc);
+    }
 }
 
 }  // namespace
@@ -78,6 +193,12 @@ std::filesystem::path DBManager::unreadableFileName() const {
     return p;
 }
 
+bool DBManager::WaitForAppends(std::chrono::milliseconds timeout) {
+    PendingAppends& p = Pending();
+    std::unique_lock lock(p.mutex);
+    return p.none.wait_for(lock, timeout, [&] { return p.count == 0; });
+}
+
 void DBManager::Awake() {
     config_ = StudyConfig::Load();
     key = config_.key;
@@ -88,12 +209,20 @@ void DBManager::Awake() {
         auto file = fileName;
         engine::WorkerThreads::Start(
             [file] {
-                semaphore.acquire();
-                std::ofstream(file, std::ios::binary | std::ios::trunc);
-                semaphore.release();
+                // Appending: a record saved right after the start may have taken the file first.
+                FileLock lock;
+                std::ofstream(file, std::ios::binary | std::ios::app);
             },
             "record-log-create");
     }
+    if (std::filesystem::file_size(unreadableFileName(), ec) > 0 && !ec) ReportSideFile();
+    // The last records of a session are saved just before the program ends.
+    static std::once_flag exitHook;
+    std::call_once(exitHook, [] {
+        std::atexit([] {
+            if (!WaitForAppends(ExitWait)) std::fputs("cabindrill: play records still being saved were lost\n", stderr);
+        });
+    });
     instance = this;
     world().DontDestroyOnLoad(&gameObject());
 }
@@ -111,81 +240,111 @@ void DBManager::saveData(const std::string& type, const OrderedJson& data) {
     std::string line = Encrypt(engine::JsonText::Write(record), key);
     auto file = self->fileName;
     float limit = self->sizeLimit;
-    engine::WorkerThreads::Start([file, limit, line] { AppendLine(file, limit, line); }, "record-append");
+    {
+        PendingAppends& p = Pending();
+        std::lock_guard lock(p.mutex);
+        ++p.count;
+    }
+    if (!engine::WorkerThreads::Start(
+            [file, limit, line] {
+                struct Ended {
+                    ~Ended() { AppendEnded(); }
+                } ended;
+                AppendLine(file, limit, line);
+            },
+            "record-append"))
+        AppendEnded();
 }
 
 void DBManager::sendData() {
     DBManager* self = instance.get();
     if (!self || !self->config_.canUpload()) return;
-    auto file = self->fileName;
-    std::string k = key;
-    struct ReadResult {
-        OrderedJson records;
-        std::vector<std::string> unreadable;
-    };
-    auto result = std::make_shared<ReadResult>();
-    auto worker = std::make_shared<engine::BackgroundWorker>();
-    auto queue = engine::MainThreadQueue::OfCurrentWorld();
-    engine::Handle<DBManager> target(self);
-    worker->Run(
-        [file, k, result](const engine::BackgroundWorker::Token&) {
-            semaphore.acquire();
-            std::ifstream in(file, std::ios::binary);
-            if (!in) {
-                semaphore.release();
-                throw std::runtime_error("cannot open the record log");
-            }
-            std::string line;
-            while (std::getline(in, line)) {
-                if (line.empty()) continue;
-                auto parsed = engine::JsonText::Parse(Decrypt(line, k));
-                if (parsed && !parsed->is_null())
-                    result->records.push_back(std::move(*parsed));
-                else
-                    result->unreadable.push_back(line);
-            }
-        },
-        [result, queue, target, worker](const engine::BackgroundWorker::Result& r) {
-            if (r.failed()) return;  // the read released the file itself
-            // The access travels with the action: dropped unrun (the world went away), it
-            // still releases the file.
-            auto access = std::make_shared<FileAccess>();
-            access->Adopt();
-            queue.Post([result, target, access] {
-                if (DBManager* m = target.get())
-                    m->StartCoroutine(m->Upload(std::move(result->records), std::move(result->unreadable), access));
-            });
-        });
+    // One upload at a time: a second one reads the file after the first has emptied it.
+    if (self->uploading_)
+        self->uploadAgain_ = true;
+    else
+        self->StartUpload();
 }
 
-engine::Routine DBManager::Upload(OrderedJson records, std::vector<std::string> unreadable,
-                                  std::shared_ptr<FileAccess> access) {
+void DBManager::StartUpload() {
     uploading_ = true;
-    content = records.is_null() ? OrderedJson::object() : std::move(records);
+    std::vector<std::string> keys{key};
+    if (!config_.localKey.empty() && config_.localKey != key) keys.push_back(config_.localKey);
+    auto file = fileName;
+    engine::MainThreadQueue queue(world());
+    engine::Handle<DBManager> self(this);
+    bool started = engine::WorkerThreads::Start(
+        [file, keys, queue, self] {
+            auto read = std::make_shared<ReadResult>();
+            try {
+                ReadLog(file, keys, read->records, read->unreadable, read->bytes);
+            } catch (const std::exception& e) {
+                read->error = e.what();
+            } catch (...) {
+                read->error = "an unknown failure";
+            }
+            queue.Post([self, read] {
+                DBManager* m = self.get();
+                if (!m) return;
+                if (!read->error.empty()) {
+                    engine::Debug::LogError("cannot read the record log (" + read->error +
+                                            "); the records stay for the next upload");
+                    m->UploadEnded(0);
+                } else {
+                    m->StartCoroutine(m->Upload(read));
+                }
+            });
+        },
+        "record-log-read");
+    if (!started) UploadEnded(0);
+}
+
+void DBManager::ReportSideFile() {
+    if (sideFileReported_) return;
+    sideFileReported_ = true;
+    engine::Debug::LogWarning("record lines that cannot be read are kept in " + unreadableFileName().string());
+}
+
+void DBManager::UploadEnded(std::size_t unreadableLines) {
+    uploading_ = false;
+    if (unreadableLines > 0) ReportSideFile();
+    if (uploadAgain_ && config_.canUpload()) {
+        uploadAgain_ = false;
+        StartUpload();
+    }
+}
+
+engine::Routine DBManager::Upload(std::shared_ptr<ReadResult> read) {
+    content = read->records.is_null() ? OrderedJson::object() : std::move(read->records);
     auto request = engine::Http::PostForm(config_.endpoint,
                                           {{"request", "send"}, {"data", engine::JsonText::Write(content)}},
                                           {engine::Http::BasicAuthorization(config_.user, config_.password)});
     co_await request.Wait();
-    uploading_ = false;
     if (!request.succeeded()) {
         engine::Debug::Log("record upload failed (" + request.error() + "); the records stay for the next upload");
-        access->Release();
+        UploadEnded(0);
         co_return;
     }
-    // The emptying worker ends the access.
-    access->Forget();
     auto file = fileName;
     auto aside = unreadableFileName();
-    engine::WorkerThreads::Start(
-        [file, aside, unreadable] {
-            if (!unreadable.empty()) {
-                std::ofstream side(aside, std::ios::binary | std::ios::app);
-                for (auto& l : unreadable) side << l << '\n';
+    auto asideLimit = std::size_t(unreadableSizeLimit);
+    engine::MainThreadQueue queue(world());
+    engine::Handle<DBManager> self(this);
+    bool started = engine::WorkerThreads::Start(
+        [file, aside, asideLimit, read, queue, self] {
+            std::size_t moved = 0;
+            try {
+                EmptyLog(file, read->bytes, aside, read->unreadable, asideLimit);
+                moved = read->unreadable.size();
+            } catch (const std::exception& e) {
+                engine::Debug::LogError(std::string("cannot empty the record log: ") + e.what());
             }
-            std::ofstream(file, std::ios::binary | std::ios::trunc);
-            semaphore.release();
+            queue.Post([self, moved] {
+                if (DBManager* m = self.get()) m->UploadEnded(moved);
+            });
         },
         "record-log-empty");
+    if (!started) UploadEnded(0);
 }
 
 void DoOnMainThread::ExecuteOnMainThread(std::function<void()> action) {

@@ -70,13 +70,26 @@ std::string DunmereLogger::FormatTime(engine::DateTime t) {
 
 int DunmereLogger::BadgeCode(const std::string& badge) { return BadgeRank(badge); }
 
-void DunmereLogger::Awake() {
-    loggerInstance = this;
-    startTime = engine::DateTime::Now();
+int DunmereLogger::CurrentTimezone() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    timezone = TimezoneFrom(local.tm_gmtoff, local.tm_isdst > 0);
+    return TimezoneFrom(local.tm_gmtoff, local.tm_isdst > 0);
+}
+
+std::string DunmereLogger::StoredDeviceId() {
+    std::string deviceId = Settings::GetString("DeviceID", "");
+    if (deviceId.empty()) {
+        deviceId = engine::Device::UniqueIdentifier();
+        Settings::SetString("DeviceID", deviceId);
+    }
+    return deviceId;
+}
+
+void DunmereLogger::Awake() {
+    loggerInstance = this;
+    startTime = engine::DateTime::Now();
+    timezone = CurrentTimezone();
     stopTime = engine::DateTime::Now();
     eventList.clear();
     levelNum = 0;
@@ -159,11 +172,7 @@ void DunmereLogger::SaveLog(bool onCompleteness) {
         timeScore = 3599;
     }
     int quality = Settings::GetString("MobileQuality", "") == "Low" ? 1 : 2;
-    std::string deviceId = Settings::GetString("DeviceID", "");
-    if (deviceId.empty()) {
-        deviceId = engine::Device::UniqueIdentifier();
-        Settings::SetString("DeviceID", deviceId);
-    }
+    std::string deviceId = StoredDeviceId();
     Settings::SetFloat("TotalAppUsage", Settings::GetFloat("TotalAppUsage", 0.0f) + playSeconds);
     Settings::Save();
     DBManager::saveData("DeviceProfile", BuildDeviceProfile(deviceId, quality));

@@ -57,6 +57,10 @@ public:
 
     // The hours of a UTC offset, truncated, less one in daylight-saving time.
     static int TimezoneFrom(long utcOffsetSeconds, bool daylightSaving);
+    // That rule applied to the device's offset now.
+    static int CurrentTimezone();
+    // The setting "DeviceID"; when it is empty the device's identifier is stored there first.
+    static std::string StoredDeviceId();
     // "yyyy-MM-dd-HH-mm-ss"
     static std::string FormatTime(engine::DateTime t);
     static int BadgeCode(const std::string& badge);

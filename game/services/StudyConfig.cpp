@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/crypto/TripleDes.h"
 
 namespace {
 
@@ -31,6 +32,41 @@ std::string GenerateKey() {
     }
 }
 
+// Fills the fields from the file's text; the reason when it cannot. The reason names
+// the place and kind of a fault, never the text read: that may be the password.
+std::optional<std::string> ReadFields(const std::string& text, StudyConfig& cfg) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string kind = e.what();
+        if (auto cut = kind.find("; last read"); cut != std::string::npos) kind.resize(cut);
+        if (auto colon = kind.find(": "); colon != std::string::npos) kind.erase(0, colon + 2);
+        return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + kind;
+    } catch (const std::exception&) {
+        return std::string("not a JSON text");
+    }
+    if (!j.is_object()) return std::string("not a JSON object");
+    std::pair<const char*, std::string*> fields[] = {
+        {"endpoint", &cfg.endpoint}, {"user", &cfg.user}, {"password", &cfg.password}, {"key", &cfg.key}};
+    for (auto& [name, out] : fields) {
+        auto it = j.find(name);
+        if (it == j.end()) continue;
+        if (!it->is_string()) return std::string("\"") + name + "\" is not a string";
+        *out = it->get<std::string>();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::filesystem::path StudyConfig::ConfigFolder() {
@@ -48,7 +84,7 @@ std::optional<std::string> StudyConfig::CheckKey(const std::string& key) {
     if (key.size() != 16) return "it must be 16 characters long";
     for (unsigned char c : key)
         if (c < 0x20 || c > 0x7e) return "it must be printable ASCII";
-    if (key.substr(0, 8) == key.substr(8)) return "its two halves must differ";
+    if (engine::TripleDes::KeyProblem(key)) return "its two halves must differ (the lowest bit of each character does not count)";
     return std::nullopt;
 }
 
@@ -56,17 +92,22 @@ StudyConfig StudyConfig::Load() {
     StudyConfig cfg;
     auto path = ConfigPath();
     if (auto text = ReadAll(path)) {
-        try {
-            auto j = nlohmann::json::parse(*text);
-            cfg.endpoint = j.value("endpoint", "");
-            cfg.user = j.value("user", "");
-            cfg.password = j.value("password", "");
-            cfg.key = j.value("key", "");
-        } catch (const std::exception& e) {
-            engine::Debug::LogError("study configuration " + path.string() + " is unreadable (" + e.what() +
+        if (auto why = ReadFields(*text, cfg)) {
+            engine::Debug::LogError("study configuration " + path.string() + " is unreadable (" + *why +
                                     "); play records are kept but not uploaded");
             cfg = {};
         }
+    }
+    auto keyFile = ConfigFolder() / "record-key";
+    std::optional<std::string> stored = ReadAll(keyFile);
+    if (stored) {
+        std::string k = *stored;
+        while (!k.empty() && (k.back() == '\n' || k.back() == '\r')) k.pop_back();
+        if (!CheckKey(k))
+            cfg.localKey = k;
+        else if (cfg.key.empty())
+            engine::Debug::LogError("the record key file " + keyFile.string() +
+                                    " is damaged; play records are not stored");
     }
     if (!cfg.key.empty()) {
         if (auto why = CheckKey(cfg.key)) {
@@ -77,18 +118,11 @@ StudyConfig StudyConfig::Load() {
         }
         return cfg;
     }
-    // No configured key: one of our own, made once and readable by the user alone.
-    auto keyFile = ConfigFolder() / "record-key";
-    if (auto stored = ReadAll(keyFile)) {
-        std::string k = *stored;
-        while (!k.empty() && (k.back() == '\n' || k.back() == '\r')) k.pop_back();
-        if (!CheckKey(k)) {
-            cfg.key = k;
-            return cfg;
-        }
-        engine::Debug::LogError("the record key file " + keyFile.string() + " is damaged; play records are not stored");
+    if (stored) {
+        cfg.key = cfg.localKey;
         return cfg;
     }
+    // No key anywhere: one of our own, made once and readable by the user alone.
     std::error_code ec;
     std::filesystem::create_directories(keyFile.parent_path(), ec);
     std::string k = GenerateKey();
@@ -105,5 +139,6 @@ StudyConfig StudyConfig::Load() {
     std::filesystem::permissions(keyFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::replace, ec);
     cfg.key = k;
+    cfg.localKey = k;
     return cfg;
 }

@@ -13,6 +13,9 @@ struct StudyConfig {
     std::string user;
     std::string password;
     std::string key;       // the record cipher key; empty when refused
+    // The generated key of this user, when one exists: records saved before a study key
+    // was configured are enciphered with it and are still read.
+    std::string localKey;
     std::string keyError;  // why the configured key was refused
 
     bool canUpload() const { return !endpoint.empty() && !key.empty(); }
@@ -22,6 +25,7 @@ struct StudyConfig {
     static std::filesystem::path ConfigPath();
     // Reads the configuration (once per call); problems are logged without secrets.
     static StudyConfig Load();
-    // 16 ASCII characters with two different halves; the reason otherwise.
+    // 16 printable ASCII characters the cipher takes (halves that differ beyond their
+    // parity bits); the reason otherwise.
     static std::optional<std::string> CheckKey(const std::string& key);
 };

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/runtime/SimulationManagerForMG.h"
 
 namespace engine {
 namespace {
@@ -38,6 +39,9 @@ Color SurfaceOf(const char* path) {
 // the front: aisle floor below the middle, seat blocks on both sides.
 TEST_F(WindowTest, TheAirbusCabinFromTheAisle) {
     ASSERT_TRUE(world.scenes().LoadScene("AirbusA320"));
+    // The cabin alone: no mission starting, no screen fade holding the picture black.
+    if (auto* mission = world.FindObjectOfType<SimulationManagerForMG>()) mission->SetEnabled(false);
+    if (GameObject* fade = world.Find("ScreenFade")) world.Destroy(fade);
     world.Step(0.02);
     GameObject* left = world.Find("PlaneAndPlaceholders/C10");
     GameObject* right = world.Find("PlaneAndPlaceholders/D10");

@@ -118,7 +118,7 @@ TEST_F(DesktopUiInputTest, AnOpenDropdownsListChoosesAndCloses) {
     d->AddOptions({"中文", "Italiano", "English"});
     Click(150, 320);
     ASSERT_TRUE(d->isExpanded());
-    std::vector<Rect> rows = DropdownOptionRects(*d, kScreenHeight);
+    std::vector<Rect> rows = d->OptionRects(kScreenHeight);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_LT(rows[2].y, rows[0].y) << "hanging below";
     Click(rows[1].center().x, rows[1].center().y);

@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 
 namespace engine {
 namespace {
@@ -71,6 +72,33 @@ TEST_F(SceneRendererTest, ShapesInTheirColoursOverALitFloor) {
 
     box->SetEnabled(false);
     EXPECT_FALSE(Dominant(Run().Mean(0.45f, 0.4f, 0.55f, 0.6f), 0)) << "a switched-off renderer is not drawn";
+}
+
+// A body of pieces is drawn where its bones are: raising the arm's bone moves the arm.
+TEST_F(SceneRendererTest, BodyPiecesFollowTheirBones) {
+    GameObject* person = Object("Person", {0, 0.5f, 0});
+    GameObject* shoulder = world.CreateGameObject("Shoulder", &person->transform());
+    shoulder->transform().SetLocalPosition({-0.4f, 1.3f, 0});
+    GameObject* part = world.CreateGameObject("Arm", &person->transform());
+    auto* arm = part->AddComponent<SkinnedMeshRenderer>();
+    arm->sharedMesh = std::make_shared<Mesh>("Arm", PrimitiveType::None, Bounds({0, 1, 0}, {3, 3, 3}),
+                                             std::vector<std::string>{},
+                                             std::vector<MeshPiece>{{"Shoulder", PrimitiveType::Box, {0, -0.4f, 0},
+                                                                     {0.2f, 0.8f, 0.2f}}});
+    arm->material()->SetColor(kRed);
+    // Screen shares of the places the arm takes: hanging (left of the middle, low) and
+    // raised sideways (further left, at the shoulder's height).
+    auto hanging = [](const Picture& p) { return p.Mean(0.455f, 0.47f, 0.468f, 0.55f); };
+    auto raised = [](const Picture& p) { return p.Mean(0.39f, 0.44f, 0.44f, 0.455f); };
+
+    Picture down = Run();
+    EXPECT_TRUE(Dominant(hanging(down), 0)) << "the arm hangs from the shoulder";
+    EXPECT_FALSE(Dominant(raised(down), 0));
+
+    shoulder->transform().SetLocalRotation(Quaternion::Euler(0, 0, -90));
+    Picture up = Run();
+    EXPECT_FALSE(Dominant(hanging(up), 0));
+    EXPECT_TRUE(Dominant(raised(up), 0)) << "raised, it points away from the body";
 }
 
 TEST_F(SceneRendererTest, SeeThroughAndUnlitMaterials) {

@@ -60,6 +60,15 @@ TEST_F(TextLayoutTest, AlignmentAndRunsOfOtherSizes) {
     ASSERT_EQ(centred.size(), 1u);
     EXPECT_NEAR(centred[0].x - 10 + Width(centred[0]) / 2, 150, 1) << "centred across";
     EXPECT_GT(centred[0].y, 100 + 80) << "and down the 200 pixel box";
+    auto right = Lay("calmi", 300, TextAlign(ui::TextAlignment::Right, false));
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_NEAR(right[0].x - 10 + Width(right[0]), 300, 1) << "right texts end at the box's side";
+    EXPECT_NEAR(right[0].y, 100, 1) << "from the top";
+
+    // A button's label is centred unless it is set to a side; other texts start top left.
+    EXPECT_EQ(TextAlign(ui::TextAlignment::Left, true), (Vector2{0.5f, 0.5f}));
+    EXPECT_EQ(TextAlign(ui::TextAlignment::Left, false), (Vector2{0, 0}));
+    EXPECT_EQ(TextAlign(ui::TextAlignment::Center, false), (Vector2{0.5f, 0.5f}));
 
     auto runs = ui::ParseRichText("piccolo <size=40>GRANDE</size>", Color::white(), 20);
     auto pieces = LayOutText(runs, *fonts.font(), 2.0f, 0, 0, 1000, 100, {0, 0});

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/desktop/UiPainter.h"
+#include "engine/render/Overlay.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/common/Utility.h"
 #include "support/TempAssets.h"
 
 namespace engine {
@@ -129,6 +131,37 @@ TEST_F(UiPainterTest, SliderShowsItsValue) {
     // The knob, a white disc, sits three quarters along.
     EXPECT_GT(Bright(p, 390, 95, 410, 125, 0.8f), 100);
     EXPECT_EQ(Bright(p, 150, 95, 250, 125, 0.8f), 0) << "no knob a quarter along";
+}
+
+// Draws its picture over the frame every frame it runs, as immediate drawing wants.
+class QuadDrawer : public Component {
+public:
+    TexturePtr picture;
+    void Update() override { Utility::DrawQuadTexture(picture, 320, 180, 100, 0.5f, 1); }
+};
+
+TEST_F(UiPainterTest, OverlayPicturesGoOverTheInterfaceForTheFramesThatDrawThem) {
+    // A green page where the picture will be: the overlay must cover the interface.
+    Widget("Under", canvas, 250, 110, 140, 140)->AddComponent<ui::Image>()->color = {0, 1, 0, 1};
+    auto* drawer = world.CreateGameObject("Drawer")->AddComponent<QuadDrawer>();
+    drawer->picture = Utility::CreateColouredTexture(4, 4, {1, 0, 0, 1});
+    auto inner = [](const Picture& p) { return p.Mean(280 / 640.0f, 1 - 220 / 360.0f, 360 / 640.0f, 1 - 140 / 360.0f); };
+
+    Color c = inner(Run(2));
+    EXPECT_NEAR(c.r, 0.5f, 0.03f) << "red at half alpha";
+    EXPECT_NEAR(c.g, 0.5f, 0.03f) << "over the green page";
+
+    // Pixels set and applied reach the window.
+    drawer->picture->SetPixels(std::vector<Color>(16, {0, 0, 1, 1}));
+    drawer->picture->Apply();
+    c = inner(Run());
+    EXPECT_NEAR(c.b, 0.5f, 0.03f);
+    EXPECT_LT(c.r, 0.03f);
+
+    drawer->SetEnabled(false);
+    c = inner(Run());
+    EXPECT_NEAR(c.g, 1.0f, 0.02f) << "not drawn this frame, not shown";
+    EXPECT_LT(c.b, 0.02f);
 }
 
 }  // namespace

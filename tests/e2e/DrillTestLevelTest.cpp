@@ -112,13 +112,21 @@ TEST_F(DrillTestLevelTest, TheFrameStartsTheLevelAndShowsTheBarAtTheFirstCue) {
     EXPECT_FLOAT_EQ(BarWidth(), 325.0f);
 }
 
-TEST_F(DrillTestLevelTest, AScriptedPressStartsTheSlotsActionAndTheBeltRuleRewinds) {
+TEST_F(DrillTestLevelTest, AScriptedPressFastensTheBeltInTime) {
     Load("at 3 press button 3  # the belt\n");
     RunTo(3.1);
     auto actions = Records<DunmereActionLogEvent>();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0]->behaviorName, "FastenSeatBelt");
-    // The belt action is not there to fasten anything: at 5 s the rule fires once.
+    EXPECT_EQ(actions[0]->behaviorTarget, "");
+    user->isBracing = true;
+    RunTo(8.1);
+    EXPECT_TRUE(user->hasSeatBeltFastened);
+    EXPECT_TRUE(Records<DunmereFatalErrorLogEvent>().empty());
+}
+
+TEST_F(DrillTestLevelTest, AnOpenBeltAtFiveSecondsRewindsToThree) {
+    Load();
     RunTo(5.0);
     Step();
     ASSERT_EQ(Records<DunmereFatalErrorLogEvent>().size(), 1u);

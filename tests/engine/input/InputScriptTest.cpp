@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -125,7 +126,13 @@ TEST_F(InputScriptTest, InstallingABadOrMissingFileReportsItAndAddsNothing) {
     EXPECT_NE(error.find("bad.txt:2: unknown command 'kick'"), std::string::npos) << error;
     EXPECT_FALSE(InstallInputScript(world, dir.root() / "none.txt", &error));
     EXPECT_NE(error.find("none.txt: cannot open"), std::string::npos) << error;
-    EXPECT_EQ(log.Lines().size(), 2u);
+    // A folder or a device is no script, not an empty one.
+    for (const std::filesystem::path& notAFile : {dir.root(), std::filesystem::path("/dev/null")}) {
+        EXPECT_FALSE(InstallInputScript(world, notAFile, &error)) << notAFile;
+        EXPECT_NE(error.find(notAFile.string() + ": the input script is not a regular file"), std::string::npos)
+            << error;
+    }
+    EXPECT_EQ(log.Lines().size(), 4u);
     EXPECT_TRUE(FramesWhere(1.1, [] { return Input::GetKey(KeyCode::Escape); }).empty());
 
     auto good = dir.root() / "good.txt";

@@ -57,4 +57,10 @@ TEST(JsonText, ParsesKeepingOrderAndReportsMalformedText) {
         EXPECT_FALSE(JsonText::Parse(bad, &error)) << bad;
         EXPECT_NE(error.find("parse error"), std::string::npos) << error;
     }
+    // Refused by the reader for another reason than syntax: still no value, never a throw.
+    for (const char* outOfRange : {"1e999", "{\"type\":\"X\",\"data\":-1e999}"}) {
+        std::string error;
+        EXPECT_FALSE(JsonText::Parse(outOfRange, &error)) << outOfRange;
+        EXPECT_FALSE(error.empty()) << outOfRange;
+    }
 }

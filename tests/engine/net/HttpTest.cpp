@@ -45,6 +45,10 @@ protected:
             for (int i = 0; i < 300 && !stopping_; ++i) std::this_thread::sleep_for(10ms);
             res.set_content("late", "text/plain");
         });
+        // Sends both methods on to a page that answers a GET with 200.
+        auto redirect = [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/status/200", 302); };
+        server_.Post("/moved", redirect);
+        server_.Get("/moved", redirect);
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -109,6 +113,8 @@ TEST_F(HttpTest, StatusOutside2xxIsAFailure) {
     } cases[] = {
         {"/status/500", true, 500, false},  {"/status/500", false, 500, false}, {"/status/404", false, 404, false},
         {"/status/204", true, 204, true},   {"/status/299", false, 299, true},
+        // A redirected post was not taken, whatever the next page answers; a GET follows.
+        {"/moved", true, 302, false},       {"/moved", false, 200, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -127,6 +128,44 @@ TEST(TextureTest, PicturesByPathAndByFolder) {
     LogCapture log;
     EXPECT_EQ(Texture::Load("Medals/SilverMedal"), nullptr);
     EXPECT_TRUE(log.Contains("No picture 'Medals/SilverMedal'"));
+}
+
+// Rows run from the bottom, as texture coordinates do; the drawing sees set pixels once applied.
+TEST(TextureTest, PixelsOfFilesAndOfCode) {
+    TempAssets assets;
+    const unsigned char redOverGreen[2 * 4] = {255, 0, 0, 255, 0, 255, 0, 128};  // 1 x 2, top row first
+    std::filesystem::create_directories(assets.root() / "GUI");
+    ASSERT_TRUE(stbi_write_png((assets.root() / "GUI/Flag.png").c_str(), 1, 2, 4, redOverGreen, 4));
+    assets.Write("GUI/Broken.png", "not a picture");
+    World world;
+    auto flag = Texture::Load("GUI/Flag");
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(flag->width(), 1);
+    EXPECT_EQ(flag->height(), 2);
+    EXPECT_EQ(flag->GetPixel(0, 0), Color(0, 1, 0, 128 / 255.0f));
+    EXPECT_EQ(flag->GetPixel(0, 1), Color(1, 0, 0, 1));
+    EXPECT_EQ(flag->GetPixel(5, -3), flag->GetPixel(0, 0)) << "clamped to the edges";
+    EXPECT_EQ(flag->revision(), 0u) << "read, not changed: the window keeps the file";
+    flag->SetPixel(0, 1, Color::blue());
+    flag->SetPixel(1, 1, Color::white());  // outside
+    flag->Apply();
+    EXPECT_EQ(flag->revision(), 1u);
+    EXPECT_EQ(flag->GetPixel(0, 1), Color::blue());
+
+    LogCapture log;
+    auto broken = Texture::Load("GUI/Broken");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->width(), 0);
+    EXPECT_TRUE(broken->GetPixels().empty());
+
+    auto made = Texture::Create("Made", 2, 2);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetPixel(1, 1), Color::clear());
+    EXPECT_FALSE(made->SetPixels(std::vector<Color>(3, Color::red())));
+    EXPECT_TRUE(log.Contains("Texture 'Made' is 2 x 2 pixels; 3 were given"));
+    EXPECT_NE(made->id(), flag->id());
+    for (auto [w, h] : {std::pair{0, 4}, {4, -1}, {9000, 2}}) EXPECT_EQ(Texture::Create("Bad", w, h), nullptr) << w;
+    EXPECT_TRUE(log.Contains("No texture 'Bad' of 0 x 4 pixels"));
 }
 
 }  // namespace

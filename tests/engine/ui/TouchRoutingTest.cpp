@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -9,6 +11,8 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
@@ -35,4 +39,90 @@ TEST(TouchRoutingTest, ScriptedTouchClicksTheButtonUnderIt) {
     world.Service<InputSystem>().AddBackend(std::make_unique<ScriptedInput>(std::move(*script)));
     for (int i = 0; i < 30; ++i) world.Step(0.02);
     EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+// Notes in its per-frame step how many clicks the button had taken by then.
+class ClickWatcher : public Component {
+public:
+    int* clicks = nullptr;
+    std::vector<std::pair<std::uint64_t, int>> seen;
+
+protected:
+    void Update() override { seen.emplace_back(Time::frameCount(), *clicks); }
+};
+
+GameObject* Widget(World& world, GameObject* canvas, const char* name, Vector2 at, Vector2 size) {
+    auto* go = world.CreateGameObject(name, &canvas->transform());
+    auto* rect = go->AddComponent<ui::RectTransform>();
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0, 0};
+    rect->anchoredPosition = at;
+    rect->sizeDelta = size;
+    go->AddComponent<ui::Image>();
+    return go;
+}
+}  // namespace
+
+// A button's handler has run when the per-frame steps of the frame of the release look:
+// a page switched by a click is seen by the same frame's steps, never a frame late.
+TEST(TouchRoutingTest, PointerEventsReachTheWidgetsBeforeThePerFrameSteps) {
+    World world;
+    auto* canvas = world.CreateGameObject("Canvas");
+    canvas->AddComponent<ui::Canvas>();
+    canvas->AddComponent<ui::RectTransform>()->Stretch();
+    int clicks = 0;
+    Widget(world, canvas, "Go", {0, 0}, {200, 100})->AddComponent<ui::Button>()->onClick.AddListener([&] { ++clicks; });
+    auto* watcher = world.CreateGameObject("Watcher")->AddComponent<ClickWatcher>();
+    watcher->clicks = &clicks;
+    std::string error;
+    auto script = InputScript::Parse("at 0.05 touch 0 began 50 50\nat 0.09 touch 0 ended 50 50\n", "test-input", error);
+    ASSERT_TRUE(script) << error;
+    world.Service<InputSystem>().AddBackend(std::make_unique<ScriptedInput>(std::move(*script)));
+    std::uint64_t releaseFrame = 0;
+    for (int i = 0; i < 10; ++i) {
+        world.Step(0.02);
+        for (const Touch& t : world.Service<InputSystem>().touches())
+            if (t.phase == TouchPhase::Ended) releaseFrame = Time::frameCount();
+    }
+    ASSERT_GT(releaseFrame, 0u);
+    for (auto [frame, count] : watcher->seen)
+        EXPECT_EQ(count, frame >= releaseFrame ? 1 : 0) << "frame " << frame;
+}
+
+// An open list lies over the widgets behind it: a press on one of its rows chooses that
+// option and clicks nothing underneath; a press beside it closes it and goes on as usual.
+TEST(TouchRoutingTest, AnOpenDropdownListClaimsThePointer) {
+    World world;
+    auto* canvas = world.CreateGameObject("Canvas");
+    canvas->AddComponent<ui::Canvas>();
+    canvas->AddComponent<ui::RectTransform>()->Stretch();
+    auto* dropdown = Widget(world, canvas, "Choice", {100, 400}, {200, 40})->AddComponent<ui::Dropdown>();
+    dropdown->AddOptions({"High", "Low"});
+    int clicks = 0;
+    Widget(world, canvas, "Behind", {100, 300}, {200, 100})->AddComponent<ui::Button>()->onClick.AddListener([&] {
+        ++clicks;
+    });
+    auto& ui = world.Service<ui::UiSystem>();
+    auto tap = [&](Vector2 p) {
+        ui.PointerDown(p);
+        ui.PointerUp(p);
+    };
+    world.Step(0.02);
+    tap({150, 420});
+    ASSERT_TRUE(dropdown->isExpanded());
+    Rect low = dropdown->OptionRects(720)[1];
+    EXPECT_TRUE(ui.OnOpenList(low.center()));
+    tap(low.center());
+    EXPECT_EQ(dropdown->value(), 1);
+    EXPECT_FALSE(dropdown->isExpanded());
+    EXPECT_EQ(clicks, 0) << "the button behind the list took nothing";
+    EXPECT_FALSE(ui.OnOpenList(low.center()));
+    tap(low.center());
+    EXPECT_EQ(clicks, 1) << "with the list closed the button is there again";
+
+    tap({150, 420});
+    tap({250, 310});
+    EXPECT_FALSE(dropdown->isExpanded()) << "a press beside the list closes it";
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(dropdown->value(), 1);
 }

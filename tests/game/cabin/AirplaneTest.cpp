@@ -158,12 +158,15 @@ TEST_F(CabinFixture, ClosestUsableExitIsStrictFloorLevelFirstAndIgnoresHeight) {
 
 TEST_F(CabinFixture, OverwingBlocksAndWingDoors) {
     Load(AircraftModelType::AirbusA320);
-    EXPECT_TRUE(plane->IsSeatOnOverwingExitBlock(Seat(11, 'B').get(), "LeftOverwing1"));
-    EXPECT_FALSE(plane->IsSeatOnOverwingExitBlock(Seat(11, 'E').get(), "LeftOverwing1"));
-    EXPECT_FALSE(plane->IsSeatOnOverwingExitBlock(Seat(12, 'B').get(), "LeftOverwing1"));
-    EXPECT_FALSE(plane->IsSeatOnOverwingExitBlock(Seat(11, 'B').get(), "NoSuchExit"));
-    EXPECT_EQ(plane->GetSeatOnAisleNearOverwingExit("LeftOverwing1"), Seat(11, 'C'));
-    EXPECT_EQ(plane->GetSeatOnAisleNearOverwingExit("RightOverwing2"), Seat(12, 'D'));
+    // The levels seat the overwing passengers in rows 10 and 11.
+    EXPECT_TRUE(plane->IsSeatOnOverwingExitBlock(Seat(10, 'B').get(), "LeftOverwing1"));
+    EXPECT_TRUE(plane->IsSeatOnOverwingExitBlock(Seat(11, 'A').get(), "LeftOverwing2"));
+    EXPECT_FALSE(plane->IsSeatOnOverwingExitBlock(Seat(10, 'E').get(), "LeftOverwing1"));
+    EXPECT_FALSE(plane->IsSeatOnOverwingExitBlock(Seat(11, 'B').get(), "LeftOverwing1"));
+    EXPECT_FALSE(plane->IsSeatOnOverwingExitBlock(Seat(12, 'B').get(), "LeftOverwing2"));
+    EXPECT_FALSE(plane->IsSeatOnOverwingExitBlock(Seat(10, 'B').get(), "NoSuchExit"));
+    EXPECT_EQ(plane->GetSeatOnAisleNearOverwingExit("LeftOverwing1"), Seat(10, 'C'));
+    EXPECT_EQ(plane->GetSeatOnAisleNearOverwingExit("RightOverwing2"), Seat(11, 'D'));
     EXPECT_EQ(plane->GetSeatOnAisleNearOverwingExit("1L"), nullptr);
 
     auto left = plane->GetDoorsOnWing(SideType::Left);

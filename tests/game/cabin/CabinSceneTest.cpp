@@ -14,6 +14,7 @@
 #include "game/cabin/RedirectCollider.h"
 #include "game/cabin/Slide.h"
 #include "game/runtime/SimulationManager.h"
+#include "game/runtime/SimulationManagerForMG.h"
 
 using namespace engine;
 
@@ -45,6 +46,8 @@ TEST(CabinSceneTest, EachCabinSceneLoadsCleanlyWithWhatThePeopleAndScriptsFind) 
         World world;
         LogCapture log;
         ASSERT_TRUE(world.scenes().LoadScene(c.scene));
+        // The cabin as people find it: a generated mission's manager would bring its place.
+        if (auto* mission = world.FindObjectOfType<SimulationManagerForMG>()) mission->SetEnabled(false);
         for (int i = 0; i < 100; ++i) world.Step(0.02);
         EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 
@@ -93,6 +96,10 @@ TEST(CabinSceneTest, ThePlacementsTheLevelScriptsRelyOn) {
         {"AirbusA320", "LeftOverwing1", 2.0f, 3.3f, -1.0f},
         {"AirbusA320", "LeftOverwing2", 2.0f, 3.3f, -1.0f},
         {"AirbusA320", "RightOverwing2", 2.0f, 3.3f, 5.0f},
+        {"AirbusA320", "A10", 2.0f, 3.3f, 0.0f},
+        {"AirbusA320", "F11", 2.0f, 3.3f, 5.0f},
+        {"AirbusA320", "C09", 3.3f, 5.9f, 0.0f},
+        {"AirbusA320", "D12", -5.5f, 2.0f, 5.0f},
         {"AirbusA320", "1L", 5.9f, 99.0f, 0.0f},
         {"AirbusA320", "2R", -99.0f, -5.5f, 5.0f},
         {"Boeing777300ER", "4L", -12.3f, -5.6f, 0.0f},

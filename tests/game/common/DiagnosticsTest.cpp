@@ -32,7 +32,7 @@ class DiagnosticsTest : public ::testing::Test {
 protected:
     DiagnosticsTest() {
         auto& input = world.Service<InputSystem>();
-        input.SetScreenSize(900, 600);
+        Screen::Current().SetResolution(900, 600, false);
         held = &input.AddBackend(std::make_unique<HeldInput>()).held;
     }
     void Frames(int n) {

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
@@ -69,6 +70,29 @@ TEST_F(PausePanelTest, FirstRunStoresDefaultsAndShowsThem) {
     EXPECT_EQ(Settings::GetString("InvertVerticalAxis"), "Yes");
     panel->SetSubtitles(0);
     EXPECT_EQ(Settings::GetInt("UseSubtitles"), 0);
+}
+
+TEST_F(PausePanelTest, StoredChoicesShowWithTheirPictures) {
+    Settings::SetInt("IntSensitivity", 70);
+    Settings::SetString("InvertVerticalAxis", "Yes");
+    Settings::SetInt("UseSubtitles", 0);
+    percent->text = "Perc";
+    LogCapture log;
+    world.Step(0.02);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    EXPECT_EQ(percent->text, "70%");
+    EXPECT_FLOAT_EQ(slider->value(), 70.0f);
+
+    // The four pictures exist, and each control shows the one of its state.
+    for (const SpritePtr* sprite : {&panel->toggleActiveSprite, &panel->toggleDeactiveSprite,
+                                    &panel->radioActiveSprite, &panel->radioDeactiveSprite}) {
+        ASSERT_TRUE(*sprite);
+        EXPECT_GT((*sprite)->width(), 0) << (*sprite)->path();
+    }
+    EXPECT_EQ(panel->toggleYImage->sprite, panel->toggleActiveSprite);
+    EXPECT_EQ(panel->toggleXImage->sprite, panel->toggleDeactiveSprite);
+    EXPECT_EQ(on->sprite, panel->radioDeactiveSprite);
+    EXPECT_EQ(off->sprite, panel->radioActiveSprite);
 }
 
 TEST_F(PausePanelTest, PauseStopsTimeSoundAndPlayCountingUntilResumed) {

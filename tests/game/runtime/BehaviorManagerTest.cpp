@@ -6,7 +6,7 @@
 #include "game/behaviours/IdleBehavior.h"
 #include "game/behaviours/KnockedOutBehaviors.h"
 #include "game/runtime/SequenceBehavior.h"
-#include "game/runtime/WaitBehavior.h"
+#include "game/behaviours/WaitBehavior.h"
 #include "tests/game/runtime/RuntimeFixture.h"
 #include "tests/support/TempAssets.h"
 

@@ -8,14 +8,14 @@ namespace {
 // The atomic behaviours that have no class yet. Each prints "MISSING BEHAVIOR: " and its
 // name when asked for. The list may only shrink: take a name out when its class comes.
 const std::vector<std::string> kWithoutClass = {
-    "BendDown", "Brace", "CheckDoorBlockedByCarts", "DesperatelyLookAtPlane", "EnterFLDoor", "ExitFLDoorOnRaft",
-    "ExitFLDoorOnWings", "ExitOverwingDoor", "ExitOverwingDoorAndInflate", "FastenSeatBelt", "HesitateAtExit",
-    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest", "JumpDown", "JumpAndSlide", "Lean",
-    "OpenFloorLevelDoor", "OpenOverwingDoor", "Rise", "SeatOnRaft", "SideStep", "SitDown", "StandUp", "StepOnAisle",
-    "StepOnSeatBlock", "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "Unbrace", "UnfastenSeatBelt", "WarnLuggager",
+    "CheckDoorBlockedByCarts", "DesperatelyLookAtPlane", "EnterFLDoor", "ExitFLDoorOnRaft",
+    "ExitFLDoorOnWings", "ExitOverwingDoor", "ExitOverwingDoorAndInflate", "HesitateAtExit",
+    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest", "JumpDown", "JumpAndSlide",
+    "OpenFloorLevelDoor", "OpenOverwingDoor", "SeatOnRaft", "SideStep", "StepOnAisle",
+    "StepOnSeatBlock", "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
     "MoveOnAisle", "MoveOnAisleBentDown", "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
     "MoveToWingSlide", "MoveToWingJumpPlace", "CalmDownAndRedirect", "DropLuggage", "IdleWithLifeVestAndRedirect",
-    "Push", "TakeLuggage", "TrySeatingOnRaft", "TryTakingLifeVest", "BlockExit", "DunmereManageFlowOnExit",
+    "TakeLuggage", "TrySeatingOnRaft", "TryTakingLifeVest", "BlockExit", "DunmereManageFlowOnExit",
     "ManageFlowOnExit", "ShowSeat", "StandBack", "WelcomeOnBoard"};
 
 TEST(MissingBehaviorsTest, EveryAtomicNameWithoutClassSaysSo) {

@@ -14,6 +14,8 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/crypto/Base64.h"
+#include "engine/crypto/TripleDes.h"
+#include "engine/core/Log.h"
 #include "engine/json/JsonText.h"
 #include "engine/platform/WorkerThreads.h"
 #include "game/services/DBManager.h"
@@ -35,10 +37,15 @@ public:
             data_ = req.get_param_value("data");
             auth_ = req.get_header_value("Authorization");
             if (hold_) held_.wait(lock, [this] { return !hold_; });
+            if (status_ == 302) {
+                res.set_redirect("/landing", 302);
+                return;
+            }
             res.status = status_;
             if (delaySeconds_ > 0) std::this_thread::sleep_for(std::chrono::seconds(delaySeconds_));
             res.set_content("ok", "text/plain");
         });
+        server_.Get("/landing", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
@@ -95,6 +102,8 @@ std::vector<std::string> Lines(const std::filesystem::path& p) {
     return out;
 }
 
+constexpr auto Idle = 10s;
+
 class RecordStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,18 +111,35 @@ protected:
         Settings::SetFloat("HttpTimeoutSeconds", 2.0f);
         auto dir = Settings::DataFolder();
         std::filesystem::create_directories(dir);
+        // The generated key of this user lives here, never in the real configuration folder.
+        configHome_ = dir / "record-config-home";
+        std::filesystem::remove_all(configHome_);
+        ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
         config_ = dir / "study-test.json";
-        std::ofstream(config_) << R"({"endpoint": ")" << server.url()
-                               << R"(", "user": "study001", "password": "secret0001", "key": "0123456789ABCDEF"})";
+        WriteConfig(R"("key": "0123456789ABCDEF")");
         ::setenv("CABINDRILL_STUDY_CONFIG", config_.c_str(), 1);
         std::filesystem::remove(dir / "logData.db");
         std::filesystem::remove(dir / "logData.db.unreadable");
-        store = world.CreateGameObject("DBManager")->AddComponent<DBManager>();
-        WorkerThreads::WaitIdle();
+        store = NewStore();
     }
     void TearDown() override {
-        WorkerThreads::WaitIdle();
+        EXPECT_TRUE(WorkerThreads::WaitIdle(Idle));
         ::unsetenv("CABINDRILL_STUDY_CONFIG");
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+    void WriteConfig(const std::string& keyField) {
+        std::ofstream(config_, std::ios::trunc) << R"({"endpoint": ")" << server.url()
+                                                << R"(", "user": "study001", "password": "secret0001", )" << keyField
+                                                << "}";
+    }
+    DBManager* NewStore() {
+        if (store) {
+            world.Destroy(&store->gameObject());
+            world.Step(0.02);
+        }
+        auto* s = world.CreateGameObject("DBManager")->AddComponent<DBManager>();
+        EXPECT_TRUE(WorkerThreads::WaitIdle(Idle));
+        return s;
     }
     // Steps frames until the condition holds (worker threads run meanwhile).
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
@@ -126,11 +152,20 @@ protected:
         return false;
     }
     bool Settled() { return !store->uploading() && WorkerThreads::Running() == 0; }
+    // Uploads and waits for the whole upload to end; the records the server was sent.
+    OrderedJson Upload() {
+        int before = server.requests();
+        DBManager::sendData();
+        EXPECT_TRUE(RunUntil([&] { return server.requests() > before && Settled(); }));
+        auto sent = JsonText::Parse(server.data());
+        return sent ? *sent : OrderedJson();
+    }
+    void WriteLog(const std::string& text) { std::ofstream(store->fileName, std::ios::binary | std::ios::trunc) << text; }
 
     Collector server;
     World world;
     DBManager* store = nullptr;
-    std::filesystem::path config_;
+    std::filesystem::path config_, configHome_;
 };
 
 TEST_F(RecordStoreTest, CompletedLevelIsStoredEncipheredUploadedAndEmptied) {
@@ -179,22 +214,123 @@ TEST_F(RecordStoreTest, CompletedLevelIsStoredEncipheredUploadedAndEmptied) {
     EXPECT_EQ(Settings::GetInt("LV1BestTimeScore"), 95);
 }
 
-TEST_F(RecordStoreTest, FailedAndTimedOutUploadsKeepEveryLine) {
-    for (int status : {500, 200}) {
+TEST_F(RecordStoreTest, FailedRedirectedAndTimedOutUploadsKeepEveryLine) {
+    // 302: the post is sent on to a page whose GET answers 200, which is no answer to the post.
+    std::size_t saved = 0;
+    for (int status : {500, 302, 200}) {
+        SCOPED_TRACE(status);
         server.SetStatus(status);
         server.SetDelay(status == 200 ? 3 : 0);  // over the 2 s limit: a timeout
         DBManager::saveData("KnowledgeTest", OrderedJson{{"n", status}});
-        WorkerThreads::WaitIdle();
-        int before = server.requests();
-        DBManager::sendData();
-        ASSERT_TRUE(RunUntil([&] { return server.requests() > before && Settled(); }));
-        EXPECT_EQ(Lines(store->fileName).size(), status == 500 ? 1u : 2u) << status;
+        ++saved;
+        ASSERT_TRUE(WorkerThreads::WaitIdle(Idle));
+        Upload();
+        EXPECT_EQ(Lines(store->fileName).size(), saved);
     }
     server.SetDelay(0);
     // The file was released: an append still works.
     DBManager::saveData("KnowledgeTest", OrderedJson{{"n", 3}});
-    WorkerThreads::WaitIdle();
-    EXPECT_EQ(Lines(store->fileName).size(), 3u);
+    ASSERT_TRUE(WorkerThreads::WaitIdle(Idle));
+    EXPECT_EQ(Lines(store->fileName).size(), saved + 1);
+}
+
+TEST_F(RecordStoreTest, WorkersNeverWaitForTheMainThread) {
+    // Appends queued behind an upload's read end without a frame being stepped.
+    DBManager::saveData("KnowledgeTest", OrderedJson{{"n", 0}});
+    DBManager::sendData();
+    for (int n = 1; n <= 3; ++n) DBManager::saveData("KnowledgeTest", OrderedJson{{"n", n}});
+    ASSERT_TRUE(WorkerThreads::WaitIdle(Idle));
+    ASSERT_TRUE(RunUntil([&] { return server.requests() == 1 && Settled(); }));
+    auto sent = JsonText::Parse(server.data());
+    ASSERT_TRUE(sent);
+    std::size_t uploaded = sent->is_array() ? sent->size() : 0;
+    EXPECT_EQ(uploaded + Lines(store->fileName).size(), 4u);
+    // A second upload asked for while one runs follows it and takes the rest.
+    DBManager::sendData();
+    DBManager::sendData();
+    ASSERT_TRUE(RunUntil([&] { return server.requests() == 3 && Settled(); }));
+    EXPECT_TRUE(Lines(store->fileName).empty());
+}
+
+TEST_F(RecordStoreTest, TornLastLineIsEndedBeforeTheNextRecord) {
+    WriteLog("eyJ0eXBlIjoiS25vd2xlZGdl");  // a crash in the middle of an append
+    DBManager::saveData("KnowledgeTest", OrderedJson{{"after", "crash"}});
+    ASSERT_TRUE(WorkerThreads::WaitIdle(Idle));
+    auto lines = Lines(store->fileName);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "eyJ0eXBlIjoiS25vd2xlZGdl");
+    auto sent = Upload();
+    ASSERT_TRUE(sent.is_array() && sent.size() == 1) << sent;
+    EXPECT_EQ(sent[0]["data"]["after"], "crash");
+    EXPECT_EQ(Lines(store->unreadableFileName()), (std::vector<std::string>{"eyJ0eXBlIjoiS25vd2xlZGdl"}));
+}
+
+TEST_F(RecordStoreTest, LinesTheReaderRefusesGoAsideAndNeverWedgeTheStore) {
+    const std::vector<std::string> bad = {
+        R"({"type":"X","data":1e999})",   // out of range, not a syntax error
+        R"({"type":"X","data":-1e999})",
+        "null",
+        R"({"type":"X")",
+        "not a record",
+        "QUJDREVGR0g=",  // Base64 of a text that is not a cipher text
+    };
+    std::string text;
+    for (auto& l : bad) text += l + "\n";
+    WriteLog(text + R"({"type":"Plain","data":{}})" + "\n");
+    LogCapture log;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto sent = Upload();
+        ASSERT_TRUE(sent.is_array() && sent.size() == 1) << sent;
+        EXPECT_TRUE(Lines(store->fileName).empty());
+        // Later saves are written and uploaded.
+        DBManager::saveData("KnowledgeTest", OrderedJson{{"round", round}});
+        ASSERT_TRUE(WorkerThreads::WaitIdle(Idle));
+        ASSERT_EQ(Lines(store->fileName).size(), 1u);
+        if (round == 0) WriteLog(Lines(store->fileName)[0] + "\n" + bad[0] + "\n");
+    }
+    auto aside = Lines(store->unreadableFileName());
+    std::vector<std::string> expected = bad;
+    expected.push_back(bad[0]);
+    EXPECT_EQ(aside, expected);
+    int told = 0;
+    for (auto& l : log.Lines()) told += l.find(store->unreadableFileName().string()) != std::string::npos;
+    EXPECT_EQ(told, 1);  // once per start
+}
+
+TEST_F(RecordStoreTest, SideFileKeepsItsNewestLinesWithinItsBound) {
+    std::ofstream(store->unreadableFileName()) << "old line one\nold line two\n";
+    {
+        LogCapture log;
+        store = NewStore();  // a start that finds the side file says so
+        EXPECT_TRUE(log.Contains(store->unreadableFileName().string()));
+    }
+    store->unreadableSizeLimit = 40;
+    WriteLog("a newer unreadable line\nthe newest unreadable line\n");
+    Upload();
+    EXPECT_EQ(Lines(store->unreadableFileName()), (std::vector<std::string>{"the newest unreadable line"}));
+}
+
+TEST_F(RecordStoreTest, RecordsSavedBeforeTheStudyKeyAreStillUploaded) {
+    // No study configuration yet: records are enciphered with the generated key.
+    std::filesystem::remove(config_);
+    store = NewStore();
+    for (int n : {1, 2}) {  // one at a time: saves of one frame land in any order
+        DBManager::saveData("KnowledgeTest", OrderedJson{{"n", n}});
+        ASSERT_TRUE(WorkerThreads::WaitIdle(Idle));
+    }
+    ASSERT_EQ(Lines(store->fileName).size(), 2u);
+    EXPECT_NE(DBManager::key, "0123456789ABCDEF");
+    // The study is configured later: they go up with the ones saved under its key.
+    WriteConfig(R"("key": "0123456789ABCDEF")");
+    store = NewStore();
+    EXPECT_EQ(DBManager::key, "0123456789ABCDEF");
+    DBManager::saveData("KnowledgeTest", OrderedJson{{"n", 3}});
+    ASSERT_TRUE(WorkerThreads::WaitIdle(Idle));
+    auto sent = Upload();
+    ASSERT_TRUE(sent.is_array() && sent.size() == 3) << sent;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sent[i]["data"]["n"], i + 1);
+    EXPECT_FALSE(std::filesystem::exists(store->unreadableFileName()));
 }
 
 TEST_F(RecordStoreTest, SizeLimitAcceptsOneMoreLineAtTheLimit) {
@@ -203,11 +339,11 @@ TEST_F(RecordStoreTest, SizeLimitAcceptsOneMoreLineAtTheLimit) {
         out << std::string(10485760, 'x');
     }
     DBManager::saveData("KnowledgeTest", OrderedJson::object());
-    WorkerThreads::WaitIdle();
+    ASSERT_TRUE(WorkerThreads::WaitIdle(Idle));
     auto size = std::filesystem::file_size(store->fileName);
     EXPECT_GT(size, 10485760u);
     DBManager::saveData("KnowledgeTest", OrderedJson::object());
-    WorkerThreads::WaitIdle();
+    ASSERT_TRUE(WorkerThreads::WaitIdle(Idle));
     EXPECT_EQ(std::filesystem::file_size(store->fileName), size);
 }
 
@@ -232,26 +368,101 @@ TEST_F(RecordStoreTest, RecordSavedDuringUploadAndUnreadableLinesSurviveTheEmpty
 }
 
 TEST_F(RecordStoreTest, EmptyLogUploadsAnEmptyObject) {
-    DBManager::sendData();
-    ASSERT_TRUE(RunUntil([&] { return server.requests() == 1 && Settled(); }));
-    EXPECT_EQ(server.data(), "{}");
+    EXPECT_EQ(Upload(), OrderedJson::object());
 }
 
-TEST(StudyConfigTest, KeysAreCheckedAndGeneratedOnce) {
-    EXPECT_FALSE(StudyConfig::CheckKey("0123456789ABCDEF"));
-    EXPECT_TRUE(StudyConfig::CheckKey("short"));
-    EXPECT_TRUE(StudyConfig::CheckKey("ABCDEFGHABCDEFGH"));
+TEST(StudyConfigTest, KeysAreCheckedTheWayTheCipherTakesThemAndGeneratedOnce) {
+    struct Case {
+        const char* key;
+        bool good;
+    } cases[] = {
+        {"0123456789ABCDEF", true},  {"short", false},
+        {"ABCDEFGHABCDEFGH", false},  // equal halves: single DES
+        {"ABCDEFGHABCDEFGI", false},  // halves differing only in parity bits: the same
+        {"ABCDEFGH\tBCDEFGH", false}, {"0123456789ABCDEF0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(!StudyConfig::CheckKey(c.key), c.good);
+        if (c.good) {
+            EXPECT_TRUE(TripleDes::EncryptEcb("record", c.key));
+        }
+    }
     auto dir = Settings::DataFolder() / "config-home";
     std::filesystem::remove_all(dir);
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     auto a = StudyConfig::Load();
     auto b = StudyConfig::Load();
-    ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(a.key.size(), 16u);
     EXPECT_EQ(a.key, b.key);
     EXPECT_FALSE(a.canUpload());
     auto perms = std::filesystem::status(dir / "cabindrill" / "record-key").permissions();
     EXPECT_EQ(perms & std::filesystem::perms::group_read, std::filesystem::perms::none);
+
+    // A configured key the cipher would refuse is refused at start-up: nothing is stored.
+    auto config = dir / "study.json";
+    std::ofstream(config) << R"({"endpoint": "http://127.0.0.1:9/collect", "key": "ABCDEFGHABCDEFGI"})";
+    ::setenv("CABINDRILL_STUDY_CONFIG", config.c_str(), 1);
+    LogCapture log;
+    auto refused = StudyConfig::Load();
+    ::unsetenv("CABINDRILL_STUDY_CONFIG");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_FALSE(refused.canStore());
+    EXPECT_TRUE(log.Contains("is refused"));
+}
+
+TEST(StudyConfigTest, UnreadableConfigurationIsReportedWithoutItsText) {
+    auto dir = Settings::DataFolder() / "config-errors";
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    auto config = dir / "study.json";
+    ::setenv("CABINDRILL_STUDY_CONFIG", config.c_str(), 1);
+    const std::string secret = "Zq7secretPw";
+    const std::string cases[] = {
+        "{\"user\": \"study001\",\n \"password\": \"" + secret + "\t9\"}",  // a tab in the password
+        "{\"password\": \"" + secret + "\\q\"}",                             // a bad escape
+        "{\"password\": \"" + secret,                                         // never closed
+        "{\"password\": 7, \"user\": \"" + secret + "\"}",                   // not a string
+        "[\"" + secret + "\"]",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::ofstream(config, std::ios::trunc) << text;
+        LogCapture log;
+        auto cfg = StudyConfig::Load();
+        EXPECT_FALSE(cfg.canUpload());
+        ASSERT_FALSE(log.Lines().empty());
+        EXPECT_TRUE(log.Contains(config.string() + " is unreadable"));
+        for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    }
+    std::ofstream(config, std::ios::trunc) << cases[0];
+    LogCapture log;
+    StudyConfig::Load();
+    EXPECT_TRUE(log.Contains("line 2")) << log.Lines()[0];
+    ::unsetenv("CABINDRILL_STUDY_CONFIG");
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The last records of a session are saved just before the program ends.
+TEST(RecordStoreDeathTest, RecordsSavedJustBeforeExitAreAllWritten) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child inherits this data folder.
+    auto dir = Settings::DataFolder();
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir / "logData.db");
+    auto config = dir / "exit-study.json";
+    std::ofstream(config) << R"({"key": "0123456789ABCDEF"})";
+    ::setenv("CABINDRILL_STUDY_CONFIG", config.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            World world;
+            world.CreateGameObject("DBManager")->AddComponent<DBManager>();
+            for (int i = 0; i < 50; ++i) DBManager::saveData("KnowledgeTest", OrderedJson{{"n", i}});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::unsetenv("CABINDRILL_STUDY_CONFIG");
+    EXPECT_EQ(Lines(dir / "logData.db").size(), 50u);
 }
 
 }  // namespace

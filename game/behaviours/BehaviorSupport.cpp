@@ -1,0 +1,74 @@
+#include "game/behaviours/BehaviorSupport.h"
+
+#include <cmath>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/GameObject.h"
+#include "game/common/Utils.h"
+#include "game/runtime/SimulationManager.h"
+#include "game/runtime/UserControls.h"
+#include "game/runtime/UserPassenger.h"
+
+float NoAnimDistance() {
+    SimulationManager* sm = SimulationManager::simulationManagerInstance.get();
+    return sm ? sm->noAnimDistance : 0.0f;
+}
+
+void CullAnimator(engine::Animator& animator, const engine::GameObject* user, const engine::GameObject& self,
+                  float range) {
+    bool far = user && Utils::FloorDistance(user->transform().position(), self.transform().position()) > range;
+    if (far && !animator.IsInTransition(0)) animator.SetEnabled(false);
+    else animator.SetEnabled(true);
+}
+
+engine::Animator* AnimatorOn(engine::GameObject& object) {
+    engine::Animator* a = object.GetComponent<engine::Animator>();
+    if (a) a->SetEnabled(true);
+    return a;
+}
+
+bool InState(const engine::Animator& animator, std::string_view state) {
+    return animator.GetCurrentAnimatorStateInfo(0).IsName(state);
+}
+
+bool Settled(const engine::Animator& animator) { return !animator.IsInTransition(0); }
+
+AnimationStep PollAnimation(const engine::Animator& animator, std::string_view awaited, bool completeAfterMoving) {
+    if (InState(animator, awaited) || !Settled(animator)) return AnimationStep::Busy;
+    return completeAfterMoving ? AnimationStep::Complete : AnimationStep::Act;
+}
+
+float SignedAngleTo(const engine::Transform& body, engine::Vector3 goal) {
+    engine::Vector3 to = goal - body.position();
+    if (std::abs(to.x) < 1e-6f && std::abs(to.z) < 1e-6f) return 0.0f;
+    float heading = std::atan2(to.x, to.z) * engine::Mathf::Rad2Deg;
+    return engine::Mathf::DeltaAngle(Utils::Heading(body.rotation()), heading);
+}
+
+bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::Vector3 goal) {
+    if (animator && animator->isActiveAndEnabled() && (InState(*animator, "TurnOnSpot") || !Settled(*animator)))
+        return false;
+    float d = SignedAngleTo(body, goal);
+    bool animated = animator && animator->isActiveAndEnabled();
+    if (std::abs(d) > 40.0f && animated) {
+        animator->SetFloat("Direction", d);
+        return false;
+    }
+    if (animated) animator->SetFloat("Direction", 0.0f);
+    if (std::abs(d) > 5.0f) body.Rotate(engine::Vector3::up(), d, engine::Space::World);
+    return true;
+}
+
+UserControls* EnabledPlayerControls(const Person* person) {
+    if (!person || !dynamic_cast<const UserPassenger*>(person)) return nullptr;
+    UserControls* controls = person->gameObject().GetComponent<UserControls>();
+    return controls && controls->enabled() ? controls : nullptr;
+}
+
+void LockPlayer(const Person* person) {
+    if (UserControls* c = EnabledPlayerControls(person)) c->DisableInteraction(false);
+}
+
+void UnlockPlayer(const Person* person) {
+    if (UserControls* c = EnabledPlayerControls(person)) c->EnableInteraction();
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <string_view>
+#include <type_traits>
+
+#include "engine/core/Math.h"
+#include "engine/core/Registry.h"
+#include "game/runtime/QuorvinBehavior.h"
+
+namespace engine {
+class Animator;
+class GameObject;
+class Transform;
+}  // namespace engine
+class Person;
+class UserControls;
+
+namespace behavior_detail {
+constexpr bool NamedAsBehavior(std::string_view n) {
+    constexpr std::string_view suffix = "Behavior";
+    return n.size() > suffix.size() && n.substr(n.size() - suffix.size()) == suffix;
+}
+}  // namespace behavior_detail
+
+// Registers an atomic behaviour with the factory (by its class name) and checks, at compile
+// time, that it is a QuorvinBehavior named after the behaviour with "Behavior" appended.
+#define CABINDRILL_BEHAVIOR(Type)                                                                   \
+    static_assert(std::is_base_of_v<QuorvinBehavior, Type>, #Type " must derive from QuorvinBehavior"); \
+    static_assert(::behavior_detail::NamedAsBehavior(#Type),                                         \
+                  #Type ": a behaviour class is named after the behaviour with \"Behavior\" appended"); \
+    CABINDRILL_COMPONENT(Type)
+
+// The scenario manager's noAnimDistance, 0 without a manager.
+float NoAnimDistance();
+
+// Animation culling shared by the standing behaviours: beyond `range` from the player
+// (floor distance) the animator goes off unless a transition runs on layer 0; within it,
+// on again.
+void CullAnimator(engine::Animator& animator, const engine::GameObject* user, const engine::GameObject& self,
+                  float range);
+
+// The object's animator, switched on (null when it has none).
+engine::Animator* AnimatorOn(engine::GameObject& object);
+
+// --- waiting for an animation (layer 0)
+
+// The current state of layer 0 is `state` (short name or sub-machine path).
+bool InState(const engine::Animator& animator, std::string_view state);
+// No transition runs on layer 0.
+bool Settled(const engine::Animator& animator);
+
+// One frame of the trigger-then-wait skeleton: Busy while the awaited state plays or a
+// transition runs; Complete on the first settled frame after the parameter was set
+// (`completeAfterMoving`); otherwise Act: the behaviour sets its parameter now.
+enum class AnimationStep { Busy, Complete, Act };
+AnimationStep PollAnimation(const engine::Animator& animator, std::string_view awaited, bool completeAfterMoving);
+
+// --- turning to a goal
+
+// Signed floor angle in degrees (-180..180, positive to the right) from the body's heading
+// to the direction of `goal`.
+float SignedAngleTo(const engine::Transform& body, engine::Vector3 goal);
+
+// One frame of the turn before an action: above 40 degrees the person turns on the spot by
+// animation ("Direction" = d, then waits while "TurnOnSpot" or a transition runs); above 5
+// it turns at once ("Direction" 0); within 5 it faces the goal. True when it faces the goal
+// (after an instant turn too). Without an animator every turn is instant.
+bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::Vector3 goal);
+
+// --- the player's controls
+
+// The player's controls when `person` is the player's passenger and they are switched on;
+// null otherwise (the lock rule of the behaviours that move the player's body).
+UserControls* EnabledPlayerControls(const Person* person);
+void LockPlayer(const Person* person);
+void UnlockPlayer(const Person* person);

@@ -1,0 +1,3 @@
+#include "game/services/MobileUtility.h"
+
+bool MobileUtility::IsAppInstalled(const std::string&) { return false; }

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "game/cabin/Door.h"
+#include "game/cabin/RedirectCollider.h"
+#include "game/cabin/Slide.h"
+#include "game/effects/Fire.h"
+#include "game/effects/WaterActivator.h"
+#include "game/generator/BrimlowEditorScenario.h"
+#include "game/generator/BrimlowRandom.h"
+#include "game/generator/BrimlowUI.h"
+#include "game/runtime/CrewMember.h"
+#include "game/runtime/RuntimeLinks.h"
+#include "game/runtime/SimulationManagerForMG.h"
+#include "game/runtime/UserPassenger.h"
+#include "game/services/DunmereLogger.h"
+#include "tests/game/generator/GeneratorFixture.h"
+
+using namespace Schemas;
+using engine::GameObject;
+using engine::Vector3;
+
+namespace {
+
+Ptr<BrimlowScenarioType> Mission(PlaceType place, std::vector<std::tuple<BrimlowAircraftComponentType, bool, bool>> damage = {}) {
+    auto m = std::make_shared<BrimlowScenarioType>();
+    m->BrimlowInitialData = std::make_shared<BrimlowInitialDataType>();
+    m->BrimlowInitialData->BrimlowPlace = place;
+    std::vector<Ptr<BrimlowAircraftDamageType>> set;
+    for (auto [part, broken, fire] : damage) {
+        auto d = std::make_shared<BrimlowAircraftDamageType>();
+        d->BrimlowAircraftComponent = part;
+        d->BrimlowIsBroken = broken;
+        d->BrimlowIsOnFire = fire;
+        set.push_back(d);
+    }
+    m->BrimlowAircraftDamageSet = set;
+    m->BrimlowDanger = std::make_shared<BrimlowDangerType>();
+    if (place == PlaceType::River) {
+        m->BrimlowDanger->BrimlowWaterTimeToReachMaxLevel = 90;
+        m->BrimlowDanger->BrimlowWaterTimeToReachMaxLevelSpecified = true;
+    }
+    m->BrimlowPassengersAndCrew = std::make_shared<BrimlowPassengersAndCrewType>();
+    m->BrimlowPassengersAndCrew->BrimlowUserSeatLengthPercentage = 40;
+    m->BrimlowPassengersAndCrew->BrimlowUserSeatWidthPercentage = 10;
+    m->BrimlowPassengersAndCrew->BrimlowOccupiedSeatsPercentage = 20;
+    m->BrimlowPassengersAndCrew->BrimlowNoErrorPercentage = 100;
+    return m;
+}
+
+// The aircraft scene of generated missions with a surviving logger and, when given, a
+// surviving mission holder of type H.
+class MissionWorld {
+public:
+    MissionWorld() {
+        RuntimeLinks::Reset();
+        ResetGeneratorStatics();
+        GameObject* logger = world.CreateGameObject("Logger");
+        logger->AddComponent<DunmereLogger>();
+        world.DontDestroyOnLoad(logger);
+    }
+    ~MissionWorld() { RuntimeLinks::Reset(); }
+    template <class H>
+    H* Hold(Ptr<BrimlowScenarioType> mission) {
+        GameObject* go = world.CreateGameObject(std::string("Holder") + typeid(H).name());
+        world.DontDestroyOnLoad(go);
+        H* h = go->AddComponent<H>();
+        h->currentBrimlowScenario = std::move(mission);
+        return h;
+    }
+    SimulationManagerForMG* Load() {
+        EXPECT_TRUE(world.scenes().LoadScene("AirbusA320"));
+        world.Step(0.02);
+        return world.FindObjectOfType<SimulationManagerForMG>();
+    }
+    // Until the place scene is in and the clock runs.
+    void UntilStarted(SimulationManagerForMG* m) {
+        for (int i = 0; i < 100 && !m->simulationStarted; ++i) world.Step(0.02);
+        ASSERT_TRUE(m->simulationStarted);
+        world.Step(0.02);
+    }
+    engine::World world;
+};
+
+}  // namespace
+
+TEST(MissionManagerTest, TakesTheFirstLiveProducerAndNamesTheLevel) {
+    struct Case {
+        const char* name;
+        int holders;  // 3: editor UI, editor state and random generator; 2: the last two; ...
+        const char* level;
+        int number;
+    } cases[] = {
+        {"generator editor first", 3, "LevelEditor", 8},
+        {"then the level editor", 2, "LevelEditor", 8},
+        {"then the random generator", 1, "MissionGenerator", 7},
+        {"else a new random mission", 0, "MissionGenerator", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissionWorld w;
+        Ptr<BrimlowScenarioType> expected;
+        if (c.holders >= 1) expected = w.Hold<BrimlowRandom>(Mission(PlaceType::WildField))->currentBrimlowScenario;
+        if (c.holders >= 2) expected = w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway))->currentBrimlowScenario;
+        if (c.holders >= 3) expected = w.Hold<BrimlowUI>(Mission(PlaceType::AirportOverrunArea))->currentBrimlowScenario;
+        SimulationManagerForMG* m = w.Load();
+        ASSERT_TRUE(m);
+        ASSERT_TRUE(m->brimlowScenario);
+        if (expected) EXPECT_EQ(m->brimlowScenario, expected);
+        else EXPECT_EQ(m->brimlowScenario, BrimlowRandom::instance->currentBrimlowScenario);
+        EXPECT_EQ(DunmereLogger::loggerInstance->levelName, c.level);
+        EXPECT_EQ(DunmereLogger::loggerInstance->levelNum, c.number);
+        // A made generator survives the scene, for a retry.
+        if (c.holders == 0) {
+            ASSERT_EQ(w.world.FindObjectsOfType<BrimlowRandom>().size(), 1u);
+            EXPECT_EQ(BrimlowRandom::instance->gameObject().scene(), &w.world.scenes().PersistentScene());
+        }
+    }
+}
+
+TEST(MissionManagerTest, ARiverMissionWithABrokenHeadAndABurningLeftEngine) {
+    using C = BrimlowAircraftComponentType;
+    MissionWorld w;
+    w.Hold<BrimlowEditorScenario>(Mission(PlaceType::River, {{C::Head, true, false}, {C::LeftEngine, false, true}}));
+    std::vector<GameOverCause> raised;
+    SimulationManagerForMG* m = w.Load();
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->evacuationIsOnWater);
+    EXPECT_TRUE(m->brokenHead);
+    EXPECT_FALSE(m->brokenTail);
+    EXPECT_EQ(m->simulationClockSpeed, 0.0f);  // until the place scene is in
+    EXPECT_EQ(m->currentFlightPhaseEvent, -1);
+    // Only the player acts among the passengers; every non-wing slide is no floor on water.
+    for (auto& p : m->passengers)
+        if (p.get() != m->userPassenger.get()) EXPECT_FALSE(p->gameObject().activeSelf());
+    for (const char* exit : {"1L", "1R", "2L", "2R"}) {
+        Slide* slide = w.world.Find(exit)->GetComponent<Slide>();
+        EXPECT_FALSE(slide->slideGameObject->GetComponent<engine::Collider>()->enabled()) << exit;
+    }
+    w.UntilStarted(m);
+    EXPECT_EQ(m->currentFlightPhaseEvent, 0);
+    EXPECT_EQ(m->simulationClockSpeed, 1.0f);
+    WaterActivator* water = w.world.Find("WaterActivator")->GetComponent<WaterActivator>();
+    EXPECT_TRUE(water->started);
+    EXPECT_EQ(water->totalTime, 90.0f);
+    EXPECT_TRUE(w.world.Find("BigFireLeftEngine")->GetComponent<Fire>()->activated);
+    for (const char* door : {"LeftOverwing1", "LeftOverwing2"}) {
+        Door* d = w.world.Find(door)->GetComponent<Door>();
+        EXPECT_TRUE(d->isNearFire && !d->openable) << door;
+    }
+    // The head section from its bottom level minus 1 m is cut off: its doors, its people.
+    const float cut = m->originalHeadBottomPosition.z - 1.0f;
+    for (const char* door : {"1L", "1R"}) {
+        Door* d = w.world.Find(door)->GetComponent<Door>();
+        EXPECT_TRUE(d->isNearDebris && !d->openable) << door;
+    }
+    EXPECT_TRUE(w.world.Find("2L")->GetComponent<Door>()->openable);
+    for (auto& c : m->crew) {
+        const bool cutOff = c->transform().position().z > cut;
+        EXPECT_EQ(c->koNoBrace, cutOff) << c->gameObject().name();
+        if (!cutOff) EXPECT_EQ(c->unusableExits, (std::vector<std::string>{"1L", "1R"}));
+    }
+    for (auto& c : m->wingColliders) EXPECT_FALSE(c->gameObject().GetComponent<engine::Collider>()->isTrigger);
+}
+
+TEST(MissionManagerTest, OffersTheOverwingExitsByWhereThePlayerStandsAndLooks) {
+    MissionWorld w;
+    w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
+    SimulationManagerForMG* m = w.Load();
+    w.UntilStarted(m);
+    UserPassenger* up = m->userPassenger.get();
+    ASSERT_TRUE(up);
+    struct Case {
+        float z, yaw;
+        std::vector<std::string> offers;
+    } cases[] = {
+        {2.5f, 90, {"ReachAndExitDoorOnWings/RightOverwing2"}},
+        {2.5f, 0, {"ReachAndExitDoorOnWings/LeftOverwing2", "ReachAndExitDoorOnWings/RightOverwing2"}},
+        {3.0f, 270, {"ReachAndExitDoorOnWings/LeftOverwing1"}},
+        {1.9f, 90, {}},
+    };
+    up->isSeated = false;
+    up->AssignSeat(nullptr);  // in the aisle
+    // The player's own step would take the offers over; here they stay where the manager
+    // puts them.
+    up->SetEnabled(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.z) + " " + std::to_string(c.yaw));
+        up->transform().SetPositionAndRotation(Vector3(0, 0, c.z), engine::Quaternion::Euler(0, c.yaw, 0));
+        w.world.Step(0.02);
+        std::vector<std::string> got;
+        for (auto& b : up->behaviorsToAdd) got.push_back(*b->Name + "/" + *b->Target);
+        EXPECT_EQ(got, c.offers);
+    }
+    w.world.Find("RightOverwing2")->GetComponent<Door>()->openable = false;
+    up->transform().SetPositionAndRotation(Vector3(0, 0, 2.5f), engine::Quaternion::Euler(0, 90, 0));
+    w.world.Step(0.02);
+    ASSERT_EQ(m->userPassenger->behaviorsToAdd.size(), 1u);
+    EXPECT_EQ(*m->userPassenger->behaviorsToAdd[0]->Name, "ReachAndForceOpenDoorOnWings");
+}
+
+TEST(MissionManagerTest, SuccessIsReportedOnceAndOnlyWhileTheClockRuns) {
+    MissionWorld w;
+    w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
+    std::vector<GameOverCause> raised;
+    RuntimeLinks::gameOver = [&](GameOverCause cause, engine::Handle<Door>) {
+        raised.push_back(cause);
+        return true;
+    };
+    SimulationManagerForMG* m = w.Load();
+    m->userPassenger->scenarioCompleted = true;
+    for (int i = 0; i < 5; ++i) w.world.Step(0.02);
+    EXPECT_EQ(raised, std::vector<GameOverCause>{GameOverCause::Success});
+    EXPECT_EQ(m->simulationClockSpeed, 0.0f);
+
+    // Without its place scene the clock never runs, and nothing is reported.
+    MissionWorld nowhere;
+    nowhere.Hold<BrimlowEditorScenario>(Mission(PlaceType::Ocean));
+    raised.clear();
+    SimulationManagerForMG* stuck = nowhere.Load();
+    stuck->userPassenger->scenarioCompleted = true;
+    for (int i = 0; i < 50; ++i) nowhere.world.Step(0.02);
+    EXPECT_FALSE(stuck->simulationStarted);
+    EXPECT_TRUE(raised.empty());
+}

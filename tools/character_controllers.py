@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Writes the behaviour states of the character controllers (assets/Animation/Passenger,
+Crew and Player): the seat-row steps, posture and seat-belt gestures, the bent-down walk
+and the warning poses, with their parameters and the transitions into them from the home
+idles. The rest of each controller (locomotion, idle variants, knock-out poses, states of
+other behaviours) is kept as it is. Run from the repository root; --check fails when a
+controller is out of date."""
+import argparse
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from compact_json import dumps  # noqa: E402
+
+CONTROLLERS = ["assets/Animation/Passenger.json", "assets/Animation/Crew.json", "assets/Animation/Player.json"]
+
+IDLE, SEATED, ROW = "Locomotion.Idle", "Seated.IdleSeated", "SeatRow.IdleOnSeatBlockStill"
+
+PARAMETERS = [
+    ("Backwards", "bool"), ("BentDown", "bool"), ("BraceDistance", "float"),
+    ("SideStepLeft", "trigger"), ("SideStepRight", "trigger"),
+    ("FastenSeatBelt", "trigger"), ("UnfastenSeatBelt", "trigger"), ("StandUpFastened", "trigger"),
+    ("PushLeft", "trigger"), ("PushRight", "trigger"), ("PushForward", "trigger"),
+    ("DMOCalmDown", "bool"), ("DMORedirect", "bool"), ("HesitatingAtExit", "bool"),
+    ("DMOPointOppositeExit", "bool"), ("BlockedExit", "bool"), ("DMCheckDoorBlockedByCarts", "trigger"),
+]
+
+# States of earlier controllers that these replace.
+RETIRED = {"Seated.StandUp", "Seated.Brace", "Seated.IdleSeatedVariant3", "Seated.IdleSeatedVariant5"}
+
+
+def t(to, when=None, exit_time=None, duration=None):
+    out = {"to": to}
+    if when:
+        out["when"] = when
+    if exit_time is not None:
+        out["exitTime"] = exit_time
+    if duration is not None:
+        out["duration"] = duration
+    return out
+
+
+def state(name, length, transitions, loop=False, motion=None):
+    s = {"name": name, "length": length}
+    if loop:
+        s["loop"] = True
+    if motion:
+        s["rootMotion"] = motion
+    s["transitions"] = transitions
+    return s
+
+
+def one_shot(name, length, home, motion=None):
+    """A gesture that plays once and goes back to its home idle."""
+    return state(name, length, [t(home, exit_time=1)], motion=motion)
+
+
+STEP = 0.5     # m sideways into the aisle: the aisle seats' edge to the aisle's middle
+SEAT = 0.47    # m between the seats of a row
+
+
+def behaviour_states():
+    states = [
+        state(ROW, 2, [
+            t("Seated.SitDownOnSeatBlock", ["Seated"], duration=0.2),
+            t("SeatRow.SideStepLeft", ["SideStepLeft", "OnSeatBlock"]),
+            t("SeatRow.SideStepRight", ["SideStepRight", "OnSeatBlock"]),
+            t("SeatRow.PushOnSeatBlock", ["PushLeft", "!Seated"]),
+            t("SeatRow.PushOnSeatBlock", ["PushRight", "!Seated"]),
+        ] + [t(f"SeatRow.StepOn{side}Aisle{facing}Facing",
+               [f"SideStep{side}", "!OnSeatBlock", "Backwards" if facing == "Back" else "!Backwards"])
+             for side in ("Left", "Right") for facing in ("Front", "Back")], loop=True),
+        one_shot("SeatRow.SideStepLeft", 1, ROW, {"right": -SEAT}),
+        one_shot("SeatRow.SideStepRight", 1, ROW, {"right": SEAT}),
+        one_shot("SeatRow.PushOnSeatBlock", 1.5, ROW),
+        state("SeatRow.TurnBack", 0.6, [t(IDLE, exit_time=1)], motion={"turn": 180}),
+    ]
+    for side, sign in (("Left", -1), ("Right", 1)):
+        states.append(state(f"SeatRow.StepOn{side}AisleFrontFacing", 1, [t(IDLE, exit_time=1, duration=0.2)],
+                            motion={"right": sign * STEP}))
+        # Steps out sideways, then turns to face the rear.
+        states.append(state(f"SeatRow.StepOn{side}AisleBackFacing", 1, [t("SeatRow.TurnBack", exit_time=1)],
+                            motion={"right": sign * STEP}))
+        for facing in ("Front", "Back"):
+            states.append(state(f"SeatRow.StepOn{side}SeatBlock{facing}Facing", 1, [t(ROW, exit_time=1)]))
+    states += [
+        state("Seated.StandUpOnSeatBlock", 1, [t(ROW, exit_time=1)]),
+        state("Seated.StandUpOnAisle", 1, [t(IDLE, exit_time=1)]),
+        one_shot("Seated.StandUpFastened", 1.5, SEATED),
+        one_shot("Seated.FastenSeatBelt", 1, SEATED),
+        one_shot("Seated.UnfastenSeatBelt", 1, SEATED),
+        one_shot("Seated.PushSeated", 1.5, SEATED),
+        state("Seated.IdleRiseUpLeft", 1, [t(SEATED, exit_time=1, duration=0.2)]),
+        state("Seated.IdleRiseUpRight", 1, [t(SEATED, exit_time=1, duration=0.2)]),
+        state("Posture.KeepBracePosition", 1, [t(SEATED, ["!Brace", "Seated"], duration=0.3),
+                                               t(IDLE, ["!Brace", "!Seated"], duration=0.3)], loop=True),
+        state("Posture.WalkBentDown", 1, [t(IDLE, ["!BentDown"], duration=0.3)], loop=True,
+              motion={"forward": "Speed", "yaw": "AngularSpeed"}),
+        one_shot("Standing.PushOnAisle", 1.5, IDLE),
+        state("Standing.DMOCalmDown", 2, [t(IDLE, ["!DMOCalmDown"], duration=0.3),
+                                          t("Standing.DMORedirect", ["DMORedirect"], duration=0.3)], loop=True),
+        state("Standing.DMORedirect", 2, [t(IDLE, ["!DMORedirect"], duration=0.3)], loop=True),
+        state("Standing.HesitatingAtExit", 2, [t(IDLE, ["!HesitatingAtExit"], duration=0.3)], loop=True),
+        state("Standing.PointOppositeExit", 2, [t(IDLE, ["!DMOPointOppositeExit"], duration=0.3)], loop=True),
+        one_shot("Standing.CheckDoorBlockedByCarts", 1, IDLE),
+    ]
+    return states
+
+
+# Transitions added to the home idles, tried before their own.
+INTO = {
+    SEATED: [
+        t("Seated.StandUpFastened", ["StandUpFastened"], duration=0.2),
+        t("Seated.FastenSeatBelt", ["FastenSeatBelt"], duration=0.2),
+        t("Seated.UnfastenSeatBelt", ["UnfastenSeatBelt"], duration=0.2),
+        t("Seated.PushSeated", ["PushLeft"], duration=0.2),
+        t("Seated.PushSeated", ["PushRight"], duration=0.2),
+        t("Seated.StandUpOnSeatBlock", ["!Seated", "OnSeatBlock"], duration=0.2),
+        t("Seated.StandUpOnAisle", ["!Seated", "!OnSeatBlock"], duration=0.2),
+        t("Posture.KeepBracePosition", ["Brace"], duration=0.3),
+        t("Seated.IdleRiseUpLeft", ["IdleVariant == 3"], duration=0.2),
+        t("Seated.IdleRiseUpRight", ["IdleVariant == 5"], duration=0.2),
+    ],
+    IDLE: [
+        t("Posture.WalkBentDown", ["BentDown"], duration=0.3),
+        t("Posture.KeepBracePosition", ["Brace"], duration=0.3),
+        t("Standing.PushOnAisle", ["PushForward"], duration=0.2),
+        t("Standing.CheckDoorBlockedByCarts", ["DMCheckDoorBlockedByCarts"], duration=0.2),
+        t("Standing.DMOCalmDown", ["DMOCalmDown"], duration=0.3),
+        t("Standing.DMORedirect", ["DMORedirect"], duration=0.3),
+        t("Standing.HesitatingAtExit", ["HesitatingAtExit"], duration=0.3),
+        t("Standing.PointOppositeExit", ["DMOPointOppositeExit"], duration=0.3),
+    ] + [t(f"SeatRow.StepOn{side}SeatBlock{facing}Facing",
+           [f"SideStep{side}", "OnSeatBlock", "Backwards" if facing == "Back" else "!Backwards"], duration=0.2)
+         for side in ("Left", "Right") for facing in ("Front", "Back")],
+    "Locomotion.WalkRun": [t("Posture.WalkBentDown", ["BentDown"], duration=0.3)],
+}
+
+
+def update(doc):
+    owned = {s["name"] for s in behaviour_states()}
+    gone = owned | RETIRED
+    known = {p["name"] for p in doc["parameters"]}
+    for name, kind in PARAMETERS:
+        if name not in known:
+            doc["parameters"].append({"name": name, "type": kind})
+    layer = doc["layers"][0]
+    kept = [s for s in layer["states"] if s["name"] not in gone]
+    added = {json.dumps(x, sort_keys=True) for v in INTO.values() for x in v}
+    for s in kept:
+        mine = [x for x in s.get("transitions", []) if x["to"] not in gone and json.dumps(x, sort_keys=True) not in added
+]
+        s["transitions"] = INTO.get(s["name"], []) + mine
+    layer["states"] = kept + behaviour_states()
+    return doc
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--check", action="store_true")
+    args = parser.parse_args()
+    stale = []
+    for path in CONTROLLERS:
+        with open(path) as f:
+            text = f.read()
+        out = dumps(update(json.loads(text))) + "\n"
+        if args.check:
+            if out != text:
+                stale.append(path)
+        else:
+            with open(path, "w") as f:
+                f.write(out)
+    for path in stale:
+        print(f"character_controllers: {path} is out of date; run tools/character_controllers.py", file=sys.stderr)
+    return 1 if stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
