@@ -113,7 +113,7 @@ def box(name, anchor, position, size, components=(), children=(), pivot=None):
 
 
 def text(value, size, colour="#FFFFFFFF"):
-    return {"type": "Text", "text": value, "fontSize": size, "color": colour, "raycastTarget": False}
+    return {"type": "Text", "text": value, "fontSize": size, "color": colour, "alignment": "Center", "raycastTarget": False}
 
 
 def button(k):
@@ -143,10 +143,15 @@ def test_level_scene():
         box("SubtitleText", [0.5, 1], [0, -60], [1400, 60], [text("", 30)]),
         stretch("FadePanel", [{"type": "Image", "color": "#000000FF"}]),
         stretch("BloodPanel", [{"type": "Image", "sprite": "GUI/BloodPanel", "color": "#FFFFFF00", "raycastTarget": False}]),
-        box("MessageTextPanel", [0.5, 0.5], [0, 0], [1100, 420], [{"type": "Image", "color": "#FFFFFF00", "raycastTarget": False}], [
-            box("Image", [0.5, 1], [0, -90], [128, 128], [{"type": "Image", "color": "#FFFFFF00", "raycastTarget": False}]),
-            box("GameOverText", [0.5, 0.5], [0, -40], [1000, 180], [text("", 40, "#FFFFFF00")]),
-            box("TouchToContinue", [0.5, 0], [0, 40], [800, 50], [text("触摸屏幕继续", 28, "#FFFFFF00")])]),
+        # The manager lifts the panel's lower edge 100 units off its anchor.
+        {"name": "MessageTextPanel", "components": [
+            {"type": "RectTransform", "anchorMin": [0.1, 0.1], "anchorMax": [0.9, 0.9], "sizeDelta": [0, 0]},
+            {"type": "Image", "sprite": "GUI/MessagePanel", "color": "#FFFFFF00", "raycastTarget": False}], "children": [
+            box("Image", [0.5, 1], [0, -100], [128, 128], [{"type": "Image", "color": "#FFFFFF00", "raycastTarget": False}]),
+            {"name": "GameOverText", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-120, -260],
+                 "anchoredPosition": [0, -60]}, text("", 40, "#FFFFFF00")]},
+            box("TouchToContinue", [0.5, 0], [0, 40], [400, 50], [text("触摸屏幕继续", 28, "#FFFFFF00")])]},
     ]}
     return {
         "comment": "Written by tools/drill_assets.py. The drill's own test level: rows 7 and 8 of an A320 played by "
@@ -180,6 +185,7 @@ def outputs():
     for name, (colour, strokes) in ICONS.items():
         yield os.path.join(ICON_DIR, name + ".png"), png(lambda x, y, c=colour, s=strokes: icon_pixel(c, s, x, y))
     yield "assets/GUI/BloodPanel.png", png(blood_pixel)
+    yield "assets/GUI/MessagePanel.png", png(lambda x, y: (24, 32, 44, 235))
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     from compact_json import dumps
     yield "assets/Scenes/DrillTestLevel.json", (dumps(test_level_scene()) + "\n").encode()

@@ -366,12 +366,17 @@ void DunmereUserControlsNew::DrawButtonBar() {
         for (auto& s : myAvailableBehaviors) filled += s != nullptr;
         SetBarWidth(filled > 0 ? 175.0f * float(filled) - 25.0f : 0.0f);
         if (filled == 0) return;
+        int shown = 0;
         for (int k = 0; k < MaxBehaviors; ++k) {
             engine::GameObject* button = behaviorButtons[std::size_t(k)].get();
             if (!button) continue;
             const BehaviorRequest& slot = myAvailableBehaviors[std::size_t(k)];
             button->SetActive(slot != nullptr);
             if (!slot) continue;
+            // The shown buttons stand side by side from the bar's left edge, in slot order.
+            if (auto* rect = button->GetComponent<engine::ui::RectTransform>())
+                rect->anchoredPosition.x = 175.0f * float(shown);
+            ++shown;
             Face face = FaceOf(*slot, labels, *this);
             if (engine::Transform* t = button->transform().FindDirectChild("Text"))
                 if (auto* text = t->gameObject().GetComponent<engine::ui::Text>()) text->text = face.label;

@@ -38,6 +38,10 @@ void DrillTestLevel::LevelStep() {
     UserPassenger* up = userPassenger.get();
     if (!up) return;
     const bool seated = up->currentSeat && up->currentSeat->row != 0;
+    if (!initialAdviceTriggered && After(6)) {
+        initialAdviceTriggered = true;
+        TriggerMasks();
+    }
     if (seated && Within(5, 8) && !up->hasSeatBeltFastened) return RaiseFatal(FatalErrorCause::NoSeatBelt);
     if (seated && Within(15, 20) && !up->isBracing) return RaiseFatal(FatalErrorCause::NoBrace);
     if (ShakeCamera* shake = ShakeCamera::instance.get())

@@ -2,7 +2,8 @@
 #include "game/levels/DunmereLevelScript.h"
 
 // The drill's own small level on the scene "DrillTestLevel", built on the level-script
-// frame: a landing with its impact at 20 s. The bar shows at 2 s; the belt must be fastened
+// frame: a landing with its impact at 20 s. The bar shows at 2 s, the oxygen masks drop at
+// 6 s (nothing requires them); the belt must be fastened
 // from 5 to 8 s and the brace held from 15 to 20 s; after the impact the clock waits at
 // 25 s until the player leaves the seat, and a player who stays seated is advised at 15 s
 // and burnt at 25 s. None of the six scripted levels.
