@@ -224,6 +224,8 @@ void DunmereUserControlsNew::Update() {
 
     if (interactionEnabled) {
         enabledTime += dt;
+        // The stick's actions start at once, from the seat block as well as the aisle.
+        const bool started = StickActions();
         if (seated) {
             if (!passive) MakeKinematic();
             const std::string main = up ? up->MainBehaviorName() : "";
@@ -232,7 +234,7 @@ void DunmereUserControlsNew::Update() {
         } else {
             MakeDynamic();
             forceStick(false);
-            LookAndWalkStanding(dt);
+            LookAndWalkStanding(dt, started);
         }
         myAvailableBehaviors = BuildSlots(up ? up->avaiableBehaviors : std::vector<BehaviorRequest>{}, Context());
         // The number keys and scripted presses reach the buttons by slot.
@@ -301,7 +303,7 @@ bool DunmereUserControlsNew::StickActions() {
     return false;
 }
 
-void DunmereUserControlsNew::LookAndWalkStanding(float dt) {
+void DunmereUserControlsNew::LookAndWalkStanding(float dt, bool actionStarted) {
     float h = Input::GetAxis("HorizontalR"), v = Input::GetAxis("VerticalR");
     if (h != 0.0f || v != 0.0f) {
         transform().Rotate(Vector3::up(), h * rXSensitivity * dt, engine::Space::World);
@@ -311,7 +313,7 @@ void DunmereUserControlsNew::LookAndWalkStanding(float dt) {
         cp->transform().SetLocalRotation(Quaternion::Slerp(lastDisabledCameraRotation,
                                                            Quaternion::Euler(-rotationY, 0.0f, 0.0f),
                                                            Mathf::Clamp01(enabledTime / 0.8f)));
-    if (StickActions()) return;
+    if (actionStarted) return;
 
     UserPassenger* up = userPassenger.get();
     const bool generated = RuntimeLinks::gameOver != nullptr && !SimulationManager::simulationManagerInstance.As<DunmereLevelScript>();

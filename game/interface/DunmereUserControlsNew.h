@@ -78,7 +78,7 @@ private:
     void MakeKinematic();
     void MakeDynamic();
     void LookSeated(float dt);
-    void LookAndWalkStanding(float dt);
+    void LookAndWalkStanding(float dt, bool actionStarted);
     // Starts the stick's actions; true when one started (the walk ends for this frame).
     bool StickActions();
     void DrawButtonBar();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/SceneManager.h"
 #include "game/cabin/RaftSeat.h"
 #include "game/cabin/Slide.h"
 #include "tests/game/levels/DrillFixture.h"
@@ -167,4 +168,66 @@ TEST(ScenarioControlsTest, StartedActionsAreRecordedWithTheirRenamings) {
     controls->ExecuteBehavior(Req("SeatOnRaft", "1L"));
     EXPECT_EQ(w.passenger->CurrentLeafName(), "SeatOnRaft");
     EXPECT_EQ(w.logger->eventList.size(), 5u);
+}
+
+TEST(ScenarioControlsTest, SeatedLookStaysWithinItsAngles) {
+    DrillWorld w(0, false, true);
+    auto* controls = static_cast<Controls*>(w.controls);
+    w.held().axes = {{"HorizontalR", 1.0f}, {"VerticalR", -1.0f}};
+    w.Step(150);  // 3 s at 80 degrees a second
+    EXPECT_FLOAT_EQ(controls->rotationX, controls->maximumX);
+    EXPECT_FLOAT_EQ(controls->rotationY, controls->minimumYSeat);
+    w.held().axes = {{"HorizontalR", -0.5f}};
+    w.Step(25);  // half a second at half the rate
+    EXPECT_NEAR(controls->rotationX, 90.0f - 20.0f, 0.01f);
+    // An unlock starts the look from the front again.
+    controls->DisableInteraction(false);
+    controls->EnableInteraction();
+    EXPECT_EQ(controls->rotationX, 0.0f);
+    EXPECT_EQ(controls->enabledTime, 0.0f);
+}
+
+TEST(ScenarioControlsTest, StickGesturesStartTheirActionsAtOnce) {
+    struct Case {
+        const char* offered;
+        const char* target;
+        float h, v;
+        bool starts;
+    } cases[] = {
+        {"StepOnAisle", "", 0.5f, 0, true},  // 7B is a left seat: the aisle is to the right
+        {"StepOnAisle", "", -0.5f, 0, false},
+        {"SideStep", "Left", -0.5f, 0, true},
+        {"SideStep", "Right", -0.5f, 0, false},
+        {"ExitFLDoorOnWings", "LeftOverwing1", 0, 0.4f, true},
+        {"ExitFLDoorOnWings", "LeftOverwing1", 0, 0.2f, false},
+    };
+    for (const Case& c : cases) {
+        DrillWorld w(0, false, true);
+        w.passenger->isBentDown = true;
+        w.held().axes = {{"Horizontal", c.h}, {"Vertical", c.v}};
+        w.passenger->behaviorsToAdd = {Req(c.offered, c.target)};
+        w.Step();
+        std::vector<std::string> started;
+        for (auto& e : w.logger->eventList)
+            if (auto* a = dynamic_cast<DunmereActionLogEvent*>(e.get())) started.push_back(a->behaviorName);
+        EXPECT_EQ(started, c.starts ? Names{c.offered} : Names{}) << c.offered << " " << c.h << " " << c.v;
+        if (c.starts && std::string(c.offered) == "ExitFLDoorOnWings") EXPECT_FALSE(w.passenger->isBentDown);
+    }
+}
+
+TEST(ScenarioControlsTest, TheWayBackToTheMenuRunsOnceHoweverOftenItIsAsked) {
+    DrillWorld w(0, false, true);
+    auto* controls = static_cast<Controls*>(w.controls);
+    for (int i = 0; i < 3; ++i) {
+        controls->ReturnToMenu();
+        w.Step(10);
+    }
+    EXPECT_FALSE(controls->interactionEnabled);
+    w.Step(60);
+    ASSERT_TRUE(w.world.scenes().GetActiveScene());
+    EXPECT_EQ(w.world.scenes().GetActiveScene()->name(), Controls::kMenuScene);
+    engine::GameObject* menuObject = w.world.scenes().GetActiveScene()->GetRootGameObjects().front();
+    engine::Handle<engine::GameObject> kept = menuObject;
+    w.Step(150);
+    EXPECT_TRUE(kept) << "the menu was loaded a second time";
 }
