@@ -119,6 +119,8 @@ public:
 
         manager = world.CreateGameObject("ErrorManager")->AddComponent<DunmereErrorManager>();
         raiser = world.CreateGameObject("Rules")->AddComponent<CauseRaiser>();
+        bloodLive = blood;
+        drownLive = drown;
         Step(60);  // the player's first idle has settled it on its seat
     }
     ~DrillWorld() { RuntimeLinks::Reset(); }
@@ -139,13 +141,15 @@ public:
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             world.Step(0.02);
-            if (engine::AudioSource* s = manager ? manager->audioSource.get() : nullptr) {
+            // A test may load another scene: only what still lives is read.
+            DunmereErrorManager* live = DunmereErrorManager::errorManagerInstance.get();
+            if (engine::AudioSource* s = live ? live->audioSource.get() : nullptr) {
                 for (auto& v : s->oneShots())
                     if (v.clip) sounds.insert(v.clip->name());
                 if (s->clip() && s->isPlaying()) sounds.insert(s->clip()->name());
             }
-            maxBlood = std::max(maxBlood, blood->color.a);
-            waterRose = waterRose || drown->activated;
+            if (engine::ui::Image* b = bloodLive.get()) maxBlood = std::max(maxBlood, b->color.a);
+            if (DrownEffect* d = drownLive.get()) waterRose = waterRose || d->activated;
         }
     }
     // Raises the causes in the next frame and steps it.
@@ -187,6 +191,8 @@ public:
     DunmereErrorManager* manager = nullptr;
     CauseRaiser* raiser = nullptr;
     std::set<std::string> sounds;
+    engine::Handle<engine::ui::Image> bloodLive;
+    engine::Handle<DrownEffect> drownLive;
     float maxBlood = 0;
     bool waterRose = false;
 };
