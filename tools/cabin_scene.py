@@ -282,6 +282,11 @@ class Cabin:
             for obj in self.wing_equipment(side):
                 plane.child(obj)
         plane.child(self.crew_seats())
+        plane.child(self.redirect_zones())
+        # The marker a person stepping out of a row leaves in the aisle; aisle walkers stop
+        # for its clones. Kept out of the cabin, and out of the step-out rays' layers.
+        plane.child(Obj("StepCube", (0, -50, 0), layer="Ignore Raycast")
+                    .add("BoxCollider", **collider((0.3, 0.3, 0.3), trigger=True)))
         plane.child(Obj("2DSoundEvent").add("AudioSource", **sound(spatial=False)))
         plane.child(Obj("PublicAddressSystemEN", (0, CEILING - 0.1, (self.front + self.rear) / 2))
                     .add("AudioSource", **sound(spatial=False)))
@@ -352,6 +357,10 @@ class Cabin:
                 obj = Obj(f"SeatBlock ({n:02d})", ((min(xs) + max(xs)) / 2, 0.0, self.row_z[n] - 0.1))
                 obj.add("MeshRenderer", **box((width, 1.1, 0.55), colour, center=(0, 0.55, 0)))
                 obj.add("BoxCollider", **collider((width, 1.1, 0.55), center=(0, 0.55, 0)))
+                # The back of the seat, which the brace ray of the row behind looks for; tall
+                # enough to meet a seated head.
+                obj.child(Obj("BraceTarget", layer="BraceTarget")
+                          .add("BoxCollider", **collider((width, 1.1, 0.1), center=(0, 1.15, -0.225))))
                 groups[side].child(obj)
         return seats
 
@@ -527,6 +536,20 @@ class Cabin:
                     place = seats.child(Obj(f"{r:02d}{c}", (x, -(0.6 + (r - 1) * 0.7), 0.3)))
                     place.add("BoxCollider", **collider((0.45, 0.6, 2.0), center=(0, 0, 1.0), trigger=True))
         return model
+
+    def redirect_zones(self):
+        """A zone in the aisle in front of each exit, for the passengers who send the player
+        elsewhere ("RedirectCollider" followed by the exit's name)."""
+        group = Obj("RedirectColliders")
+        exits = [(e["name"], e["side"]) for e in self.d["floorExits"] + self.d["overwingExits"]]
+        for name, side in exits:
+            z = self.exit_spec(name)["z"]
+            x = self.nearest_aisle_x(-1 if side == "Left" else 1)
+            zone = Obj(f"RedirectCollider{name}", (x, 1.0, z), layer="AudioZones")
+            zone.add("BoxCollider", **collider((1.0, 2.0, 1.0), trigger=True)).add("RedirectCollider")
+            zone.child(Obj("RPlaceholder", (0, -1.0, 0)))
+            group.child(zone)
+        return group
 
     def exit_spec(self, name):
         spec = self.l["exits"].get(name)

@@ -5,8 +5,9 @@ same rig ("Bip001 ..." bones down to "Bip001 Head", the head's "CameraPlaceHolde
 face's "MaskPlaceholder", legs from the pelvis and arms from the upper spine down to
 "Bip001 R Hand"), a low-poly body whose pieces follow those bones (clothes, shoes, skin
 and hair as separate parts where the looks choose among them), a capsule collider on the
-"Person" layer, a kinematic rigid body, its animator, a positional audio source and a
-navigation agent (crew also an obstacle). --check fails when a template is out of date."""
+"Person" layer, a kinematic rigid body, its animator and the poses of its states
+(assets/Animation/Poses/Person), a positional audio source, a navigation agent and a
+navigation obstacle. --check fails when a template is out of date."""
 import argparse
 import os
 import sys
@@ -46,6 +47,47 @@ TOP = ["Bip001 Spine", "Bip001 Spine1", "Bip001 Spine2", "UpperArm", "Forearm"]
 LEGS = ["Bip001 Pelvis", "Thigh", "Calf"]
 FEET = ["Foot"]
 SKIN = ["Bip001 Neck", "Bip001 Head", "Hand"]
+
+
+# Poses of the animator states, keyed by state name ("Machine.*" names every state of a
+# machine; an exact name wins). Rotations are Euler degrees relative to the bone at rest,
+# positions replace the bone's own; a pose of several keys cycles over a pass of its state.
+# Seated: the pelvis sits on the cushion (0.45 m) against the back, thighs forward, shins down.
+SEATED = {"rotations": {"Bip001 L Thigh": [-90, 0, -3], "Bip001 R Thigh": [-90, 0, 3],
+                        "Bip001 L Calf": [90, 0, 0], "Bip001 R Calf": [90, 0, 0],
+                        "Bip001 L UpperArm": [-20, 0, 5], "Bip001 R UpperArm": [-20, 0, -5],
+                        "Bip001 L Forearm": [-55, 0, 0], "Bip001 R Forearm": [-55, 0, 0]},
+          "positions": {"Bip001 Pelvis": [0, 0.5, -0.12]}}
+# Braced: seated, bent over the knees with the head down, the hands down the shins.
+BRACED = {"rotations": dict(SEATED["rotations"], **{
+    "Bip001 Spine": [35, 0, 0], "Bip001 Spine1": [20, 0, 0], "Bip001 Spine2": [15, 0, 0],
+    "Bip001 Neck": [10, 0, 0], "Bip001 Head": [15, 0, 0],
+    "Bip001 L UpperArm": [-95, 0, 10], "Bip001 R UpperArm": [-95, 0, -10],
+    "Bip001 L Forearm": [-10, 0, 0], "Bip001 R Forearm": [-10, 0, 0]}),
+          "positions": SEATED["positions"]}
+
+
+def stride(lead, time):
+    """A walk's key: the `lead` leg ahead, the other behind, the arms swinging against them."""
+    back = "R" if lead == "L" else "L"
+    return {"time": time, "rotations": {
+        f"Bip001 {lead} Thigh": [-25, 0, 0], f"Bip001 {back} Thigh": [20, 0, 0],
+        f"Bip001 {lead} Calf": [5, 0, 0], f"Bip001 {back} Calf": [25, 0, 0],
+        f"Bip001 {back} UpperArm": [-15, 0, 0], f"Bip001 {lead} UpperArm": [15, 0, 0],
+        "Bip001 L Forearm": [-15, 0, 0], "Bip001 R Forearm": [-15, 0, 0]}}
+
+
+def passing(time):
+    return {"time": time, "rotations": {"Bip001 L Calf": [15, 0, 0], "Bip001 R Calf": [15, 0, 0],
+                                        "Bip001 L Forearm": [-15, 0, 0], "Bip001 R Forearm": [-15, 0, 0]}}
+
+
+POSES_OUT = "assets/Animation/Poses/Person.json"
+POSES = {"poses": [
+    {"states": ["Seated.*"], "keys": [SEATED]},
+    {"states": ["Posture.KeepBracePosition"], "keys": [BRACED]},
+    {"states": ["Locomotion.WalkRun"], "keys": [stride("L", 0), passing(0.25), stride("R", 0.5), passing(0.75)]},
+]}
 
 
 def r3(values):
@@ -118,10 +160,11 @@ def person(name, controller, look, parts, scale, crew=False):
         {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 15},
         # Off until a walking behaviour takes the person onto the navigation mesh.
         {"type": "NavMeshAgent", "enabled": False, "radius": 0.2, "height": height, "speed": 1.2},
+        {"type": "BonePoser", "poses": POSES_OUT[len("assets/"):-len(".json")]},
         look,
     ]
-    if crew:
-        components.append({"type": "NavMeshObstacle", "enabled": False, "radius": 0.2, "height": height})
+    # Switched on while the person stands in the aisle without walking.
+    components.append({"type": "NavMeshObstacle", "enabled": False, "radius": 0.2, "height": height})
     return {"name": name, "layer": "Person", "components": components, "children": [rig(scale)] + parts}
 
 
@@ -176,9 +219,11 @@ def main():
     args = parser.parse_args()
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     stale = []
-    for t in TEMPLATES:
-        path = os.path.join(root, OUT, t["name"] + ".json")
-        content = dumps({"comment": "Written by tools/character_templates.py.", "objects": [t]}) + "\n"
+    note = "Written by tools/character_templates.py."
+    outputs = [(os.path.join(root, OUT, t["name"] + ".json"), dumps({"comment": note, "objects": [t]}) + "\n")
+               for t in TEMPLATES]
+    outputs.append((os.path.join(root, POSES_OUT), dumps(dict({"comment": note}, **POSES)) + "\n"))
+    for path, content in outputs:
         if args.check:
             if not os.path.exists(path) or open(path).read() != content:
                 stale.append(path)

@@ -84,7 +84,7 @@ def main_page():
         button("ToSettings", "设置", 0, -40, 360, 70),
         button("KnowledgeTestButton", "安全知识测试", 0, -130, 360, 70),
         news_button(-260),
-        obj("GameServiceButtons", [rect(460, -290, 320, 70), {"type": "GameServiceButton"}], [
+        obj("GameServiceButtons", [rect(460, -290, 320, 70), {"type": "GameServiceButton", "androidIcon": "GUI/GameService"}], [
             obj("ButtonImage", [rect(-130, 0, 48, 48), image(raycast=False)]),
             obj("Active", [stretch()], [button("LeaderboardButton", "排行榜", 0, 18, 180, 32, size=18),
                                         button("AchievementsButton", "成就", 0, -18, 180, 32, size=18)]),
@@ -218,7 +218,7 @@ def loading_page():
     ])
 
 def menu_scene():
-    gui = obj("GUI", [{"type": "Canvas"}, stretch(),
+    gui = obj("GUI", [{"type": "Canvas", "referenceHeight": 720}, stretch(),
                       {"type": "MobileMenuManager", "mainMenu": "GUI/Main", "loadingMenu": "GUI/Loading",
                        "levelMenu": "GUI/Levels", "settingsMenu": "GUI/Settings",
                        "myMenuBackSceneManager": "Scene"},
@@ -227,7 +227,7 @@ def menu_scene():
                about_page(), quality_warning_page(), terms_page(), loading_page(), ads_panel(),
                obj("FadePanel", [stretch(), image("#000000FF")])])
     background = obj("Scene", [{"type": "MenuBackSceneManager"}], [
-        {"name": "PlaneComplete", "position": [0, 0, 12], "components": [
+        {"name": "PlaneComplete", "position": [-7, -3.2, 12], "rotation": [0, -15, 0], "components": [
             {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": [6, 0.8, 0.8]}, "color": "#E8ECF0FF"}],
          "children": [{"name": "Wings", "components": [
              {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": [1.2, 0.12, 7]}, "color": "#C9D1D9FF"}]}]},
@@ -335,11 +335,54 @@ def test_scene():
         button("ResumeButton", "继续测试", -150, -80, 240, 60),
         button("QuitButton", "退出", 150, -80, 240, 60, color="#C0392BFF"),
     ])
-    gui = obj("TestGUI", [{"type": "Canvas"}, stretch(), image("#163A5FFF", raycast=False)], pages + [block, exit_panel])
+    gui = obj("TestGUI", [{"type": "Canvas", "referenceHeight": 720}, stretch(), image("#163A5FFF", raycast=False)], pages + [block, exit_panel])
     manager = {"name": "TestManager", "components": [
         {"type": "DMKnowledgeTestManager", "requestFirst": "TestGUI/RequestFirst",
          "requestSecond": "TestGUI/RequestSecond"}]}
     return {"comment": "The safety knowledge test. Written by tools/menu_scenes.py.", "objects": [gui, manager]}
+
+# ---------------------------------------------------------------- the debriefing
+
+def column(name, left, right, align):
+    return obj(name, [{"type": "RectTransform", "anchorMin": [left, 0], "anchorMax": [right, 1], "sizeDelta": [0, 0]},
+                      text("", 22, align)])
+
+def debriefing_scene():
+    content = obj("Content", [rect(0, 0, 0, 200, anchor=(0, 1), pivot=(0, 1)) | {"anchorMax": [1, 1]}], [
+        column("ErrorDescriptionText", 0, 0.72, "Left"),
+        column("ErrorMultiplierText", 0.72, 0.86, "Right"),
+        column("ErrorPenaltyText", 0.86, 1, "Right"),
+    ])
+    scroll_path = "Canvas/ErrorDebriefing/Base/Scroll"
+    errors = obj("ErrorDebriefing", [stretch()], [panel([
+        label("Heading", "你犯的错误", 0, 230, 700, 60, 38, color=GOLD),
+        label("EvacuationTimeLabel", "撤离时间（秒）", -250, 160, 300, 40, 24, "Left"),
+        label("EvacuationTime", "", -40, 160, 120, 40, 26, "Right"),
+        label("PenaltyTimeLabel", "罚时（秒）", 130, 160, 200, 40, 24, "Left"),
+        label("PenaltyTime", "", 330, 160, 100, 40, 26, "Right", color="#FF8A65FF"),
+        obj("Scroll", [rect(0, -30, 820, 300), image("#00000040"),
+                       {"type": "ScrollRect", "content": scroll_path + "/Viewport/Content",
+                        "viewport": scroll_path + "/Viewport", "vertical": True}],
+            [obj("Viewport", [stretch()], [content])]),
+        button("ContinueButton", "继续", 300, -230, 220, 60),
+    ], 900, 560)])
+    score = obj("ScoreDebriefing", [stretch(), {"type": "Animator", "controller": "Animation/ScoreDebriefing"}], [panel([
+        label("Heading", "你的成绩", 0, 230, 700, 60, 38, color=GOLD),
+        obj("Trophy", [rect(-200, 40, 200, 200), image(raycast=False)]),
+        label("TrophyLabelNone", "没有奖章：下次请遵守所有安全规则", -200, -90, 360, 60, 20),
+        label("TimeScoreLabel", "时间得分（秒）", 160, 90, 320, 40, 26),
+        label("TimeScore", "", 160, 30, 320, 80, 60, color=GOLD),
+        button("ReplayButton", "再玩一次", -300, -230, 220, 60),
+        button("StoreButton", "评分", -60, -230, 180, 60),
+        button("FeedbackButton", "反馈", 150, -230, 180, 60),
+        button("ContinueButton", "继续", 340, -230, 180, 60, color="#27AE60FF"),
+    ], 900, 560)])
+    canvas = obj("Canvas", [{"type": "Canvas", "referenceHeight": 720}, stretch(), image("#163A5FFF", raycast=False),
+                            {"type": "DunmereDebriefingMobile", "scoreAnimator": "Canvas/ScoreDebriefing"},
+                            {"type": "AudioSource"}],
+                 [errors, score, obj("FadePanel", [stretch(), image("#000000FF")])])
+    return {"comment": "The debriefing after a scripted level. Written by tools/menu_scenes.py.",
+            "objects": [canvas, {"name": "FadeInOut", "components": [{"type": "FadeInOut"}]}]}
 
 # ---------------------------------------------------------------- pictures
 
@@ -379,6 +422,7 @@ def map_picture(kind):
 WHITE_RGBA = (255, 255, 255, 255)
 PICTURES = {
     "GUI/Lock.png": lock(96),
+    "GUI/GameService.png": disc(64, WHITE_RGBA, (39, 174, 96, 255), inner=(WHITE_RGBA, 0.3)),
     "GUI/Map320.png": map_picture("320"),
     "GUI/Map777.png": map_picture("777"),
     "GUI/Map145.png": map_picture("145"),
@@ -393,6 +437,7 @@ def outputs():
         "Scenes/DM_Start.json": (dumps(start_scene()) + "\n").encode(),
         "Scenes/DM_Menu_Mobile.json": (dumps(menu_scene()) + "\n").encode(),
         "Scenes/DM_Test.json": (dumps(test_scene()) + "\n").encode(),
+        "Scenes/DM_Debriefing_Mobile.json": (dumps(debriefing_scene()) + "\n").encode(),
     }
     files.update(PICTURES)
     return files

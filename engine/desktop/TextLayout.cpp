@@ -56,7 +56,8 @@ Vector2 TextAlign(ui::TextAlignment alignment, bool buttonLabel) {
     switch (alignment) {
         case ui::TextAlignment::Center: return {0.5f, 0.5f};
         case ui::TextAlignment::Right: return {1, 0};
-        case ui::TextAlignment::Left: break;
+        case ui::TextAlignment::Left: return {0, 0};
+        case ui::TextAlignment::Auto: break;
     }
     return buttonLabel ? Vector2{0.5f, 0.5f} : Vector2{0, 0};
 }

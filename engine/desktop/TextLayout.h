@@ -25,7 +25,7 @@ struct PlacedText {
 // `align` (0 left or top, 0.5 centre, 1 right or bottom). Sizes are the runs' sizes
 // times `scale`. Lines that do not fit below the box still show.
 // The `align` of a text: its alignment across; centred texts, and a button's label left
-// to the default, also sit in the middle from top to bottom.
+// to Auto, also sit in the middle from top to bottom.
 Vector2 TextAlign(ui::TextAlignment alignment, bool buttonLabel);
 
 std::vector<PlacedText> LayOutText(const std::vector<ui::TextRun>& runs, const ImFont& font, float scale,

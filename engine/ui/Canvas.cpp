@@ -15,6 +15,14 @@ void Canvas::OnDestroy() {
     if (auto* ui = world().FindService<UiSystem>()) ui->Remove(*this);
 }
 
+float Canvas::scale() const {
+    if (referenceHeight > 0) {
+        const Screen& s = world().Service<RenderWorld>().screen;
+        if (s.height > 0) return float(s.height) / referenceHeight;
+    }
+    return scaleFactor > 0 ? scaleFactor : 1.0f;
+}
+
 Rect Canvas::area() const {
     const Screen& s = world().Service<RenderWorld>().screen;
     return {0, 0, float(s.width) / scale(), float(s.height) / scale()};

@@ -12,10 +12,14 @@ class Canvas : public Component {
 public:
     int sortingOrder = 0;
     float scaleFactor = 1;
+    // Above 0: the canvas is this many units high whatever the screen, so a page laid out
+    // for one size fills any other (the scale follows the screen's height).
+    float referenceHeight = 0;
 
-    // Its area in its own units: (0, 0) to the screen's size over scaleFactor.
+    // Its area in its own units: (0, 0) to the screen's size over the scale.
     Rect area() const;
-    float scale() const { return scaleFactor > 0 ? scaleFactor : 1.0f; }
+    // Screen pixels per canvas unit.
+    float scale() const;
     // The canvas an object is drawn on: the topmost canvas above it (itself included).
     static Canvas* RootOf(const GameObject& go);
 
@@ -23,6 +27,7 @@ public:
     static void Reflect(F& f) {
         f("sortingOrder", &Canvas::sortingOrder);
         f("scaleFactor", &Canvas::scaleFactor);
+        f("referenceHeight", &Canvas::referenceHeight);
     }
 
 protected:

@@ -6,16 +6,17 @@
 
 namespace engine::ui {
 
-// Where a text's lines sit across its box. Left texts start at the top; centred ones sit
-// in the middle of the box, both ways.
-enum class TextAlignment { Left, Center, Right };
+// Where a text's lines sit across its box. Left and right texts start at the top, centred
+// ones sit in the middle of the box both ways; Auto is left, but centred for a button's
+// label.
+enum class TextAlignment { Auto, Left, Center, Right };
 
 }  // namespace engine::ui
 
 namespace engine {
 template <>
 struct EnumNames<ui::TextAlignment> {
-    static constexpr std::string_view names[] = {"Left", "Center", "Right"};
+    static constexpr std::string_view names[] = {"Auto", "Left", "Center", "Right"};
 };
 template <>
 struct FieldCodec<ui::TextAlignment> : NamedEnumCodec<ui::TextAlignment> {};
@@ -30,7 +31,7 @@ public:
     std::string text;
     int fontSize = 14;
     bool richText = true;
-    TextAlignment alignment = TextAlignment::Left;
+    TextAlignment alignment = TextAlignment::Auto;
 
     // The string without its rich-text tags (as is when richText is off).
     std::string plainText() const;

@@ -4,7 +4,13 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/common/Utils.h"
+#include "game/interface/SubtitleManager.h"
+#include "game/services/DunmereLogger.h"
+#include "game/runtime/SimulationManagerForMG.h"
 #include "game/runtime/SimulationManager.h"
 #include "game/runtime/UserControls.h"
 #include "game/runtime/UserPassenger.h"
@@ -57,6 +63,40 @@ bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::
     if (animated) animator->SetFloat("Direction", 0.0f);
     if (std::abs(d) > 5.0f) body.Rotate(engine::Vector3::up(), d, engine::Space::World);
     return true;
+}
+
+engine::Vector3 CabinFront(engine::Vector3 from) {
+    engine::GameObject* front = engine::World::Current().Find("AircraftFront");
+    return front && front->transform().position().z < from.z ? engine::Vector3(0, 0, -1) : engine::Vector3(0, 0, 1);
+}
+
+bool InGeneratedMission() {
+    return dynamic_cast<SimulationManagerForMG*>(SimulationManager::simulationManagerInstance.get()) != nullptr;
+}
+
+void PassUnusableExits(const Person& person, engine::Vector3 center, float radius) {
+    if (person.unusableExits.empty()) return;
+    for (auto& c : engine::Physics().OverlapSphere(center, radius)) {
+        engine::Collider* collider = c.get();
+        Person* other = collider ? collider->gameObject().GetComponent<Person>() : nullptr;
+        if (other && other != &person) other->ListenUnusableExits(person.unusableExits);
+    }
+}
+
+void ShowBehaviorSubtitle(const std::string& italian, const std::string& other) {
+    SimulationManager* sm = SimulationManager::simulationManagerInstance.get();
+    SubtitleManager* line = SubtitleManager::subtitleManagerInstance.get();
+    if (!sm || !sm->useSubtitles || !line) return;
+    line->StartNewSubtitle(sm->subtitleLanguage == QuorvinEnums::QuorvinSupportedLanguages::Italiano ? italian : other);
+}
+
+void LogWrongDirection() {
+    DunmereLogger* logger = DunmereLogger::loggerInstance.get();
+    engine::GameObject* user = engine::World::Current().FindWithTag("Player");
+    if (!logger || !user) return;
+    engine::Vector3 p = user->transform().position();
+    logger->AddLogEvent(
+        DunmereNonFatalErrorLogEventType(engine::DateTime::Now(), p.x, p.y, p.z, NonFatalErrorCause::WrongDirection));
 }
 
 UserControls* EnabledPlayerControls(const Person* person) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -65,6 +66,25 @@ float SignedAngleTo(const engine::Transform& body, engine::Vector3 goal);
 // it turns at once ("Direction" 0); within 5 it faces the goal. True when it faces the goal
 // (after an instant turn too). Without an animator every turn is instant.
 bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::Vector3 goal);
+
+// --- the cabin
+
+// The unit vector along the cabin's long axis toward its front ("AircraftFront"), seen from
+// `from`; +z when the scene has no front marker.
+engine::Vector3 CabinFront(engine::Vector3 from);
+// The running scenario manager plays a generated or editor mission.
+bool InGeneratedMission();
+// Everybody with a collider inside the sphere learns the person's unusable exits.
+void PassUnusableExits(const Person& person, engine::Vector3 center, float radius);
+
+// --- what behaviours tell the player
+
+// Starts a behaviour's own subtitle when subtitles are on and the scene has a subtitle
+// line: the Italian text for Italiano, the other text for any other language.
+void ShowBehaviorSubtitle(const std::string& italian, const std::string& other);
+// Logs a non-fatal WrongDirection against the player (at the player's position), when the
+// scene has a logger.
+void LogWrongDirection();
 
 // --- the player's controls
 

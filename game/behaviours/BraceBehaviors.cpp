@@ -32,10 +32,8 @@ float BraceBehavior::BraceDistance() {
     if (p->isSeated && p->IsOnSeatBlock()) p->transform().SetLocalPosition(engine::Vector3::zero());
     float distance = 0.5f;
     if (engine::Transform* head = p->transform().Find(kHeadPath)) {
-        engine::GameObject* front = world().Find("AircraftFront");
-        float ahead = front && front->transform().position().z < head->position().z ? -1.0f : 1.0f;
         engine::RaycastHit hit;
-        if (engine::Physics().Raycast(head->position(), engine::Vector3(0, 0, ahead), hit, 10.0f,
+        if (engine::Physics().Raycast(head->position(), CabinFront(head->position()), hit, 10.0f,
                                       engine::Layers::GetMask("BraceTarget")) &&
             hit.distance < 5.0f)
             distance = hit.distance;

@@ -28,6 +28,7 @@ Airplane::Airplane(Schemas::AircraftModelType model) : myModel(model) {
         exits_.clear();
         aircraftDefinitionType = std::make_shared<Schemas::AircraftDefinitionType>();
     }
+    aisleLockHolders_.clear();
     leftAisleFree.assign(seatRows.size(), true);
     centralAisleFree.assign(seatRows.size(), true);
     rightAisleFree.assign(seatRows.size(), true);
@@ -218,16 +219,30 @@ bool Airplane::IsAisleNearSeatFree(const Seat* seat) const {
     return !locks || (*locks)[std::size_t(index)];
 }
 
-void Airplane::LockAisleNearSeat(const Seat* seat) {
+void Airplane::LockAisleNearSeat(const Seat* seat, const void* holder) {
     if (!seat) return;
     int index = FindSeatRowIndex(seat->row);
-    if (auto* locks = LockArray(GetNearbyAislePosition(seat, index))) (*locks)[std::size_t(index)] = false;
+    Aisle::AislePosition aisle = GetNearbyAislePosition(seat, index);
+    auto* locks = LockArray(aisle);
+    if (!locks) return;
+    (*locks)[std::size_t(index)] = false;
+    auto& holders = aisleLockHolders_[{int(aisle), index}];
+    if (std::find(holders.begin(), holders.end(), holder) == holders.end()) holders.push_back(holder);
 }
 
-void Airplane::UnlockAisleNearSeat(const Seat* seat) {
+void Airplane::UnlockAisleNearSeat(const Seat* seat, const void* holder) {
     if (!seat) return;
     int index = FindSeatRowIndex(seat->row);
-    if (auto* locks = LockArray(GetNearbyAislePosition(seat, index))) (*locks)[std::size_t(index)] = true;
+    Aisle::AislePosition aisle = GetNearbyAislePosition(seat, index);
+    auto* locks = LockArray(aisle);
+    if (!locks) return;
+    auto it = aisleLockHolders_.find({int(aisle), index});
+    if (it != aisleLockHolders_.end()) {
+        std::erase(it->second, holder);
+        if (!it->second.empty()) return;
+        aisleLockHolders_.erase(it);
+    }
+    (*locks)[std::size_t(index)] = true;
 }
 
 bool Airplane::IsSeatCloserToRight(const Seat* seat) const {

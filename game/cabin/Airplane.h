@@ -38,8 +38,11 @@ public:
     // --- aisle cells
     Aisle::AislePosition GetNearbyAislePosition(const Seat* seat, int rowIndex) const;
     bool IsAisleNearSeatFree(const Seat* seat) const;  // always true next to no particular aisle
-    void LockAisleNearSeat(const Seat* seat);
-    void UnlockAisleNearSeat(const Seat* seat);
+    // A cell stays locked while anybody holds it: each lock names its holder, and only that
+    // holder's unlock gives it up (two people can step into one cell at once: the player
+    // does not wait for the lock).
+    void LockAisleNearSeat(const Seat* seat, const void* holder = nullptr);
+    void UnlockAisleNearSeat(const Seat* seat, const void* holder = nullptr);
     bool IsSeatCloserToRight(const Seat* seat) const;
     bool IsSeatCloserToLeft(const Seat* seat) const;
     // The aisle seat on that side ("Left" exactly, else right) of that aisle whose
@@ -89,6 +92,9 @@ private:
     const std::vector<bool>* LockArray(Aisle::AislePosition aisle) const;
     std::vector<bool>* LockArray(Aisle::AislePosition aisle);
     int IndexInBlock(const Seat* seat, const SeatRow** row) const;
+
+    // Who holds each locked cell, by aisle and row index.
+    std::map<std::pair<int, int>, std::vector<const void*>> aisleLockHolders_;
 
     // Exits with a known position, floor-level first, in definition order.
     std::vector<Exit> exits_;

@@ -17,6 +17,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/effects/PlayEffect.h"
 #include "game/interface/DunmereStarterMobile.h"
 #include "game/interface/FadeInOut.h"
@@ -84,16 +85,18 @@ void MobileMenuManager::OnDestroy() {
 // which card to show.
 void MobileMenuManager::EndFinishedMissions() {
     backToLevel = -1;
+    engine::GameObject* loggerObject = world().Find("Logger");
     if (engine::GameObject* editor = MissionHolders::Find(MissionHolders::EditorScenario)) {
         backToLevel = LevelTable::LevelEditor;
         world().Destroy(editor);
-    } else if (engine::GameObject* loggerObject = world().Find("Logger")) {
+    } else if (loggerObject) {
         if (auto* logger = loggerObject->GetComponent<DunmereLogger>()) {
             int level = logger->levelNum;
             backToLevel = level < LevelTable::GeneratedMission && logger->isCompleted ? level + 1 : level;
         }
-        world().Destroy(loggerObject);
     }
+    // An editor mission's logger ends here too: every finished level's logger does.
+    if (loggerObject) world().Destroy(loggerObject);
     // A generator editor that outlived its missions would otherwise keep handing its
     // scenario to every later generated mission.
     if (engine::GameObject* generatorEditor = MissionHolders::Find(MissionHolders::GeneratorEditor))
@@ -402,7 +405,9 @@ void MobileMenuManager::HandleTouch() {
     MobileMenu* open = currentMenu.get();
     if (!open || open->gameObject().name() != "Levels" || engine::Input::touchCount() == 0) return;
     const engine::Touch touch = engine::Input::GetTouch(0);
-    const engine::Vector2 p = touch.position;
+    // The strip moves in the canvas's units; the gesture's thresholds are the same units.
+    const engine::ui::Canvas* canvas = engine::ui::Canvas::RootOf(gameObject());
+    const engine::Vector2 p = touch.position * (1.0f / (canvas ? canvas->scale() : 1.0f));
     switch (touch.phase) {
         case engine::TouchPhase::Began:
             swipeStartPos = swipePrevPos = p;
@@ -479,19 +484,11 @@ engine::Routine MobileMenuManager::StartTouchedLevel(int levelNumber) {
     engine::Debug::Log("加载");
 }
 
-engine::Routine MobileMenuManager::FadeAndLoad(int n) {
-    co_await engine::WaitForSeconds(0.3f);
+void MobileMenuManager::ShowLoadingPage(int n) {
     const MenuLevel& level = LevelTable::Level(n);
-    if (n == LevelTable::LevelEditor) {
-        levelLoad_ = world().scenes().LoadSceneAsync(level.scene);
-        co_return;
-    }
     MobileMenu* page = loadingMenu.get();
     ShowMenu(page);
     for (int k = 0; k <= 6; ++k) SetActive(PageChild(page, ("Base/Here" + std::to_string(k)).c_str()), k == n);
-    if (n == LevelTable::GeneratedMission)
-        if (engine::GameObject* generator = engine::Resources::Instantiate(LevelTable::GeneratorTemplate))
-            world().DontDestroyOnLoad(generator);
     auto setText = [&](const char* path, const char* text) {
         if (engine::GameObject* go = PageChild(page, path))
             if (auto* t = go->GetComponent<engine::ui::Text>()) t->text = text;
@@ -500,6 +497,20 @@ engine::Routine MobileMenuManager::FadeAndLoad(int n) {
     setText("Base/LevelDescriptionText", level.description);
     for (const char* map : {"Base/MapImage320", "Base/MapImage777", "Base/MapImage145"})
         SetActive(PageChild(page, map), std::string(map) == level.map);
+}
+
+engine::Routine MobileMenuManager::FadeAndLoad(int n) {
+    co_await engine::WaitForSeconds(0.3f);
+    const MenuLevel& level = LevelTable::Level(n);
+    if (n == LevelTable::LevelEditor) {
+        levelLoad_ = world().scenes().LoadSceneAsync(level.scene);
+        co_return;
+    }
+    MobileMenu* page = loadingMenu.get();
+    ShowLoadingPage(n);
+    if (n == LevelTable::GeneratedMission)
+        if (engine::GameObject* generator = engine::Resources::Instantiate(LevelTable::GeneratorTemplate))
+            world().DontDestroyOnLoad(generator);
 
     if (FadeInOut* fade = FadeInOut::instance.get()) fade->FadeIn(0.5f);
     levelLoad_ = world().scenes().LoadSceneAsync(level.scene);

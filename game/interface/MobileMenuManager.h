@@ -80,6 +80,9 @@ public:
     // The knowledge test, offered on the main page since nothing else leads to it first.
     void OpenKnowledgeTest();
 
+    // Opens the loading page dressed for a level: its marker, texts and map.
+    void ShowLoadingPage(int level);
+
     // Card k is open to the player: the tutorial always, card 1 once the tutorial was
     // played, card k >= 2 once level k - 1 has a badge.
     static bool LevelUnlocked(int level);

@@ -270,10 +270,10 @@ SeatRef Person::GetSeatOnAisleOnSide(std::string_view side, Aisle::AislePosition
 }
 bool Person::IsNearbyAisleFree() const { return plane && plane->IsAisleNearSeatFree(currentSeat.get()); }
 void Person::LockNearbyAisle() {
-    if (plane) plane->LockAisleNearSeat(currentSeat.get());
+    if (plane) plane->LockAisleNearSeat(currentSeat.get(), this);
 }
 void Person::UnLockAisle() {
-    if (plane && prevSeat) plane->UnlockAisleNearSeat(prevSeat.get());
+    if (plane && prevSeat) plane->UnlockAisleNearSeat(prevSeat.get(), this);
 }
 
 bool Person::IsFacedTowardsFront() const { return AngleToObjectBelow90(transform(), world().Find("AircraftFront")); }

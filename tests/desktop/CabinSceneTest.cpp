@@ -39,9 +39,10 @@ Color SurfaceOf(const char* path) {
 // the front: aisle floor below the middle, seat blocks on both sides.
 TEST_F(WindowTest, TheAirbusCabinFromTheAisle) {
     ASSERT_TRUE(world.scenes().LoadScene("AirbusA320"));
-    // The cabin alone: no mission starting, no screen fade holding the picture black.
+    // The cabin alone: no mission starting, no screen fade or end-of-run screen over it.
     if (auto* mission = world.FindObjectOfType<SimulationManagerForMG>()) mission->SetEnabled(false);
-    if (GameObject* fade = world.Find("ScreenFade")) world.Destroy(fade);
+    for (const char* overlay : {"ScreenFade", "Canvas"})
+        if (GameObject* go = world.Find(overlay)) world.Destroy(go);
     world.Step(0.02);
     GameObject* left = world.Find("PlaneAndPlaceholders/C10");
     GameObject* right = world.Find("PlaneAndPlaceholders/D10");

@@ -66,8 +66,9 @@ TEST_F(TextLayoutTest, AlignmentAndRunsOfOtherSizes) {
     EXPECT_NEAR(right[0].y, 100, 1) << "from the top";
 
     // A button's label is centred unless it is set to a side; other texts start top left.
-    EXPECT_EQ(TextAlign(ui::TextAlignment::Left, true), (Vector2{0.5f, 0.5f}));
-    EXPECT_EQ(TextAlign(ui::TextAlignment::Left, false), (Vector2{0, 0}));
+    EXPECT_EQ(TextAlign(ui::TextAlignment::Auto, true), (Vector2{0.5f, 0.5f}));
+    EXPECT_EQ(TextAlign(ui::TextAlignment::Left, true), (Vector2{0, 0}));
+    EXPECT_EQ(TextAlign(ui::TextAlignment::Auto, false), (Vector2{0, 0}));
     EXPECT_EQ(TextAlign(ui::TextAlignment::Center, false), (Vector2{0.5f, 0.5f}));
 
     auto runs = ui::ParseRichText("piccolo <size=40>GRANDE</size>", Color::white(), 20);

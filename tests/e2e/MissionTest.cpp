@@ -7,6 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/Button.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/RedirectCollider.h"
 #include "game/cabin/Slide.h"
@@ -15,6 +16,8 @@
 #include "game/generator/BrimlowEditorScenario.h"
 #include "game/generator/BrimlowRandom.h"
 #include "game/generator/BrimlowUI.h"
+#include "game/levels/GameOverManager.h"
+#include "game/services/DunmereLogEvent.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/RuntimeLinks.h"
 #include "game/runtime/SimulationManagerForMG.h"
@@ -209,11 +212,12 @@ TEST(MissionManagerTest, SuccessIsReportedOnceAndOnlyWhileTheClockRuns) {
     MissionWorld w;
     w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
     std::vector<GameOverCause> raised;
-    RuntimeLinks::gameOver = [&](GameOverCause cause, engine::Handle<Door>) {
+    auto record = [&](GameOverCause cause, engine::Handle<Door>) {
         raised.push_back(cause);
         return true;
     };
     SimulationManagerForMG* m = w.Load();
+    RuntimeLinks::gameOver = record;  // in place of the scene's game-over manager
     m->userPassenger->scenarioCompleted = true;
     for (int i = 0; i < 5; ++i) w.world.Step(0.02);
     EXPECT_EQ(raised, std::vector<GameOverCause>{GameOverCause::Success});
@@ -224,8 +228,98 @@ TEST(MissionManagerTest, SuccessIsReportedOnceAndOnlyWhileTheClockRuns) {
     nowhere.Hold<BrimlowEditorScenario>(Mission(PlaceType::Ocean));
     raised.clear();
     SimulationManagerForMG* stuck = nowhere.Load();
+    RuntimeLinks::gameOver = record;
     stuck->userPassenger->scenarioCompleted = true;
     for (int i = 0; i < 50; ++i) nowhere.world.Step(0.02);
     EXPECT_FALSE(stuck->simulationStarted);
     EXPECT_TRUE(raised.empty());
+}
+
+// The end of a played mission through the scene's own game-over manager. The exit, slide
+// and luggage actions are not driven here: the test sets what they leave behind (the
+// chosen exit and the player outside, the luggage in hand).
+TEST(MissionRunTest, OutOnTheGroundTheRunEndsInSuccess) {
+    MissionWorld w;
+    w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
+    SimulationManagerForMG* m = w.Load();
+    w.UntilStarted(m);
+    UserPassenger* up = m->userPassenger.get();
+    up->AssignSeat(nullptr);
+    up->isSeated = false;
+    up->chosenExit = "1L";
+    GameObject* safe = w.world.Find("SafeArea1");
+    ASSERT_TRUE(safe);
+    up->transform().SetPosition(safe->transform().position());
+    GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
+    ASSERT_TRUE(end);
+    int frames = 0;
+    for (; frames < 200 && !end->visualizeMessage; ++frames) w.world.Step(0.02);
+    EXPECT_TRUE(up->scenarioCompleted);
+    EXPECT_EQ(m->simulationClockSpeed, 0.0f);
+    EXPECT_EQ(end->actualString, "疏散成功完成");
+    EXPECT_TRUE(DunmereLogger::loggerInstance->isCompleted);
+    EXPECT_LE(frames, 60);  // the second of fade, and the frames to notice the player outside
+
+    // The scene's Retry button replays the same mission with a new logger to come.
+    for (int i = 0; i < 55; ++i) w.world.Step(0.02);
+    GameObject* retry = w.world.Find("Canvas/MessageTextPanel/RetryOrExitButtons/Retry");
+    ASSERT_TRUE(retry && retry->activeInHierarchy());
+    const auto played = m->brimlowScenario;
+    retry->GetComponent<engine::ui::Button>()->onClick.Invoke();
+    for (int i = 0; i < 60; ++i) w.world.Step(0.02);
+    EXPECT_FALSE(DunmereLogger::loggerInstance);
+    auto* again = w.world.FindObjectOfType<SimulationManagerForMG>();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, m);
+    EXPECT_EQ(again->brimlowScenario, played);
+}
+
+TEST(MissionRunTest, KeepingTheLuggageEndsTheRunWithItsSequence) {
+    MissionWorld w;
+    w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
+    SimulationManagerForMG* m = w.Load();
+    w.UntilStarted(m);
+    UserPassenger* up = m->userPassenger.get();
+    up->hasLuggage = up->hadLuggage = true;
+    GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
+    ASSERT_TRUE(end);
+    int frames = 0;
+    for (; frames < 600 && !end->visualizeMessage; ++frames) w.world.Step(0.02);
+    // Held for more than 7 s, then the one-second fade.
+    EXPECT_NEAR(frames * 0.02, 8.0, 0.1);
+    EXPECT_TRUE(up->gameOver);
+    EXPECT_EQ(end->actualString, "把行李放在飞机上");
+    EXPECT_FALSE(DunmereLogger::loggerInstance->isCompleted);
+    EXPECT_TRUE(m->luggageAdviceTriggered);
+    int advices = 0;
+    for (auto& e : DunmereLogger::loggerInstance->eventList)
+        if (auto* n = dynamic_cast<DunmereNonFatalErrorLogEventType*>(e.get()))
+            advices += n->errorCause == NonFatalErrorCause::TakenLuggage;
+    EXPECT_EQ(advices, 1);
+}
+
+TEST(MissionManagerTest, ContactChecksFindTheActingPeopleAndMarkDoorsInTheFireForGood) {
+    MissionWorld w;
+    auto mission = Mission(PlaceType::AirportRunway);
+    auto whole = std::make_shared<BrimlowDangerDynamicsType>();
+    whole->BrimlowRange1Pre = whole->BrimlowRange1Post = 0;
+    whole->BrimlowRange2Pre = whole->BrimlowRange2Post = 100;
+    whole->BrimlowTimeFromPreToPost = 60;
+    mission->BrimlowDanger->BrimlowFireSource = std::vector<Ptr<BrimlowDangerDynamicsType>>{whole};
+    w.Hold<BrimlowEditorScenario>(mission);
+    SimulationManagerForMG* m = w.Load();
+    w.UntilStarted(m);
+    for (int i = 0; i < 30; ++i) w.world.Step(0.02);  // past the first check
+    ASSERT_FALSE(m->crew.empty());
+    for (auto& c : m->crew) EXPECT_TRUE(c->insideFlames) << c->gameObject().name();
+    int inactive = 0;
+    for (auto& p : m->passengers)
+        if (p.get() != m->userPassenger.get()) {
+            ++inactive;
+            EXPECT_FALSE(p->insideFlames) << p->gameObject().name();
+        }
+    EXPECT_GT(inactive, 0);
+    Door* door = w.world.Find("2R")->GetComponent<Door>();
+    EXPECT_TRUE(door->isNearFire);
+    EXPECT_FALSE(door->openable);
 }

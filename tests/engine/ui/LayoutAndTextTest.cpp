@@ -50,6 +50,13 @@ TEST(RectTransformTest, AnchorsPivotSizeAndScale) {
     canvas->GetComponent<Canvas>()->scaleFactor = 2;
     EXPECT_EQ(pageRect->rect(), Rect(50, 25, 400, 200));
     EXPECT_EQ(pageRect->screenRect(), Rect(100, 50, 800, 400));
+
+    // A canvas of a fixed height scales with the screen's height (500 pixels here).
+    canvas->GetComponent<Canvas>()->referenceHeight = 250;
+    EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->scale(), 2);
+    EXPECT_EQ(pageRect->screenRect(), Rect(100, 50, 800, 400));
+    RenderWorld::Current().screen.SetResolution(500, 250, false);
+    EXPECT_EQ(pageRect->screenRect(), Rect(50, 25, 400, 200)) << "half the screen, half the page";
 }
 
 TEST(RichTextTest, TagsStayInTheStringAndSplitItIntoRuns) {

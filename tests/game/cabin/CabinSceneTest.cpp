@@ -14,6 +14,7 @@
 #include "game/cabin/RedirectCollider.h"
 #include "game/cabin/Slide.h"
 #include "game/runtime/SimulationManager.h"
+#include "game/levels/GameOverManager.h"
 #include "game/runtime/SimulationManagerForMG.h"
 
 using namespace engine;
@@ -48,6 +49,7 @@ TEST(CabinSceneTest, EachCabinSceneLoadsCleanlyWithWhatThePeopleAndScriptsFind) 
         ASSERT_TRUE(world.scenes().LoadScene(c.scene));
         // The cabin as people find it: a generated mission's manager would bring its place.
         if (auto* mission = world.FindObjectOfType<SimulationManagerForMG>()) mission->SetEnabled(false);
+        if (auto* end = world.FindObjectOfType<GameOverManager>()) end->SetEnabled(false);
         for (int i = 0; i < 100; ++i) world.Step(0.02);
         EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 

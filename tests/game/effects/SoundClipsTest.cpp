@@ -49,15 +49,22 @@ std::vector<ClipRow> ClipTable() {
     return rows;
 }
 
-// How long the subtitle line shows the whole text, sentence after sentence.
-float SubtitleTime(const std::string& text) {
-    float total = 0;
+// When the subtitle line moves to each sentence of the text, and when it is done.
+std::vector<float> SentenceStarts(const std::string& text) {
+    std::vector<float> starts{0};
     for (std::size_t from = 0; from <= text.size();) {
         std::size_t to = std::min(text.find("\\n", from), text.size());
-        if (to > from) total += SubtitleManager::DurationOf(text.substr(from, to - from));
+        if (to > from) starts.push_back(starts.back() + SubtitleManager::DurationOf(text.substr(from, to - from)));
         from = to + 2;
     }
-    return total;
+    return starts;
+}
+
+float Rms(const AudioClip& clip, float from, float seconds) {
+    int first = int(from * float(clip.frequency())), count = int(seconds * float(clip.frequency()));
+    double sum = 0;
+    for (int i = first; i < first + count; ++i) sum += double(clip.Sample(i, 0)) * clip.Sample(i, 0);
+    return float(std::sqrt(sum / count));
 }
 
 bool Recorded(const AudioSystem& audio, AudioEventKind kind, const std::string& clip) {
@@ -70,7 +77,8 @@ bool Recorded(const AudioSystem& audio, AudioEventKind kind, const std::string& 
 // Every clip the game names is a real sound: it loads, is loud enough to hear without
 // clipping, plays on the headless audio layer for exactly its length (loops go on), and
 // a voice line ends within its subtitle's time; a crew cue that loops lasts exactly as
-// long as its subtitle, so each repetition starts with its sentence.
+// long as its subtitle and speaks each sentence while the line shows it, so every
+// repetition stays in step with the subtitle.
 TEST(SoundClipsTest, EveryTabledClipPlaysForItsLengthAndKeepsToItsSubtitle) {
     auto rows = ClipTable();
     ASSERT_GE(rows.size(), 60u);
@@ -95,9 +103,16 @@ TEST(SoundClipsTest, EveryTabledClipPlaysForItsLengthAndKeepsToItsSubtitle) {
         if (row.length) {
             EXPECT_NEAR(length, *row.length, 0.01f);
         } else if (row.subtitle && row.loop) {
-            EXPECT_NEAR(length, SubtitleTime(*row.subtitle), 0.01f);
+            // Each sentence is spoken as the line shows it, and is over before the next.
+            auto starts = SentenceStarts(*row.subtitle);
+            EXPECT_NEAR(length, starts.back(), 0.01f);
+            for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+                float spoken = Rms(*clip, starts[i], 0.5f), after = Rms(*clip, starts[i + 1] - 0.2f, 0.2f);
+                EXPECT_GT(spoken, 0.03f) << "sentence " << i;
+                EXPECT_LT(after, 0.1f * spoken) << "sentence " << i;  // 20 dB down: only the codec's noise
+            }
         } else if (row.subtitle) {
-            EXPECT_LE(length, SubtitleTime(*row.subtitle));
+            EXPECT_LE(length, SentenceStarts(*row.subtitle).back());
         }
 
         audio.ClearHistory();

@@ -46,7 +46,8 @@ protected:
             fs::copy(real / dir, assets.root() / dir, fs::copy_options::recursive);
         for (const char* file : {"DBManager.json", "Toggle_Active.png", "Toggle_Deactive.png", "Radio_Active.png",
                                  "Radio_Deactive.png", "Scenes/DM_Start.json", "Scenes/DM_Menu_Mobile.json",
-                                 "Scenes/DM_Test.json", "Scenes/DM_Debriefing_Mobile.json"})
+                                 "Scenes/DM_Test.json", "Scenes/DM_Debriefing_Mobile.json",
+                                 "Animation/ScoreDebriefing.json"})
             if (fs::exists(real / file)) {
                 fs::create_directories((assets.root() / file).parent_path());
                 fs::copy_file(real / file, assets.root() / file);

@@ -8,13 +8,13 @@ namespace {
 // The atomic behaviours that have no class yet. Each prints "MISSING BEHAVIOR: " and its
 // name when asked for. The list may only shrink: take a name out when its class comes.
 const std::vector<std::string> kWithoutClass = {
-    "CheckDoorBlockedByCarts", "DesperatelyLookAtPlane", "EnterFLDoor", "ExitFLDoorOnRaft",
-    "ExitFLDoorOnWings", "ExitOverwingDoor", "ExitOverwingDoorAndInflate", "HesitateAtExit",
+    "DesperatelyLookAtPlane", "EnterFLDoor", "ExitFLDoorOnRaft",
+    "ExitFLDoorOnWings", "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
     "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest", "JumpDown", "JumpAndSlide",
-    "OpenFloorLevelDoor", "OpenOverwingDoor", "SeatOnRaft", "SideStep", "StepOnAisle",
-    "StepOnSeatBlock", "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
-    "MoveOnAisle", "MoveOnAisleBentDown", "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
-    "MoveToWingSlide", "MoveToWingJumpPlace", "CalmDownAndRedirect", "DropLuggage", "IdleWithLifeVestAndRedirect",
+    "OpenFloorLevelDoor", "OpenOverwingDoor", "SeatOnRaft",
+    "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
+    "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
+    "MoveToWingSlide", "MoveToWingJumpPlace", "DropLuggage",
     "TakeLuggage", "TrySeatingOnRaft", "TryTakingLifeVest", "BlockExit", "DunmereManageFlowOnExit",
     "ManageFlowOnExit", "ShowSeat", "StandBack", "WelcomeOnBoard"};
 

@@ -1,0 +1,86 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Animator;
+class GameObject;
+class World;
+
+// The bone placements of a character for the states of its animator: poses keyed by
+// state name, each one or more keys over a pass of the state (a walk cycles through
+// them; a single key holds). A state names a pose exactly ("Seated.IdleSeated") or by
+// its machine ("Seated.*"); the exact name wins; a state without a pose shows the rig as
+// the template built it. A key turns bones from their rest rotation (Euler degrees) and
+// moves them to new local positions; bones it leaves out stay at rest.
+//
+// In files (a resource such as "Animation/Poses/Person"):
+//   {"poses": [{"states": ["Locomotion.WalkRun"], "keys": [
+//       {"time": 0, "rotations": {"Bip001 L Thigh": [-25, 0, 0]}, "positions": {...}}, ...]}]}
+struct BonePoses {
+    struct Key {
+        float time = 0;  // share of a pass, 0 to 1
+        std::map<std::string, Quaternion, std::less<>> rotations;
+        std::map<std::string, Vector3, std::less<>> positions;
+    };
+    struct Pose {
+        std::vector<std::string> states;
+        std::vector<Key> keys;  // by time
+    };
+    std::vector<Pose> poses;
+    std::vector<std::string> bones;  // every bone some pose moves
+
+    // Null and one error line naming the file and the problem.
+    static std::shared_ptr<const BonePoses> Load(std::string_view resourcePath);
+    static std::shared_ptr<const BonePoses> Parse(std::string_view text, const std::string& source);
+    // The pose of a state, given its full path ("Seated.IdleSeated"); -1 for none.
+    int Find(std::string_view fullPath) const;
+};
+
+// Sets the bones of its character (found by name below its object) after the animator
+// of that object has updated, blending from one state's pose to the next's while a
+// transition runs. It writes only when the pose changes, so a seated cabin costs next to nothing.
+//
+// In scene files: {"type": "BonePoser", "poses": "Animation/Poses/Person"}.
+class BonePoser : public Component {
+public:
+    template <class F>
+    static void Reflect(F& f) {
+        f("poses", &BonePoser::posesPath_);
+    }
+
+    // The pose shown, -1 for the rig at rest (tests).
+    int currentPose() const { return shownFrom_; }
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    struct Bone {
+        Handle<GameObject> object;
+        Vector3 restPosition;
+        Quaternion restRotation;
+    };
+    Quaternion RotationOf(int pose, float time, std::size_t bone) const;
+    Vector3 PositionOf(int pose, float time, std::size_t bone) const;
+
+    std::string posesPath_;
+    std::shared_ptr<const BonePoses> poses_;
+    Handle<Animator> animator_;
+    std::vector<Bone> bones_;  // as poses_->bones
+    std::map<int, int> poseOfState_;  // by the base layer's state index
+    // What was written last: from pose, to pose, blend, times.
+    int shownFrom_ = -2, shownTo_ = -2;
+    float shownBlend_ = -1, shownFromTime_ = -1, shownToTime_ = -1;
+};
+
+}  // namespace engine

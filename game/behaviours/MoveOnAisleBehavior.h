@@ -1,0 +1,104 @@
+#pragma once
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "engine/animation/AnimatorHooks.h"
+#include "engine/core/Math.h"
+#include "engine/navigation/NavMeshPath.h"
+#include "game/runtime/QuorvinBehavior.h"
+#include "game/runtime/QuorvinLocomotion.h"
+
+namespace engine {
+class Animator;
+class Collider;
+class NavMeshAgent;
+class NavMeshObstacle;
+}  // namespace engine
+class CrewMember;
+class Passenger;
+
+// "MoveOnAisle": walks the aisles on the navigation mesh to the "AislePlace" of the exit
+// named by `target`. Every half second or so (less often far from the player) a sphere
+// check ahead decides whether to stand and wait: behind somebody walking the same way, a
+// person standing in the aisle, the player, a crew member holding the exit, or a person
+// stepping out of a row. People meeting head-on squeeze past instead.
+class MoveOnAisleBehavior : public QuorvinBehavior, public engine::AnimatorMoveHandler {
+public:
+    void SafelyDestroy() override;
+
+    // Fields in the order the game knows them.
+    engine::Handle<engine::GameObject> currentDestination;
+    bool stopped = false;
+    engine::Handle<engine::NavMeshAgent> agent;
+    engine::Handle<engine::NavMeshObstacle> obstacle;
+    engine::Handle<engine::Animator> myAnimator;
+    engine::Handle<Person> myPerson;
+    engine::Handle<Passenger> myPassenger;
+    std::unique_ptr<QuorvinLocomotion> locomotion;
+    float detectCollisionTime = std::numeric_limits<float>::max();
+    engine::Handle<engine::GameObject> user;
+    bool hitByUser = false;
+    std::vector<engine::Handle<Passenger>> collidedPassengers;
+    std::vector<engine::Handle<CrewMember>> collidedCrewMembers;
+    std::vector<engine::Handle<engine::GameObject>> collidedStepCubes;
+    engine::Handle<engine::GameObject> targetDestination;
+    bool shouldReduceRadius = false;
+    engine::NavMeshPath path;
+    bool pathToApply = false;
+    engine::Vector3 desiredVelocity;
+    float movingSphereSize = 0.25f;
+    float stoppedSphereSize = 0.4f;
+    std::vector<engine::Handle<engine::Collider>> collidedObjects;
+
+    // An agent radius never goes below this, however long a squeeze lasts.
+    static constexpr float kMinimumRadius = 0.02f;
+
+    void DetectCollisions();
+    bool AgentDone() const;
+    bool AgentStopping() const;
+    bool IsStoppedByUser();
+    bool IsStoppedByOtherPassenger();
+    bool IsStoppedByCrewMember();
+    bool IsStoppedByStepCube();
+    bool IsStoppedByPerson(Person& other);
+    static bool IsPersonOnMyWay(const MoveOnAisleBehavior& walker, const Person& other);
+
+protected:
+    struct SpeedProfile {
+        float minimum, acceleration, maximum;
+    };
+
+    void Start() override;
+    void Update() override;
+    void OnAnimatorMove(engine::Animator& animator) override;
+
+    virtual SpeedProfile Profile() const;
+    virtual void OnArrival(engine::Animator& animator);
+    // The steps both walks share, in their order of the frame.
+    bool TakeDestination();  // true when this frame's work is done
+    bool ApplyPath();
+    bool Arrive();
+    void TickCollisionCheck(float playerDistance);
+    void Squeeze(float step, float floor);
+    void StandStill(bool turnOnlyAboveThirty);
+    void Walk();
+    // The body turned about the vertical by the limited random rate toward c degrees.
+    void LimitedTurn(float c);
+    float AngleToDestination() const;
+    float PlayerDistance() const;
+    void ShrinkRadius(float by);
+    void EndWalk();
+};
+
+// "MoveOnAisleBentDown": the crouched walk in smoke, upright for the last metre.
+class MoveOnAisleBentDownBehavior : public MoveOnAisleBehavior {
+public:
+    void SafelyDestroy() override;
+
+protected:
+    void Update() override;
+    void LateUpdate() override;
+    SpeedProfile Profile() const override;
+    void OnArrival(engine::Animator& animator) override;
+};

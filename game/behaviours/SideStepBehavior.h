@@ -1,0 +1,51 @@
+#pragma once
+#include "engine/core/Math.h"
+#include "engine/physics/Collider.h"
+#include "game/cabin/Seat.h"
+#include "game/runtime/QuorvinBehavior.h"
+
+namespace engine {
+class Animator;
+}
+
+// "SideStep": one seat sideways in the row, toward `target` ("Right"; anything else is
+// left), once that seat has been free for a moment. Near the player it is the side-step
+// animation; far away a direct one-second move.
+class SideStepBehavior : public QuorvinBehavior {
+public:
+    void SafelyDestroy() override;
+
+    // Fields in the order the game knows them.
+    static constexpr float sideStepDuration = 1.0f;
+    bool completeAfterMoving = false;
+    engine::Handle<Person> person;
+    engine::Handle<engine::Animator> myAnimator;
+    float movementDelay = 0.0f;
+    float timeSinceFree = 0.0f;
+    engine::Handle<engine::GameObject> nextSeatTransform;
+    bool useAnimation = true;
+    float movementTime = -1.0f;
+    float adjustmentTime = 0.0f;
+    engine::Vector3 startPosition;
+    engine::Quaternion startRotation;
+    float adjustmentMultiplier = 5.0f;
+    bool animationRequested = false;
+    engine::Handle<engine::CapsuleCollider> myCapsuleCollider;
+    float originalRadius = 0.0f;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    std::string Side() const { return target == "Right" ? "Right" : "Left"; }
+    void ChooseNextSeatOrComplete();
+    engine::Routine StartAnimation(SeatRef seat);
+    void AdjustPositionAndRotationOnSeat();
+    void SetIdleVariant();
+};
+
+// The waiting pose of the seat-row steps: the person glides from where it stood at the
+// start onto its current seat, `perSecond` of the way each second.
+void GlideOntoSeat(Person& person, engine::Vector3 startPosition, engine::Quaternion startRotation,
+                   float& adjustmentTime, float perSecond);

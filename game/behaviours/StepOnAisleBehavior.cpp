@@ -1,0 +1,146 @@
+#include "game/behaviours/StepOnAisleBehavior.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/navigation/NavMeshObstacle.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/behaviours/BehaviorSupport.h"
+#include "game/behaviours/SideStepBehavior.h"
+#include "game/runtime/Person.h"
+#include "game/runtime/UserControls.h"
+#include "game/runtime/UserPassenger.h"
+
+CABINDRILL_BEHAVIOR(StepOnAisleBehavior);
+
+void StepOnAisleBehavior::Start() {
+    completed = completeAfterMoving = freeAisleLock = isStartingToMove = false;
+    navMeshObstacle = gameObject().GetComponent<engine::NavMeshObstacle>();
+    person = OwnerPerson();
+    Person* p = person.get();
+    myUserControls = EnabledPlayerControls(p);
+    if (UserControls* c = myUserControls.get()) c->DisableInteraction(false);
+    myAnimator = AnimatorOn(gameObject());
+    bool right = p && (p->IsOnLeftSeat() || p->IsOnCentralSeatCloserToRight());
+    direction = right ? "Right" : "Left";
+    directionMultiplier = right ? 1 : -1;
+    animationName = "StepOn" + direction + (target == "Backward" ? "AisleBackFacing" : "AisleFrontFacing");
+    startPosition = transform().position();
+    startRotation = transform().rotation();
+    adjustmentTime = warnTimer = 0.0f;
+}
+
+void StepOnAisleBehavior::Update() {
+    engine::Animator* a = myAnimator.get();
+    Person* p = person.get();
+    if (!a || !p) return;
+    if (isStartingToMove || InState(*a, animationName) || !Settled(*a)) return;
+    // Somebody without a seat has no row to step out of.
+    if (completeAfterMoving || (!p->currentSeat && !freeAisleLock)) {
+        if (UserControls* c = myUserControls.get()) c->EnableInteraction();
+        GiveBackStep();
+        completed = true;
+        return;
+    }
+    auto* up = dynamic_cast<UserPassenger*>(p);
+    if (up && !up->passiveMode) return StartMoving();
+    if (!p->IsNearbyAisleFree()) debugString = "stop by aisle";
+    else if (BlockedByRay()) debugString = "stop by ray";
+    else {
+        debugString = "start moving";
+        return StartMoving();
+    }
+    SetIdleVariant();
+    AdjustPositionAndRotationOnSeat();
+    if (InGeneratedMission()) WarnPersonNearbyAboutUnusableExits();
+}
+
+bool StepOnAisleBehavior::BlockedByRay() const {
+    engine::Vector3 origin = transform().position() + engine::Vector3(0, 0.8f, 0);
+    engine::Vector3 along = CabinFront(origin);
+    engine::Vector3 side = transform().right() * float(directionMultiplier);
+    side.y = 0.0f;
+    side = side.normalized();
+    std::uint32_t mask = engine::Layers::GetMask("Person", "Player");
+    for (float offset : {0.35f, 0.0f, -0.35f, -0.7f})
+        if (engine::Physics().Raycast(origin + along * offset, side, kRayLength, mask)) return true;
+    return false;
+}
+
+void StepOnAisleBehavior::StartMoving() {
+    Person* p = person.get();
+    isStartingToMove = freeAisleLock = true;
+    p->LockNearbyAisle();
+    if (engine::GameObject* cube = world().Find("StepCube")) {
+        // Beside the person toward the aisle, whichever way the cabin lies.
+        engine::Vector3 side = transform().right() * float(directionMultiplier);
+        side.y = 0.0f;
+        engine::Vector3 at = transform().position() + side.normalized() * 0.5f + engine::Vector3(0, 1, 0);
+        engine::GameObject* clone = world().Instantiate(*cube, at, engine::Quaternion::identity(),
+                                                        cube->transform().parent());
+        clone->SetName("StepCube (" + gameObject().name() + ")");
+        myCube = clone;
+    }
+    if (engine::NavMeshObstacle* o = navMeshObstacle.get()) o->SetEnabled(true);
+    myAnimator->SetBool("Backwards", target == "Backward");
+    myAnimator->SetInteger("IdleVariant", 0);
+    StartCoroutine(StartAnimation());
+}
+
+engine::Routine StepOnAisleBehavior::StartAnimation() {
+    engine::Animator* a = myAnimator.get();
+    while (!InState(*a, "IdleOnSeatBlockStill") && a->GetBool("OnSeatBlock")) {
+        // A seated person stands up first rather than waiting for a pose it never reaches.
+        if (a->GetBool("Seated")) {
+            a->SetBool("Seated", false);
+            if (Person* p = person.get()) p->isSeated = false;
+        }
+        co_await engine::NextFrame();
+    }
+    a->SetBool("OnSeatBlock", false);
+    a->SetTrigger("SideStep" + direction);
+    while (!InState(*a, animationName)) co_await engine::NextFrame();
+    isStartingToMove = false;
+    if (Person* p = person.get()) p->AssignSeat(nullptr);
+    completeAfterMoving = true;
+    a->SetInteger("IdleVariant", 0);
+}
+
+void StepOnAisleBehavior::AdjustPositionAndRotationOnSeat() {
+    if (Person* p = person.get()) GlideOntoSeat(*p, startPosition, startRotation, adjustmentTime, 1.0f);
+}
+
+void StepOnAisleBehavior::SetIdleVariant() {
+    int r = engine::Random::Range(0, 100);
+    myAnimator->SetInteger("IdleVariant", r < 20 ? 1 : r < 35 ? 2 : r < 50 ? 3 : -1);
+}
+
+void StepOnAisleBehavior::WarnPersonNearbyAboutUnusableExits() {
+    warnTimer += engine::Time::deltaTime();
+    if (warnTimer <= warnMaxTime) return;
+    warnTimer = 0.0f;
+    if (Person* p = person.get()) PassUnusableExits(*p, transform().position() + engine::Vector3::up(), 1.0f);
+}
+
+void StepOnAisleBehavior::GiveBackStep() {
+    if (!freeAisleLock) return;
+    if (engine::GameObject* cube = myCube.get()) world().Destroy(cube);
+    myCube.reset();
+    if (Person* p = person.get()) p->UnLockAisle();
+    freeAisleLock = false;
+}
+
+void StepOnAisleBehavior::SafelyDestroy() {
+    engine::Animator* a = myAnimator.get();
+    if (a) a->SetInteger("IdleVariant", 0);
+    Person* p = person.get();
+    if (freeAisleLock && p && p->currentSeat) {
+        if (a) a->SetBool("OnSeatBlock", false);
+        p->AssignSeat(nullptr);
+    }
+    GiveBackStep();
+    if (UserControls* c = myUserControls.get(); c && !completed) c->EnableInteraction();
+    QuorvinBehavior::SafelyDestroy();
+}

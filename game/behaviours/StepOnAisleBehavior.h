@@ -1,0 +1,55 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Math.h"
+#include "game/runtime/QuorvinBehavior.h"
+
+namespace engine {
+class Animator;
+class NavMeshObstacle;
+}  // namespace engine
+class UserControls;
+
+// "StepOnAisle": from the aisle-side seat into the aisle, once the aisle cell beside the
+// seat is unlocked and nobody stands there ("Backward": facing the rear). While stepping
+// the person holds that cell's lock and a "StepCube" marker that stops aisle walkers.
+class StepOnAisleBehavior : public QuorvinBehavior {
+public:
+    void SafelyDestroy() override;
+
+    // Fields in the order the game knows them.
+    bool completeAfterMoving = false;
+    engine::Handle<Person> person;
+    bool freeAisleLock = false;
+    engine::Handle<engine::Animator> myAnimator;
+    std::string direction;
+    int directionMultiplier = 1;
+    std::string animationName;
+    engine::Handle<engine::NavMeshObstacle> navMeshObstacle;
+    engine::Handle<engine::GameObject> myCube;
+    float adjustmentTime = 0.0f;
+    engine::Vector3 startPosition;
+    engine::Quaternion startRotation;
+    engine::Handle<UserControls> myUserControls;
+    bool isStartingToMove = false;
+    std::string debugString;
+    float warnTimer = 0.0f;
+    static constexpr float warnMaxTime = 0.5f;
+
+    // Length of the sideways rays that look for somebody standing in the way.
+    static constexpr float kRayLength = 0.65f;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    // Somebody stands where the step would go (four rays along the row, toward the aisle).
+    bool BlockedByRay() const;
+    void StartMoving();
+    engine::Routine StartAnimation();
+    void AdjustPositionAndRotationOnSeat();
+    void SetIdleVariant();
+    void WarnPersonNearbyAboutUnusableExits();
+    void GiveBackStep();
+};

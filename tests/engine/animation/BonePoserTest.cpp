@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "engine/animation/BonePoser.h"
+#include "engine/core/Log.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(BonePoserTest, PosesByExactNameBeforeTheirMachine) {
+    auto poses = BonePoses::Parse(R"({"poses": [
+        {"states": ["Seated.*"], "keys": [{"rotations": {"Bip001 L Thigh": [-90, 0, 0]}}]},
+        {"states": ["Seated.Brace", "Posture.Brace"], "keys": [{"positions": {"Bip001 Pelvis": [0, 0.5, 0]}}]},
+        {"states": ["Walk"], "keys": [{"time": 0.5, "rotations": {"Bip001 L Thigh": [20, 0, 0]}},
+                                      {"time": 0, "rotations": {"Bip001 L Thigh": [-20, 0, 0]}}]}]})",
+                                  "Poses.json");
+    ASSERT_TRUE(poses);
+    EXPECT_EQ(poses->Find("Seated.IdleSeated"), 0);
+    EXPECT_EQ(poses->Find("Seated.Brace"), 1);
+    EXPECT_EQ(poses->Find("Posture.Brace"), 1);
+    EXPECT_EQ(poses->Find("Seated"), -1) << "a machine's pattern names its states, not the machine";
+    EXPECT_EQ(poses->Find("Standing.Idle"), -1);
+    EXPECT_EQ(poses->bones, (std::vector<std::string>{"Bip001 L Thigh", "Bip001 Pelvis"}));
+    ASSERT_EQ(poses->poses[2].keys.size(), 2u);
+    EXPECT_EQ(poses->poses[2].keys[0].time, 0.0f) << "keys in time order";
+}
+
+TEST(BonePoserTest, BadPoseFilesNameTheFileAndTheProblem) {
+    struct Case {
+        const char* text;
+        const char* problem;
+    } cases[] = {
+        {"[1]", "expected {\"poses\": [...]}"},
+        {"{\"poses\": [{\"keys\": [{}]}]}", "pose 0: 'states' must list states"},
+        {"{\"poses\": [{\"states\": [\"A\"], \"keys\": []}]}", "pose 0: 'keys' must list keys"},
+        {"{\"poses\": [{\"states\": [\"A\"], \"keys\": [{\"time\": 1}]}]}", "pose 0: a key's time runs from 0 to below 1"},
+        {"{\"poses\": [{\"states\": [\"A\"], \"keys\": [{\"rotations\": {\"B\": [1, 2]}}]}]}",
+         "pose 0: bone 'B' needs [x, y, z]"},
+        {"{\"poses\": [{\"states\": [\"A\"], \"keys\": [{\"positions\": {\"B\": [1, 2, 1e999]}}]}]}",
+         "not a JSON document"},
+        {"{\"poses\": [{\"states\": [7], \"keys\": [{}]}]}", "pose 0: a state must be a name"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(BonePoses::Parse(c.text, "Animation/Poses/Bad"), nullptr) << c.text;
+        EXPECT_TRUE(log.Contains(std::string("Animation/Poses/Bad: ") + c.problem)) << c.text;
+    }
+}
+
+}  // namespace
