@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "game/cabin/RaftSeat.h"
+#include "game/interface/MobileUIEnabler.h"
 #include "game/cabin/Slide.h"
 #include "tests/game/levels/DrillFixture.h"
 
@@ -230,4 +231,36 @@ TEST(ScenarioControlsTest, TheWayBackToTheMenuRunsOnceHoweverOftenItIsAsked) {
     engine::Handle<engine::GameObject> kept = menuObject;
     w.Step(150);
     EXPECT_TRUE(kept) << "the menu was loaded a second time";
+}
+
+TEST(ScenarioControlsTest, TheStickShowsOnlyWhileThePlayerMayUseIt) {
+    DrillWorld w(0, false, true);
+    engine::GameObject* stick = w.UiChild(w.fadePanel->gameObject().transform().parent()->gameObject().transform().root()
+                                              ? &w.world.Find("Canvas")->transform().gameObject()
+                                              : nullptr,
+                                          "MoveStick");
+    auto* image = stick->AddComponent<engine::ui::Image>();
+    auto* enabler = stick->AddComponent<MobileUIEnabler>();
+    w.controls->moveStickEnabler = enabler;  // as the controls find it in a scene
+    w.Step();
+    w.world.Destroy(FadeInOut::instance.get());  // the test sets the black panel itself
+    w.fadePanel->color.a = 1;
+    w.Step();
+    // The level starts black: hidden until the screen is more than half faded in.
+    EXPECT_FALSE(enabler->isEnabled);
+    // Belted in the seat the controls force it off; standing on the seat block they do not.
+    struct Case {
+        float fadeAlpha;
+        bool locked, belted, shown;
+    } cases[] = {{0.4f, false, false, true}, {0.6f, false, false, false}, {0.0f, true, false, false},
+                 {0.0f, false, true, false}, {0.0f, false, false, true}};
+    for (const Case& c : cases) {
+        w.passenger->isSeated = c.belted;
+        c.locked ? w.controls->DisableInteraction(false) : w.controls->EnableInteraction();
+        w.fadePanel->color.a = c.fadeAlpha;
+        w.world.Step(0.0);
+        w.world.Step(0.0);  // the controls' verdict reaches the stick a frame later
+        EXPECT_EQ(enabler->isEnabled, c.shown) << c.fadeAlpha << c.locked << c.belted;
+        EXPECT_EQ(image->enabled(), c.shown);
+    }
 }
