@@ -2,6 +2,7 @@
 // in 20 ms frames. The scenario clock starts at 10:00:00; frame n shows 10:00:00 + n x 20 ms.
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -120,6 +121,16 @@ TEST_F(RuntimeSceneTest, SetUpNamesParentsAndSeatsEveryone) {
     EXPECT_TRUE(user->gameObject().GetComponent<UserControls>()->enabled()) << "switched on with the simulation";
     EXPECT_TRUE(sm->userCamera->enabled());
     EXPECT_FALSE(sm->evacuationIsOnWater);
+}
+
+// The player looks from a seated eye, below a standing one.
+TEST_F(RuntimeSceneTest, ThePlayersViewFromTheSeatIsASeatedEye) {
+    Until(5);
+    ASSERT_TRUE(user->gameObject().GetComponent<engine::Animator>()->GetCurrentAnimatorStateInfo(0).IsName(
+        "Seated.IdleSeated"));
+    float eye = sm->userCamera->transform().position().y - user->transform().position().y;
+    EXPECT_GT(eye, 1.1f);
+    EXPECT_LT(eye, 1.3f) << "a standing eye is 1.67 m up";
 }
 
 // The set-up runs in the start steps of frame 1, so the people it makes take their first
