@@ -140,6 +140,17 @@ TEST_F(LuggageTest, AWarnedCarrierDropsTheLuggageTwoAndAHalfSecondsLater) {
     EXPECT_EQ(FallingCopies(), 2);
 }
 
+TEST_F(LuggageTest, ThePlayersTakeLocksTheControlsAndAnInterruptedTakeLeavesNoLuggage) {
+    engine::Handle<QuorvinBehavior> take(Ask(*player, "TakeLuggage"));
+    Seconds(1.0f);
+    EXPECT_FALSE(controls->interactionEnabled);
+    Ask(*player, "Idle");
+    w.Step(2);
+    EXPECT_FALSE(take);
+    EXPECT_TRUE(controls->interactionEnabled);
+    EXPECT_FALSE(player->hasLuggage);
+}
+
 TEST(LuggageLevelRulesTest, TheLevelChoosesTheBinDoorAndTheWarning) {
     using R = LuggageLevelRules;
     struct Case {
