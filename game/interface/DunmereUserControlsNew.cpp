@@ -167,6 +167,9 @@ void DunmereUserControlsNew::Start() {
     RuntimeLinks::pressActionButton = [](UserControls& controls, int slot) {
         if (auto* c = dynamic_cast<DunmereUserControlsNew*>(&controls)) c->BehaviorButtonClicked(slot);
     };
+    RuntimeLinks::showActionButtons = [](UserControls& controls) {
+        if (auto* c = dynamic_cast<DunmereUserControlsNew*>(&controls)) c->showGUI = true;
+    };
 }
 
 bool DunmereUserControlsNew::Seated() const {

@@ -264,3 +264,13 @@ TEST(ScenarioControlsTest, TheStickShowsOnlyWhileThePlayerMayUseIt) {
         EXPECT_EQ(image->enabled(), c.shown);
     }
 }
+
+// Generated missions show the bar through the runtime's link once their fade-in has run.
+TEST(ScenarioControlsTest, TheRuntimeLinkShowsTheBar) {
+    DrillWorld w(0, false, true);
+    auto* controls = static_cast<Controls*>(w.controls);
+    w.Step();
+    controls->showGUI = false;
+    RuntimeLinks::ShowActionButtons(*controls);
+    EXPECT_TRUE(controls->showGUI);
+}
