@@ -412,9 +412,18 @@ class Cabin:
                     mask.add("MeshRenderer", **box((0.12, 0.08, 0.12), "mask"))
                     mask.add("Animator", controller="Animation/OxygenMask")
                     mask.add("OxygenMask")
+                    self.mask_model(mask)
                     group.child(mask)
                     self.masks.append(mask)
         return group
+
+    @staticmethod
+    def mask_model(mask):
+        """The movable mask a wearer takes ("OxygenMask/Mask") with the top of its tube."""
+        model = mask.child(Obj("OxygenMask"))
+        cup = model.child(Obj("Mask", (0, -0.1, 0)))
+        cup.add("MeshRenderer", **box((0.1, 0.08, 0.08), "mask"))
+        cup.child(Obj("Top", (0, 0.1, 0)))
 
     # --- exits
 

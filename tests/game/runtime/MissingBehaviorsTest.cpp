@@ -10,13 +10,12 @@ namespace {
 const std::vector<std::string> kWithoutClass = {
     "DesperatelyLookAtPlane", "EnterFLDoor", "ExitFLDoorOnRaft",
     "ExitFLDoorOnWings", "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
-    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest", "JumpDown", "JumpAndSlide",
+    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "JumpDown", "JumpAndSlide",
     "OpenFloorLevelDoor", "OpenOverwingDoor", "SeatOnRaft",
-    "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
+    "WarnLuggager",
     "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
     "MoveToWingSlide", "MoveToWingJumpPlace", "DropLuggage",
-    "TakeLuggage", "TrySeatingOnRaft", "TryTakingLifeVest", "BlockExit", "DunmereManageFlowOnExit",
-    "ManageFlowOnExit", "ShowSeat", "StandBack", "WelcomeOnBoard"};
+    "TakeLuggage", "TrySeatingOnRaft"};
 
 TEST(MissingBehaviorsTest, EveryAtomicNameWithoutClassSaysSo) {
     RuntimeWorld w;
