@@ -108,6 +108,42 @@ def behaviour_states():
     return states
 
 
+# --- leaving the aircraft: exit passages, the slide and the jump
+
+EXIT_PARAMETERS = [("ExitOnRaft", "trigger"), ("Jump", "trigger"), ("RaiseAfterSliding", "trigger"),
+                   ("JumpDown", "trigger")]
+
+
+def exit_states():
+    return [
+        # Carries the body from the sill through the doorway.
+        state("Exit.ExitOnRaft", 1.5, [t(IDLE, exit_time=1, duration=0.2)], motion={"forward": 1.0}),
+        # Onto the slide; the behaviour lowers the body and slides it down from 0.8 on.
+        state("Exit.Jump", 1, [t("Exit.Sliding", exit_time=1)], motion={"forward": 0.8}),
+        state("Exit.Sliding", 1, [t("Exit.RaiseAfterSliding", ["RaiseAfterSliding"], duration=0.2)], loop=True),
+        state("Exit.RaiseAfterSliding", 1, [t(IDLE, exit_time=1, duration=0.2)]),
+        # Off the sill or the wing edge; physics carries the fall.
+        state("Exit.JumpDown", 1.2, [t(IDLE, exit_time=1, duration=0.2)], motion={"forward": 1.0}),
+    ]
+
+
+EXIT_INTO = {
+    IDLE: [t("Exit.ExitOnRaft", ["ExitOnRaft"], duration=0.2), t("Exit.Jump", ["Jump"], duration=0.2),
+           t("Exit.JumpDown", ["JumpDown"], duration=0.2)],
+}
+
+
+def all_states():
+    return behaviour_states() + exit_states()
+
+
+def all_into():
+    into = {k: list(v) for k, v in INTO.items()}
+    for k, v in EXIT_INTO.items():
+        into[k] = into.get(k, []) + v
+    return into
+
+
 # Transitions added to the home idles, tried before their own.
 INTO = {
     SEATED: [
@@ -139,20 +175,21 @@ INTO = {
 
 
 def update(doc):
-    owned = {s["name"] for s in behaviour_states()}
+    owned = {s["name"] for s in all_states()}
+    into = all_into()
     gone = owned | RETIRED
     known = {p["name"] for p in doc["parameters"]}
-    for name, kind in PARAMETERS:
+    for name, kind in PARAMETERS + EXIT_PARAMETERS:
         if name not in known:
             doc["parameters"].append({"name": name, "type": kind})
     layer = doc["layers"][0]
     kept = [s for s in layer["states"] if s["name"] not in gone]
-    added = {json.dumps(x, sort_keys=True) for v in INTO.values() for x in v}
+    added = {json.dumps(x, sort_keys=True) for v in into.values() for x in v}
     for s in kept:
         mine = [x for x in s.get("transitions", []) if x["to"] not in gone and json.dumps(x, sort_keys=True) not in added
 ]
-        s["transitions"] = INTO.get(s["name"], []) + mine
-    layer["states"] = kept + behaviour_states()
+        s["transitions"] = into.get(s["name"], []) + mine
+    layer["states"] = kept + all_states()
     return doc
 
 

@@ -54,15 +54,19 @@ float SignedAngleTo(const engine::Transform& body, engine::Vector3 goal) {
 bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::Vector3 goal) {
     if (animator && animator->isActiveAndEnabled() && (InState(*animator, "TurnOnSpot") || !Settled(*animator)))
         return false;
-    float d = SignedAngleTo(body, goal);
+    return TurnBy(animator, body, SignedAngleTo(body, goal)) != Turn::OnSpot;
+}
+
+Turn TurnBy(engine::Animator* animator, engine::Transform& body, float d) {
     bool animated = animator && animator->isActiveAndEnabled();
     if (std::abs(d) > 40.0f && animated) {
         animator->SetFloat("Direction", d);
-        return false;
+        return Turn::OnSpot;
     }
     if (animated) animator->SetFloat("Direction", 0.0f);
-    if (std::abs(d) > 5.0f) body.Rotate(engine::Vector3::up(), d, engine::Space::World);
-    return true;
+    if (std::abs(d) <= 5.0f) return Turn::Facing;
+    body.Rotate(engine::Vector3::up(), d, engine::Space::World);
+    return Turn::AtOnce;
 }
 
 engine::Vector3 CabinFront(engine::Vector3 from) {

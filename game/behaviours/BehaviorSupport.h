@@ -67,6 +67,12 @@ float SignedAngleTo(const engine::Transform& body, engine::Vector3 goal);
 // (after an instant turn too). Without an animator every turn is instant.
 bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::Vector3 goal);
 
+// The turn itself by a signed angle d (degrees, positive to the right), for behaviours that
+// wait on the turn-on-spot state themselves: OnSpot sets "Direction" to d, AtOnce rotates
+// the body by d ("Direction" 0), Facing (within 5 degrees) only sets "Direction" to 0.
+enum class Turn { OnSpot, AtOnce, Facing };
+Turn TurnBy(engine::Animator* animator, engine::Transform& body, float d);
+
 // --- the cabin
 
 // The unit vector along the cabin's long axis toward its front ("AircraftFront"), seen from

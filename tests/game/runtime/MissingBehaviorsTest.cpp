@@ -8,10 +8,10 @@ namespace {
 // The atomic behaviours that have no class yet. Each prints "MISSING BEHAVIOR: " and its
 // name when asked for. The list may only shrink: take a name out when its class comes.
 const std::vector<std::string> kWithoutClass = {
-    "DesperatelyLookAtPlane", "EnterFLDoor", "ExitFLDoorOnRaft",
-    "ExitFLDoorOnWings", "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
+    "DesperatelyLookAtPlane",
+    "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
     "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest", "JumpDown", "JumpAndSlide",
-    "OpenFloorLevelDoor", "OpenOverwingDoor", "SeatOnRaft",
+    "OpenOverwingDoor", "SeatOnRaft",
     "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
     "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
     "MoveToWingSlide", "MoveToWingJumpPlace", "DropLuggage",
