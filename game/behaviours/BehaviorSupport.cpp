@@ -10,6 +10,7 @@
 #include "game/common/Utils.h"
 #include "game/interface/SubtitleManager.h"
 #include "game/services/DunmereLogger.h"
+#include "game/runtime/Person.h"
 #include "game/runtime/SimulationManagerForMG.h"
 #include "game/runtime/SimulationManager.h"
 #include "game/runtime/UserControls.h"
@@ -72,6 +73,12 @@ Turn TurnBy(engine::Animator* animator, engine::Transform& body, float d) {
 engine::Vector3 CabinFront(engine::Vector3 from) {
     engine::GameObject* front = engine::World::Current().Find("AircraftFront");
     return front && front->transform().position().z < from.z ? engine::Vector3(0, 0, -1) : engine::Vector3(0, 0, 1);
+}
+
+void LeaveBy(Person* person, const std::string& exit) {
+    if (!person) return;
+    person->chosenExit = exit;
+    person->currentAisles.clear();
 }
 
 bool InGeneratedMission() {

@@ -78,6 +78,8 @@ Turn TurnBy(engine::Animator* animator, engine::Transform& body, float d);
 // The unit vector along the cabin's long axis toward its front ("AircraftFront"), seen from
 // `from`; +z when the scene has no front marker.
 engine::Vector3 CabinFront(engine::Vector3 from);
+// The person sets out through `exit`: its chosen exit, and it no longer stands in any aisle.
+void LeaveBy(Person* person, const std::string& exit);
 // The running scenario manager plays a generated or editor mission.
 bool InGeneratedMission();
 // Everybody with a collider inside the sphere learns the person's unusable exits.

@@ -100,11 +100,8 @@ void ExitFLDoorOnRaftBehavior::Start() {
     myAnimator = AnimatorOn(gameObject());
     myPerson = OwnerPerson();
     animationName = "ExitOnRaft";
-    if (Person* p = myPerson.get()) {
-        p->chosenExit = target;
-        p->currentAisles.clear();
-        if (dynamic_cast<UserPassenger*>(p)) myUserControls = gameObject().GetComponent<UserControls>();
-    }
+    LeaveBy(myPerson.get(), target);
+    if (dynamic_cast<UserPassenger*>(myPerson.get())) myUserControls = gameObject().GetComponent<UserControls>();
     LockPlayer(myPerson.get());
 }
 

@@ -10,7 +10,7 @@ namespace {
 const std::vector<std::string> kWithoutClass = {
     "DesperatelyLookAtPlane",
     "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
-    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest", "JumpDown", "JumpAndSlide",
+    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest",
     "OpenOverwingDoor", "SeatOnRaft",
     "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
     "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
