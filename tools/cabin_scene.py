@@ -36,6 +36,7 @@ AISLE_NAMES = ["Doors1", "WingsTo1", "WingDoors", "WingsTo2", "From1To2L", "From
                "From2To3R", "Doors3", "From3To4L", "From3To4R", "Doors4", "From4To5L", "From4To5R", "Doors5"]
 AISLE_POSITIONS = {"Right": 0, "Left": 1, "Center": 2, "FullWidth": 3}
 CEILING = 2.25
+SEAT_HEIGHT = 0.45  # the cushion's top
 ZONE_HEIGHT = 2.2
 
 COLOURS = {
@@ -355,8 +356,13 @@ class Cabin:
                 xs = [self.column_x(n, c) for c, _ in block]
                 width = max(xs) - min(xs) + self.row_seat_width[n]
                 obj = Obj(f"SeatBlock ({n:02d})", ((min(xs) + max(xs)) / 2, 0.0, self.row_z[n] - 0.1))
-                obj.add("MeshRenderer", **box((width, 1.1, 0.55), colour, center=(0, 0.55, 0)))
+                # The base and cushion, and the back behind the sitters, who sit 0.16 m
+                # behind the placeholder with their knees clear of the back in front.
+                obj.add("MeshRenderer", **box((width, SEAT_HEIGHT, 0.55), colour, center=(0, SEAT_HEIGHT / 2, 0)))
                 obj.add("BoxCollider", **collider((width, 1.1, 0.55), center=(0, 0.55, 0)))
+                back = obj.child(Obj("Back", (0, SEAT_HEIGHT, -0.215)))
+                back.add("MeshRenderer", **box((width, 1.1 - SEAT_HEIGHT, 0.12), colour,
+                                               center=(0, (1.1 - SEAT_HEIGHT) / 2, 0)))
                 # The back of the seat, which the brace ray of the row behind looks for; tall
                 # enough to meet a seated head.
                 obj.child(Obj("BraceTarget", layer="BraceTarget")

@@ -52,12 +52,13 @@ SKIN = ["Bip001 Neck", "Bip001 Head", "Hand"]
 # Poses of the animator states, keyed by state name ("Machine.*" names every state of a
 # machine; an exact name wins). Rotations are Euler degrees relative to the bone at rest,
 # positions replace the bone's own; a pose of several keys cycles over a pass of its state.
-# Seated: the pelvis sits on the cushion (0.45 m) against the back, thighs forward, shins down.
+# Seated: the pelvis sits on the cushion (0.45 m) against the back, thighs forward, shins
+# down; the knees stay clear of the back of the seat in front.
 SEATED = {"rotations": {"Bip001 L Thigh": [-90, 0, -3], "Bip001 R Thigh": [-90, 0, 3],
                         "Bip001 L Calf": [90, 0, 0], "Bip001 R Calf": [90, 0, 0],
                         "Bip001 L UpperArm": [-20, 0, 5], "Bip001 R UpperArm": [-20, 0, -5],
                         "Bip001 L Forearm": [-55, 0, 0], "Bip001 R Forearm": [-55, 0, 0]},
-          "positions": {"Bip001 Pelvis": [0, 0.5, -0.12]}}
+          "positions": {"Bip001 Pelvis": [0, 0.5, -0.16]}}
 # Braced: seated, bent over the knees with the head down, the hands down the shins.
 BRACED = {"rotations": dict(SEATED["rotations"], **{
     "Bip001 Spine": [35, 0, 0], "Bip001 Spine1": [20, 0, 0], "Bip001 Spine2": [15, 0, 0],

@@ -26,8 +26,9 @@ enum class AnimatorCullingMode {
 };
 
 // The state machine of one animated object, playing a controller read from the assets.
-// It advances in the frame's Animation phase, after the per-frame steps and routines, so
-// parameters set there are seen by the same frame's update. Switched off, it keeps its
+// It advances in the frame's Animation phase, after the per-frame steps, routines and
+// navigation agents, so parameters set there are seen by the same frame's update and its
+// root-motion hooks see where the agents have walked this frame. Switched off, it keeps its
 // state, time and parameters and moves nothing.
 //
 // In scene files: {"type": "Animator", "controller": "Animation/Door"}.

@@ -175,9 +175,11 @@ void BonePoser::LateUpdate() {
     if (!poses_ || !animator || !animator->controller()) return;
     auto poseOf = [&](const AnimatorStateInfo& s) {
         if (s.state < 0) return -1;
+        if (s.state == lastState_) return lastPose_;
         auto it = poseOfState_.find(s.state);
         if (it == poseOfState_.end()) it = poseOfState_.emplace(s.state, poses_->Find(s.fullPath())).first;
-        return it->second;
+        lastState_ = s.state;
+        return lastPose_ = it->second;
     };
     // A held pose has no time; a cycle runs through its keys once a pass.
     auto timeIn = [&](int pose, const AnimatorStateInfo& s) {

@@ -78,6 +78,7 @@ private:
     Handle<Animator> animator_;
     std::vector<Bone> bones_;  // as poses_->bones
     std::map<int, int> poseOfState_;  // by the base layer's state index
+    int lastState_ = -1, lastPose_ = -1;  // the last one asked for
     // What was written last: from pose, to pose, blend, times.
     int shownFrom_ = -2, shownTo_ = -2;
     float shownBlend_ = -1, shownFromTime_ = -1, shownToTime_ = -1;

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonNumber.h"
+
 namespace engine {
 namespace {
 
@@ -34,8 +36,9 @@ void CheckKeys(const Json& j, const std::string& context, std::initializer_list<
 }
 
 float Number(const Json& j, const std::string& context, std::string_view key) {
-    if (!j.is_number()) Fail(context, Quoted(key) + " must be a number");
-    return j.get<float>();
+    auto v = JsonNumber<float>(j);
+    if (!v) Fail(context, Quoted(key) + (j.is_number() ? " is out of range" : " must be a number"));
+    return *v;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -91,8 +94,9 @@ private:
             const Json& d = j["default"];
             if (p.type == Type::Float) p.defaultFloat = Number(d, context, "default");
             else if (p.type == Type::Int) {
-                if (!d.is_number_integer()) Fail(context, "'default' must be a whole number");
-                p.defaultInt = d.get<int>();
+                auto v = d.is_number_integer() ? JsonNumber<int>(d) : std::nullopt;
+                if (!v) Fail(context, "'default' must be a whole number within the int range");
+                p.defaultInt = *v;
             } else if (p.type == Type::Bool) {
                 if (!d.is_boolean()) Fail(context, "'default' must be true or false");
                 p.defaultBool = d.get<bool>();
@@ -180,7 +184,7 @@ private:
     MotionSource Motion(const Json& j, const std::string& context, std::string_view key) {
         MotionSource m;
         if (j.is_number()) {
-            m.constant = j.get<float>();
+            m.constant = Number(j, context, key);
             return m;
         }
         if (!j.is_string()) Fail(context, Quoted(key) + " must be a number or the name of a float parameter");

@@ -1,6 +1,7 @@
 #pragma once
 #include <coroutine>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -12,6 +13,9 @@ class Transform;
 class World;
 class Collider;
 struct Collision;
+namespace detail {
+struct ComponentSteps;
+}
 
 // Base of every behaviour attached to a game object.
 //
@@ -42,10 +46,10 @@ public:
     void StopCoroutine(RoutineId id);
     void StopAllCoroutines();
 
-    // Physics notifications (sent by the physics layer to both objects).
+    // Physics notifications (sent by the physics layer to both objects). Stays go only
+    // to components whose type overrides OnTriggerStay.
     virtual void OnTriggerEnter(Collider&) {}
-    // The base stay notes that it is not overridden, so the physics layer stops sending it.
-    virtual void OnTriggerStay(Collider&) { hearsTriggerStay_ = false; }
+    virtual void OnTriggerStay(Collider&) {}
     bool hearsTriggerStay() const { return hearsTriggerStay_; }
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -60,14 +64,19 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    // The base steps note that they are not overridden, so the frame loop skips them.
-    virtual void Update() { hasUpdate_ = false; }
-    virtual void LateUpdate() { hasLateUpdate_ = false; }
     virtual void OnDestroy() {}
 
 private:
     friend class GameObject;
     friend class World;
+    friend struct detail::ComponentSteps;
+
+    // The per-frame steps. A derived class overrides them (with any access) but cannot
+    // reach these defaults, so a step that means to call its base's step and would get
+    // the default instead (Mid::Update() where Mid has none) does not compile. The frame
+    // loop runs only the steps a component's type overrides.
+    virtual void Update() {}
+    virtual void LateUpdate() {}
 
     GameObject* gameObject_ = nullptr;
     World* world_ = nullptr;
@@ -83,4 +92,38 @@ private:
     bool hearsTriggerStay_ = true;
 };
 
+namespace detail {
+
+// Which of the optional steps a component type overrides, read from the type when a
+// component is made (AddComponent<T>, the registry's factories). Naming a step through
+// the type finds Component's default only when no class on the way overrides it; an
+// override this friend of Component may not name is one too.
+struct ComponentSteps {
+    template <class T>
+    static constexpr bool HasUpdate() {
+        if constexpr (requires { &T::Update; })
+            return !std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>;
+        return true;
+    }
+    template <class T>
+    static constexpr bool HasLateUpdate() {
+        if constexpr (requires { &T::LateUpdate; })
+            return !std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>;
+        return true;
+    }
+    template <class T>
+    static constexpr bool HearsTriggerStay() {
+        if constexpr (requires { &T::OnTriggerStay; })
+            return !std::is_same_v<decltype(&T::OnTriggerStay), decltype(&Component::OnTriggerStay)>;
+        return true;
+    }
+    template <class T>
+    static void Note(Component& c) {
+        c.hasUpdate_ = HasUpdate<T>();
+        c.hasLateUpdate_ = HasLateUpdate<T>();
+        c.hearsTriggerStay_ = HearsTriggerStay<T>();
+    }
+};
+
+}  // namespace detail
 }  // namespace engine

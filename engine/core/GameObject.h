@@ -40,11 +40,12 @@ public:
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        detail::ComponentSteps::Note<T>(*c);
         T* raw = c.get();
         Attach(std::move(c));
         return raw;
     }
-    // Adds an already made component (the component registry's factories use it).
+    // Adds an already made component (what the component registry's factories make).
     Component* AddComponent(std::unique_ptr<Component> c) {
         Component* raw = c.get();
         Attach(std::move(c));

@@ -19,7 +19,12 @@ bool ReadFloats(const Json& j, float* out, std::size_t min, std::size_t max, Loa
             ctx.Error("expected numbers");
             return false;
         }
-        out[i] = j[i].get<float>();
+        auto v = JsonNumber<float>(j[i]);
+        if (!v) {
+            ctx.Error("number " + j[i].dump() + " is out of range");
+            return false;
+        }
+        out[i] = *v;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -52,9 +53,14 @@ struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M>>> {
             else if (j.is_number()) out = j.get<double>() != 0;
             else ctx.Error("expected a bool");
         } else {
-            if (j.is_number()) out = j.get<M>();
-            else if (j.is_boolean()) out = M(j.get<bool>());
-            else ctx.Error("expected a number");
+            if (j.is_number()) {
+                if (auto v = JsonNumber<M>(j)) out = *v;
+                else ctx.Error("number " + j.dump() + " is out of range");
+            } else if (j.is_boolean()) {
+                out = M(j.get<bool>());
+            } else {
+                ctx.Error("expected a number");
+            }
         }
     }
     static Json Write(const M& v) { return v; }
@@ -64,7 +70,8 @@ struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M>>> {
 template <class M>
 struct FieldCodec<M, std::enable_if_t<std::is_enum_v<M>>> {
     static void Read(const Json& j, M& out, LoadContext& ctx) {
-        if (j.is_number_integer()) out = M(j.get<int>());
+        auto v = j.is_number_integer() ? JsonNumber<int>(j) : std::nullopt;
+        if (v) out = M(*v);
         else ctx.Error("expected an enumeration value (integer)");
     }
     static Json Write(const M& v) { return int(v); }
@@ -238,7 +245,11 @@ public:
         t.name = name;
         t.type = std::type_index(typeid(T));
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            t.make = [] { return std::unique_ptr<Component>(new T()); };
+            t.make = [] {
+                auto c = std::unique_ptr<Component>(new T());
+                detail::ComponentSteps::Note<T>(*c);
+                return c;
+            };
         if constexpr (HasReflect<T>::value) {
             FieldList<T> list(t.fields);
             T::Reflect(list);

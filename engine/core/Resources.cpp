@@ -41,7 +41,17 @@ struct TemplateCache {
     explicit TemplateCache(World&) {}
     std::map<std::string, Handle<GameObject>, std::less<>> byPath;
     std::map<std::string, bool, std::less<>> failed;
+    std::vector<std::string> building;  // the templates being built, outermost first
 };
+
+// Templates of ours nest two or three deep; each level costs the builder's recursion.
+constexpr std::size_t kMaxTemplateDepth = 8;
+
+std::string Chain(const std::vector<std::string>& building, std::string_view last) {
+    std::string out;
+    for (auto& b : building) out += b + " -> ";
+    return out + std::string(last);
+}
 
 }  // namespace
 
@@ -91,25 +101,37 @@ std::vector<TextResource> Resources::LoadAllTexts(std::string_view folder) {
     return out;
 }
 
-GameObject* Resources::LoadTemplate(std::string_view path) {
+GameObject* Resources::LoadTemplate(std::string_view path, std::string* why) {
     World& world = World::Current();
     auto& cache = world.Service<TemplateCache>();
     if (auto it = cache.byPath.find(path); it != cache.byPath.end() && it->second) return it->second.get();
-    if (cache.failed.count(path)) return nullptr;
-    nlohmann::json doc;
-    std::string error;
-    if (!SceneFile::ReadJson(std::string(path), doc, error)) {
-        Debug::LogError("object template " + error);
-        cache.failed[std::string(path)] = true;
+    auto fail = [&](std::string reason, bool lasting) -> GameObject* {
+        if (lasting) cache.failed[std::string(path)] = true;
+        if (why)
+            *why = std::move(reason);
+        else
+            Debug::LogError(reason);
+        return nullptr;
+    };
+    if (cache.failed.count(path)) {  // told once, when it failed
+        if (why) *why = "no template '" + std::string(path) + "' (it did not load)";
         return nullptr;
     }
+    if (std::find(cache.building.begin(), cache.building.end(), path) != cache.building.end())
+        return fail("template '" + std::string(path) + "' contains itself: " + Chain(cache.building, path), false);
+    if (cache.building.size() >= kMaxTemplateDepth)
+        return fail("templates nested more than " + std::to_string(kMaxTemplateDepth) +
+                        " deep: " + Chain(cache.building, path), false);
+    nlohmann::json doc;
+    std::string error;
+    if (!SceneFile::ReadJson(std::string(path), doc, error)) return fail("object template " + error, true);
+    cache.building.emplace_back(path);
     auto result = SceneFile::Build(doc, std::string(path), nullptr, world.TemplateStore());
+    cache.building.pop_back();
     if (result.roots.size() != 1) {
-        Debug::LogError("object template " + std::string(path) + ": expected one top-level object, found " +
-                        std::to_string(result.roots.size()));
         for (auto* r : result.roots) world.Destroy(r);
-        cache.failed[std::string(path)] = true;
-        return nullptr;
+        return fail("object template " + std::string(path) + ": expected one top-level object, found " +
+                        std::to_string(result.roots.size()), true);
     }
     cache.byPath[std::string(path)] = Handle<GameObject>(result.roots[0]);
     return result.roots[0];

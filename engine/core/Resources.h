@@ -31,8 +31,11 @@ public:
     // Every text resource below a folder (recursively), sorted by path.
     static std::vector<TextResource> LoadAllTexts(std::string_view folder);
     // An object template ("Prefabs/X" -> assets/Prefabs/X.json), loaded once and kept
-    // inactive in the world's template store; null (and one log line) when absent or bad.
-    static GameObject* LoadTemplate(std::string_view path);
+    // inactive in the world's template store; null (and one log line) when absent or bad,
+    // or when it is asked for while it is being built (a template that contains itself,
+    // directly or through others) or templates nest too deep. With `why`, the reason
+    // goes there instead of the log.
+    static GameObject* LoadTemplate(std::string_view path, std::string* why = nullptr);
     // Clones a template; with a parent the clone takes the parent's world placement.
     static GameObject* Instantiate(std::string_view templatePath, GameObject* parent = nullptr);
 };

@@ -278,9 +278,11 @@ void World::RegisterComponent(Component* c) {
     c->slot_ = components_.size();
     components_.push_back(c);
     ++componentCountLive_;
-    c->stepSlot_ = steppers_.size();
-    steppers_.push_back(c);
-    ++steppersLive_;
+    if (c->hasUpdate_ || c->hasLateUpdate_) {
+        c->stepSlot_ = steppers_.size();
+        steppers_.push_back(c);
+        ++steppersLive_;
+    }
     if (!c->gameObject_->activeInHierarchy_) return;  // creation step waits for activation
     if (batchDepth_ > 0)
         awakeBatch_.push_back(c);
@@ -441,6 +443,9 @@ void World::Step(double deltaTime) {
     phase_ = FramePhase::Routines;
     RunRoutines();
 
+    phase_ = FramePhase::Navigation;
+    RunSystems(FramePhase::Navigation);
+
     phase_ = FramePhase::Animation;
     RunSystems(FramePhase::Animation);
 
@@ -451,7 +456,6 @@ void World::Step(double deltaTime) {
         if (c->hasLateUpdate_ && c->started_ && c->enabled_ && !c->destroyRequested_ &&
             c->gameObject_->activeInHierarchy_)
             Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
-        if (steppers_[i] == c && !c->hasUpdate_ && !c->hasLateUpdate_) DropStepper(c);
     }
 
     phase_ = FramePhase::PostLate;

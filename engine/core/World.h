@@ -24,6 +24,8 @@ enum class FramePhase {
     Start,      // start steps
     Update,     // per-frame steps
     Routines,   // timed-routine resumptions
+    Navigation, // system: agents move (before the animators, whose root-motion hooks
+                // read where the agents have put their objects this frame)
     Animation,  // system: animator updates, root motion
     LateUpdate, // after-frame steps
     PostLate,   // system: audio, render snapshot
@@ -140,6 +142,7 @@ public:
 
     // Internal to the engine (scene loader, templates).
     void SetScene(GameObject* go, Scene* scene);
+    void DestroyImmediate(GameObject* go) { DestroyNow(go); }  // a build taken back
     GameObject* CreateDetached(std::string name);  // parented under the hidden template store
     Transform* TemplateStore() { return &templateRoot_->transform(); }
 
@@ -199,7 +202,7 @@ private:
     std::unordered_map<const GameObject*, std::size_t> objectIndex_;
     std::vector<Component*> components_;  // creation order; null where destroyed
     std::size_t componentCountLive_ = 0;
-    // The components whose Update or LateUpdate may be overridden, in creation order, null
+    // The components whose type overrides Update or LateUpdate, in creation order, null
     // where gone: the frame loop walks these instead of every component of the cabin.
     std::vector<Component*> steppers_;
     std::size_t steppersLive_ = 0;

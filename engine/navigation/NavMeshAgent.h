@@ -9,9 +9,9 @@ namespace engine {
 // mesh (at the nearest point); disabling it takes it off and drops its path. The
 // settings are read every frame, so they can change at any time.
 //
-// Each frame the navigation system (in the Animation phase) moves the agent along its
-// path, steering round other agents and obstacles; a velocity set during the frame
-// replaces the steering for that frame. Paths are computed at once, so a path is never
+// Each frame the navigation system (in the Navigation phase, before the animators)
+// moves the agent along its path, steering round other agents and obstacles; a velocity
+// set during the frame replaces the steering for that frame. Paths are computed at once, so a path is never
 // pending outside a call. Code that moves the object moves the agent: up to a metre it
 // slides over the mesh, farther it is a Warp (off the mesh: the agent leaves it).
 class NavMeshAgent : public NavigationMember<NavMeshAgent> {

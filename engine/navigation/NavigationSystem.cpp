@@ -37,7 +37,7 @@ CrowdBodyParams BodyOf(const NavMeshAgent& a) { return {a.radius, a.height, a.sp
 }  // namespace
 
 NavigationSystem::NavigationSystem(World& world) : world_(world) {
-    systemId_ = world.AddSystem(FramePhase::Animation, [this] { Update(float(world_.time().deltaTime)); });
+    systemId_ = world.AddSystem(FramePhase::Navigation, [this] { Update(float(world_.time().deltaTime)); });
 }
 
 NavigationSystem::~NavigationSystem() {

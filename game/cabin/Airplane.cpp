@@ -48,14 +48,20 @@ bool Airplane::Build(const std::string& source) {
         return false;
     }
     // The reader's validation refuses these; a definition made any other way must not
-    // turn a reversed set into a huge allocation either.
+    // turn a reversed or absurd set into a huge allocation or an endless loop either.
     std::size_t rows = 0;
     const auto& sets = CabinDefinition::SeatRowSets(*aircraftDefinitionType);
     for (std::size_t i = 0; i < sets.size(); ++i) {
         const auto& set = sets[i];
-        if (!set || set->ToRow < set->FromRow) {
+        constexpr int last = Schemas::SeatRowSetType::MaxRowNumber;
+        std::string fault = !set                        ? "missing"
+                            : set->ToRow < set->FromRow ? "ToRow is below FromRow"
+                            : set->FromRow < 0 || set->ToRow > last
+                                ? "row numbers outside 0.." + std::to_string(last)
+                                : "";
+        if (!fault.empty()) {
             engine::Debug::LogError(source + ": /AircraftDefinition/SeatRowSets/SeatRowSet[" + std::to_string(i + 1) +
-                                    "]: " + (set ? "ToRow is below FromRow" : "missing"));
+                                    "]: " + fault);
             return false;
         }
         rows += std::size_t(set->ToRow - set->FromRow) + 1;

@@ -85,16 +85,18 @@ void MobileMenuManager::OnDestroy() {
 // which card to show.
 void MobileMenuManager::EndFinishedMissions() {
     backToLevel = -1;
+    engine::GameObject* loggerObject = world().Find("Logger");
     if (engine::GameObject* editor = MissionHolders::Find(MissionHolders::EditorScenario)) {
         backToLevel = LevelTable::LevelEditor;
         world().Destroy(editor);
-    } else if (engine::GameObject* loggerObject = world().Find("Logger")) {
+    } else if (loggerObject) {
         if (auto* logger = loggerObject->GetComponent<DunmereLogger>()) {
             int level = logger->levelNum;
             backToLevel = level < LevelTable::GeneratedMission && logger->isCompleted ? level + 1 : level;
         }
-        world().Destroy(loggerObject);
     }
+    // An editor mission's logger ends here too: every finished level's logger does.
+    if (loggerObject) world().Destroy(loggerObject);
     // A generator editor that outlived its missions would otherwise keep handing its
     // scenario to every later generated mission.
     if (engine::GameObject* generatorEditor = MissionHolders::Find(MissionHolders::GeneratorEditor))

@@ -18,6 +18,9 @@ struct SeatRowConfigurationType {
 };
 
 struct SeatRowSetType {
+    // Cabins have a few dozen rows; a number far beyond that would have the cabin
+    // builder make millions of rows (or, near the int limit, never finish counting).
+    static constexpr int MaxRowNumber = 999;
     int FromRow = 0;
     int ToRow = 0;  // included
     SeatClassType SeatClass = SeatClassType::Economy;

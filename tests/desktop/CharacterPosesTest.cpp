@@ -1,14 +1,17 @@
 #include "tests/desktop/WindowTest.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 namespace {
@@ -64,6 +67,47 @@ TEST_F(CharacterPosesTest, SeatedAndBracedPeopleSitLowerThanStandingOnes) {
     Picture braced = Show("Posture.KeepBracePosition");
     EXPECT_LT(Band(braced, heightAt(1.2f), heightAt(1.05f)), Band(Show("Seated.IdleSeated"), heightAt(1.2f), heightAt(1.05f)))
         << "braced heads lower still";
+}
+
+// A seated row in the cabin, seen from the aisle beside it: the passengers show on their
+// seats instead of inside them.
+using CharacterPosesCabinTest = WindowTest;
+
+TEST_F(CharacterPosesCabinTest, ASeatedRowShowsItsPassengers) {
+    ASSERT_TRUE(world.scenes().LoadScene("AirbusA320"));
+    world.Step(0.02);
+    // The mission's interface starts black until its level fades in; only the cabin matters here.
+    for (ui::Canvas* c : world.FindObjectsOfType<ui::Canvas>()) c->gameObject().SetActive(false);
+    GameObject* aisleSeat = world.Find("PlaneAndPlaceholders/C10");
+    ASSERT_TRUE(aisleSeat);
+    Vector3 row = aisleSeat->transform().position();
+    GameObject* eye = world.CreateGameObject("RowCamera");
+    eye->SetTag("MainCamera");
+    // From the aisle, across the row.
+    eye->transform().SetPositionAndRotation({0.45f, 1.25f, row.z + 0.1f}, Quaternion::LookRotation({-1, -0.3f, 0}));
+    eye->AddComponent<Camera>()->fieldOfView = 60;
+    Picture empty = Run(3);
+    const char* looks[] = {"PassengerFemaleHigh", "PassengerMaleHigh", "PassengerChildHigh"};
+    const char* seats[] = {"A10", "B10", "C10"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* seat = world.Find(std::string("PlaneAndPlaceholders/") + seats[i]);
+        GameObject* p = Resources::Instantiate(std::string("Prefabs/Characters/") + looks[i]);
+        ASSERT_TRUE(seat && p);
+        p->transform().SetPositionAndRotation(seat->transform().position(), seat->transform().rotation());
+        p->GetComponent<Animator>()->Play("Seated.IdleSeated", 0, 0.0f);
+    }
+    Picture seated = Run(3);
+    if (const char* dir = std::getenv("CABINDRILL_SHOTS")) {
+        std::string error;
+        session->SaveScreenshot(std::string(dir) + "/seated-row.png", error);
+    }
+    int changed = 0;
+    for (int y = 0; y < seated.height; ++y)
+        for (int x = 0; x < seated.width; ++x) {
+            Color a = empty.At(x, y), b = seated.At(x, y);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.15f) ++changed;
+        }
+    EXPECT_GT(changed, seated.width * seated.height / 40) << "three passengers in a good part of the view";
 }
 
 }  // namespace

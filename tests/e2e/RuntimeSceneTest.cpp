@@ -2,6 +2,7 @@
 // in 20 ms frames. The scenario clock starts at 10:00:00; frame n shows 10:00:00 + n x 20 ms.
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/OxygenMask.h"
+#include "game/common/Utils.h"
 #include "game/effects/CrewPersonalizationManager.h"
 #include "game/effects/FireSource.h"
 #include "game/effects/SmokeSource.h"
@@ -122,6 +124,16 @@ TEST_F(RuntimeSceneTest, SetUpNamesParentsAndSeatsEveryone) {
     EXPECT_FALSE(sm->evacuationIsOnWater);
 }
 
+// The player looks from a seated eye, below a standing one.
+TEST_F(RuntimeSceneTest, ThePlayersViewFromTheSeatIsASeatedEye) {
+    Until(5);
+    ASSERT_TRUE(user->gameObject().GetComponent<engine::Animator>()->GetCurrentAnimatorStateInfo(0).IsName(
+        "Seated.IdleSeated"));
+    float eye = sm->userCamera->transform().position().y - user->transform().position().y;
+    EXPECT_GT(eye, 1.1f);
+    EXPECT_LT(eye, 1.3f) << "a standing eye is 1.67 m up";
+}
+
 // The set-up runs in the start steps of frame 1, so the people it makes take their first
 // step on frame 2; events due at 10:00:01 come due on frame 50.
 TEST_F(RuntimeSceneTest, EventsOfOneTimeStampArriveOnConsecutiveFrames) {
@@ -231,6 +243,45 @@ TEST_F(RuntimeSceneTest, RewindRebuildsTheHazardsAndTheTracksCatchUpOneEventPerF
     EXPECT_FLOAT_EQ(rebuilt->density, 0.8f);
     EXPECT_EQ(rebuilt->size, Vector3(2, 2, 2));
     EXPECT_EQ(rebuilt->transform().localPosition(), Vector3(0, 1, 7));
+}
+
+}  // namespace
+
+namespace {
+
+// The behaviours on the test scene: Carol (8D) braces against the seat back of row 7, then
+// leaves her row and walks to door 1L.
+TEST_F(RuntimeSceneTest, APassengerBracesOnTheSeatAheadThenWalksToTheDoor) {
+    Person* carol = Named("Carol");
+    ASSERT_TRUE(carol);
+    Until(5);
+    auto ask = [&](const std::string& name, const std::string& target = "") {
+        auto r = std::make_shared<Schemas::PersonBehaviorType>();
+        r->Name = name;
+        if (!target.empty()) r->Target = target;
+        carol->SetTrackBehavior(r);
+        engine::Handle<QuorvinBehavior> h(carol->mainBehavior.get());
+        for (int i = 0; i < 1500 && h && !h->completed; ++i) Frame();
+        return h && h->completed;
+    };
+    auto* animator = carol->gameObject().GetComponent<engine::Animator>();
+    engine::Transform* head =
+        carol->transform().Find("Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip001 Spine2/Bip001 Neck/Bip001 Head");
+    ASSERT_TRUE(head);
+    float seatedHeadZ = head->position().z;
+    ASSERT_TRUE(ask("Brace"));
+    float distance = animator->GetFloat("BraceDistance");
+    // From the seated head to row 7's seat back (from z 5.345), less the passenger's 0.02.
+    EXPECT_NEAR(distance, 5.345f - seatedHeadZ - 0.02f, 0.005f);
+    EXPECT_TRUE(carol->isBracing);
+    ASSERT_TRUE(ask("Unbrace"));
+    ASSERT_TRUE(ask("StandUp"));
+    ASSERT_TRUE(ask("StepOnAisle"));
+    ASSERT_TRUE(ask("MoveOnAisle", "1L"));
+    EXPECT_LT(Utils::FloorDistance(carol->transform().position(), Vector3(0, 0, 10.95f)), 0.75f);
+    Frame();
+    Frame();
+    EXPECT_EQ(carol->MainBehaviorName(), "Idle");
 }
 
 }  // namespace

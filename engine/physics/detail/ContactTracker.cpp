@@ -25,7 +25,7 @@ void Notify(GameObject* target, F&& call) {
         if (Component* c = components[i].get(); c && !c->destroyRequested()) call(*c);
 }
 
-// A stay, to the object's components that may hear it.
+// A stay, to the object's components whose type hears stays.
 void Stay(GameObject* target, StayHearers& hearers, Collider& other) {
     if (!target || target->destroyRequested() || !target->activeInHierarchy()) return;
     if (hearers.revision != target->componentsRevision()) {
@@ -34,15 +34,12 @@ void Stay(GameObject* target, StayHearers& hearers, Collider& other) {
         for (auto& c : target->components())
             if (c->hearsTriggerStay()) hearers.list.push_back(c.get());
     }
-    bool deaf = false;
     // By index: the list is rebuilt only at the next stay after the components change.
     for (std::size_t i = 0; i < hearers.list.size(); ++i) {
         Component* c = hearers.list[i];
         if (c->destroyRequested()) continue;
         c->OnTriggerStay(other);
-        deaf = deaf || !c->hearsTriggerStay();
     }
-    if (deaf) std::erase_if(hearers.list, [](Component* c) { return !c->hearsTriggerStay(); });
 }
 
 template <class F>

@@ -46,8 +46,8 @@ void RegisterAircraftDefinitionBindings(Registry& r) {
         .Wrapped("CentralSeatBlock", "SeatIdentifiers", &SeatRowConfigurationType::CentralSeatBlock, P::Optional)
         .Wrapped("RightSeatBlock", "SeatIdentifiers", &SeatRowConfigurationType::RightSeatBlock, P::Optional);
     r.Add<SeatRowSetType>(doc, "SeatRowSetType")
-        .Member("FromRow", &SeatRowSetType::FromRow, P::Plain)
-        .Member("ToRow", &SeatRowSetType::ToRow, P::Plain)
+        .Member("FromRow", &SeatRowSetType::FromRow, P::Plain, RowNumber)
+        .Member("ToRow", &SeatRowSetType::ToRow, P::Plain, RowNumber)
         .Member("SeatClass", &SeatRowSetType::SeatClass, P::Plain)
         .Member("SeatRowConfiguration", &SeatRowSetType::SeatRowConfiguration, P::Required)
         .Check(RowsAscend);
@@ -59,7 +59,7 @@ void RegisterAircraftDefinitionBindings(Registry& r) {
     r.Add<OverwingExitType>(doc, "OverwingExitType")
         .Member("DoorName", &OverwingExitType::DoorName, P::Required)
         .Member("SlideName", &OverwingExitType::SlideName, P::Optional)
-        .Member("Row", &OverwingExitType::Row, P::Plain)
+        .Member("Row", &OverwingExitType::Row, P::Plain, RowNumber)
         .Member("Side", &OverwingExitType::Side, P::Plain);
 
     r.Add<AircraftDefinitionType>(doc, "AircraftDefinitionType")

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/scenario/AircraftDefinitionType.h"
 #include "game/scenario/binding/TypeBinding.h"
 
 // Limits shared by several tables.
@@ -22,6 +23,12 @@ inline std::string NonNegative(const double& v) {
 
 inline std::string NonNegativeCount(const int& v) {
     return v < 0 ? "is negative (" + std::to_string(v) + ")" : std::string();
+}
+
+inline std::string RowNumber(const int& v) {
+    if (v < 0 || v > SeatRowSetType::MaxRowNumber)
+        return "is outside 0.." + std::to_string(SeatRowSetType::MaxRowNumber) + " (" + std::to_string(v) + ")";
+    return {};
 }
 
 }  // namespace Schemas::binding

@@ -7,6 +7,26 @@ namespace {
 
 class TriggerTest : public PhysicsTest {};
 
+// A stay that runs its base's first, where the base hears no stays of its own.
+class Quiet : public Component {};
+class StaysThroughItsBase : public Quiet {
+public:
+    int stays = 0;
+    void OnTriggerStay(Collider& other) override {
+        Quiet::OnTriggerStay(other);
+        ++stays;
+    }
+};
+
+TEST_F(TriggerTest, AStayThatCallsTheDefaultFirstKeepsHearingStays) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    Make("Mover", {0.8f, 0, 0}, Body::Kinematic);
+    auto* ears = zone->gameObject().AddComponent<StaysThroughItsBase>();
+    Frames(6);
+    EXPECT_EQ(ears->stays, Heard(zone).stays);
+    EXPECT_GE(ears->stays, 3);
+}
+
 TEST_F(TriggerTest, KinematicBoxMovedByCodeEntersStaysAndExits) {
     auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
     auto* mover = Make("Mover", {5, 0, 0}, Body::Kinematic);

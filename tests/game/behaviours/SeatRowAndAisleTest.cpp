@@ -118,6 +118,32 @@ TEST_F(SeatRowAndAisleTest, AnAisleSeatPassengerStepsOutAndWalksToItsNearestExit
     EXPECT_FALSE(p->gameObject().GetComponent<engine::NavMeshAgent>()->enabled());
 }
 
+TEST_F(SeatRowAndAisleTest, TheCrouchedWalkStaysLowUntilTheLastMetre) {
+    sm->noAnimDistance = 100.0f;  // animated all the way
+    Passenger* p = At("C05");
+    StepOut(*p);
+    auto* walk = static_cast<MoveOnAisleBehavior*>(Ask(*p, "MoveOnAisleBentDown", "1L"));
+    engine::Handle<QuorvinBehavior> h(walk);
+    auto* animator = p->gameObject().GetComponent<engine::Animator>();
+    auto* agent = p->gameObject().GetComponent<engine::NavMeshAgent>();
+    Vector3 place = world.Find("1L")->transform().FindDirectChild("AislePlace")->position();
+    bool crouchedFar = false, uprightNear = true;
+    float fastest = 0.0f;
+    for (int i = 0; i < 3000 && h && !walk->completed; ++i) {
+        Frames(1);
+        if (!h || walk->completed) break;
+        float d = Utils::FloorDistance(p->transform().position(), place);
+        fastest = std::max(fastest, agent->speed);
+        if (d > 2.0f && animator->GetCurrentAnimatorStateInfo(0).IsName("WalkBentDown")) crouchedFar = crouchedFar || p->isBentDown;
+        if (d < 0.9f) uprightNear = uprightNear && !p->isBentDown && !animator->GetBool("BentDown");
+    }
+    ASSERT_TRUE(h && walk->completed);
+    EXPECT_TRUE(crouchedFar);
+    EXPECT_TRUE(uprightNear);
+    EXPECT_LE(fastest, 1.5f);
+    EXPECT_FALSE(animator->GetBool("BentDown"));
+}
+
 TEST_F(SeatRowAndAisleTest, TheRearWalkerQueuesBehindTheSlowerOneAhead) {
     Passenger* front = At("C08");
     Passenger* rear = At("C09");

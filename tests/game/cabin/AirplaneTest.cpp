@@ -200,19 +200,27 @@ TEST_F(CabinFixture, ClosestSeatSkipsSeatsWithoutAPlaceholder) {
 
 TEST(AirplaneTest, AMissingOrBadDefinitionLeavesAnEmptyCabinThatAnswersNothing) {
     TempAssets assets;
-    assets.Write("XML/AircraftDefinitions/EmbraerERJ145.xml",
-                 R"(<AircraftDefinition xmlns="http://schemas.cabindrill.example/AircraftDefinition.xsd">
+    auto definition = [&](const char* model, const char* fromRow, const char* toRow) {
+        assets.Write(std::string("XML/AircraftDefinitions/") + model + ".xml",
+                     std::string(R"(<AircraftDefinition xmlns="http://schemas.cabindrill.example/AircraftDefinition.xsd">
   <CabinLength>15</CabinLength><CabinWidth>2</CabinWidth><CabinHeight>2</CabinHeight>
   <MainGearHeight>1</MainGearHeight><MainGearDistanceFromFront>10</MainGearDistanceFromFront>
-  <SeatRowSets><SeatRowSet><FromRow>9</FromRow><ToRow>2</ToRow><SeatClass>Economy</SeatClass>
+  <SeatRowSets><SeatRowSet><FromRow>)") + fromRow + "</FromRow><ToRow>" + toRow + R"(</ToRow><SeatClass>Economy</SeatClass>
     <SeatRowConfiguration><LeftSeatBlock><SeatIdentifiers><SeatColumn>A</SeatColumn></SeatIdentifiers></LeftSeatBlock></SeatRowConfiguration>
   </SeatRowSet></SeatRowSets></AircraftDefinition>)");
+    };
+    definition("EmbraerERJ145", "9", "2");
+    // Near the int limit the row loop never ended.
+    definition("Boeing777300ER", "1", "2147483647");
     struct Case {
         AircraftModelType model;
         const char* logged;
     } cases[] = {
         {AircraftModelType::AirbusA320, "Missing aircraft definition for: AirbusA320"},
         {AircraftModelType::EmbraerERJ145, "XML/AircraftDefinitions/EmbraerERJ145"},
+        {AircraftModelType::Boeing777300ER,
+         "XML/AircraftDefinitions/Boeing777300ER: /AircraftDefinition/SeatRowSets/SeatRowSet[1]/ToRow: is outside "
+         "0..999 (2147483647)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);

@@ -10,6 +10,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/generator/BrimlowEditorScenario.h"
+#include "game/generator/BrimlowRandom.h"
+#include "game/generator/BrimlowUI.h"
 #include "game/interface/MobileMenuManager.h"
 #include "game/services/DunmereLogger.h"
 #include "tests/game/interface/ShellTestSupport.h"
@@ -258,6 +261,47 @@ TEST_F(MenuTest, ATapStartsAnOpenLevelThroughTheHeldLoad) {
     EXPECT_TRUE(world.Find("StandIn"));
     EXPECT_EQ(publisher->log().Count("ShowTreasureChestAd"), 1u);
     EXPECT_EQ(world.scenes().loadRequests().back(), "DM00_Tutorial_A320");
+}
+
+// The objects that keep a generated mission's scenario end with the menu's creation: the
+// level editor's holder (the menu then shows the editor's card) and a generator editor
+// that outlived its missions.
+TEST_F(MenuTest, MissionHoldersThatOutlivedTheirMissionsEnd) {
+    for (const char* name : {"EditorHolder", "GeneratorEditor", "Logger"}) {
+        GameObject* go = world.CreateGameObject(name);
+        world.DontDestroyOnLoad(go);
+    }
+    world.Find("EditorHolder")->AddComponent<BrimlowEditorScenario>();
+    world.Find("GeneratorEditor")->AddComponent<BrimlowUI>();
+    world.Find("Logger")->AddComponent<DunmereLogger>()->levelNum = 8;
+    world.scenes().LoadScene("DM_Menu_Mobile");
+    Frames(2);
+    EXPECT_EQ(Menu().backToLevel, 8);
+    EXPECT_EQ(OpenPage(), "Levels");
+    EXPECT_FALSE(world.Find("EditorHolder"));
+    EXPECT_FALSE(world.Find("GeneratorEditor"));
+    EXPECT_FALSE(world.Find("Logger"));
+}
+
+TEST_F(MenuTest, AGeneratedMissionCreatesOneGeneratorBeforeItsSceneLoads) {
+    std::filesystem::create_directories(assets.root() / "Prefabs");
+    std::filesystem::copy_file(realAssets / "Prefabs/BrimlowRandom.json", assets.root() / "Prefabs/BrimlowRandom.json");
+    StandInLevel("AirbusA320");
+    Settings::SetString("LV6BestScoreWings", "Bronze");
+    StartGame();
+    LevelsOn(7);
+    EXPECT_TRUE(Shown(Card(7) + "/Unlocked"));
+    Tap(Centre(Card(7)));
+    Seconds(1);
+    ASSERT_EQ(OpenPage(), "Loading");
+    EXPECT_EQ(world.FindObjectsOfType<BrimlowRandom>().size(), 1u);
+    EXPECT_EQ(world.Find("GUI/Loading/Base/LevelDescriptionText")->GetComponent<ui::Text>()->text,
+              "自动生成新的疏散任务。。。");
+    for (int k = 0; k <= 6; ++k) EXPECT_FALSE(Shown("GUI/Loading/Base/Here" + std::to_string(k)));
+    Menu().ContinueToScene();
+    Seconds(1);
+    EXPECT_EQ(ActiveScene(), "AirbusA320");
+    EXPECT_EQ(world.FindObjectsOfType<BrimlowRandom>().size(), 1u) << "the generator outlives the menu";
 }
 
 }  // namespace
