@@ -111,7 +111,7 @@ def behaviour_states():
 # --- leaving the aircraft: exit passages, the slide and the jump
 
 EXIT_PARAMETERS = [("ExitOnRaft", "trigger"), ("Jump", "trigger"), ("RaiseAfterSliding", "trigger"),
-                   ("JumpDown", "trigger")]
+                   ("JumpDown", "trigger"), ("Desperate", "bool")]
 
 
 def exit_states():
@@ -124,12 +124,14 @@ def exit_states():
         state("Exit.RaiseAfterSliding", 1, [t(IDLE, exit_time=1, duration=0.2)]),
         # Off the sill or the wing edge; physics carries the fall.
         state("Exit.JumpDown", 1.2, [t(IDLE, exit_time=1, duration=0.2)], motion={"forward": 1.0}),
+        # Looking back at the aircraft, for as long as the bool holds.
+        state("Exit.Desperate", 3, [t(IDLE, ["!Desperate"], duration=0.3)], loop=True),
     ]
 
 
 EXIT_INTO = {
     IDLE: [t("Exit.ExitOnRaft", ["ExitOnRaft"], duration=0.2), t("Exit.Jump", ["Jump"], duration=0.2),
-           t("Exit.JumpDown", ["JumpDown"], duration=0.2)],
+           t("Exit.JumpDown", ["JumpDown"], duration=0.2), t("Exit.Desperate", ["Desperate"], duration=0.3)],
 }
 
 

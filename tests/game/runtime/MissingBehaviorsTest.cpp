@@ -8,12 +8,11 @@ namespace {
 // The atomic behaviours that have no class yet. Each prints "MISSING BEHAVIOR: " and its
 // name when asked for. The list may only shrink: take a name out when its class comes.
 const std::vector<std::string> kWithoutClass = {
-    "DesperatelyLookAtPlane",
     "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
     "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest",
     "OpenOverwingDoor", "SeatOnRaft",
     "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
-    "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
+    "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
     "MoveToWingSlide", "MoveToWingJumpPlace", "DropLuggage",
     "TakeLuggage", "TrySeatingOnRaft", "TryTakingLifeVest", "BlockExit", "DunmereManageFlowOnExit",
     "ManageFlowOnExit", "ShowSeat", "StandBack", "WelcomeOnBoard"};
