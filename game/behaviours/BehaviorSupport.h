@@ -9,6 +9,7 @@
 
 namespace engine {
 class Animator;
+class AudioSource;
 class GameObject;
 class Transform;
 }  // namespace engine
@@ -72,6 +73,15 @@ bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::
 // the body by d ("Direction" 0), Facing (within 5 degrees) only sets "Direction" to 0.
 enum class Turn { OnSpot, AtOnce, Facing };
 Turn TurnBy(engine::Animator* animator, engine::Transform& body, float d);
+
+// --- gesture sounds
+
+// The source of a gesture sound, its clip set (loop off, not yet playing): the person's own,
+// or, when it has none and the player is within 5 m, a positional one added for the gesture
+// (`added` true); null when the gesture is silent.
+engine::AudioSource* GestureSound(engine::GameObject& self, std::string_view clip, float volume, bool& added);
+// Gives the source back: an added one is removed, the person's own gets volume 1.
+void EndGestureSound(engine::AudioSource* source, bool added);
 
 // --- the cabin
 

@@ -9,13 +9,10 @@ namespace {
 // name when asked for. The list may only shrink: take a name out when its class comes.
 const std::vector<std::string> kWithoutClass = {
     "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
-    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest",
+    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings",
     "OpenOverwingDoor", "SeatOnRaft",
-    "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
     "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
-    "MoveToWingSlide", "MoveToWingJumpPlace", "DropLuggage",
-    "TakeLuggage", "TrySeatingOnRaft", "TryTakingLifeVest", "BlockExit", "DunmereManageFlowOnExit",
-    "ManageFlowOnExit", "ShowSeat", "StandBack", "WelcomeOnBoard"};
+    "MoveToWingSlide", "MoveToWingJumpPlace", "TrySeatingOnRaft"};
 
 TEST(MissingBehaviorsTest, EveryAtomicNameWithoutClassSaysSo) {
     RuntimeWorld w;
