@@ -108,6 +108,33 @@ def behaviour_states():
     return states
 
 
+# --- leaving the aircraft: exit passages, the slide and the jump
+
+EXIT_PARAMETERS = [("ExitOnRaft", "trigger"), ("Jump", "trigger"), ("RaiseAfterSliding", "trigger"),
+                   ("JumpDown", "trigger"), ("Desperate", "bool")]
+
+
+def exit_states():
+    return [
+        # Carries the body from the sill through the doorway.
+        state("Exit.ExitOnRaft", 1.5, [t(IDLE, exit_time=1, duration=0.2)], motion={"forward": 1.0}),
+        # Onto the slide; the behaviour lowers the body and slides it down from 0.8 on.
+        state("Exit.Jump", 1, [t("Exit.Sliding", exit_time=1)], motion={"forward": 0.8}),
+        state("Exit.Sliding", 1, [t("Exit.RaiseAfterSliding", ["RaiseAfterSliding"], duration=0.2)], loop=True),
+        state("Exit.RaiseAfterSliding", 1, [t(IDLE, exit_time=1, duration=0.2)]),
+        # Off the sill or the wing edge; physics carries the fall.
+        state("Exit.JumpDown", 1.2, [t(IDLE, exit_time=1, duration=0.2)], motion={"forward": 1.0}),
+        # Looking back at the aircraft, for as long as the bool holds.
+        state("Exit.Desperate", 3, [t(IDLE, ["!Desperate"], duration=0.3)], loop=True),
+    ]
+
+
+EXIT_INTO = {
+    IDLE: [t("Exit.ExitOnRaft", ["ExitOnRaft"], duration=0.2), t("Exit.Jump", ["Jump"], duration=0.2),
+           t("Exit.JumpDown", ["JumpDown"], duration=0.2), t("Exit.Desperate", ["Desperate"], duration=0.3)],
+}
+
+
 # Transitions added to the home idles, tried before their own.
 INTO = {
     SEATED: [
@@ -209,16 +236,16 @@ def luggage_states():
 
 
 def all_states():
-    return behaviour_states() + equipment_states() + crew_states() + luggage_states()
+    return behaviour_states() + equipment_states() + crew_states() + luggage_states() + exit_states()
 
 
 def all_parameters():
-    return PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS + LUGGAGE_PARAMETERS
+    return PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS + LUGGAGE_PARAMETERS + EXIT_PARAMETERS
 
 
 def all_into():
     out = {k: list(v) for k, v in INTO.items()}
-    for table in (EQUIPMENT_INTO, CREW_INTO, LUGGAGE_INTO):
+    for table in (EQUIPMENT_INTO, CREW_INTO, LUGGAGE_INTO, EXIT_INTO):
         for k, v in table.items():
             out[k] = out.get(k, []) + v
     return out

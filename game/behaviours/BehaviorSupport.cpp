@@ -12,6 +12,7 @@
 #include "game/common/Utils.h"
 #include "game/interface/SubtitleManager.h"
 #include "game/services/DunmereLogger.h"
+#include "game/runtime/Person.h"
 #include "game/runtime/SimulationManagerForMG.h"
 #include "game/runtime/SimulationManager.h"
 #include "game/runtime/UserControls.h"
@@ -56,15 +57,19 @@ float SignedAngleTo(const engine::Transform& body, engine::Vector3 goal) {
 bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::Vector3 goal) {
     if (animator && animator->isActiveAndEnabled() && (InState(*animator, "TurnOnSpot") || !Settled(*animator)))
         return false;
-    float d = SignedAngleTo(body, goal);
+    return TurnBy(animator, body, SignedAngleTo(body, goal)) != Turn::OnSpot;
+}
+
+Turn TurnBy(engine::Animator* animator, engine::Transform& body, float d) {
     bool animated = animator && animator->isActiveAndEnabled();
     if (std::abs(d) > 40.0f && animated) {
         animator->SetFloat("Direction", d);
-        return false;
+        return Turn::OnSpot;
     }
     if (animated) animator->SetFloat("Direction", 0.0f);
-    if (std::abs(d) > 5.0f) body.Rotate(engine::Vector3::up(), d, engine::Space::World);
-    return true;
+    if (std::abs(d) <= 5.0f) return Turn::Facing;
+    body.Rotate(engine::Vector3::up(), d, engine::Space::World);
+    return Turn::AtOnce;
 }
 
 engine::AudioSource* GestureSound(engine::GameObject& self, std::string_view clip, float volume, bool& added) {
@@ -94,6 +99,12 @@ void EndGestureSound(engine::AudioSource* source, bool added) {
 engine::Vector3 CabinFront(engine::Vector3 from) {
     engine::GameObject* front = engine::World::Current().Find("AircraftFront");
     return front && front->transform().position().z < from.z ? engine::Vector3(0, 0, -1) : engine::Vector3(0, 0, 1);
+}
+
+void LeaveBy(Person* person, const std::string& exit) {
+    if (!person) return;
+    person->chosenExit = exit;
+    person->currentAisles.clear();
 }
 
 bool InGeneratedMission() {

@@ -68,6 +68,12 @@ float SignedAngleTo(const engine::Transform& body, engine::Vector3 goal);
 // (after an instant turn too). Without an animator every turn is instant.
 bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::Vector3 goal);
 
+// The turn itself by a signed angle d (degrees, positive to the right), for behaviours that
+// wait on the turn-on-spot state themselves: OnSpot sets "Direction" to d, AtOnce rotates
+// the body by d ("Direction" 0), Facing (within 5 degrees) only sets "Direction" to 0.
+enum class Turn { OnSpot, AtOnce, Facing };
+Turn TurnBy(engine::Animator* animator, engine::Transform& body, float d);
+
 // --- gesture sounds
 
 // The source of a gesture sound, its clip set (loop off, not yet playing): the person's own,
@@ -82,6 +88,8 @@ void EndGestureSound(engine::AudioSource* source, bool added);
 // The unit vector along the cabin's long axis toward its front ("AircraftFront"), seen from
 // `from`; +z when the scene has no front marker.
 engine::Vector3 CabinFront(engine::Vector3 from);
+// The person sets out through `exit`: its chosen exit, and it no longer stands in any aisle.
+void LeaveBy(Person* person, const std::string& exit);
 // The running scenario manager plays a generated or editor mission.
 bool InGeneratedMission();
 // Everybody with a collider inside the sphere learns the person's unusable exits.

@@ -15,33 +15,20 @@
 #include "game/common/Utils.h"
 #include "game/runtime/UserControls.h"
 #include "game/runtime/UserPassenger.h"
+#include "tests/support/A320CabinTest.h"
 #include "tests/support/CabinEvacuation.h"
 
 namespace {
 
 using engine::Vector3;
 
-class SeatRowAndAisleTest : public ::testing::Test {
+class SeatRowAndAisleTest : public A320CabinTest {
 protected:
     void SetUp() override {
-        engine::Settings::DeleteAll();
-        ASSERT_TRUE(world.scenes().LoadScene("EvacuationAirbusA320"));
-        Frames(60);
-        sm = SimulationManager::simulationManagerInstance.get();
-        ASSERT_TRUE(sm && sm->airplane);
+        A320CabinTest::SetUp();
+        if (HasFatalFailure()) return;
         user = sm->userPassenger.get();
         ASSERT_TRUE(user);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(0.02);
-    }
-    // The passenger seated at the placeholder ("C07").
-    Passenger* At(const std::string& placeholder) {
-        for (auto& h : sm->passengers)
-            if (Passenger* p = h.get(); p && p->currentSeat && p->currentSeat->gameObject &&
-                                        p->currentSeat->gameObject->name() == placeholder)
-                return p;
-        return nullptr;
     }
     QuorvinBehavior* Ask(Person& p, const std::string& name, const std::string& target = "") {
         auto r = std::make_shared<Schemas::PersonBehaviorType>();
@@ -81,8 +68,6 @@ protected:
         Frames(2);
     }
 
-    engine::World world{1};
-    SimulationManager* sm = nullptr;
     UserPassenger* user = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "game/cabin/Airplane.h"
 #include "game/cabin/Aisle.h"
+#include "game/cabin/Door.h"
 #include "game/common/Utils.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/SimulationManagerForMG.h"
@@ -225,6 +226,40 @@ TEST_F(ReplanningTest, ADoorThatStaysShutBecomesUnusableAndTheCrewBlocksIt) {
     EXPECT_EQ(c->unusableExits, Names{"2R"});
     EXPECT_EQ(c->MainBehaviorName(), "ReachAndBlockExit");
     EXPECT_EQ(c->MainBehaviorTarget(), "2R");
+}
+
+TEST_F(ReplanningTest, TheCrewSentToAssistWaitsForTheDoorToBeOpenableAndBlocksOneThatStaysShut) {
+    Door* door = w.world.CreateGameObject("2R")->AddComponent<Door>();
+    door->isFloorLevel = true;
+    CrewMember* c = w.AddPerson<CrewMember>("Crew");
+    w.Step();
+    c->SetTrackBehavior(RuntimeWorld::Request("ReachAndAssistOnExit", "2R"));
+    bool waited = false;
+    for (int i = 0; i < 300 && c->MainBehaviorName() != "ReachAndBlockExit"; ++i) {
+        w.Step();
+        waited = waited || c->CurrentLeafName() == "Wait";
+        // At the exit at once (a stand-in for the walk).
+        if (c->CurrentLeafName() == "MoveOnAisle" && c->mainBehavior && c->mainBehavior->subBehavior)
+            c->mainBehavior->subBehavior->completed = true;
+        ASSERT_FALSE(door->opening) << "a door that may not be opened stays shut";
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(c->MainBehaviorName(), "ReachAndBlockExit");
+    EXPECT_EQ(c->unusableExits, Names{"2R"});
+
+    Door* openable = w.world.CreateGameObject("1R")->AddComponent<Door>();
+    openable->isFloorLevel = true;
+    CrewMember* other = w.AddPerson<CrewMember>("Other");
+    w.Step();
+    openable->openable = true;
+    other->SetTrackBehavior(RuntimeWorld::Request("ReachAndAssistOnExit", "1R"));
+    for (int i = 0; i < 20 && !openable->opening; ++i) {
+        w.Step();
+        EXPECT_NE(other->CurrentLeafName(), "Wait");
+        if (other->CurrentLeafName() == "MoveOnAisle" && other->mainBehavior && other->mainBehavior->subBehavior)
+            other->mainBehavior->subBehavior->completed = true;
+    }
+    EXPECT_TRUE(openable->opening) << "an openable door is opened without waiting";
 }
 
 TEST_F(ReplanningTest, KnockedOutPeopleAreNotReplannedAgain) {
