@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -21,6 +23,8 @@
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/RuntimeLinks.h"
 #include "game/runtime/SimulationManagerForMG.h"
+#include "game/generator/BrimlowScenarioFiles.h"
+#include "game/scenario/ScenarioDocuments.h"
 #include "game/runtime/UserPassenger.h"
 #include "game/services/DunmereLogger.h"
 #include "tests/game/generator/GeneratorFixture.h"
@@ -322,4 +326,39 @@ TEST(MissionManagerTest, ContactChecksFindTheActingPeopleAndMarkDoorsInTheFireFo
     Door* door = w.world.Find("2R")->GetComponent<Door>();
     EXPECT_TRUE(door->isNearFire);
     EXPECT_FALSE(door->openable);
+}
+
+// A scenario written by the generator editor, read back from its file and played: the
+// editor's object survives into the aircraft scene, whose mission takes its scenario with
+// the cabin filled as the file says, and the run starts.
+TEST(MissionRunTest, AGeneratorEditorFilePlaysItsScenario) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("cabindrill-editor-run-" + std::to_string(::getpid()));
+    MissionWorld w;
+    ASSERT_TRUE(w.world.scenes().LoadScene(BrimlowUI::kSceneName));
+    w.world.Step(0.02);
+    BrimlowUI* editor = BrimlowUI::instance.get();
+    ASSERT_TRUE(editor);
+    editor->scenarioFolder = root / "BRIMLOWScenarios";
+    auto written = Mission(PlaceType::AirportRunway);
+    written->BrimlowInitialData->BrimlowScenarioName = "Drill";
+    written->BrimlowPassengersAndCrew->BrimlowOccupiedSeatsPercentage = 30;
+    ASSERT_EQ(BrimlowScenarioFiles::Save(editor->scenarioFolder, *written), "");
+    editor->ShowMenu(editor->Page("LoadPanel"));
+    ASSERT_TRUE(editor->currentBrimlowScenario);
+    EXPECT_TRUE(DocumentsEqual(*editor->currentBrimlowScenario, *written));
+    const auto chosen = editor->currentBrimlowScenario;
+
+    editor->StartSimulation();
+    w.world.Step(0.02);
+    auto* m = w.world.FindObjectOfType<SimulationManagerForMG>();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->brimlowScenario, chosen);
+    EXPECT_EQ(DunmereLogger::loggerInstance->levelNum, 8);
+    w.UntilStarted(m);
+    EXPECT_GT(m->passengers.size(), 1u);
+    EXPECT_EQ(m->simulationClockSpeed, 1.0f);
+    EXPECT_EQ(w.world.FindObjectsOfType<BrimlowUI>().size(), 1u);
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
