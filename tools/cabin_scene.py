@@ -396,10 +396,17 @@ class Cabin:
                 x0, x1 = self.block_extent(rows[chunk[0]], side)
                 z_front, z_back = self.row_z[chunk[0]] + 0.35, self.row_z[chunk[-1]] - 0.35
                 size = (x1 - x0, 0.45, z_front - z_back)
-                group.child(Obj(name, ((x0 + x1) / 2, 1.85, (z_front + z_back) / 2))
-                            .add("MeshRenderer", **box(size, "bin"))
-                            .add("BoxCollider", **collider(size)))
+                door = group.child(Obj(name, ((x0 + x1) / 2, 1.85, (z_front + z_back) / 2))
+                                   .add("MeshRenderer", **box(size, "bin"))
+                                   .add("BoxCollider", **collider(size)))
+                self.bin_luggage(door)
         return group
+
+    @staticmethod
+    def bin_luggage(door):
+        """The passengers' bag lying in the bin, the door's first child (hidden once taken)."""
+        door.child(Obj("LuggageInBin", (0, -0.05, 0))).add(
+            "MeshRenderer", mesh={"primitive": "Box", "size": [0.4, 0.25, 0.2]}, color="#303848")
 
     def oxygen_masks(self):
         group = Obj("OxygenMasks")
@@ -412,9 +419,18 @@ class Cabin:
                     mask.add("MeshRenderer", **box((0.12, 0.08, 0.12), "mask"))
                     mask.add("Animator", controller="Animation/OxygenMask")
                     mask.add("OxygenMask")
+                    self.mask_model(mask)
                     group.child(mask)
                     self.masks.append(mask)
         return group
+
+    @staticmethod
+    def mask_model(mask):
+        """The movable mask a wearer takes ("OxygenMask/Mask") with the top of its tube."""
+        model = mask.child(Obj("OxygenMask"))
+        cup = model.child(Obj("Mask", (0, -0.1, 0)))
+        cup.add("MeshRenderer", **box((0.1, 0.08, 0.08), "mask"))
+        cup.child(Obj("Top", (0, 0.1, 0)))
 
     # --- exits
 

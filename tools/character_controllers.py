@@ -138,21 +138,108 @@ INTO = {
 }
 
 
+# --- safety equipment: the life vest and the oxygen mask
+
+EQUIPMENT_PARAMETERS = [
+    ("TakeAndWearLifeVest", "trigger"), ("TakeAndWearLifeVestNoHead", "trigger"), ("TryTakingLifeVest", "trigger"),
+    ("InflateLifeVest", "trigger"), ("WearOxygenMask", "trigger"),
+]
+# The mask is pulled on in a chain of links, each straight after the other.
+MASK_CHAIN = ["TakeMask_PRE", "TakeMask_POST", "SlipMask_PRE", "SlipMask_POST", "Tighten_PRE", "Tighten_POST"]
+
+
+def equipment_states():
+    chain = [f"Equipment.{n}" for n in MASK_CHAIN]
+    states = [
+        one_shot("Equipment.TakeAndWearLifeVest", 4, SEATED),
+        one_shot("Equipment.TakeAndWearLifeVestNoHead", 4, SEATED),
+        one_shot("Equipment.TryTakingLifeVest", 3, SEATED),
+        one_shot("Equipment.InflateLifeVestSeated", 2, SEATED),
+        one_shot("Equipment.InflateLifeVestOnSeatBlock", 2, ROW),
+        one_shot("Equipment.InflateLifeVestStanding", 2, IDLE),
+    ]
+    for link, after in zip(chain, chain[1:] + [SEATED]):
+        states.append(state(link, 0.5, [t(after, exit_time=1, duration=0 if after in chain else 0.2)]))
+    return states
+
+
+EQUIPMENT_INTO = {
+    SEATED: [
+        t("Equipment.TakeAndWearLifeVest", ["TakeAndWearLifeVest"], duration=0.2),
+        t("Equipment.TakeAndWearLifeVestNoHead", ["TakeAndWearLifeVestNoHead"], duration=0.2),
+        t("Equipment.TryTakingLifeVest", ["TryTakingLifeVest"], duration=0.2),
+        t("Equipment.InflateLifeVestSeated", ["InflateLifeVest"], duration=0.2),
+        t("Equipment.TakeMask_PRE", ["WearOxygenMask"], duration=0.2),
+    ],
+    ROW: [t("Equipment.InflateLifeVestOnSeatBlock", ["InflateLifeVest"], duration=0.2)],
+    IDLE: [t("Equipment.InflateLifeVestStanding", ["InflateLifeVest"], duration=0.2)],
+}
+
+
+# --- crew at the exits: the blocking and standing-back poses and the waves of the flow
+# managers and the boarding greeting (played directly by the behaviours).
+
+CREW_PARAMETERS = [("StandBack", "bool")]
+
+
+def crew_states():
+    return [
+        state("CrewSpecific.BlockExit", 2, [t(IDLE, ["!BlockedExit"], duration=0.3)], loop=True),
+        state("CrewSpecific.StandBack", 2, [t(IDLE, ["!StandBack"], duration=0.3)], loop=True),
+        state("CrewSpecific.GoLeft", 1.5, [], loop=True),
+        state("CrewSpecific.GoRight", 1.5, [], loop=True),
+        state("CrewSpecific.GoRightSlow", 2.5, [], loop=True),
+    ]
+
+
+CREW_INTO = {
+    IDLE: [t("CrewSpecific.BlockExit", ["BlockedExit"], duration=0.3),
+           t("CrewSpecific.StandBack", ["StandBack"], duration=0.3)],
+}
+
+
+# --- luggage: taken from the bin standing in the aisle
+
+LUGGAGE_PARAMETERS = [("TakeLuggage", "trigger")]
+LUGGAGE_INTO = {IDLE: [t("Luggage.TakeLuggage", ["TakeLuggage"], duration=0.2)]}
+
+
+def luggage_states():
+    return [one_shot("Luggage.TakeLuggage", 2, IDLE)]
+
+
+def all_states():
+    return behaviour_states() + equipment_states() + crew_states() + luggage_states()
+
+
+def all_parameters():
+    return PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS + LUGGAGE_PARAMETERS
+
+
+def all_into():
+    out = {k: list(v) for k, v in INTO.items()}
+    for table in (EQUIPMENT_INTO, CREW_INTO, LUGGAGE_INTO):
+        for k, v in table.items():
+            out[k] = out.get(k, []) + v
+    return out
+
+
 def update(doc):
-    owned = {s["name"] for s in behaviour_states()}
+    into = all_into()
+    owned = {s["name"] for s in all_states()}
     gone = owned | RETIRED
     known = {p["name"] for p in doc["parameters"]}
-    for name, kind in PARAMETERS:
+    for name, kind in all_parameters():
         if name not in known:
             doc["parameters"].append({"name": name, "type": kind})
     layer = doc["layers"][0]
     kept = [s for s in layer["states"] if s["name"] not in gone]
-    added = {json.dumps(x, sort_keys=True) for v in INTO.values() for x in v}
+    added = {json.dumps(x, sort_keys=True) for v in into.values() for x in v}
     for s in kept:
         mine = [x for x in s.get("transitions", []) if x["to"] not in gone and json.dumps(x, sort_keys=True) not in added
 ]
-        s["transitions"] = INTO.get(s["name"], []) + mine
-    layer["states"] = kept + behaviour_states()
+        s["transitions"] = into.get(s["name"], []) + mine
+    layer["states"] = kept + all_states()
     return doc
 
 

@@ -152,6 +152,55 @@ def rig(scale, extra_head=None):
     return root
 
 
+# --- safety equipment carried by every character: the life vest (pouch and vest in the
+# right hand during the gesture, then worn on the upper spine, blend shape 0 deflated at 100
+# down to inflated at 0), the hand's mask place and the hand luggage. The models are hidden
+# until a behaviour shows them.
+
+def find_bone(root, name):
+    if root["name"] == name:
+        return root
+    for c in root.get("children", []):
+        found = find_bone(c, name)
+        if found:
+            return found
+    return None
+
+
+def prop(name, primitive, center, size, colour, scale, blend_shapes=None):
+    """A rigid model at its bone (the worn vest deforms by its blend shapes, not by bones)."""
+    mesh = {"primitive": primitive, "center": r3([c * scale for c in center]), "size": r3([v * scale for v in size])}
+    if blend_shapes:
+        mesh["blendShapes"] = blend_shapes
+        renderer = {"type": "SkinnedMeshRenderer", "mesh": dict(name=name, **mesh), "color": colour,
+                    "blendShapeWeights": [100] * len(blend_shapes)}
+    else:
+        renderer = {"type": "MeshRenderer", "mesh": mesh, "color": colour}
+    return {"name": name, "active": False, "components": [renderer]}
+
+
+def hand_luggage():
+    """The carried bag; its collider comes on in the copy that falls when it is dropped."""
+    size = [0.4, 0.25, 0.2]
+    return {"name": "LuggageHorizontal", "position": [0, -0.3, 0], "active": False, "components": [
+        {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": size}, "color": "#303848"},
+        {"type": "BoxCollider", "enabled": False, "size": size}]}
+
+
+def add_equipment(root, scale):
+    hand = find_bone(root, "Bip001 R Hand")
+    hand.setdefault("children", []).extend([
+        prop("LifeVest_Pouch", "Box", (0, -0.1, 0), (0.12, 0.16, 0.05), "#E8C000", scale),
+        prop("LifeVest", "Box", (0, -0.15, 0), (0.3, 0.3, 0.04), "#F0C800", scale),
+        {"name": "HandMaskPlaceholder", "position": r3([0, -0.12 * scale, 0.04 * scale])},
+        hand_luggage(),
+    ])
+    spine = find_bone(root, "Bip001 Spine2")
+    spine.setdefault("children", []).append(
+        prop("LifeVest", "Box", (0, 0.05, 0.02), (0.44, 0.3, 0.3), "#F0C800", scale, ["Deflated"]))
+    return root
+
+
 def person(name, controller, look, parts, scale, crew=False):
     height = round(1.75 * scale, 3)
     components = [
@@ -166,7 +215,7 @@ def person(name, controller, look, parts, scale, crew=False):
     ]
     # Switched on while the person stands in the aisle without walking.
     components.append({"type": "NavMeshObstacle", "enabled": False, "radius": 0.2, "height": height})
-    return {"name": name, "layer": "Person", "components": components, "children": [rig(scale)] + parts}
+    return {"name": name, "layer": "Person", "components": components, "children": [add_equipment(rig(scale), scale)] + parts}
 
 
 def high_passenger(name, female, child, colours):

@@ -3,7 +3,8 @@
 
     tools/menu_scenes.py [--check]
 
-The start-up scene, the menu (its pages, the nine level cards and their dots) and the
+The start-up scene, the menu (its pages, the nine level cards and their dots), the level
+editor the menu's level 8 opens, and the
 plain pictures the pages use beside the toggles of tools/gui_pictures.py (lock, maps, medals) are generated here so that
 the repeated parts stay alike and readable; --check compares instead of writing and
 fails when a committed file is out of date.
@@ -247,6 +248,67 @@ def start_scene():
             "objects": [{"name": "Starter", "components": [{"type": "DunmereStarterMobile"}]},
                         {"name": "SocialWrapper", "components": [{"type": "SocialWrapper"}]}]}
 
+# ---------------------------------------------------------------- the level editor
+
+EDITOR = "LevelEditorCanvas"
+TOGGLE_BOX = "#24486BFF"
+
+def choice(path, name, caption, x, y, w=240):
+    """A toggle of the editor: a box whose gold mark shows it is on, and its caption."""
+    return obj(name, [rect(x, y, w, 56), image(TOGGLE_BOX),
+                      {"type": "Toggle", "isOn": False, "graphic": f"{path}/{name}/Checkmark"}],
+               [obj("Checkmark", [rect(-w / 2 + 28, 0, 32, 32), image(GOLD, raycast=False)]),
+                obj("Label", [rect(24, 0, w - 64, 56), text(caption, 22, "Left")])])
+
+def editor_panel(name, heading, rows, last=False):
+    """One step of the editor: its heading, its rows of toggles and the way on and back."""
+    path = f"{EDITOR}/{name}/Base"
+    toggles = []
+    for r, (prefix, entries) in enumerate(rows):
+        y = 150 - 90 * r
+        w = 1100 / max(len(entries), 1)
+        for k, (value, caption) in enumerate(entries):
+            toggles.append(choice(path, f"{prefix}{value}Toggle", caption, -550 + w * (k + 0.5), y, int(w) - 16))
+    buttons = [button("BackButton", "返回", -420, -250, 220, 60),
+               button("StartSimulationButton", "开始模拟", 0, -250, 260, 60, color="#27AE60FF"),
+               button("NextButton", "开始" if last else "下一步", 420, -250, 220, 60)]
+    return page(name, [obj("Base", [rect(0, 0, 1200, 620), image(PANEL)],
+                           [label("Heading", heading, 0, 250, 1000, 60, 36, color=GOLD)] + toggles + buttons)])
+
+PLACES = [("AirportRunway", "跑道"), ("AirportOverrunArea", "跑道外冲区"), ("WildField", "野外"), ("River", "河流")]
+PRESETS = [("FireAndSmokeFromHeadToTail", "火与烟：机头至机尾"), ("FireAndSmokeFromTailToHead", "火与烟：机尾至机头"),
+           ("FireAndSmokeFromWingsToHeadAndTail", "火与烟：机翼向两端"), ("SmokeFromHeadToTail", "烟：机头至机尾"),
+           ("SmokeFromTailToHead", "烟：机尾至机头"), ("None", "无")]
+
+def level_editor_scene():
+    panels = [
+        editor_panel("LocationPanel", "地点", [("P", PLACES)]),
+        editor_panel("ComponentPanel", "损坏与起火", [
+            ("D", [("Head", "机头损坏"), ("Tail", "机尾损坏"), ("LeftWing", "左翼损坏"), ("RightWing", "右翼损坏")]),
+            ("F", [("Head", "机头起火"), ("Tail", "机尾起火"), ("LeftEngine", "左发动机起火"),
+                   ("RightEngine", "右发动机起火")])]),
+        editor_panel("DangerPanel", "火与烟", [("S", PRESETS[:3]), ("S", PRESETS[3:])]),
+        editor_panel("UserLocationPanel", "您的座位区域（从机头到机尾）", [("M", [(z, f"区域 {z + 1}") for z in range(6)])]),
+        editor_panel("PassengersAndCrewPanel", "乘客、行李与机组", [
+            ("O", [(0, "乘客 10%"), (1, "乘客 20%"), (2, "乘客 50%")]),
+            ("L", [(0, "带行李 0%"), (1, "带行李 10%"), (2, "带行李 30%")]),
+            ("C", [(0, "机组受伤 100%"), (1, "机组受伤 50%"), (2, "机组受伤 0%")])], last=True),
+    ]
+    loading = page("LoadingPanel", [
+        label("LoadingText", "加载中...", 0, -270, 600, 50, 30),
+        button("TouchToStartButton", "点击开始", 0, -270, 360, 70, color="#27AE60FF", size=30),
+    ])
+    gui = obj(EDITOR, [{"type": "Canvas", "referenceHeight": 720}, stretch(),
+                       {"type": "LevelEditor", "locationMenu": f"{EDITOR}/LocationPanel",
+                        "componentMenu": f"{EDITOR}/ComponentPanel", "dangerMenu": f"{EDITOR}/DangerPanel",
+                        "userLocationMenu": f"{EDITOR}/UserLocationPanel",
+                        "passengersMenu": f"{EDITOR}/PassengersAndCrewPanel", "loadingMenu": f"{EDITOR}/LoadingPanel"}],
+              panels + [loading, obj("FadePanel", [stretch(), image("#000000FF", raycast=False)])])
+    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, 0],
+              "components": [{"type": "Camera", "fieldOfView": 60}]}
+    return {"comment": "The level editor (level 8). Written by tools/menu_scenes.py.",
+            "objects": [camera, gui, {"name": "FadeInOut", "components": [{"type": "FadeInOut"}]}]}
+
 # ---------------------------------------------------------------- the knowledge test
 
 # Question, then its options in letter order; the answer key of the test manager ticks
@@ -438,6 +500,7 @@ def outputs():
         "Scenes/DM_Menu_Mobile.json": (dumps(menu_scene()) + "\n").encode(),
         "Scenes/DM_Test.json": (dumps(test_scene()) + "\n").encode(),
         "Scenes/DM_Debriefing_Mobile.json": (dumps(debriefing_scene()) + "\n").encode(),
+        "Scenes/LevelEditor.json": (dumps(level_editor_scene()) + "\n").encode(),
     }
     files.update(PICTURES)
     return files

@@ -55,6 +55,7 @@ void AudioSource::SetPriority(int p) { priority_ = Mathf::Clamp(p, 0, 256); }
 void AudioSource::SetSpatialBlend(float b) { spatialBlend_ = Mathf::Clamp01(b); }
 void AudioSource::SetMinDistance(float d) { minDistance_ = std::max(d, 0.0f); }
 void AudioSource::SetMaxDistance(float d) { maxDistance_ = std::max(d, 0.0f); }
+void AudioSource::SetSpread(float degrees) { spread_ = Mathf::Clamp(degrees, 0.0f, 360.0f); }
 
 void AudioSource::SetTime(float seconds) {
     float length = clip_ ? clip_->length() : 0.0f;

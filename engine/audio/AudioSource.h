@@ -40,6 +40,8 @@ public:
     void SetMinDistance(float d);
     float maxDistance() const { return maxDistance_; }
     void SetMaxDistance(float d);
+    float spread() const { return spread_; }
+    void SetSpread(float degrees);    // 0..360: how wide a positional sound spreads
 
     // Play position of the main clip in seconds; setting it before Play starts there.
     float time() const { return float(main_.position); }
@@ -70,7 +72,7 @@ public:
     static void Reflect(F& f) {
         f("clip", &AudioSource::clip_)("playOnAwake", &AudioSource::playOnAwake_)("loop", &AudioSource::loop_)(
             "volume", &AudioSource::volume_)("pitch", &AudioSource::pitch_)("priority", &AudioSource::priority_)(
-            "spatialBlend", &AudioSource::spatialBlend_)("minDistance", &AudioSource::minDistance_)(
+            "spatialBlend", &AudioSource::spatialBlend_)("spread", &AudioSource::spread_)("minDistance", &AudioSource::minDistance_)(
             "maxDistance", &AudioSource::maxDistance_);
     }
 
@@ -99,6 +101,7 @@ private:
     float pitch_ = 1.0f;
     int priority_ = 128;
     float spatialBlend_ = 0.0f;
+    float spread_ = 0.0f;
     float minDistance_ = 1.0f;
     float maxDistance_ = 500.0f;
 

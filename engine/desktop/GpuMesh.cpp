@@ -6,12 +6,13 @@ namespace engine {
 
 namespace {
 // Vertex inputs of the scene program.
-enum : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kColor = 7, kParams = 8 };
+// A skinned body reads its bone where the others read their placement.
+enum : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kBone = 3, kColor = 7, kParams = 8 };
 
 void* Offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }
 }  // namespace
 
-GpuMesh::GpuMesh(const MeshGeometry& g) : indexCount_(int(g.indices.size())) {
+GpuMesh::GpuMesh(const MeshGeometry& g) : indexCount_(int(g.indices.size())), skinned_(!g.bones.empty()) {
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -29,9 +30,16 @@ GpuMesh::GpuMesh(const MeshGeometry& g) : indexCount_(int(g.indices.size())) {
     glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(kUv);
     glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(MeshVertex, uv)));
-    for (GLuint i = 0; i < 6; ++i) {
-        glEnableVertexAttribArray(kModel + i);
-        glVertexAttribDivisor(kModel + i, 1);
+    if (skinned_) {
+        glGenBuffers(1, &boneVbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, boneVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.bones.size() * sizeof(float)), g.bones.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(kBone);
+        glVertexAttribPointer(kBone, 1, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+    for (GLuint i = skinned_ ? kColor : kModel; i <= kParams; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
     }
     glBindVertexArray(0);
 }
@@ -39,6 +47,7 @@ GpuMesh::GpuMesh(const MeshGeometry& g) : indexCount_(int(g.indices.size())) {
 GpuMesh::~GpuMesh() {
     glDeleteBuffers(1, &ibo_);
     glDeleteBuffers(1, &vbo_);
+    if (boneVbo_) glDeleteBuffers(1, &boneVbo_);
     glDeleteVertexArrays(1, &vao_);
 }
 
@@ -49,7 +58,7 @@ void GpuMesh::DrawInstances(unsigned instanceBuffer, std::size_t first, std::siz
     // No base instance in 3.3: the instance attributes start at the batch instead.
     const std::size_t base = first * sizeof(MeshInstance);
     const auto stride = GLsizei(sizeof(MeshInstance));
-    for (GLuint c = 0; c < 4; ++c)
+    for (GLuint c = 0; c < 4 && !skinned_; ++c)
         glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, stride,
                               Offset(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
     glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(MeshInstance, color)));

@@ -9,12 +9,14 @@ namespace engine {
 struct MeshInstance {
     float model[16];
     float color[4];
-    // x: 1 unlit (light strips, glowing signs), 0 lit; y: wound overlay amount.
+    // x: 1 unlit (light strips, glowing signs), 0 lit; y: wound overlay amount; z: a
+    // skinned body's first bone in the bone buffer (its placement then goes unused).
     float params[4];
 };
 
 // One shape on the graphics card, drawn many times per call with instance data read
-// from a buffer that the caller fills.
+// from a buffer that the caller fills. A geometry with bones is a skinned body: each
+// vertex follows its bone's matrix from the scene's bone buffer.
 class GpuMesh {
 public:
     explicit GpuMesh(const MeshGeometry& geometry);
@@ -26,8 +28,9 @@ public:
     void DrawInstances(unsigned instanceBuffer, std::size_t first, std::size_t count) const;
 
 private:
-    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, boneVbo_ = 0;
     int indexCount_ = 0;
+    bool skinned_ = false;
 };
 
 }  // namespace engine

@@ -124,4 +124,35 @@ MeshGeometry MakePlane() {
     return g;
 }
 
+MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces) {
+    MeshGeometry body;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const MeshPiece& p = pieces[i];
+        MeshGeometry g;
+        switch (p.shape) {
+            case PrimitiveType::Box: g = MakeBox(); break;
+            case PrimitiveType::Sphere: g = MakeSphere(10, 6); break;
+            case PrimitiveType::Cylinder: g = MakeCylinder(8); break;
+            case PrimitiveType::Capsule: g = MakeCapsule(8, 2); break;
+            case PrimitiveType::Quad: g = MakeQuad(); break;
+            case PrimitiveType::Plane: g = MakePlane(); break;
+            case PrimitiveType::None: continue;
+        }
+        Vector3 unit = Mesh::PrimitiveBounds(p.shape).size();
+        auto ratio = [](float a, float b) { return a > 0 ? b / a : 1.0f; };
+        Vector3 s{ratio(unit.x, p.size.x), ratio(unit.y, p.size.y), ratio(unit.z, p.size.z)};
+        auto base = std::uint32_t(body.vertices.size());
+        for (MeshVertex v : g.vertices) {
+            v.position = Vector3{v.position.x * s.x, v.position.y * s.y, v.position.z * s.z} + p.center;
+            // A stretched surface's normals lean the other way: scaled by the inverse.
+            Vector3 n{s.x != 0 ? v.normal.x / s.x : 0, s.y != 0 ? v.normal.y / s.y : 0, s.z != 0 ? v.normal.z / s.z : 0};
+            v.normal = n.normalized();
+            body.vertices.push_back(v);
+            body.bones.push_back(float(i));
+        }
+        for (std::uint32_t k : g.indices) body.indices.push_back(base + k);
+    }
+    return body;
+}
+
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
@@ -16,6 +17,7 @@ struct MeshVertex {
 struct MeshGeometry {
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;
+    std::vector<float> bones;  // a skinned body's: the piece (and so the bone) of each vertex
 };
 
 // The primitive shapes at the engine's unit sizes: box and sphere 1 m across, capsule
@@ -27,5 +29,8 @@ MeshGeometry MakeCylinder(int slices = 20);
 MeshGeometry MakeCapsule(int slices = 20, int capStacks = 6);
 MeshGeometry MakeQuad();
 MeshGeometry MakePlane();
+// A body's pieces as one mesh, each at its place and size in its bone's space, the
+// round ones with fewer faces: a cabin holds hundreds of people.
+MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces);
 
 }  // namespace engine

@@ -58,38 +58,37 @@ const Mat4& SceneDrawables::WorldMatrix(const Transform& t) {
     return matrices_.emplace(&t, world).first->second;
 }
 
-// Each piece of a body goes where its bone is now.
-void SceneDrawables::AddPieces(SkinnedMeshRenderer& r, const MaterialLook& look) {
+// The whole body in one: its bones' matrices for the graphics card to place each piece by.
+void SceneDrawables::AddBody(SkinnedMeshRenderer& r, const MaterialLook& look) {
     if (look.color.a <= 0.001f) return;
-    const std::vector<MeshPiece>& pieces = r.sharedMesh->pieces();
     const std::vector<Handle<GameObject>>& bones = r.bones();
-    for (std::size_t i = 0; i < pieces.size() && i < bones.size(); ++i) {
-        GameObject* boneObject = bones[i].get();
-        if (!boneObject) continue;
-        const Transform* bone = &boneObject->transform();
-        const MeshPiece& p = pieces[i];
-        Vector3 unit = Mesh::PrimitiveBounds(p.shape).size();
-        auto ratio = [](float a, float b) { return a > 0 ? b / a : 1.0f; };
-        Drawable d;
-        d.shape = p.shape;
-        d.model = WorldMatrix(*bone) * Mat4::Translation(p.center) *
-                  Mat4::Scale({ratio(unit.x, p.size.x), ratio(unit.y, p.size.y), ratio(unit.z, p.size.z)});
-        d.color = look.color;
-        d.unlit = look.unlit;
-        d.blended = look.blended;
-        d.hurt = look.hurt;
-        d.mirrored = d.model.Mirrors();
-        d.center = d.model.TransformPoint(Vector3::zero());
-        Vector3 s = bone->lossyScale();
-        d.radius = 0.5f * Vector3(p.size.x * std::fabs(s.x), p.size.y * std::fabs(s.y), p.size.z * std::fabs(s.z))
-                              .magnitude();
-        drawables_.push_back(d);
+    Drawable d;
+    d.body = r.sharedMesh;
+    d.firstBone = bones_.size() / 16;
+    for (std::size_t i = 0; i < d.body->pieces().size(); ++i) {
+        GameObject* bone = i < bones.size() ? bones[i].get() : nullptr;
+        // A piece without its bone shrinks to nothing.
+        const Mat4 m = bone ? WorldMatrix(bone->transform()) : Mat4::Scale(Vector3::zero());
+        bones_.insert(bones_.end(), m.m, m.m + 16);
     }
+    const Mat4& placed = WorldMatrix(r.transform());
+    d.model = placed;
+    d.color = look.color;
+    d.unlit = look.unlit;
+    d.blended = look.blended;
+    d.hurt = look.hurt;
+    d.mirrored = placed.Mirrors();
+    const Bounds& b = d.body->bounds();
+    d.center = placed.TransformPoint(b.center);
+    Vector3 s = r.transform().lossyScale(), e = b.extents;
+    d.radius = Vector3(e.x * std::fabs(s.x), e.y * std::fabs(s.y), e.z * std::fabs(s.z)).magnitude();
+    drawables_.push_back(std::move(d));
 }
 
 const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
     matrices_.clear();
     drawables_.clear();
+    bones_.clear();
     for (Renderer* r : rw.visibleRenderers()) {
         const Mesh* mesh = nullptr;
         Color own = Color::white();
@@ -100,7 +99,7 @@ const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
             mesh = sr->sharedMesh.get();
             own = sr->color;
             if (mesh && !mesh->pieces().empty()) {
-                AddPieces(*sr, LookOf(r->sharedMaterial().get(), own));
+                AddBody(*sr, LookOf(r->sharedMaterial().get(), own));
                 continue;
             }
         }

@@ -25,6 +25,10 @@ struct Drawable {
     float hurt = 0;         // the wound overlay's share
     Vector3 center;         // of its bounding sphere, for the cameras' culling
     float radius = 0;
+    // A body of pieces, drawn whole with its bones' matrices from `firstBone` on in the
+    // frame's bone list instead of `shape` at `model`.
+    MeshPtr body;
+    std::size_t firstBone = 0;
 };
 
 // How a material looks to this renderer: the first of its colours that the material has
@@ -44,13 +48,16 @@ class SceneDrawables {
 public:
     const std::vector<Drawable>& Collect(const RenderWorld& renderWorld);
     const std::vector<Drawable>& drawables() const { return drawables_; }
+    // The bodies' bone matrices in order, 16 floats each.
+    const std::vector<float>& bones() const { return bones_; }
 
 private:
     const Mat4& WorldMatrix(const Transform& t);
-    void AddPieces(SkinnedMeshRenderer& r, const MaterialLook& look);
+    void AddBody(SkinnedMeshRenderer& r, const MaterialLook& look);
 
     std::unordered_map<const Transform*, Mat4> matrices_;
     std::vector<Drawable> drawables_;
+    std::vector<float> bones_;
 };
 
 }  // namespace engine

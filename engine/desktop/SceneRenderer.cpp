@@ -1,7 +1,9 @@
 #include "engine/desktop/SceneRenderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -38,7 +40,12 @@ MeshGeometry GeometryOf(PrimitiveType t) {
     return {};
 }
 
-int BatchKey(const Drawable& d) { return int(d.shape) * 2 + (d.mirrored ? 1 : 0); }
+// The texture unit of the bodies' bone matrices, clear of the ones the interface uses.
+constexpr int kBoneUnit = 3;
+
+std::pair<int, std::uintptr_t> BatchKey(const Drawable& d) {
+    return {int(d.shape) * 2 + (d.mirrored ? 1 : 0), reinterpret_cast<std::uintptr_t>(d.body.get())};
+}
 }  // namespace
 
 std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
@@ -47,17 +54,46 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
         const std::string header = shaders::Header(shaders::kPointLightVariants[i]);
         r->programs_[i] = GlProgram::Build("mesh", header + shaders::kMeshVertex, header + shaders::kMeshFragment, error);
         if (!r->programs_[i].valid()) return nullptr;
+        const std::string skinned = shaders::Header(shaders::kPointLightVariants[i], true);
+        r->skinnedPrograms_[i] =
+            GlProgram::Build("skinned mesh", skinned + shaders::kMeshVertex, skinned + shaders::kMeshFragment, error);
+        if (!r->skinnedPrograms_[i].valid()) return nullptr;
+        r->skinnedPrograms_[i].Use();
+        glUniform1i(r->skinnedPrograms_[i].Uniform("uBones"), kBoneUnit);
     }
     r->particles_ = std::make_unique<ParticleRenderer>(error);
     if (!r->particles_->valid()) return nullptr;
     for (int t = 1; t < int(r->shapes_.size()); ++t)
         r->shapes_[std::size_t(t)] = std::make_unique<GpuMesh>(GeometryOf(PrimitiveType(t)));
     glGenBuffers(1, &r->instanceBuffer_);
+    glGenBuffers(1, &r->boneBuffer_);
+    glGenTextures(1, &r->boneTexture_);
     return r;
 }
 
 SceneRenderer::~SceneRenderer() {
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+    if (boneBuffer_) glDeleteBuffers(1, &boneBuffer_);
+    if (boneTexture_) glDeleteTextures(1, &boneTexture_);
+}
+
+void SceneRenderer::UploadBones() {
+    const std::vector<float>& bones = drawables_.bones();
+    if (bones.empty()) return;
+    glBindBuffer(GL_TEXTURE_BUFFER, boneBuffer_);
+    glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(bones.size() * sizeof(float)), bones.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0 + kBoneUnit);
+    glBindTexture(GL_TEXTURE_BUFFER, boneTexture_);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, boneBuffer_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+}
+
+const GpuMesh& SceneRenderer::Body(const MeshPtr& mesh) {
+    auto it = bodies_.find(mesh.get());
+    if (it == bodies_.end())
+        it = bodies_.emplace(mesh.get(), Uploaded{mesh, std::make_unique<GpuMesh>(MakeBody(mesh->pieces()))}).first;
+    return *it->second.gpu;
 }
 
 void SceneRenderer::Draw(World& world, int width, int height) {
@@ -74,6 +110,7 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     drawables_.Collect(rw);
+    UploadBones();
     float bias = std::clamp(rw.quality.lodBias, 0.25f, 1.0f);
     particles_->Simulate(world, float(world.time().deltaTime), std::size_t(float(kParticleBudget) * bias));
     stats_.particles = particles_->count();
@@ -94,7 +131,7 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     glDepthMask(GL_TRUE);
 }
 
-const GlProgram& SceneRenderer::UseLights(World& world, const Transform& eye) {
+void SceneRenderer::UseLights(World& world, const Transform& eye) {
     const Vector3 camera = eye.position();
     struct Point {
         float rank;
@@ -154,19 +191,20 @@ const GlProgram& SceneRenderer::UseLights(World& world, const Transform& eye) {
         }
     }
 
-    const GlProgram& program = programs_[variant];
-    program.Use();
-    glUniform3f(program.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
-    glUniform1i(program.Uniform("uDirectionalCount"), directional);
-    if (directional) {
-        glUniform3fv(program.Uniform("uDirectionalDirection"), directional, dirDirection.data());
-        glUniform3fv(program.Uniform("uDirectionalColor"), directional, dirColor.data());
+    variant_ = variant;
+    for (const GlProgram* program : {&programs_[variant], &skinnedPrograms_[variant]}) {
+        program->Use();
+        glUniform3f(program->Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+        glUniform1i(program->Uniform("uDirectionalCount"), directional);
+        if (directional) {
+            glUniform3fv(program->Uniform("uDirectionalDirection"), directional, dirDirection.data());
+            glUniform3fv(program->Uniform("uDirectionalColor"), directional, dirColor.data());
+        }
+        if (slots) {
+            glUniform4fv(program->Uniform("uPointPositionRange"), slots, pointPosition.data());
+            glUniform3fv(program->Uniform("uPointColor"), slots, pointColor.data());
+        }
     }
-    if (slots) {
-        glUniform4fv(program.Uniform("uPointPositionRange"), slots, pointPosition.data());
-        glUniform3fv(program.Uniform("uPointColor"), slots, pointColor.data());
-    }
-    return program;
 }
 
 void SceneRenderer::DrawBatches(std::vector<const Drawable*>& list, Vector3 eye, bool solid) {
@@ -175,7 +213,7 @@ void SceneRenderer::DrawBatches(std::vector<const Drawable*>& list, Vector3 eye,
     if (solid) {
         // Nearest first within each batch: a software rasteriser then skips most hidden pixels.
         std::sort(list.begin(), list.end(), [&](const Drawable* a, const Drawable* b) {
-            int ka = BatchKey(*a), kb = BatchKey(*b);
+            auto ka = BatchKey(*a), kb = BatchKey(*b);
             return ka != kb ? ka < kb : distance(a) < distance(b);
         });
     } else {
@@ -187,19 +225,21 @@ void SceneRenderer::DrawBatches(std::vector<const Drawable*>& list, Vector3 eye,
         MeshInstance& inst = instances_[i];
         std::memcpy(inst.model, d.model.m, sizeof(inst.model));
         inst.color[0] = d.color.r, inst.color[1] = d.color.g, inst.color[2] = d.color.b, inst.color[3] = d.color.a;
-        inst.params[0] = d.unlit ? 1.0f : 0.0f, inst.params[1] = d.hurt, inst.params[2] = 0, inst.params[3] = 0;
+        inst.params[0] = d.unlit ? 1.0f : 0.0f, inst.params[1] = d.hurt, inst.params[2] = float(d.firstBone);
+        inst.params[3] = 0;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(MeshInstance)), instances_.data(),
                  GL_STREAM_DRAW);
-    // Consecutive drawables of one shape and winding go in one call.
+    // Consecutive drawables of one shape (or body) and winding go in one call.
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = start + 1;
         while (end < list.size() && BatchKey(*list[end]) == BatchKey(*list[start])) ++end;
         const Drawable& d = *list[start];
         // The view turns the engine's left-handed space into OpenGL's: front faces wind clockwise.
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);
-        shapes_[std::size_t(d.shape)]->DrawInstances(instanceBuffer_, start, end - start);
+        (d.body ? skinnedPrograms_ : programs_)[variant_].Use();
+        (d.body ? Body(d.body) : *shapes_[std::size_t(d.shape)]).DrawInstances(instanceBuffer_, start, end - start);
         ++stats_.drawCalls;
         start = end;
     }
@@ -226,9 +266,12 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
     for (const Drawable& d : drawables_.drawables())
         if (view.Sees(d.center, d.radius)) (d.blended ? clear : solid).push_back(&d);
 
-    const GlProgram& program = UseLights(world, t);
-    glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, vp.m);
-    fog.Apply(program, eye);
+    UseLights(world, t);
+    for (const GlProgram* program : {&programs_[variant_], &skinnedPrograms_[variant_]}) {
+        program->Use();
+        glUniformMatrix4fv(program->Uniform("uViewProjection"), 1, GL_FALSE, vp.m);
+        fog.Apply(*program, eye);
+    }
     glDisable(GL_BLEND);
     DrawBatches(solid, eye, true);
 
@@ -239,7 +282,6 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
     particles_->Draw(vp, eye, t.right(), t.up(), fog);
     glEnable(GL_CULL_FACE);
 
-    program.Use();
     DrawBatches(clear, eye, false);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -2,6 +2,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/desktop/GlProgram.h"
@@ -18,8 +19,9 @@ class World;
 struct FogUniforms;
 
 // Draws a world through each of its enabled cameras, lowest depth first, each into its
-// viewport: solid shapes in instanced batches per primitive, then the particles, then
-// the see-through shapes farthest first.
+// viewport: solid shapes in instanced batches per primitive (the people of one body in
+// one batch, skinned on the graphics card), then the particles, then the see-through
+// shapes farthest first.
 class SceneRenderer {
 public:
     // Null with the reason in `error` when a program does not build.
@@ -42,10 +44,21 @@ private:
     void DrawCamera(const Camera& camera, World& world, const FogUniforms& fog);
     // Solid ones by batch, nearest first; see-through ones farthest first.
     void DrawBatches(std::vector<const Drawable*>& list, Vector3 eye, bool solid);
-    // Chooses the program for the lights in reach of the camera and sets them.
-    const GlProgram& UseLights(World& world, const Transform& eye);
+    // Chooses the programs for the lights in reach of the camera and sets them.
+    void UseLights(World& world, const Transform& eye);
+    void UploadBones();
+    // A body's mesh on the graphics card, made when first drawn.
+    const GpuMesh& Body(const MeshPtr& mesh);
 
-    std::array<GlProgram, std::size(shaders::kPointLightVariants)> programs_;
+    struct Uploaded {
+        MeshPtr mesh;  // held, so that its address names no other mesh
+        std::unique_ptr<GpuMesh> gpu;
+    };
+
+    std::array<GlProgram, std::size(shaders::kPointLightVariants)> programs_, skinnedPrograms_;
+    std::size_t variant_ = 0;
+    std::unordered_map<const Mesh*, Uploaded> bodies_;
+    unsigned boneBuffer_ = 0, boneTexture_ = 0;
     std::array<std::unique_ptr<GpuMesh>, 7> shapes_;  // by PrimitiveType
     std::unique_ptr<ParticleRenderer> particles_;
     unsigned instanceBuffer_ = 0;

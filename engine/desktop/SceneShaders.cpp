@@ -19,12 +19,20 @@ namespace {
 }  // namespace
 
 // POINT_LIGHTS is defined before these sources: a loop of fixed length unrolls, where a
-// loop to a uniform count costs a software rasteriser dearly on every pixel.
+// loop to a uniform count costs a software rasteriser dearly on every pixel. SKINNED
+// bodies take each vertex's matrix from its bone in uBones, four texels a bone from the
+// instance's first (aParams.z); their bones turn and scale evenly, so the matrix also
+// carries the normals.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#if SKINNED
+layout(location = 3) in float aBone;
+uniform samplerBuffer uBones;
+#else
 layout(location = 3) in mat4 aModel;
+#endif
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aParams;
 uniform mat4 uViewProjection;
@@ -38,9 +46,17 @@ out vec3 vLight;
 out vec4 vColor;
 out vec4 vParams;
 void main() {
-    vec4 world = aModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
+#if SKINNED
+    int b = 4 * (int(aParams.z) + int(aBone));
+    mat4 model = mat4(texelFetch(uBones, b), texelFetch(uBones, b + 1), texelFetch(uBones, b + 2),
+                      texelFetch(uBones, b + 3));
+    vNormal = normalize(mat3(model) * aNormal);
+#else
+    mat4 model = aModel;
     vNormal = normalize(transpose(inverse(mat3(aModel))) * aNormal);
+#endif
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
     // Ambient and directional light change little across a face: lit per vertex.
     vLight = uAmbient;
     for (int i = 0; i < uDirectionalCount; ++i)
@@ -118,8 +134,9 @@ void main() {
 
 #undef CABINDRILL_FOG_GLSL
 
-std::string Header(int pointLights) {
-    return "#version 330 core\n#define POINT_LIGHTS " + std::to_string(pointLights) + "\n";
+std::string Header(int pointLights, bool skinned) {
+    return "#version 330 core\n#define POINT_LIGHTS " + std::to_string(pointLights) + "\n#define SKINNED " +
+           (skinned ? "1" : "0") + "\n";
 }
 
 }  // namespace engine::shaders

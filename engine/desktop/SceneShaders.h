@@ -16,6 +16,6 @@ constexpr int kMaxDirectionalLights = 4;
 constexpr int kPointLightVariants[] = {0, 2, 4, 8};
 constexpr int kMaxPointLights = 8;
 
-std::string Header(int pointLights);
+std::string Header(int pointLights, bool skinned = false);
 
 }  // namespace engine::shaders

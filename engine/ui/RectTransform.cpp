@@ -58,4 +58,10 @@ void RectTransform::Stretch() {
     sizeDelta = {0, 0};
 }
 
+void RectTransform::SetOffsetMin(Vector2 offset) {
+    Vector2 offsetMax = anchoredPosition + Vector2(sizeDelta.x * (1 - pivot.x), sizeDelta.y * (1 - pivot.y));
+    sizeDelta = offsetMax - offset;
+    anchoredPosition = offset + Vector2(sizeDelta.x * pivot.x, sizeDelta.y * pivot.y);
+}
+
 }  // namespace engine::ui

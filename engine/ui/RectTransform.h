@@ -28,6 +28,9 @@ public:
     void SetSize(Vector2 size);
     // Stretches over the whole parent.
     void Stretch();
+    // The lower-left corner's offset from its anchor; setting it keeps the upper-right one.
+    Vector2 offsetMin() const { return anchoredPosition - Vector2(sizeDelta.x * pivot.x, sizeDelta.y * pivot.y); }
+    void SetOffsetMin(Vector2 offset);
 
     // The area of any object in canvas units (its own rectangle, or its parent's when it
     // has none); empty for an object that is not under a canvas.

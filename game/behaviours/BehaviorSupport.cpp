@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -63,6 +65,30 @@ bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::
     if (animated) animator->SetFloat("Direction", 0.0f);
     if (std::abs(d) > 5.0f) body.Rotate(engine::Vector3::up(), d, engine::Space::World);
     return true;
+}
+
+engine::AudioSource* GestureSound(engine::GameObject& self, std::string_view clip, float volume, bool& added) {
+    added = false;
+    engine::AudioSource* source = self.GetComponent<engine::AudioSource>();
+    if (!source) {
+        engine::GameObject* user = self.world().FindWithTag("Player");
+        if (!user || Utils::FloorDistance(user->transform().position(), self.transform().position()) >= 5.0f)
+            return nullptr;
+        source = self.AddComponent<engine::AudioSource>();
+        source->SetSpatialBlend(1.0f);
+        source->SetMaxDistance(15.0f);
+        added = true;
+    }
+    source->SetClip(engine::AudioClip::Load(clip));
+    source->SetLoop(false);
+    source->SetVolume(volume);
+    return source;
+}
+
+void EndGestureSound(engine::AudioSource* source, bool added) {
+    if (!source) return;
+    if (added) source->world().Destroy(source);
+    else source->SetVolume(1.0f);
 }
 
 engine::Vector3 CabinFront(engine::Vector3 from) {

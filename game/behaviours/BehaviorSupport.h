@@ -9,6 +9,7 @@
 
 namespace engine {
 class Animator;
+class AudioSource;
 class GameObject;
 class Transform;
 }  // namespace engine
@@ -66,6 +67,15 @@ float SignedAngleTo(const engine::Transform& body, engine::Vector3 goal);
 // it turns at once ("Direction" 0); within 5 it faces the goal. True when it faces the goal
 // (after an instant turn too). Without an animator every turn is instant.
 bool TurnToHeading(engine::Animator* animator, engine::Transform& body, engine::Vector3 goal);
+
+// --- gesture sounds
+
+// The source of a gesture sound, its clip set (loop off, not yet playing): the person's own,
+// or, when it has none and the player is within 5 m, a positional one added for the gesture
+// (`added` true); null when the gesture is silent.
+engine::AudioSource* GestureSound(engine::GameObject& self, std::string_view clip, float volume, bool& added);
+// Gives the source back: an added one is removed, the person's own gets volume 1.
+void EndGestureSound(engine::AudioSource* source, bool added);
 
 // --- the cabin
 

@@ -24,7 +24,8 @@ void TalkingHuman::Start() {
 }
 
 void TalkingHuman::Update() {
-    if (!head) return;
+    // A face without a mouth shape has nothing to move (and would warn every frame).
+    if (!head || head->blendShapeCount() <= mouthShape_) return;
     if (!talkingAudio || !talkingAudio->isPlaying() || !talkingAudio->clip()) {
         head->SetBlendShapeWeight(mouthShape_, 0.0f);
         return;

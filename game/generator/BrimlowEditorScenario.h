@@ -17,4 +17,7 @@ public:
     int currentCrew = -1;
     bool dHead = false, dTail = false, dLeftWing = false, dRightWing = false;
     bool fHead = false, fTail = false, fLeftEngine = false, fRightEngine = false;
+
+protected:
+    void Start() override;
 };

@@ -11,6 +11,7 @@
 #include "game/effects/PassengerPersonalizationManager.h"
 #include "game/effects/ThreatsManager.h"
 #include "game/interface/FadeInOut.h"
+#include "game/levels/DunmereErrorManager.h"
 #include "game/runtime/RuntimeLinks.h"
 #include "game/runtime/UserControls.h"
 #include "game/runtime/UserPassenger.h"

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "engine/core/Routine.h"
+#include "game/levels/DunmereErrorManager.h"
 #include "game/levels/ErrorCauses.h"
 #include "game/runtime/SimulationManager.h"
 
-class DunmereErrorManager;
 class UserControls;
 
 // The scenario manager of the scripted levels, base of their level scripts: starts the
@@ -33,7 +33,8 @@ public:
     template <class F>
     static void Reflect(F& f) {
         SimulationManager::Reflect(f);
-        f("isNonFearful", &SimulationManagerForDunmere::isNonFearful);
+        f("isNonFearful", &SimulationManagerForDunmere::isNonFearful)(
+            "gameOverManager", &SimulationManagerForDunmere::gameOverManager);
     }
 
 protected:

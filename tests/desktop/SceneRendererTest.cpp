@@ -101,6 +101,42 @@ TEST_F(SceneRendererTest, BodyPiecesFollowTheirBones) {
     EXPECT_TRUE(Dominant(raised(up), 0)) << "raised, it points away from the body";
 }
 
+// People of one body are one instanced draw whatever their number and pieces, each
+// still posed by its own bones: a second person's lowered bone moves only its own body.
+TEST_F(SceneRendererTest, PeopleOfOneBodyShareOneDraw) {
+    auto body = std::make_shared<Mesh>(
+        "Body", PrimitiveType::None, Bounds({0, 1, 0}, {2, 2, 2}), std::vector<std::string>{},
+        std::vector<MeshPiece>{{"Hips", PrimitiveType::Box, {0, 0, 0}, {0.4f, 0.4f, 0.3f}},
+                               {"Head", PrimitiveType::Sphere, {0, 0.1f, 0}, {0.3f, 0.3f, 0.3f}},
+                               {"Leg", PrimitiveType::Capsule, {0, -0.4f, 0}, {0.15f, 0.8f, 0.15f}}});
+    auto person = [&](const char* name, float x) {
+        GameObject* p = Object(name, {x, 0, 0});
+        for (auto [bone, y] : {std::pair{"Hips", 0.9f}, {"Head", 1.5f}, {"Leg", 0.8f}})
+            world.CreateGameObject(bone, &p->transform())->transform().SetLocalPosition({0, y, 0});
+        auto* r = world.CreateGameObject("Body", &p->transform())->AddComponent<SkinnedMeshRenderer>();
+        r->sharedMesh = body;
+        r->material()->SetColor(kRed);
+        return p;
+    };
+    // The heads' places on the screen: to the left and to the right of the middle.
+    auto left = [](const Picture& p) { return p.Mean(0.41f, 0.47f, 0.43f, 0.5f); };
+    auto right = [](const Picture& p) { return p.Mean(0.57f, 0.47f, 0.59f, 0.5f); };
+    Run();
+    const int withoutPeople = session->scene().stats().drawCalls;
+    person("Left", -0.8f);
+    GameObject* other = person("Right", 0.8f);
+    person("Middle", 0);
+    Picture standing = Run();
+    EXPECT_EQ(session->scene().stats().drawCalls, withoutPeople + 1) << "three people of three pieces, one call";
+    EXPECT_TRUE(Dominant(left(standing), 0));
+    EXPECT_TRUE(Dominant(right(standing), 0));
+
+    other->transform().Find("Head")->SetLocalPosition({0, 0.9f, 0});
+    Picture lowered = Run();
+    EXPECT_TRUE(Dominant(left(lowered), 0)) << "the others keep their heads";
+    EXPECT_FALSE(Dominant(right(lowered), 0)) << "its head went down with its bone";
+}
+
 TEST_F(SceneRendererTest, SeeThroughAndUnlitMaterials) {
     Shape("Back", PrimitiveType::Box, {0, 1.5f, 2}, kBlue)->transform().SetLocalScale({3, 3, 0.1f});
     MeshRenderer* glass = Shape("Glass", PrimitiveType::Quad, {0, 1.5f, 0}, {0.9f, 0.1f, 0.1f, 0.5f});

@@ -124,7 +124,7 @@ TEST(GameOverManagerTest, TheButtonsDecideWhatSurvivesAndWhereTheRunGoes) {
         {"Retry", 7, false, true, true, true, "AirbusA320"},
         {"Exit", 7, true, false, true, true, "DM_Menu_Mobile"},
         {"New", 7, false, true, false, true, "AirbusA320"},
-        {"Edit", 8, false, true, true, true, nullptr},  // "LevelEditor": not in this build yet
+        {"Edit", 8, false, true, true, true, "LevelEditor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);

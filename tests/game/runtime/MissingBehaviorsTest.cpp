@@ -10,13 +10,10 @@ namespace {
 const std::vector<std::string> kWithoutClass = {
     "DesperatelyLookAtPlane", "EnterFLDoor", "ExitFLDoorOnRaft",
     "ExitFLDoorOnWings", "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
-    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "InflateLifeVest", "JumpDown", "JumpAndSlide",
+    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings", "JumpDown", "JumpAndSlide",
     "OpenFloorLevelDoor", "OpenOverwingDoor", "SeatOnRaft",
-    "TakeAndWearLifeVest", "TakeAndWearOxygenMask", "WarnLuggager",
     "MoveToSafePlaceOnLand", "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
-    "MoveToWingSlide", "MoveToWingJumpPlace", "DropLuggage",
-    "TakeLuggage", "TrySeatingOnRaft", "TryTakingLifeVest", "BlockExit", "DunmereManageFlowOnExit",
-    "ManageFlowOnExit", "ShowSeat", "StandBack", "WelcomeOnBoard"};
+    "MoveToWingSlide", "MoveToWingJumpPlace", "TrySeatingOnRaft"};
 
 TEST(MissingBehaviorsTest, EveryAtomicNameWithoutClassSaysSo) {
     RuntimeWorld w;

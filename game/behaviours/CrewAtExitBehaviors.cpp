@@ -1,0 +1,405 @@
+#include "game/behaviours/CrewAtExitBehaviors.h"
+
+#include <algorithm>
+
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "game/behaviours/BehaviorSupport.h"
+#include "game/common/Utils.h"
+#include "game/effects/CrewPersonalizationManager.h"
+#include "game/interface/SubtitleManager.h"
+#include "game/runtime/BooleanCondition.h"
+#include "game/runtime/Person.h"
+#include "game/runtime/SimulationManager.h"
+
+CABINDRILL_BEHAVIOR(BlockExitBehavior);
+CABINDRILL_BEHAVIOR(StandBackBehavior);
+CABINDRILL_BEHAVIOR(ShowSeatBehavior);
+CABINDRILL_BEHAVIOR(WelcomeOnBoardBehavior);
+CABINDRILL_BEHAVIOR(ManageFlowOnExitBehavior);
+CABINDRILL_BEHAVIOR(DunmereManageFlowOnExitBehavior);
+
+namespace {
+
+using engine::Quaternion;
+
+// Normalized linear interpolation, the short way round.
+Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    float s = Quaternion::Dot(a, b) < 0.0f ? -1.0f : 1.0f;
+    return Quaternion(a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
+                      a.w + (s * b.w - a.w) * t)
+        .normalized();
+}
+
+float PlayerDistance(const engine::Handle<engine::GameObject>& user, const engine::GameObject& self) {
+    const engine::GameObject* u = user.get();
+    return u ? Utils::FloorDistance(u->transform().position(), self.transform().position()) : 1e9f;
+}
+
+// Widens the crew member as an obstacle and a body; gives the saved capsule radius.
+float Widen(engine::GameObject& self, engine::Handle<engine::NavMeshObstacle>& obstacle,
+            engine::Handle<engine::CapsuleCollider>& capsule, float obstacleRadius, float capsuleRadius) {
+    obstacle = self.GetComponent<engine::NavMeshObstacle>();
+    capsule = self.GetComponent<engine::CapsuleCollider>();
+    if (engine::NavMeshObstacle* o = obstacle.get()) o->radius = obstacleRadius;
+    float original = 0.0f;
+    if (engine::CapsuleCollider* c = capsule.get()) {
+        original = c->radius;
+        c->radius = capsuleRadius;
+    }
+    return original;
+}
+
+void Narrow(engine::Handle<engine::NavMeshObstacle>& obstacle, engine::Handle<engine::CapsuleCollider>& capsule,
+            float originalCapsuleRadius) {
+    if (engine::NavMeshObstacle* o = obstacle.get()) o->radius = 0.2f;
+    if (engine::CapsuleCollider* c = capsule.get()) c->radius = originalCapsuleRadius;
+}
+
+void On(engine::Handle<engine::Animator>& a) {
+    if (a) a->SetEnabled(true);
+}
+
+// The rotation of the exit named `target` turned about the vertical by `degrees`; the
+// current rotation when the scene has no such exit.
+Quaternion FacingFrom(const std::string& target, float degrees, Quaternion fallback) {
+    engine::GameObject* exit = engine::World::Current().Find(target);
+    return exit ? Quaternion::AngleAxis(degrees, engine::Vector3::up()) * exit->transform().rotation() : fallback;
+}
+
+bool Female(const engine::GameObject& self) {
+    const auto* look = self.GetComponent<CrewPersonalizationManager>();
+    return look && look->female;
+}
+
+void ShowSubtitle(const std::string& text) {
+    if (text.empty()) return;
+    if (SubtitleManager* line = SubtitleManager::subtitleManagerInstance.get()) line->StartNewSubtitle(text);
+}
+
+float Dt() { return float(engine::Time::deltaTime()); }
+
+// The crew member's behaviour of that type that still runs, or null.
+template <class B>
+B* Running(Person* crew) {
+    if (!crew) return nullptr;
+    for (B* b : crew->gameObject().GetComponents<B>())
+        if (!b->destroyRequested()) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+// --- BlockExit
+
+void BlockExitBehavior::Start() {
+    completed = false;
+    personAnimator = AnimatorOn(gameObject());
+    locomotion = std::make_unique<QuorvinLocomotion>(personAnimator.get());
+    user = world().FindWithTag("Player");
+    timeFromStart = 0.0f;
+    originalCapsuleRadius = Widen(gameObject(), obstacle, capsule, 0.5f, 0.6f);
+    myAudioSource = gameObject().GetComponent<engine::AudioSource>();
+    if (engine::AudioSource* s = myAudioSource.get()) s->SetClip(nullptr);
+    currentClipPath.clear();
+    initialRotation = transform().rotation();
+    targetRotation = FacingFrom(target, 180.0f, initialRotation);
+    if (InGeneratedMission()) {
+        myPerson = OwnerPerson();
+        if (engine::AudioSource* s = myAudioSource.get())
+            s->SetClip(engine::AudioClip::Load(Female(gameObject()) ? "Sounds/FlightAssistant/BlockedExitFemale"
+                                                                    : "Sounds/FlightAssistant/BlockedExitMale"));
+        if (Person* p = myPerson.get(); p && !p->KnowsUnusable(target)) p->unusableExits.push_back(target);
+    }
+}
+
+void BlockExitBehavior::Update() {
+    engine::Animator* a = personAnimator.get();
+    if (booleanConditionType && BooleanCondition::Evaluate(booleanConditionType, OwnerPerson(), target)) {
+        On(personAnimator);
+        if (a) a->SetBool("BlockedExit", false);
+        Narrow(obstacle, capsule, originalCapsuleRadius);
+        completed = true;
+    }
+    if (timeFromStart < 1.0f) {
+        timeFromStart += Dt();
+        locomotion->Do(0.0f, 0.0f);
+        transform().SetRotation(Nlerp(initialRotation, targetRotation, timeFromStart));
+        if (a && !a->GetBool("BlockedExit")) a->SetBool("BlockedExit", true);
+        return;
+    }
+    float d = PlayerDistance(user, gameObject());
+    float range = NoAnimDistance();
+    if (a) CullAnimator(*a, user.get(), gameObject(), range);
+    Person* p = myPerson.get();
+    if (!p) return;
+    if (engine::AudioSource* s = myAudioSource.get()) {
+        if (s->isPlaying() && d > range && !(a && a->IsInTransition(0))) s->Stop();
+        else if (!s->isPlaying() && d < range) s->Play();  // again each time it ends while the player is near
+    }
+    if (timeFromStart > 2.0f) {
+        PassUnusableExits(*p, transform().position() + engine::Vector3(0, 1, 0), adviceDistance);
+        timeFromStart = 1.0f;
+    } else {
+        timeFromStart += Dt();
+    }
+}
+
+void BlockExitBehavior::PlayClip(const std::string& clipPath, bool loop, const std::string& mySubtitle) {
+    engine::AudioSource* s = myAudioSource.get();
+    if (!s) return;
+    if (clipPath.empty()) {
+        currentClipPath.clear();
+        s->SetLoop(false);  // what plays ends at its own end
+        return;
+    }
+    if (clipPath != currentClipPath || s->loop() != loop) {
+        s->SetClip(engine::AudioClip::Load(clipPath));
+        currentClipPath = clipPath;
+        s->Stop();
+        s->Play();
+        ShowSubtitle(mySubtitle);
+    }
+    s->SetLoop(loop);
+}
+
+void BlockExitBehavior::PlayClip(Person* crew, const std::string& clipPath, bool loop, const std::string& mySubtitle) {
+    if (auto* b = Running<BlockExitBehavior>(crew)) b->PlayClip(clipPath, loop, mySubtitle);
+}
+
+void BlockExitBehavior::SafelyDestroy() {
+    On(personAnimator);
+    if (engine::Animator* a = personAnimator.get()) a->SetBool("BlockedExit", false);
+    if (engine::AudioSource* s = myAudioSource.get()) s->Stop();
+    Narrow(obstacle, capsule, originalCapsuleRadius);
+    QuorvinBehavior::SafelyDestroy();
+}
+
+// --- StandBack
+
+void StandBackBehavior::Start() {
+    completed = false;
+    animator = AnimatorOn(gameObject());
+    locomotion = std::make_unique<QuorvinLocomotion>(animator.get());
+    user = world().FindWithTag("Player");
+    timeFromStart = 0.0f;
+    originalCapsuleRadius = Widen(gameObject(), obstacle, capsule, 0.6f, 0.75f);
+    initialRotation = transform().rotation();
+    targetRotation = FacingFrom(target, 187.0f, initialRotation);
+}
+
+void StandBackBehavior::Update() {
+    engine::Animator* a = animator.get();
+    if (booleanConditionType && BooleanCondition::Evaluate(booleanConditionType, OwnerPerson(), target)) {
+        On(animator);
+        if (a) a->SetBool("StandBack", false);
+        Narrow(obstacle, capsule, originalCapsuleRadius);
+        completed = true;
+    }
+    if (timeFromStart <= 1.0f) {
+        timeFromStart += Dt();
+        locomotion->Do(0.0f, 0.0f);
+        transform().SetRotation(Nlerp(initialRotation, targetRotation, timeFromStart));
+        return;
+    }
+    if (!a) return;
+    if (PlayerDistance(user, gameObject()) > NoAnimDistance() && !a->IsInTransition(0)) {
+        a->SetEnabled(false);
+        return;
+    }
+    a->SetEnabled(true);
+    if (!completed && !a->GetBool("StandBack")) a->SetBool("StandBack", true);
+}
+
+void StandBackBehavior::SafelyDestroy() {
+    On(animator);
+    if (engine::Animator* a = animator.get()) a->SetBool("StandBack", false);
+    Narrow(obstacle, capsule, originalCapsuleRadius);
+    QuorvinBehavior::SafelyDestroy();
+}
+
+// --- ShowSeat and WelcomeOnBoard
+
+namespace {
+// The start of the boarding gestures: in place, slim, looking at the player.
+template <class B>
+void BoardingStart(B& b) {
+    b.completed = false;
+    b.animator = AnimatorOn(b.gameObject());
+    b.locomotion = std::make_unique<QuorvinLocomotion>(b.animator.get());
+    b.user = b.world().FindWithTag("Player");
+    b.timeFromStart = 0.0f;
+    b.originalCapsuleRadius = Widen(b.gameObject(), b.obstacle, b.capsule, 0.2f, 0.25f);
+    b.myPerson = b.OwnerPerson();
+    if (Person* p = b.myPerson.get()) p->lookAtUser = true;
+}
+
+// The first second of the boarding gestures holds `pose`; afterwards the animator is culled.
+template <class B>
+void BoardingStep(B& b, const char* pose) {
+    engine::Animator* a = b.animator.get();
+    if (b.timeFromStart <= 1.0f) {
+        b.locomotion->Do(0.0f, 0.0f);
+        if (a && !InState(*a, pose)) a->Play(std::string("CrewSpecific.") + pose);
+        b.timeFromStart += Dt();
+        return;
+    }
+    if (a) CullAnimator(*a, b.user.get(), b.gameObject(), NoAnimDistance());
+}
+}  // namespace
+
+void ShowSeatBehavior::Start() { BoardingStart(*this); }
+
+void ShowSeatBehavior::Update() { BoardingStep(*this, "Point_Still"); }
+
+namespace {
+template <class B>
+void BoardingEnd(B& b) {
+    On(b.animator);
+    Narrow(b.obstacle, b.capsule, b.originalCapsuleRadius);
+    if (Person* p = b.myPerson.get()) p->lookAtUser = false;
+}
+}  // namespace
+
+void ShowSeatBehavior::SafelyDestroy() {
+    BoardingEnd(*this);
+    QuorvinBehavior::SafelyDestroy();
+}
+
+void WelcomeOnBoardBehavior::Start() {
+    BoardingStart(*this);
+    played = false;
+    myAudioSource = gameObject().GetComponent<engine::AudioSource>();
+    if (engine::AudioSource* s = myAudioSource.get()) {
+        s->SetClip(engine::AudioClip::Load("Sounds/DunmereSounds/Shared/English/FAf_Welcome"));
+        s->SetLoop(false);
+        s->SetPitch(1.0f);
+        s->SetVolume(1.0f);
+        s->SetMinDistance(1.0f);
+    }
+}
+
+void WelcomeOnBoardBehavior::Update() {
+    engine::AudioSource* s = myAudioSource.get();
+    if (s && !played && !s->isPlaying() && PlayerDistance(user, gameObject()) < 1.5f) {
+        s->Play();
+        ShowBehaviorSubtitle("Benvenuto!", "欢迎!");
+        played = true;
+    }
+    BoardingStep(*this, "GoRightSlow");
+}
+
+void WelcomeOnBoardBehavior::SafelyDestroy() {
+    if (engine::AudioSource* s = myAudioSource.get()) s->Stop();
+    BoardingEnd(*this);
+    QuorvinBehavior::SafelyDestroy();
+}
+
+// --- ManageFlowOnExit
+
+void ManageFlowOnExitBehavior::TakePlace() {
+    completed = false;
+    myPerson = OwnerPerson();
+    personAnimator = AnimatorOn(gameObject());
+    locomotion = std::make_unique<QuorvinLocomotion>(personAnimator.get());
+    user = world().FindWithTag("Player");
+    timeFromStart = 0.0f;
+    initialTransform = &gameObject();
+    engine::GameObject* exit = world().Find(target);
+    engine::Transform* place = exit ? exit->transform().Find("CrewPlace") : nullptr;
+    crewPlaceTransform = place ? &place->gameObject() : nullptr;
+    myAudioSource = gameObject().GetComponent<engine::AudioSource>();
+}
+
+void ManageFlowOnExitBehavior::Start() {
+    TakePlace();
+    if (engine::AudioSource* s = myAudioSource.get()) {
+        s->SetClip(engine::AudioClip::Load(Female(gameObject()) ? "Sounds/FlightAssistant/ManageFlowOnExitFemale"
+                                                                : "Sounds/FlightAssistant/ManageFlowOnExitMale"));
+        s->SetLoop(true);
+    }
+}
+
+bool ManageFlowOnExitBehavior::MoveToCrewPlace() {
+    if (timeFromStart > 1.0f) return false;
+    if (engine::GameObject* place = crewPlaceTransform.get()) {
+        // From where the last frame left it, so it is in place early in the second.
+        engine::Vector3 at = transform().position();
+        engine::Vector3 to = place->transform().position();
+        transform().SetPosition(at + (to - at) * timeFromStart);
+        transform().SetRotation(Nlerp(transform().rotation(), place->transform().rotation(), timeFromStart));
+    }
+    timeFromStart += Dt();
+    locomotion->Do(0.0f, 0.0f);
+    return true;
+}
+
+void ManageFlowOnExitBehavior::Update() {
+    if (MoveToCrewPlace()) return;
+    engine::Animator* a = personAnimator.get();
+    engine::AudioSource* s = myAudioSource.get();
+    float d = PlayerDistance(user, gameObject());
+    float range = NoAnimDistance();
+    if (a && a->enabled() && d > range && !a->IsInTransition(0)) {
+        a->SetEnabled(false);
+        if (s) s->Stop();
+    }
+    if (d >= range) return;
+    if (a && !a->enabled()) a->SetEnabled(true);
+    if (s && !s->isPlaying()) s->Play();
+    Person* p = myPerson.get();
+    bool front = p && p->IsFacedTowardsFront();
+    bool left = target.find('L') != std::string::npos, right = target.find('R') != std::string::npos;
+    if (a) a->Play((left && front) || (right && !front) ? "CrewSpecific.GoRight" : "CrewSpecific.GoLeft");
+}
+
+void ManageFlowOnExitBehavior::SafelyDestroy() {
+    On(personAnimator);
+    if (engine::Animator* a = personAnimator.get()) a->Play("Locomotion.Idle");
+    if (engine::AudioSource* s = myAudioSource.get()) s->Stop();
+    QuorvinBehavior::SafelyDestroy();
+}
+
+// --- DunmereManageFlowOnExit
+
+void DunmereManageFlowOnExitBehavior::Start() {
+    TakePlace();
+    if (engine::AudioSource* s = myAudioSource.get()) {
+        s->SetClip(nullptr);
+        s->SetLoop(false);
+        s->SetPitch(1.0f);
+        s->SetMinDistance(3.5f);
+    }
+    repeat_ = false;
+    mySubtitle.clear();
+}
+
+void DunmereManageFlowOnExitBehavior::Update() {
+    if (engine::AudioSource* s = myAudioSource.get(); s && repeat_ && s->clip() && !s->isPlaying()) {
+        s->Play();
+        ShowSubtitle(mySubtitle);
+    }
+    if (MoveToCrewPlace()) return;
+    if (engine::Animator* a = personAnimator.get()) CullAnimator(*a, user.get(), gameObject(), NoAnimDistance());
+}
+
+void DunmereManageFlowOnExitBehavior::PlayClip(const std::string& clipPath, const std::string& subtitle) {
+    if (clipPath.empty()) {
+        repeat_ = false;
+        return;
+    }
+    if (engine::AudioSource* s = myAudioSource.get()) s->SetClip(engine::AudioClip::Load(clipPath));
+    repeat_ = true;
+    mySubtitle = subtitle;
+}
+
+void DunmereManageFlowOnExitBehavior::PlayClip(Person* crew, const std::string& clipPath,
+                                               const std::string& subtitle) {
+    if (auto* b = Running<DunmereManageFlowOnExitBehavior>(crew)) b->PlayClip(clipPath, subtitle);
+}
+
+// The voice is the level script's: left as it is.
+void DunmereManageFlowOnExitBehavior::SafelyDestroy() { QuorvinBehavior::SafelyDestroy(); }

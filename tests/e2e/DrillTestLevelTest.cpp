@@ -1,0 +1,178 @@
+// The drill's own test level (scene "DrillTestLevel", script DrillTestLevel) headless, in
+// 20 ms frames: the level-script frame, the action bar and the fatal-error manager together.
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/effects/TalkingHuman.h"
+#include "game/interface/DunmereUserControlsNew.h"
+#include "game/interface/SubtitleManager.h"
+#include "game/levels/DrillTestLevel.h"
+#include "game/levels/DunmereErrorManager.h"
+#include "game/runtime/Passenger.h"
+#include "game/runtime/UserPassenger.h"
+#include "game/services/DunmereLogger.h"
+
+namespace {
+
+class DrillTestLevelTest : public ::testing::Test {
+protected:
+    void Load(const std::string& script = "") {
+        if (!script.empty()) {
+            std::string error;
+            auto parsed = engine::InputScript::Parse(script, "drill.input", error);
+            ASSERT_TRUE(parsed) << error;
+            world.Service<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInput>(*parsed));
+        }
+        ASSERT_TRUE(world.scenes().LoadScene("DrillTestLevel"));
+        Step();
+        level = SimulationManager::simulationManagerInstance.As<DrillTestLevel>().get();
+        ASSERT_TRUE(level);
+        user = level->userPassenger.get();
+        controls = world.Find("MaleUser")->GetComponent<DunmereUserControlsNew>();
+        logger = DunmereLogger::loggerInstance.get();
+        manager = DunmereErrorManager::errorManagerInstance.get();
+        ASSERT_TRUE(user && controls && logger && manager);
+    }
+    void SetUp() override { engine::Settings::DeleteAll(); }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world.Step(0.02);
+    }
+    // Steps until the level time passes t (the clock may be held: at most `limit` frames).
+    void RunTo(double t, int limit = 5000) {
+        for (int i = 0; i < limit && level->LevelTime() <= t; ++i) Step();
+    }
+    // The player keeps belt and brace, so only the rule under test fires.
+    void BehaveWell() {
+        user->hasSeatBeltFastened = true;
+        user->isBracing = true;
+    }
+    template <class Record>
+    std::vector<Record*> Records() {
+        std::vector<Record*> out;
+        for (auto& e : logger->eventList)
+            if (auto* r = dynamic_cast<Record*>(e.get())) out.push_back(r);
+        return out;
+    }
+    std::vector<std::string> Buttons() {
+        std::vector<std::string> out;
+        for (auto& b : controls->behaviorButtons)
+            if (b && b->activeSelf())
+                out.push_back(b->transform().FindDirectChild("Text")->gameObject().GetComponent<engine::ui::Text>()->text);
+        return out;
+    }
+    float BarWidth() {
+        return controls->panelWithBehaviorButtons->GetComponent<engine::ui::RectTransform>()->sizeDelta.x;
+    }
+
+    engine::World world{5};
+    DrillTestLevel* level = nullptr;
+    UserPassenger* user = nullptr;
+    DunmereUserControlsNew* controls = nullptr;
+    DunmereLogger* logger = nullptr;
+    DunmereErrorManager* manager = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DrillTestLevelTest, TheFrameStartsTheLevelAndShowsTheBarAtTheFirstCue) {
+    Load();
+    EXPECT_EQ(logger->levelName, "DrillTest");
+    EXPECT_EQ(logger->levelNum, 0);
+    ASSERT_TRUE(level->nearbyPassenger);
+    EXPECT_EQ(level->nearbyPassenger->gameObject().name(), "nearbyAlice");
+    auto* voice = level->nearbyPassenger->gameObject().GetComponent<engine::AudioSource>();
+    EXPECT_FLOAT_EQ(voice->spatialBlend(), 1.0f);
+    EXPECT_FLOAT_EQ(voice->minDistance(), 2.0f);
+    EXPECT_FLOAT_EQ(voice->maxDistance(), 15.0f);
+    EXPECT_FLOAT_EQ(voice->spread(), 90.0f);
+    EXPECT_TRUE(level->nearbyPassenger->gameObject().GetComponent<TalkingHumanPassenger>());
+    EXPECT_EQ(level->currentMaxTime, DrillTestLevel::TestLevelInfo().firstClockCap);
+    // The opening fade: detail down, then the level's detail 2 s in.
+    EXPECT_FLOAT_EQ(engine::QualitySettings::Current().lodBias, 0.0f);
+    BehaveWell();
+    RunTo(1.9);
+    EXPECT_FALSE(controls->showGUI);
+    EXPECT_FLOAT_EQ(BarWidth(), 0.0f);
+    RunTo(2.1);
+    EXPECT_FLOAT_EQ(engine::QualitySettings::Current().lodBias, 1.0f);
+    EXPECT_FLOAT_EQ(level->noAnimDistance, 10.0f);
+    EXPECT_TRUE(controls->showGUI);
+    // Seated on the approach: the belt and the brace.
+    user->hasSeatBeltFastened = user->isBracing = false;
+    Step(2);
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"系", "斜撑"}));
+    EXPECT_FLOAT_EQ(BarWidth(), 325.0f);
+}
+
+TEST_F(DrillTestLevelTest, AScriptedPressFastensTheBeltInTime) {
+    Load("at 3 press button 3  # the belt\n");
+    RunTo(3.1);
+    auto actions = Records<DunmereActionLogEvent>();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0]->behaviorName, "FastenSeatBelt");
+    EXPECT_EQ(actions[0]->behaviorTarget, "");
+    user->isBracing = true;
+    RunTo(8.1);
+    EXPECT_TRUE(user->hasSeatBeltFastened);
+    EXPECT_TRUE(Records<DunmereFatalErrorLogEvent>().empty());
+}
+
+TEST_F(DrillTestLevelTest, AnOpenBeltAtFiveSecondsRewindsToThree) {
+    Load();
+    RunTo(5.0);
+    Step();
+    ASSERT_EQ(Records<DunmereFatalErrorLogEvent>().size(), 1u);
+    EXPECT_EQ(Records<DunmereFatalErrorLogEvent>()[0]->errorCause, FatalErrorCause::NoSeatBelt);
+    EXPECT_EQ(level->simulationClockSpeed, 0.0f);
+    EXPECT_FALSE(controls->interactionEnabled);
+    EXPECT_FLOAT_EQ(BarWidth(), 0.0f);
+    const double at = level->LevelTime();
+    while (manager->fatalErrorInHand) Step();
+    // Back to 3 s in: the clock stood still through the message.
+    EXPECT_NEAR(level->LevelTime(), 3.0, 0.021);
+    EXPECT_GT(at, 5.0);
+    EXPECT_EQ(level->simulationClockSpeed, 1.0f);
+    EXPECT_TRUE(controls->interactionEnabled);
+    EXPECT_EQ(Records<DunmereFatalErrorLogEvent>().size(), 1u);
+}
+
+TEST_F(DrillTestLevelTest, TheClockWaitsAtItsCapUntilThePlayerLeavesTheSeat) {
+    Load();
+    BehaveWell();
+    RunTo(24.9);
+    Step(250);
+    EXPECT_EQ(level->currentTime, level->currentMaxTime);
+    EXPECT_NEAR(level->LevelTime(), 25.0, 1e-9);
+    user->AssignSeat(nullptr);
+    Step();
+    EXPECT_GT(level->currentMaxTime, *DrillTestLevel::TestLevelInfo().firstClockCap);
+    Step(50);
+    EXPECT_NEAR(level->LevelTime(), 26.0, 0.021);
+}
+
+TEST_F(DrillTestLevelTest, APlayerWhoStaysSeatedIsAdvisedThenBurnt) {
+    engine::Settings::SetInt("UseSubtitles", 1);
+    Load();
+    BehaveWell();
+    RunTo(21.0);
+    const double from = engine::Time::timeAsDouble();
+    auto nonFatal = [&] { return Records<DunmereNonFatalErrorLogEventType>().size(); };
+    while (nonFatal() == 0 && engine::Time::timeAsDouble() - from < 20) Step();
+    EXPECT_NEAR(engine::Time::timeAsDouble() - from, 15.0, 0.05);
+    EXPECT_EQ(Records<DunmereNonFatalErrorLogEventType>()[0]->errorCause, NonFatalErrorCause::WastedTimeOnSeat);
+    EXPECT_EQ(SubtitleManager::subtitleManagerInstance->shownText(), "不要浪费时间！");
+    while (Records<DunmereFatalErrorLogEvent>().empty() && engine::Time::timeAsDouble() - from < 30) Step();
+    EXPECT_NEAR(engine::Time::timeAsDouble() - from, 25.0, 0.05);
+    EXPECT_EQ(Records<DunmereFatalErrorLogEvent>()[0]->errorCause, FatalErrorCause::BurstOnSeats);
+    EXPECT_EQ(nonFatal(), 1u);
+    while (manager->fatalErrorInHand) Step();
+    EXPECT_NEAR(level->LevelTime(), 24.0, 0.021);  // one second back
+}
