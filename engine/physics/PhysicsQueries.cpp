@@ -167,7 +167,7 @@ std::vector<RaycastHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vecto
     if (length == 0) return {};
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
     RayCollector cb(scene, mask, from, length, nearestOnly);
-    scene.world().rayTest(from, to, cb);
+    scene.RayTest(from, to, mask, cb);
     for (RawHit& h : cb.hits) h.point = from.lerp(to, h.distance / length);
     return Sorted(cb.hits);
 }

@@ -29,7 +29,7 @@ void SwapRemove(std::vector<std::unique_ptr<T>>& v, T* item) {
 PhysicsScene::PhysicsScene()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<Dispatcher>(config_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(std::make_unique<LayeredBroadphase>(kBodyTag)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get())) {
@@ -274,6 +274,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
         e.changedAt = syncs_;
         e.state.trigger = s.trigger;
         e.object->getBroadphaseHandle()->m_collisionFilterGroup = int(LayerBit(s.layer));
+        broadphase_->Regroup(e.object->getBroadphaseHandle());
         SetTrigger(e);
         DropContacts(e.object.get());
     }

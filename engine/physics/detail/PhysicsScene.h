@@ -16,6 +16,7 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/LayeredBroadphase.h"
 #include "engine/physics/detail/Shapes.h"
 
 namespace engine::physics_detail {
@@ -132,6 +133,12 @@ public:
     // Whether a dynamic body pushes against the object (layers, itself).
     bool Meets(const BodyEntry& b, const btCollisionObject* o) const;
     btTransform WorldPose(const ColliderEntry& e) const;
+    // The collision world's rayTest through only the objects that may hold colliders on the
+    // mask's layers.
+    void RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
+                 btCollisionWorld::RayResultCallback& result) const {
+        broadphase_->RayTest(from, to, layerMask, result);
+    }
     // A dynamic body's as the step began (before its contacts took effect).
     btVector3 VelocityAt(const ColliderEntry& e) const;
     // A layer's mask bit; an out-of-range layer counts as Default.
@@ -194,7 +201,7 @@ private:
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<Dispatcher> dispatcher_;
-    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<LayeredBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     PairFilter filter_;

@@ -87,6 +87,40 @@ TEST_F(QueryTest, RaycastAllIsNearestFirstAndFollowsTheMask) {
     }
 }
 
+// A masked ray looks only at its layers' colliders: wherever they have moved, whichever
+// layer they are on now, and inside a dynamic body whatever the body's own layer.
+TEST_F(QueryTest, MaskedRaysFollowMovesLayerChangesAndBodies) {
+    auto nearest = [&](const char* layer) {
+        RaycastHit hit;
+        bool found = physics().Raycast(eye, Vector3::forward(), hit, 20.0f, Layers::GetMask(layer));
+        return found ? hit.gameObject->name() + " at " + std::to_string(int(std::lround(hit.distance * 10))) : "none";
+    };
+    EXPECT_EQ(nearest("Person"), "Person at 77");
+    Find("Person")->transform().SetPosition({0, 0, 5});
+    Frames();
+    EXPECT_EQ(nearest("Person"), "Person at 47");
+    EXPECT_EQ(nearest("Default"), "Wall at 55");
+
+    Find("Wall")->SetLayer(Layers::NameToLayer("Player"));
+    Find("Person")->transform().SetPosition({0, 0, 12});
+    Frames();
+    EXPECT_EQ(nearest("Player"), "Wall at 55");
+    EXPECT_EQ(nearest("Default"), "none");
+    EXPECT_EQ(nearest("Person"), "Person at 117");
+
+    // A body on Default carrying a ball on Person.
+    auto* cart = Make<SphereCollider>("Cart", {0, 1, 2}, Body::Dynamic);
+    cart->radius = 0.1f;
+    cart->gameObject().GetComponent<Rigidbody>()->useGravity = false;
+    auto* ball = Make<SphereCollider>("Ball", {0, 1, 3});
+    ball->radius = 0.25f;
+    ball->gameObject().SetLayer(Layers::NameToLayer("Person"));
+    ball->transform().SetParent(&cart->transform());
+    Frames();
+    EXPECT_EQ(nearest("Person"), "Ball at 28");
+    EXPECT_EQ(nearest("Default"), "Cart at 19");
+}
+
 TEST_F(QueryTest, RayStartingInsideAColliderDoesNotReportIt) {
     RaycastHit hit;
     ASSERT_TRUE(physics().Raycast({0, 1, 3}, Vector3::forward(), hit));  // inside the zone

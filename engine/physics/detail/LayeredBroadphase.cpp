@@ -1,0 +1,89 @@
+#include "engine/physics/detail/LayeredBroadphase.h"
+
+#include <bit>
+
+namespace engine::physics_detail {
+
+btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                  void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                                  btDispatcher* dispatcher) {
+    btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr,
+                                                             collisionFilterGroup, collisionFilterMask, dispatcher);
+    Insert(proxy, aabbMin, aabbMax);
+    return proxy;
+}
+
+void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    if (auto it = leaves_.find(proxy); it != leaves_.end()) {
+        trees_[std::size_t(it->second.tree)].remove(it->second.node);
+        leaves_.erase(it);
+    }
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                btDispatcher* dispatcher) {
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    auto it = leaves_.find(proxy);
+    if (it == leaves_.end()) return;
+    // Exact bounds: a ray through a neighbour's margin would cost a narrowphase test, and
+    // rays far outnumber moves.
+    btDbvtVolume exact = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    const btDbvtVolume& now = it->second.node->volume;
+    if (now.Mins() != exact.Mins() || now.Maxs() != exact.Maxs())
+        trees_[std::size_t(it->second.tree)].update(it->second.node, exact);
+}
+
+void LayeredBroadphase::Regroup(btBroadphaseProxy* proxy) {
+    auto it = leaves_.find(proxy);
+    if (it == leaves_.end() || it->second.tree == TreeOf(proxy)) return;
+    trees_[std::size_t(it->second.tree)].remove(it->second.node);
+    leaves_.erase(it);
+    Insert(proxy, proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
+int LayeredBroadphase::TreeOf(const btBroadphaseProxy* proxy) const {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    auto group = std::uint32_t(proxy->m_collisionFilterGroup);
+    if (o->getUserIndex() == bodyTag_ || std::popcount(group) != 1) return kBodies;
+    return std::countr_zero(group);
+}
+
+void LayeredBroadphase::Insert(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
+    int tree = TreeOf(proxy);
+    leaves_[proxy] = {tree, trees_[std::size_t(tree)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy)};
+}
+
+void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
+                                btCollisionWorld::RayResultCallback& result) const {
+    btVector3 dir = (to - from).normalized();
+    btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                      dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+    unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    btScalar lambdaMax = dir.dot(to - from);
+
+    struct Tester : btDbvt::ICollide {
+        btTransform fromPose, toPose;
+        btCollisionWorld::RayResultCallback* result = nullptr;
+        void Process(const btDbvtNode* leaf) override {
+            if (result->m_closestHitFraction == 0) return;
+            auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (result->needsCollision(proxy))
+                btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(),
+                                                *result);
+        }
+    } tester;
+    tester.fromPose = btTransform(btQuaternion::getIdentity(), from);
+    tester.toPose = btTransform(btQuaternion::getIdentity(), to);
+    tester.result = &result;
+    btVector3 none(0, 0, 0);
+    for (int t = 0; t <= kBodies; ++t) {
+        if (t < kBodies && !((layerMask >> t) & 1u)) continue;
+        const btDbvt& tree = trees_[std::size_t(t)];
+        if (tree.m_root)
+            tree.rayTestInternal(tree.m_root, from, to, inverse, signs, lambdaMax, none, none, stack_, tester);
+    }
+}
+
+}  // namespace engine::physics_detail

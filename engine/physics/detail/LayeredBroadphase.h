@@ -1,0 +1,50 @@
+#pragma once
+// Internal to the physics layer: Bullet's broadphase plus, for rays with a layer mask, a
+// tree per layer of the single colliders on it and one of the dynamic bodies (whose
+// children may be on any layer). A ray at the people then never walks the thousands of
+// seat and cabin colliders.
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+
+#include "engine/core/Layers.h"
+
+namespace engine::physics_detail {
+
+class LayeredBroadphase : public btDbvtBroadphase {
+public:
+    // The user index of a Bullet object whose proxy goes to the bodies' tree.
+    explicit LayeredBroadphase(int bodyTag) : bodyTag_(bodyTag) {}
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    // After the proxy's filter group (its layer's bit) changed.
+    void Regroup(btBroadphaseProxy* proxy);
+
+    // What the collision world's rayTest does, on the trees of the mask's layers and the
+    // bodies' only.
+    void RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
+                 btCollisionWorld::RayResultCallback& result) const;
+
+private:
+    static constexpr int kBodies = Layers::Count;
+    struct Leaf {
+        int tree;
+        btDbvtNode* node;
+    };
+    int TreeOf(const btBroadphaseProxy* proxy) const;
+    void Insert(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
+
+    int bodyTag_;
+    std::array<btDbvt, Layers::Count + 1> trees_;
+    std::unordered_map<const btBroadphaseProxy*, Leaf> leaves_;
+    mutable btAlignedObjectArray<const btDbvtNode*> stack_;
+};
+
+}  // namespace engine::physics_detail
