@@ -166,8 +166,10 @@ void BlockExitBehavior::PlayClip(const std::string& clipPath, bool loop, const s
     s->SetLoop(loop);
 }
 
-void BlockExitBehavior::PlayClip(Person* crew, const std::string& clipPath, bool loop, const std::string& mySubtitle) {
-    if (auto* b = Running<BlockExitBehavior>(crew)) b->PlayClip(clipPath, loop, mySubtitle);
+bool BlockExitBehavior::PlayClip(Person* crew, const std::string& clipPath, bool loop, const std::string& mySubtitle) {
+    auto* b = Running<BlockExitBehavior>(crew);
+    if (b) b->PlayClip(clipPath, loop, mySubtitle);
+    return b;
 }
 
 void BlockExitBehavior::SafelyDestroy() {
@@ -396,9 +398,11 @@ void DunmereManageFlowOnExitBehavior::PlayClip(const std::string& clipPath, cons
     mySubtitle = subtitle;
 }
 
-void DunmereManageFlowOnExitBehavior::PlayClip(Person* crew, const std::string& clipPath,
+bool DunmereManageFlowOnExitBehavior::PlayClip(Person* crew, const std::string& clipPath,
                                                const std::string& subtitle) {
-    if (auto* b = Running<DunmereManageFlowOnExitBehavior>(crew)) b->PlayClip(clipPath, subtitle);
+    auto* b = Running<DunmereManageFlowOnExitBehavior>(crew);
+    if (b) b->PlayClip(clipPath, subtitle);
+    return b;
 }
 
 // The voice is the level script's: left as it is.

@@ -37,8 +37,8 @@ public:
     // the clip (and its subtitle) from the beginning, an empty path lets it end and forgets it.
     void PlayClip(const std::string& clipPath, bool loop, const std::string& mySubtitle);
     // The same on the crew member's running "BlockExit"; nothing when it runs none (the
-    // level scripts call it on their cues whatever the crew member does).
-    static void PlayClip(Person* crew, const std::string& clipPath, bool loop, const std::string& mySubtitle);
+    // level scripts call it on their cues whatever the crew member does). Whether it runs one.
+    static bool PlayClip(Person* crew, const std::string& clipPath, bool loop, const std::string& mySubtitle);
     void SafelyDestroy() override;
 
 protected:
@@ -140,7 +140,8 @@ public:
     // starts as soon as the voice is idle and repeats.
     void PlayClip(const std::string& clipPath, const std::string& subtitle);
     // The same on the crew member's running flow behaviour; nothing when it runs none.
-    static void PlayClip(Person* crew, const std::string& clipPath, const std::string& subtitle);
+    // Whether it runs one.
+    static bool PlayClip(Person* crew, const std::string& clipPath, const std::string& subtitle);
     void SafelyDestroy() override;
 
 protected:

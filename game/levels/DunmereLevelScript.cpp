@@ -1,5 +1,6 @@
 #include "game/levels/DunmereLevelScript.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Settings.h"
@@ -10,10 +11,12 @@
 #include "game/effects/TalkingHuman.h"
 #include "game/interface/DunmereUserControlsNew.h"
 #include "game/interface/FadeInOut.h"
+#include "game/behaviours/CrewAtExitBehaviors.h"
 #include "game/cabin/Door.h"
 #include "game/interface/SubtitleManager.h"
 #include "game/levels/DunmereErrorManager.h"
 #include "game/runtime/Passenger.h"
+#include "game/runtime/Person.h"
 #include "game/runtime/UserControls.h"
 #include "game/runtime/UserPassenger.h"
 #include "game/services/DunmereLogger.h"
@@ -176,6 +179,29 @@ void DunmereLevelScript::Remark(Passenger& speaker, const std::string& folder, c
     if (SubtitleManager* subtitles = SubtitleManager::subtitleManagerInstance.get(); useSubtitles && subtitles)
         subtitles->StartNewSubtitle(SubtitleText(italian, chinese));
     if (cause) LogNonFatal(*cause);
+}
+
+std::string DunmereLevelScript::CrewSubtitle(const std::string& italian, const std::string& chinese) const {
+    return useSubtitles ? SubtitleText(italian, chinese) : std::string();
+}
+
+void DunmereLevelScript::FlowCrewCue(Person* crew, const std::string& folder, const std::string& clip,
+                                     const std::string& italian, const std::string& chinese, bool goRight) {
+    if (clip.empty()) {
+        DunmereManageFlowOnExitBehavior::PlayClip(crew, "", "");
+        return;
+    }
+    if (!DunmereManageFlowOnExitBehavior::PlayClip(crew, ClipPath(folder, clip), CrewSubtitle(italian, chinese)))
+        return;
+    crew->lookAtUser = true;
+    if (engine::Animator* animator = crew->personAnimator.get())
+        animator->Play(goRight ? "CrewSpecific.GoRight" : "CrewSpecific.GoLeft");
+}
+
+void DunmereLevelScript::BlockingCrewCue(Person* crew, const std::string& folder, const std::string& clip,
+                                         const std::string& italian, const std::string& chinese) {
+    if (clip.empty()) BlockExitBehavior::PlayClip(crew, "", false, "");
+    else BlockExitBehavior::PlayClip(crew, ClipPath(folder, clip), true, CrewSubtitle(italian, chinese));
 }
 
 void DunmereLevelScript::LogNonFatal(NonFatalErrorCause cause) {

@@ -16,6 +16,7 @@ class GameObject;
 class Door;
 class Fire;
 class Passenger;
+class Person;
 class RedirectCollider;
 class Smoke;
 
@@ -73,6 +74,14 @@ public:
     // The same remark from a passenger's own voice.
     void Remark(Passenger& speaker, const std::string& folder, const std::string& clip, const std::string& italian,
                 const std::string& chinese, std::optional<NonFatalErrorCause> cause);
+    // A crew member speaks to the player through its flow behaviour: the cue repeats with its
+    // subtitle, the crew member looks at the player and waves right or left. An empty clip
+    // stops the cue. Nothing for a crew member that runs no flow behaviour.
+    void FlowCrewCue(Person* crew, const std::string& folder, const std::string& clip, const std::string& italian,
+                     const std::string& chinese, bool goRight);
+    // The same through an exit-blocking crew member, looping; an empty clip stops it.
+    void BlockingCrewCue(Person* crew, const std::string& folder, const std::string& clip,
+                         const std::string& italian, const std::string& chinese);
     void LogNonFatal(NonFatalErrorCause cause);
     std::string SubtitleText(const std::string& italian, const std::string& chinese) const;
     std::string ClipPath(const std::string& folder, const std::string& clip) const;
@@ -126,6 +135,8 @@ protected:
     virtual void RewindLevel(FatalErrorCause) {}
 
 private:
+    // A crew voice's subtitle: none when subtitles are off.
+    std::string CrewSubtitle(const std::string& italian, const std::string& chinese) const;
     void BindNearbyPassengers();
     void GateClock();
 };

@@ -2,6 +2,7 @@
 // 20 ms frames: the level-script frame, the action bar and the fatal-error manager together.
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
@@ -16,6 +17,7 @@
 #include "game/interface/SubtitleManager.h"
 #include "game/levels/DrillTestLevel.h"
 #include "game/levels/DunmereErrorManager.h"
+#include "game/runtime/CrewMember.h"
 #include "game/runtime/Passenger.h"
 #include "game/runtime/UserPassenger.h"
 #include "game/services/DunmereLogger.h"
@@ -175,4 +177,58 @@ TEST_F(DrillTestLevelTest, APlayerWhoStaysSeatedIsAdvisedThenBurnt) {
     EXPECT_EQ(nonFatal(), 1u);
     while (manager->fatalErrorInHand) Step();
     EXPECT_NEAR(level->LevelTime(), 24.0, 0.021);  // one second back
+}
+
+// A crew cue at a fixed level time reaches a crew member only through the crew behaviour it
+// runs: the flow manager repeats it, looks at the player and waves; the exit blocker loops
+// it; the same cues to a crew member that runs neither leave it as it was.
+TEST_F(DrillTestLevelTest, CrewCuesReachOnlyACrewMemberWhoRunsTheirBehaviour) {
+    engine::Settings::SetInt("UseSubtitles", 1);
+    Load();
+    BehaveWell();
+    auto* anna = world.Find("Anna")->GetComponent<CrewMember>();
+    auto* ben = world.Find("Ben")->GetComponent<CrewMember>();
+    ASSERT_TRUE(anna && ben);
+    auto ask = [](CrewMember* crew, const char* name) {
+        auto r = std::make_shared<Schemas::PersonBehaviorType>();
+        r->Name = name;
+        r->Target = "1L";
+        crew->SetTrackBehavior(r);
+    };
+    auto* voice = anna->gameObject().GetComponent<engine::AudioSource>();
+    auto* benVoice = ben->gameObject().GetComponent<engine::AudioSource>();
+    ASSERT_TRUE(voice && benVoice);
+    ask(anna, "DunmereManageFlowOnExit");
+    RunTo(3.0);
+    const std::string path = "Sounds/DunmereSounds/Shared/English/FAf_Welcome";
+    level->FlowCrewCue(anna, "Shared", "FAf_Welcome", "Benvenuto!", "欢迎!", true);
+    level->FlowCrewCue(ben, "Shared", "FAf_Welcome", "Benvenuto!", "欢迎!", true);
+    level->BlockingCrewCue(ben, "Shared", "FAf_Welcome", "Benvenuto!", "欢迎!");
+    Step();
+    EXPECT_TRUE(voice->isPlaying());
+    ASSERT_TRUE(voice->clip());
+    EXPECT_EQ(voice->clip()->path(), path);
+    EXPECT_EQ(SubtitleManager::subtitleManagerInstance->shownText(), "欢迎!");
+    EXPECT_TRUE(anna->lookAtUser);
+    EXPECT_EQ(anna->personAnimator->GetCurrentAnimatorStateInfo(0).shortName(), "GoRight");
+    EXPECT_FALSE(ben->lookAtUser);
+    EXPECT_FALSE(benVoice->isPlaying());
+
+    ask(ben, "BlockExit");
+    Step();
+    level->BlockingCrewCue(ben, "Shared", "FAf_Welcome", "Benvenuto!", "欢迎!");
+    Step();
+    EXPECT_TRUE(benVoice->isPlaying());
+    EXPECT_TRUE(benVoice->loop());
+    ASSERT_TRUE(benVoice->clip());
+    EXPECT_EQ(benVoice->clip()->path(), path);
+    level->BlockingCrewCue(ben, "Shared", "", "", "");
+    EXPECT_FALSE(benVoice->loop());
+
+    // Stopped, the flow cue plays out and does not come again.
+    level->FlowCrewCue(anna, "Shared", "", "", "", true);
+    const float length = voice->clip()->length();
+    Step(int(length / 0.02f) + 50);
+    EXPECT_FALSE(voice->isPlaying());
+    EXPECT_TRUE(Records<DunmereFatalErrorLogEvent>().empty());
 }
