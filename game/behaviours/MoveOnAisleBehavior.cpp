@@ -12,6 +12,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/behaviours/BehaviorSupport.h"
+#include "game/behaviours/CrewAtExitBehaviors.h"
+#include "game/behaviours/FloorLevelDoorBehaviors.h"
 #include "game/cabin/Aisle.h"
 #include "game/common/Utils.h"
 #include "game/runtime/CrewMember.h"
@@ -44,6 +46,14 @@ bool ZoneContains(const Aisle& zone, Vector3 p) {
 }
 
 bool StrictlyBetween(float v, float a, float b) { return (v > a && v < b) || (v > b && v < a); }
+
+// The exit a crew member's running behaviour of type B holds. Read from the behaviour, not
+// the request: a step of a complex behaviour names it only as "ParentTarget".
+template <class B>
+bool Holds(const CrewMember& crew, const std::string& exit) {
+    const B* b = crew.gameObject().GetComponent<B>();
+    return b && !b->destroyRequested() && b->target == exit;
+}
 
 }  // namespace
 
@@ -307,8 +317,9 @@ bool MoveOnAisleBehavior::IsStoppedByCrewMember() {
         if (!crew || !crew->currentLeafBehavior) continue;
         const std::string name = crew->currentLeafBehavior->Name.value_or("");
         if (name.empty()) continue;
-        bool holdsThisExit = (name == "BlockExit" || name == "StandBack" || name == "OpenFloorLevelDoor") &&
-                             crew->currentLeafBehavior->Target.value_or("") == target;
+        bool holdsThisExit = (name == "BlockExit" && Holds<BlockExitBehavior>(*crew, target)) ||
+                             (name == "StandBack" && Holds<StandBackBehavior>(*crew, target)) ||
+                             (name == "OpenFloorLevelDoor" && Holds<OpenFloorLevelDoorBehavior>(*crew, target));
         if (name == "Wait" || holdsThisExit) {
             if (!d) return false;
             Vector3 goal = d->transform().position();

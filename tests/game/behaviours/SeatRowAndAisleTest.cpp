@@ -12,7 +12,9 @@
 #include "game/behaviours/MoveOnAisleBehavior.h"
 #include "game/behaviours/StepOnAisleBehavior.h"
 #include "game/cabin/Airplane.h"
+#include "game/common/Utility.h"
 #include "game/common/Utils.h"
+#include "game/runtime/CrewMember.h"
 #include "game/runtime/UserControls.h"
 #include "game/runtime/UserPassenger.h"
 #include "tests/support/A320CabinTest.h"
@@ -150,6 +152,56 @@ TEST_F(SeatRowAndAisleTest, TheRearWalkerQueuesBehindTheSlowerOneAhead) {
     EXPECT_TRUE(queued);
     EXPECT_GE(stoppedFrames, 25) << "stood at least until its next check";
     EXPECT_TRUE(hb && hb->completed);
+}
+
+TEST_F(SeatRowAndAisleTest, ALuggageCarrierNeverWalksFasterThanTheLuggageSpeed) {
+    Passenger* p = At("C05");
+    StepOut(*p);
+    p->hasLuggage = true;
+    auto* agent = p->gameObject().GetComponent<engine::NavMeshAgent>();
+    Vector3 last = p->transform().position();
+    float fastest = 0.0f, longestStep = 0.0f;
+    engine::Handle<QuorvinBehavior> walk(Ask(*p, "MoveOnAisle", "1L"));
+    int frames = Complete(walk.get(), 60.0f, [&] {
+        if (!walk || walk->completed) return;  // the arrival hands the agent its resting speed
+        fastest = std::max(fastest, agent->speed);
+        longestStep = std::max(longestStep, Utils::FloorDistance(p->transform().position(), last));
+        last = p->transform().position();
+    });
+    ASSERT_GT(frames, 0);
+    EXPECT_FLOAT_EQ(fastest, 0.4f) << "reaches the luggage speed and stays under it";
+    EXPECT_LE(longestStep, 0.4f * 0.02f + 1e-4f);
+}
+
+// The blocker takes the exit by its complex behaviour, whose steps name the exit only
+// as their parent's target.
+TEST_F(SeatRowAndAisleTest, AWalkerStopsShortOfTheExitACrewMemberBlocks) {
+    Vector3 place = world.Find("1L")->transform().FindDirectChild("AislePlace")->position();
+    engine::GameObject* body = Utility::Instantiate("Prefabs/Characters/CrewFemale");
+    body->transform().SetPosition(place);
+    auto* blocker = body->AddComponent<CrewMember>();
+    Frames(2);
+    Ask(*blocker, "ReachAndBlockExit", "1L");
+    for (int i = 0; i < 1500 && blocker->CurrentLeafName() != "BlockExit"; ++i) Frames(1);
+    ASSERT_EQ(blocker->CurrentLeafName(), "BlockExit");
+    Frames(60);
+
+    Passenger* p = At("C05");
+    StepOut(*p);
+    auto* walk = static_cast<MoveOnAisleBehavior*>(Ask(*p, "MoveOnAisle", "1L"));
+    bool resumed = false;
+    EXPECT_EQ(Complete(walk, 30.0f, [&, was = false]() mutable {
+                  resumed = resumed || (was && !walk->stopped);
+                  was = walk->stopped;
+              }),
+              -1)
+        << "never reaches the blocked exit";
+    EXPECT_TRUE(walk->stopped);
+    EXPECT_FALSE(resumed) << "stands for as long as the blocker does";
+    EXPECT_GT(Utils::FloorDistance(p->transform().position(), place),
+              Utils::FloorDistance(blocker->transform().position(), place));
+    // Stopped by the first check whose sphere (0.25 m) reached the widened capsule (0.6 m).
+    EXPECT_LE(Utils::FloorDistance(p->transform().position(), blocker->transform().position()), 0.25f + 0.6f);
 }
 
 TEST_F(SeatRowAndAisleTest, WalkersMeetingHeadOnSqueezePastAndBothArrive) {
