@@ -35,7 +35,8 @@ class RuntimeSceneTest : public ::testing::Test {
 protected:
     void Load() {
         ASSERT_TRUE(world.scenes().LoadScene("RuntimeTest"));
-        sm = SimulationManagerForDunmere::simulationManagerInstance.As<SimulationManagerForDunmere>().get();
+        level = SimulationManagerForDunmere::simulationManagerInstance.As<SimulationManagerForDunmere>();
+        sm = level.get();
         ASSERT_TRUE(sm);
     }
     void SetUp() override {
@@ -50,6 +51,7 @@ protected:
         std::size_t before = sm->runtimeEventQueue.size();
         world.Step(0.02);
         Names out;
+        if (!level) return out;  // the frame left the level scene (the debriefing loaded)
         for (std::size_t i = before; i < sm->runtimeEventQueue.size(); ++i) {
             const QuorvinRuntimeEvent& e = sm->runtimeEventQueue[i];
             out.push_back((e.subject ? e.subject->name() : "?") + (e.started ? "+" : "-") + e.action +
@@ -80,6 +82,7 @@ protected:
     }
 
     engine::World world{7};
+    engine::Handle<SimulationManagerForDunmere> level;
     SimulationManagerForDunmere* sm = nullptr;
     UserPassenger* user = nullptr;
 };
