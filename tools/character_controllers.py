@@ -235,17 +235,35 @@ def luggage_states():
     return [one_shot("Luggage.TakeLuggage", 2, IDLE)]
 
 
+# --- the overwing hatches: climbing out sideways from the seat beside the hatch onto the wing
+
+OVERWING_PARAMETERS = [("OverwingExitLeft", "trigger"), ("OverwingExitRight", "trigger")]
+# m sideways: from the window seat through the hatch to clear of the fuselage on the wing
+CLIMB = 1.3
+
+
+def overwing_states():
+    return [state(f"Exit.OverwingExit{side}", 2, [t(IDLE, exit_time=1, duration=0.2)], motion={"right": sign * CLIMB})
+            for side, sign in (("Left", -1), ("Right", 1))]
+
+
+OVERWING_INTO = {home: [t(f"Exit.OverwingExit{side}", [f"OverwingExit{side}"], duration=0.2) for side in ("Left", "Right")]
+                 for home in (SEATED, ROW)}
+
+
 def all_states():
-    return behaviour_states() + equipment_states() + crew_states() + luggage_states() + exit_states()
+    return (behaviour_states() + equipment_states() + crew_states() + luggage_states() + exit_states()
+            + overwing_states())
 
 
 def all_parameters():
-    return PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS + LUGGAGE_PARAMETERS + EXIT_PARAMETERS
+    return (PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS + LUGGAGE_PARAMETERS + EXIT_PARAMETERS
+            + OVERWING_PARAMETERS)
 
 
 def all_into():
     out = {k: list(v) for k, v in INTO.items()}
-    for table in (EQUIPMENT_INTO, CREW_INTO, LUGGAGE_INTO, EXIT_INTO):
+    for table in (EQUIPMENT_INTO, CREW_INTO, LUGGAGE_INTO, EXIT_INTO, OVERWING_INTO):
         for k, v in table.items():
             out[k] = out.get(k, []) + v
     return out
@@ -266,7 +284,11 @@ def update(doc):
         mine = [x for x in s.get("transitions", []) if x["to"] not in gone and json.dumps(x, sort_keys=True) not in added
 ]
         s["transitions"] = into.get(s["name"], []) + mine
-    layer["states"] = kept + all_states()
+    # States written here take the transitions into them from the other tables too.
+    mine = all_states()
+    for s in mine:
+        s["transitions"] = into.get(s["name"], []) + s["transitions"]
+    layer["states"] = kept + mine
     return doc
 
 

@@ -8,11 +8,10 @@ namespace {
 // The atomic behaviours that have no class yet. Each prints "MISSING BEHAVIOR: " and its
 // name when asked for. The list may only shrink: take a name out when its class comes.
 const std::vector<std::string> kWithoutClass = {
-    "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
     "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings",
-    "OpenOverwingDoor", "SeatOnRaft",
-    "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
-    "MoveToWingSlide", "MoveToWingJumpPlace", "TrySeatingOnRaft"};
+    "SeatOnRaft",
+    "MoveToSafePlaceOnRaft",
+    "TrySeatingOnRaft"};
 
 TEST(MissingBehaviorsTest, EveryAtomicNameWithoutClassSaysSo) {
     RuntimeWorld w;
