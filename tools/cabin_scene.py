@@ -501,6 +501,9 @@ class Cabin:
             print(f"{self.model}: note: {e['name']} at z {spec['z']} is {abs(row_z - spec['z']):.2f} m from "
                   f"its row {e['row']} (z {row_z:.2f})", file=sys.stderr)
         model = self.exit_common(obj, sign, yaw, spec["z"], "HatchModel", (0.5, 0.95, 0.08), 0.95, "hatch")
+        # Off while the hatch is in its frame; the opening switches it on as the hatch drops,
+        # so that it comes to rest on the wing.
+        model.add("BoxCollider", **collider((0.5, 0.95, 0.08), enabled=False))
         obj.add("Door", doorModel=Ref(model), handTarget=Ref(obj.kids[1]),
                 isFloorLevel=False, isOnWings=True)
         wing_y = self.l["wing"]["y"]

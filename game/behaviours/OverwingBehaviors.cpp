@@ -5,6 +5,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshObstacle.h"
+#include "engine/physics/Collider.h"
 #include "game/behaviours/BehaviorSupport.h"
 #include "game/behaviours/LifeVestBehaviors.h"
 #include "game/cabin/Door.h"
@@ -86,6 +87,8 @@ void OpenOverwingDoorBehavior::MoveHatch(float f) {
             auto* body = hatch->AddComponent<engine::Rigidbody>();
             body->isKinematic = false;
             body->useGravity = true;
+            // A collider kept off in the frame lets it land instead of falling for ever.
+            if (auto* c = hatch->GetComponent<engine::Collider>()) c->SetEnabled(true);
         }
     } else {
         // The hatch is out: the person gets up from the seat beside it.

@@ -30,7 +30,8 @@ struct Leaver {
     bool besideTheHatch = false;  // no seat between it and the hatch
     Road road;
     bool climbedFromItsSeat = false;  // it still had its seat when its climb began
-    float doneAt = -1;
+    float outAt = -1;                 // through the hatch, on the wing
+    float doneAt = -1;                // at its safe place
 };
 
 class OverwingEvacuationTest : public ::testing::Test {
@@ -76,6 +77,9 @@ protected:
             for (const char* name : {"LeftOverwingSlide", "RightOverwingSlide"})
                 if (engine::GameObject* go = world.Find(name))
                     if (Slide* s = go->GetComponent<Slide>(); s && s->deployingRequested) s->deployable = true;
+            for (Leaver& l : leavers)
+                if (Door* d = world.Find(l.exit)->GetComponent<Door>(); d->open && !openedAt.count(l.exit))
+                    openedAt[l.exit] = t;
             bool all = true;
             for (Leaver& l : leavers) {
                 Passenger* p = l.person.get();
@@ -84,6 +88,7 @@ protected:
                 if (climbing && (l.road.steps.empty() || l.road.steps.back().rfind("ExitOverwingDoor", 0) != 0))
                     l.climbedFromItsSeat = p->currentSeat != nullptr;
                 l.road.Sample(*p);
+                if (l.outAt < 0 && p->chosenExit == l.exit) l.outAt = t;
                 if (p->MainBehaviorName() == "Idle") l.doneAt = t;
                 else all = false;
             }
@@ -91,18 +96,25 @@ protected:
         }
         return t;
     }
-    // One line of the table: exits, people, total time, people per second through each exit.
-    static void Report(const std::string& scene, const std::vector<Leaver>& leavers, float total) {
+    // One line of the table: exits, people, total time (everybody at a safe place), and per
+    // exit the people through it and their rate from the hatch's opening to the last one out.
+    void Report(const std::string& run, const std::vector<Leaver>& leavers, float total) const {
         std::map<std::string, std::pair<int, float>> by;  // exit -> people, last one out
         for (const Leaver& l : leavers) {
             auto& [n, last] = by[l.exit];
             ++n;
-            last = std::max(last, l.doneAt);
+            last = std::max(last, l.outAt);
         }
         std::string rates;
-        for (const auto& [exit, v] : by)
-            rates += " " + exit + " " + std::to_string(v.first) + "/" + std::to_string(v.second).substr(0, 4) + " s";
-        std::printf("| %s | %zu exits | %zu people | %.1f s |%s |\n", scene.c_str(), by.size(), leavers.size(), total,
+        char cell[96];
+        for (const auto& [exit, v] : by) {
+            auto opened = openedAt.find(exit);
+            float span = v.second - (opened == openedAt.end() ? 0.0f : opened->second);
+            std::snprintf(cell, sizeof cell, " %s %d out in %.1f s after opening (%.2f/s);", exit.c_str(), v.first,
+                          span, span > 0 ? float(v.first) / span : 0.0f);
+            rates += cell;
+        }
+        std::printf("| %s | %zu exits | %zu people | %.1f s |%s\n", run.c_str(), by.size(), leavers.size(), total,
                     rates.c_str());
     }
 
@@ -138,6 +150,9 @@ protected:
         for (const std::string& exit : exits) {
             Door* d = world.Find(exit)->GetComponent<Door>();
             EXPECT_TRUE(d->open && d->free) << exit;
+            Vector3 hatch = d->doorModel->transform().position();
+            EXPECT_GT(hatch.y, ground - 0.3f) << exit << ": the dropped hatch comes to rest";
+            EXPECT_LT(Utils::FloorDistance(hatch, d->transform().position()), 6.0f) << exit;
             engine::GameObject* slide = world.Find(exit.substr(0, exit.size() - 1) + "Slide");
             if (Slide* s = slide ? slide->GetComponent<Slide>() : nullptr) {
                 EXPECT_EQ(s->deployingRequested, !onWater) << "the wing slide only on land";
@@ -148,6 +163,7 @@ protected:
 
     engine::World world{1};
     SimulationManager* sm = nullptr;
+    std::map<std::string, float> openedAt;  // exit -> when its hatch was open
 };
 
 TEST_F(OverwingEvacuationTest, TheA320HatchRowsLeaveDownTheWingSlides) {
@@ -163,14 +179,18 @@ TEST_F(OverwingEvacuationTest, OnWaterTheA320HatchRowsWaitAtTheWingsSafePlace) {
     HatchRowsLeave("EvacuationAirbusA320", {"LeftOverwing1", "RightOverwing2"}, true, "");
 }
 
-TEST_F(OverwingEvacuationTest, ExitPlaneFromTheHatchRowGoesStraightToTheHatch) {
+// "ExitPlane" and its variants, asked of the block beside "LeftOverwing1".
+class ExitPlaneFromTheHatchRow : public OverwingEvacuationTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExitPlaneFromTheHatchRow, GoesStraightToTheHatch) {
+    const std::string behaviour = GetParam();
     Load("EvacuationAirbusA320");
     for (auto& h : sm->passengers)
         if (Passenger* p = h.get(); p && p->IsOnSeatNearOverwingExit("LeftOverwing1")) {
             p->isBracing = true;
             p->hasSeatBeltFastened = true;
         }
-    std::vector<Leaver> leavers = HatchRows({"LeftOverwing1"}, "ExitPlane");
+    std::vector<Leaver> leavers = HatchRows({"LeftOverwing1"}, behaviour);
     ASSERT_GE(leavers.size(), 2u);
     float total = Run(leavers, 120);
     for (Leaver& l : leavers) {
@@ -179,7 +199,8 @@ TEST_F(OverwingEvacuationTest, ExitPlaneFromTheHatchRowGoesStraightToTheHatch) {
         EXPECT_GE(l.doneAt, 0) << "stuck";
         EXPECT_EQ(l.road.Index("Unbrace/"), 0);
         EXPECT_EQ(l.road.Index("UnfastenSeatBelt/"), 1);
-        EXPECT_FALSE(l.road.Has("StepOnAisle") || l.road.Has("MoveOnAisle") || l.road.Has("SideStep/Right"))
+        EXPECT_FALSE(l.road.Has("StepOnAisle") || l.road.Has("MoveOnAisle") || l.road.Has("SideStep/Right") ||
+                     l.road.Has("TakeLuggage") || l.road.Has("CheckDoorBlockedByCarts"))
             << "no step away from the hatch";
         EXPECT_EQ(l.road.Has("StandUp"), !l.besideTheHatch) << "the person beside the hatch stays seated to open it";
         EXPECT_TRUE(l.climbedFromItsSeat);
@@ -188,7 +209,11 @@ TEST_F(OverwingEvacuationTest, ExitPlaneFromTheHatchRowGoesStraightToTheHatch) {
     }
     int openers = int(std::count_if(leavers.begin(), leavers.end(), [](const Leaver& l) { return l.road.Has("OpenOverwingDoor"); }));
     EXPECT_EQ(openers, 1);
-    Report("EvacuationAirbusA320 ExitPlane", leavers, total);
+    Report("EvacuationAirbusA320 " + behaviour, leavers, total);
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, ExitPlaneFromTheHatchRow,
+                         ::testing::Values("ExitPlane", "ExitPlane_BentDown", "ExitPlane_WithLuggage",
+                                           "ExitPlane_CheckCartsAfterReachingExit"));
 
 }  // namespace
