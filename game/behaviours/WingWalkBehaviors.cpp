@@ -71,6 +71,12 @@ void MoveToWingSlideBehavior::Update() {
     a->SetVelocity(desiredVelocity);
 }
 
+MoveToWingSlideBehavior::Steering MoveToWingSlideBehavior::Steer(float s, float dir) {
+    bool turnInPlace = s <= 1.6f ? std::abs(dir) > 40.0f : std::abs(dir) > 90.0f;
+    if (turnInPlace) return {true, 0.0f, dir};
+    return {false, s, s <= 1.6f ? 0.0f : dir};
+}
+
 void MoveToWingSlideBehavior::Steer() {
     engine::NavMeshAgent* a = agent.get();
     engine::Animator* anim = animator.get();
@@ -78,16 +84,13 @@ void MoveToWingSlideBehavior::Steer() {
     desiredVelocity = a->desiredVelocity();
     float s = desiredVelocity.magnitude();
     Vector3 local = transform().InverseTransformDirection(desiredVelocity.normalized()).normalized();
-    float dir = std::atan2(local.x, local.z) * 180.0f / 3.14159f;
-    bool turnInPlace = s <= 1.6f ? std::abs(dir) > 40.0f : std::abs(dir) > 90.0f;
-    if (!turnInPlace) {
-        if (animated) locomotion->Do(s, s <= 1.6f ? 0.0f : dir);
-        return;
+    Steering steer = Steer(s, std::atan2(local.x, local.z) * 180.0f / 3.14159f);
+    if (steer.turnInPlace) {
+        a->speed = 0.0f;
+        desiredVelocity = Vector3::zero();
+        if (!animated) transform().Rotate(Vector3::up(), steer.direction, engine::Space::World);
     }
-    a->speed = 0.0f;
-    desiredVelocity = Vector3::zero();
-    if (animated) locomotion->Do(0.0f, dir);
-    else transform().Rotate(Vector3::up(), dir, engine::Space::World);
+    if (animated) locomotion->Do(steer.speed, steer.direction);
 }
 
 void MoveToWingSlideBehavior::OnAnimatorMove(engine::Animator& a) { transform().SetRotation(a.rootRotation()); }

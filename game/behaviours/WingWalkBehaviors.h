@@ -37,6 +37,16 @@ public:
     engine::Handle<engine::GameObject> user;
     engine::Handle<Passenger> myPassenger;
 
+    // What the walker does with a desired velocity of `speed` m/s heading `direction`
+    // degrees off its facing (positive to the right): within 40 degrees up to 1.6 m/s and
+    // within 90 above it, it walks on (turning only above 1.6 m/s); otherwise it stops and
+    // turns in place.
+    struct Steering {
+        bool turnInPlace;
+        float speed, direction;  // for the locomotion
+    };
+    static Steering Steer(float speed, float direction);
+
 protected:
     void Start() override;
     void Update() override;

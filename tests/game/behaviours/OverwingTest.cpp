@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/animation/Animator.h"
@@ -322,21 +323,35 @@ TEST_F(OverwingTest, ClimbAndInflateMarksTheVestOnlyOnceTheClimbHasBegun) {
 }
 
 TEST_F(OverwingTest, WingWalkersReachTheirPlaceOnTheWing) {
+    // Luggage holds a walker to 1 m/s, except on the way to the jump place.
     struct Case {
         const char* behaviour;
         const char* place;
-    } cases[] = {{"MoveToWingSlide", "SlidePlace"},
-                 {"MoveToWingJumpPlace", "JumpPlace"},
-                 {"MoveToSafePlaceOnWings", "SafePlace"}};
+        bool luggage;
+        float topSpeed;
+    } cases[] = {{"MoveToWingSlide", "SlidePlace", false, 3.5f},
+                 {"MoveToWingSlide", "SlidePlace", true, 1.0f},
+                 {"MoveToWingJumpPlace", "JumpPlace", true, 3.5f},
+                 {"MoveToSafePlaceOnWings", "SafePlace", false, 3.5f},
+                 {"MoveToSafePlaceOnWings", "SafePlace", true, 1.0f}};
     int i = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
+        SCOPED_TRACE(std::string(c.behaviour) + (c.luggage ? " with luggage" : ""));
         Passenger* p = OnTheWing("Walker" + std::to_string(i++));
+        p->hasLuggage = c.luggage;
         auto* agent = p->gameObject().GetComponent<engine::NavMeshAgent>();
         auto* obstacle = p->gameObject().GetComponent<engine::NavMeshObstacle>();
         auto* capsule = p->gameObject().GetComponent<engine::CapsuleCollider>();
         QuorvinBehavior* b = Ask(*p, c.behaviour, "LeftOverwing1");
-        ASSERT_GT(FramesToComplete(b, 15), 0);
+        float top = 0;
+        ASSERT_GT(FramesUntil([&] {
+                      top = std::max(top, agent->speed);
+                      return b->completed;
+                  }, 15), 0);
+        EXPECT_LE(top, c.topSpeed + 1e-4f);
+        if (c.topSpeed > 1.0f) {
+            EXPECT_GT(top, 1.0f) << "luggage does not hold it back";
+        }
         Vector3 goal = w.world.Find("LeftOverwing1")->transform().FindDirectChild(c.place)->position();
         EXPECT_LE(Utils::FloorDistance(p->transform().position(), goal), 0.25f);
         EXPECT_NEAR(p->transform().position().y, kWingY, 0.05f) << "on the wing";
@@ -346,6 +361,22 @@ TEST_F(OverwingTest, WingWalkersReachTheirPlaceOnTheWing) {
         EXPECT_FLOAT_EQ(capsule->radius, 0.35f);
         p->transform().SetPosition({-9, 0, -9});  // out of the next walker's way
         w.Step(2);
+    }
+}
+
+TEST(WingWalkSteeringTest, SlowWalkersTurnInPlaceBeyond40DegreesFastOnesBeyond90) {
+    struct Case {
+        float speed, direction;
+        bool turnInPlace;
+        float doSpeed, doDirection;
+    } cases[] = {{1.2f, 60, true, 0, 60},  {2.0f, 60, false, 2.0f, 60}, {1.2f, 30, false, 1.2f, 0},
+                 {1.6f, -41, true, 0, -41}, {1.7f, -95, true, 0, -95}, {3.0f, -80, false, 3.0f, -80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.speed << " m/s at " << c.direction);
+        MoveToWingSlideBehavior::Steering s = MoveToWingSlideBehavior::Steer(c.speed, c.direction);
+        EXPECT_EQ(s.turnInPlace, c.turnInPlace);
+        EXPECT_FLOAT_EQ(s.speed, c.doSpeed);
+        EXPECT_FLOAT_EQ(s.direction, c.doDirection);
     }
 }
 
