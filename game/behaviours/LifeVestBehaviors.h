@@ -20,6 +20,10 @@ inline constexpr const char* kHandPath =
     "Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip001 Spine2/Bip001 R Clavicle/Bip001 R UpperArm/Bip001 R Forearm/"
     "Bip001 R Hand/LifeVest";
 inline constexpr const char* kNeckPath = "Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip001 Spine2/LifeVest";
+
+// The worn vest along an inflating gesture at normalised time t: untouched up to a third,
+// swelling (blend shape 0 from 100 down to 0) to two thirds, inflated from then on.
+void Swell(engine::SkinnedMeshRenderer* vest, float t);
 }  // namespace life_vest
 
 // "TakeAndWearLifeVest": sits down when needed, takes the vest from under the seat and puts

@@ -9,10 +9,9 @@ namespace {
 // name when asked for. The list may only shrink: take a name out when its class comes.
 const std::vector<std::string> kWithoutClass = {
     "ExitOverwingDoor", "ExitOverwingDoorAndInflate",
-    "InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings",
-    "OpenOverwingDoor", "SeatOnRaft",
-    "MoveToSafePlaceOnRaft", "MoveToSafePlaceOnWings",
-    "MoveToWingSlide", "MoveToWingJumpPlace", "TrySeatingOnRaft"};
+    "OpenOverwingDoor",
+    "MoveToSafePlaceOnWings",
+    "MoveToWingSlide", "MoveToWingJumpPlace"};
 
 TEST(MissingBehaviorsTest, EveryAtomicNameWithoutClassSaysSo) {
     RuntimeWorld w;
