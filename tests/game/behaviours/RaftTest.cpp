@@ -120,6 +120,38 @@ TEST_F(RaftTest, TheWalkerSkipsSeatsTakenOnTheWayOrHeldByThePlayer) {
     EXPECT_LT(Vector3::Distance(p->transform().position(), at), 0.05f);
 }
 
+TEST_F(RaftTest, AWalkerIsHeldUpOnlyBySomebodyStandingNearerTheSeat) {
+    struct Case {
+        float blockerX;  // on the walker's line to 01A, which lies at x -4
+        bool heldUp;
+    } cases[] = {{-2.5f, true}, {1.6f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blockerX);
+        Passenger* p = Outside("P", {1.5f, 0, -0.5f});
+        Passenger* blocker = Outside("Blocker", {c.blockerX, 0, -0.5f});
+        blocker->gameObject().GetComponent<engine::NavMeshObstacle>()->SetEnabled(true);
+        // Contact is felt through a trigger on one side.
+        p->gameObject().GetComponent<engine::CapsuleCollider>()->isTrigger = true;
+        auto* b = dynamic_cast<MoveToSafePlaceOnRaftBehavior*>(Ask(*p, "MoveToSafePlaceOnRaft", "1L"));
+        engine::Handle<QuorvinBehavior> h(b);
+        // Away from the seat the ramp alone never lowers the speed.
+        bool slowed = false;
+        float last = 0;
+        ASSERT_GT(FramesUntil([&] {
+                      if (!h || h->completed) return true;
+                      float d = Vector3::Distance(p->transform().position(), Seat("01A")->transform().position());
+                      slowed |= d > 0.75f && b->speed < last - 1e-4f;
+                      last = b->speed;
+                      return false;
+                  }),
+                  0);
+        EXPECT_EQ(slowed, c.heldUp);
+        engine::Destroy(&p->gameObject());
+        engine::Destroy(&blocker->gameObject());
+        w.Step();
+    }
+}
+
 TEST_F(RaftTest, SittingDownTakesTheNearestFreeSeatForGoodAndSettlesOnIt) {
     struct Case {
         float heading;    // off the seat's heading
