@@ -251,19 +251,38 @@ OVERWING_INTO = {home: [t(f"Exit.OverwingExit{side}", [f"OverwingExit{side}"], d
                  for home in (SEATED, ROW)}
 
 
+# --- on water: the door passage that inflates the vest, and sitting down on a raft seat
+
+RAFT_PARAMETERS = [("InflateAndExitOnRaft", "trigger"), ("SeatOnRaft", "trigger"), ("TrySeatingOnRaft", "trigger")]
+RAFT_INTO = {IDLE: [t("Exit.InflateAndExitOnRaft", ["InflateAndExitOnRaft"], duration=0.2),
+                    t("Raft.SeatOnRaft", ["SeatOnRaft"], duration=0.2),
+                    t("Raft.TrySeatingOnRaft", ["TrySeatingOnRaft"], duration=0.2)]}
+
+
+def raft_states():
+    return [
+        # As far through the doorway as "ExitOnRaft", pulling the vest's tabs on the way.
+        state("Exit.InflateAndExitOnRaft", 2.5, [t(IDLE, exit_time=1, duration=0.2)], motion={"forward": 0.6}),
+        # Sits down where the seat place put the body, and stays seated on the raft.
+        state("Raft.SeatOnRaft", 1.5, [t("Raft.IdleOnRaft", exit_time=1, duration=0.2)]),
+        state("Raft.IdleOnRaft", 2, [], loop=True),
+        one_shot("Raft.TrySeatingOnRaft", 1.5, IDLE),
+    ]
+
+
 def all_states():
     return (behaviour_states() + equipment_states() + crew_states() + luggage_states() + exit_states()
-            + overwing_states())
+            + overwing_states() + raft_states())
 
 
 def all_parameters():
     return (PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS + LUGGAGE_PARAMETERS + EXIT_PARAMETERS
-            + OVERWING_PARAMETERS)
+            + OVERWING_PARAMETERS + RAFT_PARAMETERS)
 
 
 def all_into():
     out = {k: list(v) for k, v in INTO.items()}
-    for table in (EQUIPMENT_INTO, CREW_INTO, LUGGAGE_INTO, EXIT_INTO, OVERWING_INTO):
+    for table in (EQUIPMENT_INTO, CREW_INTO, LUGGAGE_INTO, EXIT_INTO, OVERWING_INTO, RAFT_INTO):
         for k, v in table.items():
             out[k] = out.get(k, []) + v
     return out
