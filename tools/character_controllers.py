@@ -227,8 +227,10 @@ CREW_INTO = {
 
 # --- luggage: taken from the bin standing in the aisle
 
-LUGGAGE_PARAMETERS = [("TakeLuggage", "trigger")]
-LUGGAGE_INTO = {IDLE: [t("Luggage.TakeLuggage", ["TakeLuggage"], duration=0.2)]}
+LUGGAGE_PARAMETERS = [("TakeLuggage", "trigger"), ("OnSeatBlockNoStep", "trigger")]
+# After stowing a bag the body is placed in the row by its own motion, with no step.
+LUGGAGE_INTO = {IDLE: [t("Luggage.TakeLuggage", ["TakeLuggage"], duration=0.2),
+                       t(ROW, ["OnSeatBlockNoStep", "OnSeatBlock"], duration=0.2)]}
 
 
 def luggage_states():

@@ -191,10 +191,11 @@ def outputs():
     yield "assets/Scenes/DrillTestLevel.json", (dumps(test_level_scene()) + "\n").encode()
 
 
-def main():
+def write_or_check(files, tool):
+    """Writes (path, bytes) pairs, or with --check lists the stale ones; the exit status."""
     check = "--check" in sys.argv[1:]
     stale = []
-    for path, data in outputs():
+    for path, data in files:
         if check:
             try:
                 with open(path, "rb") as f:
@@ -208,9 +209,13 @@ def main():
         with open(path, "wb") as f:
             f.write(data)
     if stale:
-        print("out of date (run tools/drill_assets.py): " + ", ".join(stale))
+        print(f"out of date (run {tool}): " + ", ".join(stale))
         return 1
     return 0
+
+
+def main():
+    return write_or_check(outputs(), "tools/drill_assets.py")
 
 
 if __name__ == "__main__":
