@@ -17,7 +17,13 @@
 #include "engine/input/ScriptedInput.h"
 #include "game/cabin/Aisle.h"
 #include "game/cabin/RedirectCollider.h"
+#include "game/common/Utils.h"
 #include "game/effects/ShakeCamera.h"
+#include "game/interface/SubtitleManager.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioClip.h"
+#include "game/cabin/CallToHeadCollider.h"
+#include "game/cabin/Airplane.h"
 #include "game/interface/DunmereUserControlsNew.h"
 #include "game/levels/DunmereErrorManager.h"
 #include "game/levels/SMForERJ145CabinSmoke.h"
@@ -27,6 +33,8 @@
 #include "game/services/DunmereLogger.h"
 
 namespace {
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 class CabinSmokePlay : public ::testing::Test {
 protected:
@@ -281,4 +289,96 @@ TEST_F(CabinSmokePlay, WalkingOnPastTheWingDoorsGivesBurstOnAisle) {
     Continue("at_wing_doors.input");
     EXPECT_TRUE(LeavesByTheWings(30));
     EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+}
+
+// Out on the wing (the exit passage begun): the post-exit clean-up once; a wrong place on the
+// wing before a jump gives FallFromWingsWrongPlace; after a jump an unsafe area gives
+// HurtInUnsafeArea, and so do 40 s of idling.
+TEST_F(CabinSmokePlay, OutsideTheWrongPlacesAndIdlingAreFatal) {
+    Load("late_seat.input");
+    RunTo(80.0);
+    user->AssignSeat(nullptr);
+    user->chosenExit = "LeftOverwing1";
+    const engine::Vector3 outside = world.Find("LeftOverwing1/OutsideRespawnPlace")->transform().position();
+    Teleport(outside);
+    EXPECT_TRUE(level->postExitEventsTriggered);
+    for (const char* gone : {"CabinSmoke1", "CabinSmoke2", "CabinSmoke3"}) EXPECT_FALSE(world.Find(gone)) << gone;
+    EXPECT_NEAR((world.Find("CabinSmoke4")->transform().position() - engine::Vector3(0, 0.8f, 1.24f)).magnitude(), 0.0f, 1e-4f);
+    EXPECT_TRUE(world.Find("PassengerTriggeredAudioSources/Aisles/Doors1"));  // far, but an aisle zone
+    EXPECT_FALSE(world.Find("PassengerTriggeredAudioSources/SeatBlocks/SeatBlockLeft01"));
+    EXPECT_FLOAT_EQ(level->noAnimDistance, 70.0f);
+    EXPECT_TRUE(Fatal().empty());
+
+    Teleport(world.Find("WingZones/WingColliderLeft")->transform().position() + engine::Vector3(0, -0.9f, 0));
+    EXPECT_EQ(Fatal(), std::vector<C>{C::FallFromWingsWrongPlace});
+    RunUntilResumed();
+
+    level->jumpedFromWing = true;
+    Teleport(world.Find("UnsafeAreaLeftEngine")->transform().position() + engine::Vector3(0, -0.9f, 0));
+    EXPECT_EQ(Fatal(), (std::vector<C>{C::FallFromWingsWrongPlace, C::HurtInUnsafeArea}));
+    RunUntilResumed();
+
+    ASSERT_TRUE(Contains(user->CurrentLeafName(), "Idle"));
+    const double idle = Now();
+    RunToFatal(45);
+    EXPECT_EQ(Fatal().back(), C::HurtInUnsafeArea);
+    EXPECT_EQ(Fatal().size(), 3u);
+    EXPECT_NEAR(Now() - idle, 40.0, 0.05);
+}
+
+// The clock's caps by the player's stage, each later one first moving the clock to the old cap.
+TEST_F(CabinSmokePlay, TheClockWaitsAtTheCapOfThePlayersStage) {
+    Load("late_seat.input");
+    RunTo(80.0);
+    auto at = [](int h, int m, int s) { return *engine::DateTime::FromParts(2015, 1, 1, h, m, s); };
+    EXPECT_EQ(level->currentMaxTime, at(15, 0, 54));
+    user->AssignSeat(user->plane->FindSeat(3, Schemas::SeatColumnType::C));
+    Step();
+    EXPECT_EQ(level->currentMaxTime, at(15, 0, 59));
+    EXPECT_GE(level->currentTime, at(15, 0, 54));  // jumped to the old cap
+    user->AssignSeat(nullptr);
+    Step();
+    EXPECT_EQ(level->currentMaxTime, at(15, 1, 4));
+    struct Case {
+        float yaw;
+        int cap;  // seconds after 15:01:00
+    };
+    for (Case c : {Case{139, 4}, Case{221, 4}, Case{141, 14}, Case{219, 14}}) {
+        user->transform().SetEulerAngles({0, c.yaw, 0});
+        Step();
+        EXPECT_EQ(level->currentMaxTime, at(15, 1, c.cap)) << c.yaw;
+    }
+    level->myPassengerActivation2Collider->wasTriggeredByUser = true;
+    Step();
+    EXPECT_EQ(level->currentMaxTime, at(15, 1, 24));
+    Step(2000);
+    EXPECT_EQ(level->currentTime, at(15, 1, 24));
+    user->chosenExit = "RightOverwing1";
+    Step();
+    EXPECT_EQ(level->currentMaxTime, at(15, 30, 0));
+}
+
+// In the stretch of aisle by the overwing exits the offers follow the player's heading: along
+// the cabin both exits, left first; facing a side only that side's exit.
+TEST_F(CabinSmokePlay, TheOverwingExitsOfferedFollowTheHeading) {
+    Load("correct.input");
+    while (Now() < 90.6) Step();  // standing at the wing doors
+    struct Case {
+        float yaw;
+        std::vector<std::string> exits;
+    };
+    const std::vector<std::string> both{"LeftOverwing1", "RightOverwing1"}, left{"LeftOverwing1"}, right{"RightOverwing1"};
+    for (const Case& c : {Case{0, both}, Case{20, both}, Case{60, right}, Case{120, right}, Case{170, both},
+                          Case{190, both}, Case{240, left}, Case{300, left}, Case{345, both}}) {
+        user->transform().SetEulerAngles({0, c.yaw, 0});
+        Step(2);
+        std::vector<std::string> offered;
+        for (auto& b : user->avaiableBehaviors)
+            if (b->Name == "ReachAndExitDoorOnWings") offered.push_back(b->Target.value_or(""));
+        EXPECT_EQ(offered, c.exits) << c.yaw;
+    }
+    // Away from the exits nothing is left over to offer.
+    Teleport(world.Find("AisleRespawnPlace")->transform().position());
+    for (auto& b : user->avaiableBehaviors) EXPECT_NE(b->Name, "ReachAndExitDoorOnWings");
+    EXPECT_TRUE(user->behaviorsToAdd.empty());
 }
