@@ -382,3 +382,27 @@ TEST_F(CabinSmokePlay, TheOverwingExitsOfferedFollowTheHeading) {
     for (auto& b : user->avaiableBehaviors) EXPECT_NE(b->Name, "ReachAndExitDoorOnWings");
     EXPECT_TRUE(user->behaviorsToAdd.empty());
 }
+
+// Near the front the crew member of door 1L calls the player back through her exit-blocking
+// behaviour; leaving the zone stops the call.
+TEST_F(CabinSmokePlay, TheFlightAssistantWarnsAPlayerAtTheFront) {
+    engine::Settings::SetInt("UseSubtitles", 1);
+    Load("late_seat.input");
+    RunTo(76.0);
+    CrewMember* fa = level->flightAssistant.get();
+    ASSERT_TRUE(fa);
+    user->AssignSeat(nullptr);
+    Teleport({-0.2f, 0.0f, 9.6f});
+    ASSERT_TRUE(level->myHeadCollider->userIsIn);
+    ASSERT_TRUE(level->headTriggered);
+    auto* voice = fa->gameObject().GetComponent<engine::AudioSource>();
+    ASSERT_TRUE(voice && voice->clip());
+    EXPECT_EQ(voice->clip()->path(), "Sounds/DunmereSounds/LV_CabinFumes/English/FA01");
+    EXPECT_TRUE(voice->loop());
+    EXPECT_TRUE(fa->lookAtUser);
+    EXPECT_EQ(SubtitleManager::subtitleManagerInstance->shownText(), "烟雾从前面冒出来！\n起飞！从机翼上退出！");
+    Teleport({-0.2f, 0.0f, 6.0f});
+    EXPECT_FALSE(level->headTriggered);
+    EXPECT_FALSE(voice->loop());
+    EXPECT_FALSE(fa->lookAtUser);
+}
