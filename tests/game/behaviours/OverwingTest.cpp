@@ -150,11 +150,14 @@ TEST_F(OverwingTest, TheHatchTiltsThenIsCarriedOutAndDropsAndTheExitOpens) {
         EXPECT_NEAR(moved.x, c.sx * 1.2f * 1.66f, 1e-2f);
         EXPECT_NEAR(moved.z, c.sz * 1.2f * 1.66f, 1e-2f);
 
-        // Then the person gets up; the exit opens once it stands beside its seat.
+        // Then the person gets up; the behaviour sees it standing beside its seat on the
+        // next frame and opens the exit on the one after.
         EXPECT_FALSE(b->completed);
-        int frames = FramesToComplete(b, 5);
-        ASSERT_GT(frames, 0);
-        EXPECT_TRUE(InState(Anim(*p), "IdleOnSeatBlockStill"));
+        ASSERT_GT(FramesUntil([&] { return InState(Anim(*p), "IdleOnSeatBlockStill"); }, 3), 0);
+        w.Step(1);
+        EXPECT_FALSE(DoorOf(c.exit)->open);
+        w.Step(1);
+        EXPECT_TRUE(b->completed);
         EXPECT_FALSE(Anim(*p).GetBool("Seated"));
         Door* d = DoorOf(c.exit);
         EXPECT_TRUE(d->open);
