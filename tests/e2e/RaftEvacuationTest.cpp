@@ -122,4 +122,36 @@ TEST_F(RaftEvacuationTest, TwoPassengersAndThePlayerTakeDistinctRaftSeatsAndRide
     std::printf("two passengers and the player seated on the raft of 1L after %.1f s\n", t);
 }
 
+TEST_F(RaftEvacuationTest, TheFrontRowsFillBothFrontRaftsOnePersonToASeat) {
+    std::vector<Passenger*> people;
+    for (int row = 1; row <= 4; ++row)
+        for (char column : std::string("ABCDEF"))
+            if (Passenger* p = At(std::string(1, column) + "0" + std::to_string(row))) {
+                p->SetTrackBehavior(Request("ExitPlane", column <= 'C' ? "1L" : "1R"));
+                people.push_back(p);
+            }
+    ASSERT_GE(people.size(), 16u);
+    for (const char* exit : {"1L", "1R"}) At(exit[1] == 'L' ? "A05" : "F05")->SetTrackBehavior(Request("OpenFloorLevelDoor", exit));
+    float t = 0;
+    auto seated = [&] {
+        return std::all_of(people.begin(), people.end(), [](Passenger* p) { return SeatUnder(*p) && p->isSeated; });
+    };
+    for (; t < 120 && !seated(); t += 0.02f) {
+        Frames(1);
+        for (const char* exit : {"1L", "1R"})
+            if (world.Find(exit)->GetComponent<Door>()->open) world.Find(exit)->GetComponent<Slide>()->deployable = true;
+    }
+    std::set<RaftSeat*> seats;
+    for (Passenger* p : people) {
+        SCOPED_TRACE(p->gameObject().name());
+        EXPECT_TRUE(SeatUnder(*p)) << p->MainBehaviorName() << "/" << p->CurrentLeafName();
+        if (RaftSeat* seat = SeatUnder(*p)) {
+            seats.insert(seat);
+            EXPECT_EQ(seat->transform().parent()->parent()->parent()->gameObject().name(), p->chosenExit);
+        }
+    }
+    EXPECT_EQ(seats.size(), people.size()) << "one person to a seat";
+    std::printf("%zu passengers of rows 1 to 4 seated on the rafts of 1L and 1R after %.1f s\n", people.size(), t);
+}
+
 }  // namespace
