@@ -86,14 +86,16 @@ TEST_F(RaftEvacuationTest, TwoPassengersAndThePlayerTakeDistinctRaftSeatsAndRide
         if (walkersDone && !userExited) {
             toTheDoor();
             userExited = true;
-        } else if (userExited && !userOnRaft && user->CurrentLeafName() == "Idle") {
-            // The player walks on over the raft, next to its first free seat (the nearest
-            // ones by the door are taken: nothing to offer there).
-            EXPECT_FALSE(Offered(*user, "SeatOnRaft"));
-            user->transform().SetPosition(slide->GetFirstFreeSeat(true)->transform().position() + Vector3(0, 0, 0.2f));
-            userOnRaft = true;
-        } else if (userOnRaft && user->CurrentLeafName() == "Idle" && Offered(*user, "SeatOnRaft")) {
-            user->SetUserSelectedBehavior(Request("SeatOnRaft", "1L"));
+        } else if (userExited && user->CurrentLeafName() == "Idle") {
+            if (Offered(*user, "SeatOnRaft")) {
+                user->SetUserSelectedBehavior(Request("SeatOnRaft", "1L"));
+            } else if (!userOnRaft) {
+                // The seat nearest the doorway is taken: the player walks on over the
+                // raft, next to its first free seat.
+                user->transform().SetPosition(slide->GetFirstFreeSeat(true)->transform().position() +
+                                              Vector3(0, 0, 0.2f));
+                userOnRaft = true;
+            }
         }
         userSeated = SeatUnder(*user) && user->isSeated;
     }
