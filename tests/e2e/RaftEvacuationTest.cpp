@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
 #include "engine/animation/Animator.h"
+#include "game/cabin/Airplane.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/RaftSeat.h"
 #include "game/cabin/Slide.h"
@@ -154,6 +156,37 @@ TEST_F(RaftEvacuationTest, TheFrontRowsFillBothFrontRaftsOnePersonToASeat) {
     }
     EXPECT_EQ(seats.size(), people.size()) << "one person to a seat";
     std::printf("%zu passengers of rows 1 to 4 seated on the rafts of 1L and 1R after %.1f s\n", people.size(), t);
+}
+
+TEST_F(RaftEvacuationTest, TheWholeCabinLeavesByItsFourDoorsOntoTheRafts) {
+    const std::vector<std::string> hatches = {"LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2"};
+    std::vector<Passenger*> people;
+    std::map<std::string, int> byExit;
+    for (auto& h : sm->passengers)
+        if (Passenger* p = h.get(); p && p != user && p->currentSeat) {
+            std::string exit = sm->airplane->FindClosestUsableExit(p->transform().position(), hatches);
+            p->SetTrackBehavior(Request("ExitPlane", exit));
+            people.push_back(p);
+            ++byExit[exit];
+        }
+    for (const char* exit : {"1L", "1R", "2L", "2R"}) {
+        world.Find(exit)->GetComponent<Door>()->StartOpeningFloorLevel();
+        Slide* slide = world.Find(exit)->GetComponent<Slide>();
+        slide->deployingRequested = slide->deployable = true;
+    }
+    auto seated = [&] {
+        return int(std::count_if(people.begin(), people.end(), [](Passenger* p) { return SeatUnder(*p) && p->isSeated; }));
+    };
+    float t = 0;
+    for (; t < 240 && seated() < int(people.size()); t += 0.02f) Frames(1);
+    std::set<RaftSeat*> seats;
+    std::map<std::string, int> stuck;
+    for (Passenger* p : people)
+        if (RaftSeat* seat = SeatUnder(*p)) seats.insert(seat);
+        else ++stuck[p->CurrentLeafName()];
+    EXPECT_EQ(seats.size(), people.size()) << ::testing::PrintToString(stuck);
+    std::printf("%zu passengers on the rafts of 1L %d, 1R %d, 2L %d, 2R %d after %.1f s\n", people.size(), byExit["1L"],
+                byExit["1R"], byExit["2L"], byExit["2R"], t);
 }
 
 }  // namespace
