@@ -27,9 +27,9 @@ NEARBY = (35, "J")
 REDIRECT = (34, "K")
 # Who leaves, by which exit, and when (level seconds); everybody else stays seated.
 LEAVERS = [
-    # the front economy rows go forward to the doors the crew opens at the nose
+    # the front economy rows go forward by the left aisle to the door the crew opens at the
+    # nose; the right aisle stays the player's
     {"rows": range(20, 32), "columns": "ABCDE", "exit": "1L", "at": 103.5},
-    {"rows": range(20, 32), "columns": "FGHJK", "exit": "1R", "at": 103.5},
     # the rear left block walks the left aisle up to the wing exit 3L ("4To3": they stay upright)
     {"rows": range(32, 46), "columns": "ABC", "exit": "3L", "at": 104.0, "tag": "4To3"},
 ]

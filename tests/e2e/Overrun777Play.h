@@ -3,6 +3,9 @@
 // under tests/e2e/inputs/dm01_overrun_777, as a player would press.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,40 @@ public:
         manager = DunmereErrorManager::errorManagerInstance.get();
         controls = user ? user->gameObject().GetComponent<DunmereUserControlsNew>() : nullptr;
         return user && logger && manager && controls;
+    }
+    // Plays the named script from now on as if its clock read `scriptTime` now: the same
+    // presses, shifted to follow a resume.
+    bool ContinueWith(const std::string& name, double scriptTime) {
+        std::ifstream in(InputPath(name));
+        std::stringstream text;
+        const double now = engine::Time::timeAsDouble(), shift = now - scriptTime;
+        const std::regex at(R"(^(\s*at\s+)([0-9.]+)(.*)$)"), range(R"(^(\s*)([0-9.]+)-([0-9.]+)(.*)$)");
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            // What the correct run did before that moment is done already.
+            if (std::regex_match(line, m, at)) {
+                if (std::stod(m[2]) < scriptTime) continue;
+                line = m[1].str() + std::to_string(std::stod(m[2]) + shift) + m[3].str();
+            } else if (std::regex_match(line, m, range)) {
+                if (std::stod(m[3]) <= scriptTime) continue;
+                line = m[1].str() + std::to_string(std::max(now, std::stod(m[2]) + shift)) + "-" +
+                       std::to_string(std::stod(m[3]) + shift) + m[4].str();
+            }
+            text << line << "\n";
+        }
+        std::string error;
+        auto script = engine::InputScript::Parse(text.str(), name, error);
+        if (!script) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        world.Service<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInput>(*script));
+        return true;
+    }
+    // Steps until the fatal error now in hand has been resumed from.
+    bool RunUntilResumed(double seconds = 30) {
+        if (!RunUntil([&] { return manager->fatalErrorInHand; }, seconds)) return false;
+        return RunUntil([&] { return !manager->fatalErrorInHand; }, seconds);
     }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {

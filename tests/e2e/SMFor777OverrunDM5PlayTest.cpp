@@ -49,3 +49,55 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_TRUE(NonFatal().empty());
     EXPECT_EQ(logger->currentBadge, "Gold");
 }
+
+// Each mistake raises its cause once, the death rewinds the clock to the cause's checkpoint,
+// and the right presses from that moment of the correct run on still complete the level.
+TEST_F(SMFor777OverrunDM5PlayTest, AnOpenBeltInTheInstabilityRewindsToThirtyFourSeconds) {
+    ASSERT_TRUE(Load("no_seat_belt"));
+    ASSERT_TRUE(RunUntilResumed(60));
+    EXPECT_EQ(Fatal(), std::vector<C>{C::NoSeatBelt});
+    ASSERT_EQ(resumedAt.size(), 1u);
+    EXPECT_NEAR(resumedAt[0], 34.0, 0.05);
+    ASSERT_TRUE(ContinueWith("fasten_now", 0.0));
+    ASSERT_TRUE(ContinueWith("correct", 34.0));
+    PlayToTheEnd();
+    EXPECT_EQ(Fatal(), std::vector<C>{C::NoSeatBelt});
+}
+
+TEST_F(SMFor777OverrunDM5PlayTest, NoBraceForTheOverrunRewindsToSeventyEightSeconds) {
+    ASSERT_TRUE(Load("no_brace"));
+    ASSERT_TRUE(RunUntilResumed(120));
+    EXPECT_EQ(Fatal(), std::vector<C>{C::NoBrace});
+    ASSERT_EQ(resumedAt.size(), 1u);
+    EXPECT_NEAR(resumedAt[0], 78.0, 0.05);
+    // The correct run passed 78 s of level time 11.4 s of its own earlier: the clock ran
+    // at 1.8 from 50 to 75 s.
+    ASSERT_TRUE(ContinueWith("correct", 78.0 - 11.4));
+    PlayToTheEnd();
+    EXPECT_EQ(Fatal(), std::vector<C>{C::NoBrace});
+}
+
+TEST_F(SMFor777OverrunDM5PlayTest, StayingSeatedIsAdvisedThenBurntAndRewoundOneSecond) {
+    ASSERT_TRUE(Load("stays_seated"));
+    ASSERT_TRUE(RunUntilResumed(150));
+    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnSeats});
+    EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::WastedTimeOnSeat});
+    ASSERT_EQ(resumedAt.size(), 1u);
+    EXPECT_NEAR(resumedAt[0], 119.0, 0.05);  // held at 120 s while seated, then 1 s back
+    ASSERT_TRUE(ContinueWith("correct", 92.0));
+    PlayToTheEnd();
+    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnSeats});
+}
+
+TEST_F(SMFor777OverrunDM5PlayTest, IdlingOutsideHurtsAndRespawnsBesideTheExitSideAfterTheSlide) {
+    ASSERT_TRUE(Load("idle_outside"));
+    ASSERT_TRUE(RunUntil([&] { return level->jumpedFromSlide; }, 130));
+    ASSERT_TRUE(RunUntilResumed(60));
+    EXPECT_EQ(Fatal(), std::vector<C>{C::HurtInUnsafeArea});
+    const engine::Transform& place = world.Find("ExternalRespawnPlaceR")->transform();
+    EXPECT_LT(engine::Vector3::Distance(user->transform().position(), place.position()), 0.05f);
+    EXPECT_NEAR(user->transform().eulerAngles().y, 90.0f, 0.5f);
+    ASSERT_TRUE(ContinueWith("away_from_respawn", 0.0));
+    PlayToTheEnd(30);
+    EXPECT_EQ(Fatal(), std::vector<C>{C::HurtInUnsafeArea});
+}
