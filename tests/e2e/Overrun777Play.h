@@ -121,13 +121,15 @@ public:
     DunmereLogger* logger = nullptr;
     DunmereErrorManager* manager = nullptr;
     DunmereUserControlsNew* controls = nullptr;
-    // What the run showed: the level time of each rewind's resume, the strongest clock.
-    std::vector<double> resumedAt;
+    // What the run showed: the level time of each fatal record and of each resume, the
+    // fastest clock.
+    std::vector<double> resumedAt, raisedAt;
     float fastestClock = 0.0f;
     bool wasInHand = false;
 
 private:
     void Watch() {
+        if (std::size_t n = Fatal().size(); n != raisedAt.size()) raisedAt.resize(n, level->LevelTime());
         fastestClock = std::max(fastestClock, level->simulationClockSpeed);
         if (wasInHand && !manager->fatalErrorInHand) resumedAt.push_back(level->LevelTime());
         wasInHand = manager->fatalErrorInHand;

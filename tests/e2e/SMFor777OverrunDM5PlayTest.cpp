@@ -101,3 +101,77 @@ TEST_F(SMFor777OverrunDM5PlayTest, IdlingOutsideHurtsAndRespawnsBesideTheExitSid
     PlayToTheEnd(30);
     EXPECT_EQ(Fatal(), std::vector<C>{C::HurtInUnsafeArea});
 }
+
+// A burn on the aisle rewinds 7 s, or 1 s at the wing exits; a death in the smoke or with the
+// bag undoes nothing of the clock. Each mistake, then the continuation from where the player
+// stands after the resume.
+TEST_F(SMFor777OverrunDM5PlayTest, WalkingBackIntoTheFireBurnsAndRewindsSevenSeconds) {
+    ASSERT_TRUE(Load("back_to_fire"));
+    ASSERT_TRUE(RunUntilResumed(130));
+    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+    ASSERT_EQ(resumedAt.size(), 1u);
+    EXPECT_NEAR(resumedAt[0], raisedAt[0] - 7.0, 0.05);
+    EXPECT_LT(level->currentMaxTime.Year(), 2010);
+    ASSERT_TRUE(ContinueWith("after_fire", 0.0));
+    PlayToTheEnd();
+    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+}
+
+TEST_F(SMFor777OverrunDM5PlayTest, StandingUprightInTheSmokeSuffocatesWithoutARewind) {
+    ASSERT_TRUE(Load("into_smoke"));
+    ASSERT_TRUE(RunUntilResumed(130));
+    EXPECT_EQ(Fatal(), std::vector<C>{C::InsideSmoke});
+    ASSERT_EQ(resumedAt.size(), 1u);
+    EXPECT_NEAR(resumedAt[0], raisedAt[0], 0.05);
+    EXPECT_EQ(level->smokeTimer, 0.0f);
+    ASSERT_TRUE(ContinueWith("after_smoke", 0.0));
+    PlayToTheEnd();
+    EXPECT_EQ(Fatal(), std::vector<C>{C::InsideSmoke});
+}
+
+TEST_F(SMFor777OverrunDM5PlayTest, KeepingTheBagIsAdvisedThenFatalAndPutsThePlayerOnTheAisleWithout) {
+    ASSERT_TRUE(Load("luggage_kept"));
+    ASSERT_TRUE(RunUntilResumed(130));
+    EXPECT_EQ(Fatal(), std::vector<C>{C::KeepLuggage});
+    EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::TakenLuggage});
+    EXPECT_NEAR(resumedAt[0], raisedAt[0], 0.05);
+    EXPECT_FALSE(user->hasLuggage);
+    EXPECT_FALSE(level->luggageAdviceTriggered);
+    EXPECT_TRUE(world.Find("LuggageOnShelf")->activeSelf());
+    EXPECT_LT(engine::Vector3::Distance(user->transform().position(), world.Find("AisleRespawnPlace")->transform().position()),
+              0.05f);
+    ASSERT_TRUE(ContinueWith("after_luggage", 0.0));
+    PlayToTheEnd();
+    EXPECT_EQ(Fatal(), std::vector<C>{C::KeepLuggage});
+}
+
+TEST_F(SMFor777OverrunDM5PlayTest, LingeringPastTheWingExitsBurnsAndRewindsSevenSecondsOnceTheyWereReached) {
+    ASSERT_TRUE(Load("beyond_wing_exits"));
+    ASSERT_TRUE(RunUntil([&] { return level->goingTowardsFrontTimer > 0.0f; }, 120));
+    EXPECT_EQ(VoiceOf("Flight Assistant 3R"), "Sounds/DunmereSounds/LV5/English/FA11");
+    ASSERT_TRUE(RunUntilResumed(30));
+    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+    EXPECT_EQ(level->currentMaxTime.Year(), 2010);
+    // The earlier of 7 s back and 15:31:28 (169 s in).
+    EXPECT_NEAR(resumedAt[0], std::min(raisedAt[0] - 7.0, 169.0), 0.05);
+    ASSERT_TRUE(ContinueWith("back_to_doors3", 0.0));
+    PlayToTheEnd();
+    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+}
+
+// Level 1 has no overwing exit, so no road of play stands the player on a wing before a
+// jump: the test puts the player there, out of the cabin, as a wing exit would.
+TEST_F(SMFor777OverrunDM5PlayTest, OnAWingBeforeAnyJumpFallsOnceAndLandsBelowTheExit) {
+    ASSERT_TRUE(Load("correct"));
+    ASSERT_TRUE(RunUntil([&] { return !user->chosenExit.empty() && user->CurrentLeafName() == "Idle"; }, 140));
+    level->jumpedFromSlide = false;
+    user->transform().SetPosition({8.5f, -1.0f, 3.0f});  // inside the zone over the right wing
+    ASSERT_TRUE(RunUntilResumed(30));
+    EXPECT_EQ(Fatal(), std::vector<C>{C::FallFromWings});
+    const engine::Transform* below = world.Find("3R")->transform().FindDirectChild("OutsideRespawnPlace");
+    EXPECT_LT(engine::Vector3::Distance(user->transform().position(), below->position()), 0.05f);
+    EXPECT_EQ(level->unsafeAreaTime, 0.0f);
+    ASSERT_TRUE(ContinueWith("away_from_respawn", 0.0));
+    PlayToTheEnd(40);
+    EXPECT_EQ(Fatal(), std::vector<C>{C::FallFromWings});
+}
