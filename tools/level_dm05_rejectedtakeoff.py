@@ -167,8 +167,9 @@ def zone(name, kind, xs, zs):
 
 def level_objects():
     objs = [zone(*z) for z in ZONES]
-    # The blocks stop the player's walk (its ray looks for "Exit") and nobody else.
-    objs += [Obj(name, (AISLE_X, 1.0, z), layer="Exit").add("BoxCollider", size=[0.5, 2.0, 0.1])
+    # The blocks stop the player (its walking ray looks for "Exit") and nobody else; they
+    # stand clear of the floor so that the player's body is never lifted onto them.
+    objs += [Obj(name, (AISLE_X, 1.25, z), layer="Exit").add("BoxCollider", size=[0.5, 1.5, 0.1])
              for name, z in BLOCKS]
     # The wall between the front door area and the cockpit.
     objs.append(Obj("CockpitWall", (0, 1.1, COCKPIT_WALL_Z), layer="Exit").add(

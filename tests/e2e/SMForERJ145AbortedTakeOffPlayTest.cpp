@@ -49,12 +49,13 @@ protected:
     void Play(double seconds) {
         Play(seconds, [] {});
     }
-    // The level ended as a clean or repaired run ends: saved as completed, the debriefing
-    // loaded.
-    void ExpectCompleted(const std::string& badge) {
+    // The level ended as a completed run ends: saved as completed, the debriefing loaded;
+    // a clean run earns Gold, one with a fatal error less.
+    void ExpectCompleted(bool clean) {
         ASSERT_TRUE(finished) << "the level did not end";
         EXPECT_TRUE(logger->isCompleted);
-        EXPECT_EQ(logger->currentBadge, badge);
+        if (clean) EXPECT_EQ(logger->currentBadge, "Gold");
+        else EXPECT_NE(logger->currentBadge, "Gold");
         ASSERT_TRUE(world.scenes().GetActiveScene());
         EXPECT_EQ(world.scenes().GetActiveScene()->name(), SimulationManagerForDunmere::kDebriefingScene);
     }
@@ -84,7 +85,27 @@ TEST_F(RejectedTakeOffPlay, ACleanRunReachesTheSafeAreaAndEarnsGold) {
     EXPECT_EQ(caps, (std::vector<engine::DateTime>{at(15, 0, 54), at(15, 0, 58), at(15, 1, 0), at(15, 1, 5),
                                                    at(15, 1, 10), at(15, 30, 0)}));
     EXPECT_TRUE(fa02) << "the crew's call to jump at the front doors";
-    ExpectCompleted("Gold");
+    ExpectCompleted(true);
+}
+
+// The belt open during the stop: one NoSeatBeltTakeOff on the first frame past 58 s; the
+// clock goes back to 35 s, the take-off run is undone and starts again at 36 s.
+TEST_F(RejectedTakeOffPlay, AnOpenBeltAtTheStopGoesBackToTheTakeOffRun) {
+    Load("no_belt");
+    engine::Animator* airframe = world.Find("ERJ145_Prefab")->GetComponent<engine::Animator>();
+    std::vector<std::pair<double, bool>> takeOff;  // level time, "TakeOffStarted" when it changed
+    Play(250, [&] {
+        bool now = airframe->GetBool("TakeOffStarted");
+        if (takeOff.empty() || takeOff.back().second != now) takeOff.push_back({level->LevelTime(), now});
+    });
+    ASSERT_EQ(DeathCauses(), std::vector<Cause>{Cause::NoSeatBeltTakeOff});
+    EXPECT_NEAR(deaths[0].at, 58.02, 1e-6);
+    EXPECT_NEAR(deaths[0].resumedAt, 35.0, 0.021);
+    ASSERT_GE(takeOff.size(), 4u);
+    EXPECT_NEAR(takeOff[1].first, 36.02, 1e-6);  // the first run
+    EXPECT_FALSE(takeOff[2].second);              // undone by the rewind
+    EXPECT_NEAR(takeOff[3].first, 36.02, 0.021);  // and started again
+    ExpectCompleted(false);
 }
 
 }  // namespace
