@@ -46,8 +46,8 @@ NAMED = {
     (14, "C"): ("Luggager 14C", [(83.5, "ExitPlane_WithLuggage", "1L")]),
     (10, "B"): ("Luggager 10B", [(88.5, "ExitPlane_WithLuggage", "1L")]),
     (8, "B"): ("Luggager 8B", [(97, "ExitPlane_WithLuggage", "1L")]),
-    (17, "A"): ("Follower 18B", [(88.6, "ExitPlane", "1L")]),
-    (16, "A"): ("nearby 16A", [(100, "ExitPlane", "1L")]),
+    (17, "A"): ("Follower 18B", [(130, "ExitPlane", "1L")]),
+    (16, "A"): ("nearby 16A", [(135, "ExitPlane", "1L")]),
 }
 # Everybody else ahead of the carriers leaves by 1L right after the stop, front rows first.
 LEAVE_FROM, LEAVE_STEP = 66.0, 0.35

@@ -6,6 +6,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneManager.h"
+#include "game/cabin/Airplane.h"
 #include "game/cabin/Door.h"
 #include "game/runtime/QuorvinBehavior.h"
 #include "tests/e2e/RejectedTakeOffLevel.h"
@@ -105,6 +106,27 @@ TEST_F(RejectedTakeOffPlay, AnOpenBeltAtTheStopGoesBackToTheTakeOffRun) {
     EXPECT_NEAR(takeOff[1].first, 36.02, 1e-6);  // the first run
     EXPECT_FALSE(takeOff[2].second);              // undone by the rewind
     EXPECT_NEAR(takeOff[3].first, 36.02, 0.021);  // and started again
+    ExpectCompleted(false);
+}
+
+// Still on the first seat past 74 s: BurstOnSeats once, and the player seated on the seat
+// to the left, out of the rule's reach.
+TEST_F(RejectedTakeOffPlay, StayingOnTheFirstSeatBurnsAndMovesThePlayerOneSeatLeft) {
+    Load("seat_burnt");
+    SeatRef initial = user->initialSeat;
+    SeatRef left = user->plane->GetSeatOnLeft(initial.get());
+    ASSERT_TRUE(left);
+    SeatRef seatAtResume;
+    Play(250, [&] {
+        if (deaths.size() == 1 && deaths[0].resumedAt >= 0 && !seatAtResume) seatAtResume = user->currentSeat;
+    });
+    ASSERT_EQ(DeathCauses(), std::vector<Cause>{Cause::BurstOnSeats});
+    EXPECT_NEAR(deaths[0].at, 74.02, 1e-6);
+    // The rewind leaves the clock alone, but the new seat is the next stage: the clock jumps
+    // to the cap it waited at (78 s) and runs on towards the next one.
+    EXPECT_NEAR(deaths[0].resumedAt, 78.0, 1e-6);
+    EXPECT_EQ(seatAtResume, left);
+    EXPECT_NEAR(deaths[0].resumedWhere.x, left->gameObject->transform().position().x, 0.05f);
     ExpectCompleted(false);
 }
 
