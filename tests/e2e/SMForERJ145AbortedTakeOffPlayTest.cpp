@@ -115,7 +115,8 @@ TEST_F(RejectedTakeOffPlay, StayingOnTheFirstSeatBurnsAndMovesThePlayerOneSeatLe
     Load("seat_burnt");
     SeatRef initial = user->initialSeat;
     SeatRef left = user->plane->GetSeatOnLeft(initial.get());
-    ASSERT_TRUE(left);
+    ASSERT_TRUE(left && left->gameObject);
+    const float leftX = left->gameObject->transform().position().x;
     SeatRef seatAtResume;
     Play(250, [&] {
         if (deaths.size() == 1 && deaths[0].resumedAt >= 0 && !seatAtResume) seatAtResume = user->currentSeat;
@@ -126,7 +127,7 @@ TEST_F(RejectedTakeOffPlay, StayingOnTheFirstSeatBurnsAndMovesThePlayerOneSeatLe
     // to the cap it waited at (78 s) and runs on towards the next one.
     EXPECT_NEAR(deaths[0].resumedAt, 78.0, 1e-6);
     EXPECT_EQ(seatAtResume, left);
-    EXPECT_NEAR(deaths[0].resumedWhere.x, left->gameObject->transform().position().x, 0.05f);
+    EXPECT_NEAR(deaths[0].resumedWhere.x, leftX, 0.05f);
     ExpectCompleted(false);
 }
 
