@@ -51,10 +51,13 @@ NAMED = {
 }
 # Everybody else ahead of the carriers leaves by 1L right after the stop, front rows first.
 LEAVE_FROM, LEAVE_STEP = 66.0, 0.35
-CREW = [("Flight Assistant 1L", "CSeat1L", [(66, "OpenFloorLevelDoor", "1L"), (70, "DunmereManageFlowOnExit", "1L")])]
+# The crew member opens both front doors (a carrier set back after a mistake leaves by 1R),
+# then holds 1L.
+CREW = [("Flight Assistant 1L", "CSeat1L", [(66, "OpenFloorLevelDoor", "1R"), (69.5, "OpenFloorLevelDoor", "1L"),
+                                            (73, "DunmereManageFlowOnExit", "1L")])]
 PHASES = [(0, "Taxi"), (36, "Takeoff"), (65, "Post-Impact")]
 SPEEDS = [(0, 0), (21, 15), (34, 15), (36, 0), (58, 160), (65, 0)]
-DOORS = {"1L": True, "1R": False, "LeftOverwing1": False, "RightOverwing1": False}
+DOORS = {"1L": True, "1R": True, "LeftOverwing1": False, "RightOverwing1": False}
 
 # ---------------------------------------------------------------- where the level's objects stand
 # +z is the front. Rows: 17 at z -0.665, 14 at 1.27, 10 at 3.85, 8 at 5.14; the aisle at x -0.2.

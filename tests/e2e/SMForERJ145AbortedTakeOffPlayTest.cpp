@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "game/cabin/Airplane.h"
 #include "game/cabin/Door.h"
+#include "game/cabin/RedirectCollider.h"
 #include "game/runtime/QuorvinBehavior.h"
 #include "tests/e2e/RejectedTakeOffLevel.h"
 
@@ -82,9 +83,13 @@ TEST_F(RejectedTakeOffPlay, ACleanRunReachesTheSafeAreaAndEarnsGold) {
         fa02 = fa02 || level->userAtFrontDoorsTriggered;
     });
     EXPECT_TRUE(deaths.empty()) << ::testing::PrintToString(DeathCauses());
+    // Each stage in turn (the second trap may come while the last carrier is being warned,
+    // or not before he has put his bag down, which releases the clock).
     auto at = [](int h, int m, int s) { return *engine::DateTime::FromParts(2015, 1, 1, h, m, s); };
-    EXPECT_EQ(caps, (std::vector<engine::DateTime>{at(15, 0, 54), at(15, 0, 58), at(15, 1, 0), at(15, 1, 5),
-                                                   at(15, 1, 10), at(15, 30, 0)}));
+    std::vector<engine::DateTime> stages{at(15, 0, 54), at(15, 0, 58), at(15, 1, 0), at(15, 1, 5), at(15, 1, 10)};
+    ASSERT_GE(caps.size(), stages.size() + 1);
+    EXPECT_EQ(std::vector<engine::DateTime>(caps.begin(), caps.begin() + 5), stages);
+    EXPECT_EQ(caps.back(), at(15, 30, 0));
     EXPECT_TRUE(fa02) << "the crew's call to jump at the front doors";
     ExpectCompleted(true);
 }
@@ -128,6 +133,71 @@ TEST_F(RejectedTakeOffPlay, StayingOnTheFirstSeatBurnsAndMovesThePlayerOneSeatLe
     EXPECT_NEAR(deaths[0].resumedAt, 78.0, 1e-6);
     EXPECT_EQ(seatAtResume, left);
     EXPECT_NEAR(deaths[0].resumedWhere.x, leftX, 0.05f);
+    ExpectCompleted(false);
+}
+
+// Walking past carrier 14C while he holds his bag: BurstBecauseOfLuggager; the carrier
+// scene is set up again (the bag back on the shelf, the player and the follower behind the
+// carrier) and the carrier takes his bag again 5 s later, for the exit 1R.
+TEST_F(RejectedTakeOffPlay, PassingACarrierWithHisBagSetsHisSceneUpAgain) {
+    Load("no_warn");
+    Passenger* carrier = Named("Luggager 14C");
+    const float aisleX = PositionOf("WingsTo2").x;
+    const float trapZ = PositionOf("LuggageTrap1Collider").z;
+    bool shelfBack = false, binShut = false, restaged = false;
+    Vector3 restagedAt;
+    std::string restartedFor;
+    Play(250, [&] {
+        if (deaths.size() != 1) return;
+        if (!restaged && !carrier->hadLuggage) {  // the first frame after the rewind
+            restaged = true;
+            restagedAt = user->transform().position();
+            shelfBack = world.Find("LuggageOnShelfPassenger_05") != nullptr;
+            binShut = std::abs(world.Find("OverheadBin_05")->transform().localRotation().w) > 0.9999f;
+        } else if (restaged && restartedFor.empty() && carrier->MainBehaviorName() == "ExitPlane_WithLuggage") {
+            restartedFor = carrier->MainBehaviorTarget();
+        }
+    });
+    ASSERT_EQ(DeathCauses(), std::vector<Cause>{Cause::BurstBecauseOfLuggager});
+    EXPECT_GT(deaths[0].where.z, 1.27f);
+    EXPECT_LT(deaths[0].at, 86.0) << "14C's turn";
+    EXPECT_TRUE(shelfBack);
+    EXPECT_TRUE(binShut);
+    EXPECT_NEAR(restagedAt.x, aisleX, 0.05f);
+    EXPECT_NEAR(restagedAt.z, trapZ - 0.7f, 0.05f);
+    EXPECT_EQ(restartedFor, "1R");
+    ExpectCompleted(false);
+}
+
+// Lingering in the door-1R area: the crew calls the player over and after 10 s there he is
+// burnt (BurstOnAisle); he comes back at "DoorAisleRespawnPlace", outside the area.
+TEST_F(RejectedTakeOffPlay, LingeringAtDoor1RBurnsAfterTenSeconds) {
+    Load("door_1r");
+    const Vector3 respawn = PositionOf("DoorAisleRespawnPlace");
+    double entered = -1;
+    Play(250, [&] {
+        if (entered < 0 && level->postDoor1RCollider && level->postDoor1RCollider->userIsIn) entered = level->LevelTime();
+    });
+    ASSERT_EQ(DeathCauses(), std::vector<Cause>{Cause::BurstOnAisle});
+    EXPECT_NEAR(deaths[0].at - entered, 10.0, 0.1);
+    EXPECT_NEAR(deaths[0].resumedWhere.x, respawn.x, 0.05f);
+    EXPECT_NEAR(deaths[0].resumedWhere.z, respawn.z, 0.05f);
+    ExpectCompleted(false);
+}
+
+// Standing idle outside for 40 s: HurtInUnsafeArea; the player comes back on the left
+// outside respawn place (his exit, 1L, is on the left) and walks on to safety.
+TEST_F(RejectedTakeOffPlay, IdlingOutsideHurtsAndPutsThePlayerOnTheLeftRespawnPlace) {
+    Load("idle_outside");
+    const Vector3 respawn = PositionOf("ExternalRespawnPlaceL");
+    double landed = -1;
+    Play(250, [&] {
+        if (landed < 0 && !user->chosenExit.empty() && user->CurrentLeafName() == "Idle") landed = level->LevelTime();
+    });
+    ASSERT_EQ(DeathCauses(), std::vector<Cause>{Cause::HurtInUnsafeArea});
+    EXPECT_NEAR(deaths[0].at - landed, 40.0, 0.1);
+    EXPECT_NEAR(deaths[0].resumedWhere.x, respawn.x, 0.05f);
+    EXPECT_NEAR(deaths[0].resumedWhere.z, respawn.z, 0.05f);
     ExpectCompleted(false);
 }
 
