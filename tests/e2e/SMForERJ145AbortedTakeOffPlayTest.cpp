@@ -5,10 +5,13 @@
 #include <cmath>
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneManager.h"
 #include "game/cabin/Airplane.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/RedirectCollider.h"
+#include "game/runtime/CrewMember.h"
 #include "game/runtime/QuorvinBehavior.h"
 #include "tests/e2e/RejectedTakeOffLevel.h"
 
@@ -174,12 +177,20 @@ TEST_F(RejectedTakeOffPlay, PassingACarrierWithHisBagSetsHisSceneUpAgain) {
 TEST_F(RejectedTakeOffPlay, LingeringAtDoor1RBurnsAfterTenSeconds) {
     Load("door_1r");
     const Vector3 respawn = PositionOf("DoorAisleRespawnPlace");
+    engine::AudioSource* voice = level->flightAssistant->gameObject().GetComponent<engine::AudioSource>();
     double entered = -1;
+    std::vector<std::string> cues;  // the crew member's clips, as they change
     Play(250, [&] {
         if (entered < 0 && level->postDoor1RCollider && level->postDoor1RCollider->userIsIn) entered = level->LevelTime();
+        std::string clip = voice->clip() ? voice->clip()->path() : "";
+        if (!clip.empty() && (cues.empty() || cues.back() != clip)) cues.push_back(clip);
     });
     ASSERT_EQ(DeathCauses(), std::vector<Cause>{Cause::BurstOnAisle});
     EXPECT_NEAR(deaths[0].at - entered, 10.0, 0.1);
+    // "Come here, use this exit" past the last carrier, "jump and run away" at the front
+    // doors, "come here" again in the door-1R area, and "jump" once more back at the doors.
+    const std::string f = "Sounds/DunmereSounds/LV_RejectedTakeOff/English/";
+    EXPECT_EQ(cues, (std::vector<std::string>{f + "FA01", f + "FA02", f + "FA01", f + "FA02"}));
     EXPECT_NEAR(deaths[0].resumedWhere.x, respawn.x, 0.05f);
     EXPECT_NEAR(deaths[0].resumedWhere.z, respawn.z, 0.05f);
     ExpectCompleted(false);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "game/cabin/CallToHeadCollider.h"
+#include "game/interface/DunmereUserControlsNew.h"
 #include "game/cabin/Door.h"
 #include "game/runtime/QuorvinBehavior.h"
 #include "tests/e2e/RejectedTakeOffLevel.h"
@@ -31,6 +32,40 @@ protected:
     }
     int Frames(double seconds) const { return int(std::lround(seconds / 0.02)); }
 };
+
+// The start: the actors found and scaled, the door-1R back zone put away, the first cap; the
+// fade turns the player's look towards the runway; the 777 runs along z at x 0, climbs from
+// 70 units per second on and is gone at 35 s.
+TEST_F(RejectedTakeOffRules, TheLevelStartsWithTheBackgroundTakeOff) {
+    Load();
+    EXPECT_FLOAT_EQ(level->luggager14c->transform().localScale().x, 0.89f);
+    EXPECT_FLOAT_EQ(level->luggager10b->transform().localScale().x, 0.95f);
+    EXPECT_FLOAT_EQ(level->luggager8b->transform().localScale().x, 0.9f);
+    EXPECT_TRUE(level->follower18b && level->flightAssistant && level->nearbyPassenger);
+    EXPECT_FALSE(world.Find("PostDoor1RCollider"));
+    EXPECT_EQ(level->currentMaxTime, *engine::DateTime::FromParts(2015, 1, 1, 15, 0, 54));
+    RunTo(2.1);
+    EXPECT_FLOAT_EQ(controls->rotationX, 70.0f);
+    EXPECT_FLOAT_EQ(level->noAnimDistance, 4.0f);
+    engine::Handle<engine::GameObject> b777 = level->takingOffB777;
+    ASSERT_TRUE(b777);
+    float lastZ = b777->transform().position().z;
+    bool climbedEarly = false, movedSideways = false;
+    while (level->LevelTime() < 34.9) {
+        Step();
+        Vector3 at = b777->transform().position();
+        movedSideways = movedSideways || at.x != 0.0f;
+        if (level->currB777Speed < 70.0f) climbedEarly = climbedEarly || at.y != 0.0f;
+        EXPECT_GT(at.z, lastZ);
+        lastZ = at.z;
+    }
+    EXPECT_FALSE(movedSideways);
+    EXPECT_FALSE(climbedEarly);
+    EXPECT_GT(b777->transform().position().y, 0.0f) << "climbing by the end";
+    RunTo(35.1);
+    Step();
+    EXPECT_FALSE(b777);
+}
 
 // Holding a bag on the aisle: the advice once, then KeepLuggage 5 s later, or at once ahead
 // of z -0.55; the clock goes back to 78 s and the player to the z of his seat.
