@@ -57,18 +57,16 @@ void MoveToSafePlaceOnRaftBehavior::Update() {
     engine::Animator* a = animator.get();
     RaftSeat* seat = destinationSeat.get();
     bool lost = !PlaceOf(seat) || !seat->free || (seat->occupiedByUser && !isUser);
+    // Nowhere left to sit: the person stays where it is.
     if (lost && !ChooseSeat()) {
-        // Nowhere left to sit: the person stays where it is.
-        if (a) a->SetEnabled(true);
-        if (locomotion) locomotion->Stop();
+        Halt();
         completed = true;
         return;
     }
     // The raft settles on the water while people walk onto it; follow the seat.
     destinationSeatPosition = PlaceOf(destinationSeat.get())->transform().position();
     if (Vector3::Distance(destinationSeatPosition, transform().position()) < kArrival) {
-        if (a) a->SetEnabled(true);
-        if (locomotion) locomotion->Stop();
+        Halt();
         completed = true;
         return;
     }
@@ -88,9 +86,13 @@ void MoveToSafePlaceOnRaftBehavior::OnTriggerStay(engine::Collider& other) {
     speed = std::max(0.0f, speed - 3.0f * engine::Time::deltaTime());
 }
 
-void MoveToSafePlaceOnRaftBehavior::SafelyDestroy() {
+void MoveToSafePlaceOnRaftBehavior::Halt() {
     if (engine::Animator* a = animator.get()) a->SetEnabled(true);
     if (locomotion) locomotion->Stop();
+}
+
+void MoveToSafePlaceOnRaftBehavior::SafelyDestroy() {
+    Halt();
     QuorvinBehavior::SafelyDestroy();
 }
 

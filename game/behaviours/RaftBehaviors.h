@@ -48,6 +48,8 @@ protected:
 private:
     // The first free seat for this person; false when there is none.
     bool ChooseSeat();
+    // Standing still, animated again.
+    void Halt();
 };
 
 // "SeatOnRaft": takes the nearest free raft seat (for good: a raft seat is never given back),

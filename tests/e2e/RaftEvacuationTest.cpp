@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "engine/animation/Animator.h"
@@ -13,12 +14,30 @@
 #include "game/cabin/Door.h"
 #include "game/cabin/RaftSeat.h"
 #include "game/cabin/Slide.h"
+#include "engine/core/Settings.h"
+#include "game/common/Utils.h"
 #include "game/runtime/UserControls.h"
 #include "tests/support/A320CabinTest.h"
 
 namespace {
 
 using engine::Vector3;
+
+std::shared_ptr<Schemas::PersonBehaviorType> Request(const std::string& name, const std::string& target) {
+    auto r = std::make_shared<Schemas::PersonBehaviorType>();
+    r->Name = name;
+    r->Target = target;
+    return r;
+}
+// The raft seat the person sits on as its child, or null.
+RaftSeat* SeatUnder(const Person& p) {
+    const engine::Transform* parent = p.transform().parent();
+    return parent ? parent->gameObject().GetComponent<RaftSeat>() : nullptr;
+}
+bool Offered(const UserPassenger& u, const std::string& name) {
+    return std::any_of(u.avaiableBehaviors.begin(), u.avaiableBehaviors.end(),
+                       [&](const auto& r) { return r->Name == name; });
+}
 
 class RaftEvacuationTest : public A320CabinTest {
 protected:
@@ -28,21 +47,6 @@ protected:
         sm->evacuationIsOnWater = true;
         user = sm->userPassenger.get();
         ASSERT_TRUE(user);
-    }
-    static std::shared_ptr<Schemas::PersonBehaviorType> Request(const std::string& name, const std::string& target) {
-        auto r = std::make_shared<Schemas::PersonBehaviorType>();
-        r->Name = name;
-        r->Target = target;
-        return r;
-    }
-    // The raft seat the person sits on as its child, or null.
-    static RaftSeat* SeatUnder(const Person& p) {
-        const engine::Transform* parent = p.transform().parent();
-        return parent ? parent->gameObject().GetComponent<RaftSeat>() : nullptr;
-    }
-    static bool Offered(const UserPassenger& u, const std::string& name) {
-        return std::any_of(u.avaiableBehaviors.begin(), u.avaiableBehaviors.end(),
-                           [&](const auto& r) { return r->Name == name; });
     }
     UserPassenger* user = nullptr;
 };
@@ -158,18 +162,47 @@ TEST_F(RaftEvacuationTest, TheFrontRowsFillBothFrontRaftsOnePersonToASeat) {
     std::printf("%zu passengers of rows 1 to 4 seated on the rafts of 1L and 1R after %.1f s\n", people.size(), t);
 }
 
-TEST_F(RaftEvacuationTest, TheWholeCabinLeavesByItsFourDoorsOntoTheRafts) {
-    const std::vector<std::string> hatches = {"LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2"};
+// Every passenger of the cabin scene leaves on water by "ExitPlane" through a floor-level
+// door and sits down on that door's raft.
+void EvacuateOnWater(const std::string& scene, float limit) {
+    engine::Settings::DeleteAll();
+    engine::World world(1);
+    ASSERT_TRUE(world.scenes().LoadScene(scene));
+    for (int i = 0; i < 60; ++i) world.Step(0.02);
+    SimulationManager* sm = SimulationManager::simulationManagerInstance.get();
+    ASSERT_TRUE(sm && sm->airplane);
+    sm->evacuationIsOnWater = true;
+    std::vector<std::string> doors;
+    for (const auto& [name, at] : sm->airplane->exitPositions) {
+        engine::GameObject* exit = world.Find(name);
+        Door* door = exit ? exit->GetComponent<Door>() : nullptr;
+        if (door && door->isFloorLevel && exit->GetComponent<Slide>()) doors.push_back(name);
+    }
+    ASSERT_FALSE(doors.empty());
     std::vector<Passenger*> people;
-    std::map<std::string, int> byExit;
     for (auto& h : sm->passengers)
-        if (Passenger* p = h.get(); p && p != user && p->currentSeat) {
-            std::string exit = sm->airplane->FindClosestUsableExit(p->transform().position(), hatches);
-            p->SetTrackBehavior(Request("ExitPlane", exit));
-            people.push_back(p);
+        if (Passenger* p = h.get(); p && !dynamic_cast<UserPassenger*>(p) && p->currentSeat) people.push_back(p);
+    // As the crew would send them: to the nearest door whose raft still has room.
+    std::map<std::string, int> room, byExit;
+    for (const std::string& exit : doors) room[exit] = int(world.Find(exit)->GetComponent<Slide>()->seatPlaces.size());
+    std::vector<std::tuple<float, std::size_t, std::string>> choices;
+    for (std::size_t i = 0; i < people.size(); ++i)
+        for (const std::string& exit : doors)
+            choices.emplace_back(Utils::FloorDistance(people[i]->transform().position(), sm->airplane->exitPositions[exit]),
+                                 i, exit);
+    std::sort(choices.begin(), choices.end());
+    std::vector<std::string> sent(people.size());
+    for (const auto& [distance, i, exit] : choices)
+        if (sent[i].empty() && room[exit] > 0) {
+            sent[i] = exit;
+            --room[exit];
             ++byExit[exit];
         }
-    for (const char* exit : {"1L", "1R", "2L", "2R"}) {
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        ASSERT_FALSE(sent[i].empty()) << "more passengers than raft seats";
+        people[i]->SetTrackBehavior(Request("ExitPlane", sent[i]));
+    }
+    for (const std::string& exit : doors) {
         world.Find(exit)->GetComponent<Door>()->StartOpeningFloorLevel();
         Slide* slide = world.Find(exit)->GetComponent<Slide>();
         slide->deployingRequested = slide->deployable = true;
@@ -178,15 +211,18 @@ TEST_F(RaftEvacuationTest, TheWholeCabinLeavesByItsFourDoorsOntoTheRafts) {
         return int(std::count_if(people.begin(), people.end(), [](Passenger* p) { return SeatUnder(*p) && p->isSeated; }));
     };
     float t = 0;
-    for (; t < 240 && seated() < int(people.size()); t += 0.02f) Frames(1);
+    for (; t < limit && seated() < int(people.size()); t += 0.02f) world.Step(0.02);
     std::set<RaftSeat*> seats;
     std::map<std::string, int> stuck;
     for (Passenger* p : people)
         if (RaftSeat* seat = SeatUnder(*p)) seats.insert(seat);
         else ++stuck[p->CurrentLeafName()];
-    EXPECT_EQ(seats.size(), people.size()) << ::testing::PrintToString(stuck);
-    std::printf("%zu passengers on the rafts of 1L %d, 1R %d, 2L %d, 2R %d after %.1f s\n", people.size(), byExit["1L"],
-                byExit["1R"], byExit["2L"], byExit["2R"], t);
+    EXPECT_EQ(seats.size(), people.size()) << "one to a seat; not seated: " << ::testing::PrintToString(stuck);
+    std::printf("%s on water: %zu passengers on the rafts after %.1f s (%s)\n", scene.c_str(), people.size(), t,
+                ::testing::PrintToString(byExit).c_str());
 }
+
+TEST(WaterEvacuationTest, TheWholeA320LeavesByItsDoorsOntoTheRafts) { EvacuateOnWater("EvacuationAirbusA320", 240); }
+TEST(WaterEvacuationTest, TheWhole777LeavesByItsDoorsOntoTheRafts) { EvacuateOnWater("EvacuationBoeing777300ER", 300); }
 
 }  // namespace
