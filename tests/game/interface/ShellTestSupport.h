@@ -35,6 +35,8 @@ protected:
         void Poll(double, engine::RawInput& raw) override {
             for (std::size_t k = 0; k < held.keys.size(); ++k)
                 if (held.keys[k]) raw.keys.set(k);
+            raw.buttons.insert(held.buttons.begin(), held.buttons.end());
+            for (auto& [axis, value] : held.axes) raw.axes[axis] = value;
             raw.contacts.insert(raw.contacts.end(), held.contacts.begin(), held.contacts.end());
         }
     };
@@ -99,6 +101,11 @@ protected:
     static std::filesystem::path RealAssets() {
         const char* env = std::getenv("CABINDRILL_ASSETS");
         return env ? std::filesystem::path(env) : engine::Resources::Root();
+    }
+    // Every real asset, for a test that plays real levels.
+    void CopyAllAssets() {
+        std::filesystem::copy(realAssets, assets.root(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
     }
     // A level scene that only marks that it was loaded.
     void StandInLevel(const std::string& scene) {
