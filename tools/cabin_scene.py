@@ -38,6 +38,9 @@ AISLE_POSITIONS = {"Right": 0, "Left": 1, "Center": 2, "FullWidth": 3}
 CEILING = 2.25
 SEAT_HEIGHT = 0.45  # the cushion's top
 ZONE_HEIGHT = 2.2
+# A person jumping off the wing must not touch an unsafe area, neither on the jump place
+# nor where it lands beside it.
+JUMP_CLEARANCE = 1.0
 
 COLOURS = {
     "floor": "#6E6A64", "wall": "#E8E6E0", "ceiling": "#F2F1EC", "bulkhead": "#D8D5CC",
@@ -665,6 +668,14 @@ class Cabin:
     # --- checks
 
     def run_checks(self):
+        if "wing" in self.l:
+            for sign in (-1, 1):
+                jx, jz = sign * (self.half + 2.6), self.wing_slide_z()
+                for name, (x, z, sx, sz) in self.l.get("unsafeAreas", {}).items():
+                    gap = math.hypot(max(abs(jx - x) - sx / 2, 0.0), max(abs(jz - z) - sz / 2, 0.0))
+                    if gap < JUMP_CLEARANCE:
+                        self.fail(f"check: {name} comes within {gap:.2f} m of the wing's jump place at "
+                                  f"x {jx:.2f}, z {jz:.2f}")
         for c in self.l.get("checks", []):
             if "object" in c:
                 name = c["object"]

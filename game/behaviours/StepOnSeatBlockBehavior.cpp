@@ -1,12 +1,14 @@
 #include "game/behaviours/StepOnSeatBlockBehavior.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/behaviours/BehaviorSupport.h"
 #include "game/cabin/Aisle.h"
+#include "game/common/Utils.h"
 #include "game/runtime/Passenger.h"
 #include "game/runtime/UserControls.h"
 #include "game/runtime/UserPassenger.h"
@@ -26,14 +28,39 @@ void StepOnSeatBlockBehavior::Start() {
 void StepOnSeatBlockBehavior::ChooseSeat() {
     Passenger* p = passenger.get();
     Aisle* zone = nullptr;
-    for (auto& h : p->currentAisles)
-        if (Aisle* z = h.get(); z && z->aislePosition != Aisle::AislePosition::FullWidth) {
+    Aisle* wide = nullptr;
+    for (auto& h : p->currentAisles) {
+        Aisle* z = h.get();
+        if (!z) continue;
+        if (z->aislePosition != Aisle::AislePosition::FullWidth) {
             zone = z;
             break;
         }
-    if (!zone) return;
-    myAisle = zone;
-    destinationSeat = p->GetSeatOnAisleOnSide(target, zone->aislePosition);
+        if (!wide) wide = z;
+    }
+    if (!zone && !wide) return;
+    myAisle = zone ? zone : wide;
+    float aisleX = 0.0f;
+    if (zone) {
+        destinationSeat = p->GetSeatOnAisleOnSide(target, zone->aislePosition);
+        aisleX = zone->transform().position().x;
+    } else {
+        // A zone across the cabin (the door rows) tells no aisle: the passenger stands in
+        // the one whose seat on that side is nearest.
+        float best = std::numeric_limits<float>::max();
+        for (Aisle::AislePosition position :
+             {Aisle::AislePosition::Center, Aisle::AislePosition::Left, Aisle::AislePosition::Right}) {
+            SeatRef seat = p->GetSeatOnAisleOnSide(target, position);
+            engine::GameObject* place = seat ? seat->gameObject.get() : nullptr;
+            if (!place) continue;
+            float d = Utils::FloorDistance(place->transform().position(), transform().position());
+            if (d < best) {
+                best = d;
+                destinationSeat = seat;
+            }
+        }
+        aisleX = transform().position().x;
+    }
     if (!destinationSeat) return;
     bool front = p->IsFacedTowardsFront();
     animationName = "StepOn" + target + (front ? "SeatBlockFrontFacing" : "SeatBlockBackFacing");
@@ -42,7 +69,7 @@ void StepOnSeatBlockBehavior::ChooseSeat() {
     // The player first lines up in the aisle beside the seat, facing along the cabin.
     engine::Vector3 seat = place->transform().position();
     engine::Vector3 ahead = CabinFront(seat);
-    targetStartPosition = engine::Vector3(zone->transform().position().x, transform().position().y, seat.z);
+    targetStartPosition = engine::Vector3(aisleX, transform().position().y, seat.z);
     if (!front) targetStartPosition = targetStartPosition + ahead * 0.5f;
     targetStartRotation = engine::Quaternion::LookRotation(front ? ahead : ahead * -1.0f);
 }

@@ -39,7 +39,11 @@ void MoveToWingSlideBehavior::Start() {
 
 bool MoveToWingSlideBehavior::Arrived() const {
     const engine::NavMeshAgent* a = agent.get();
-    return a && a->enabled() && !a->pathPending() && a->remainingDistance() <= a->stoppingDistance;
+    // The crowd slows a walker to a crawl at the end of its path: one that is asked to stop
+    // right on its place (the player's body) is there within a few centimetres.
+    constexpr float kAtThePlace = 0.05f;
+    return a && a->enabled() && !a->pathPending() &&
+           a->remainingDistance() <= std::max(a->stoppingDistance, kAtThePlace);
 }
 
 void MoveToWingSlideBehavior::EndWalk() {

@@ -29,6 +29,7 @@
 #include "game/levels/SMForERJ145CabinSmoke.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/QuorvinBehavior.h"
+#include "game/runtime/SimulationManagerForDunmere.h"
 #include "game/runtime/UserPassenger.h"
 #include "game/services/DunmereLogger.h"
 
@@ -129,6 +130,18 @@ protected:
         }
         return false;
     }
+    // Runs on until the level ends: the safe area reached, the play saved and the debriefing
+    // asked for. The level's scene goes with that frame; only the logger stays.
+    bool CompletesTheLevel(double seconds = 40) {
+        const double end = Now() + seconds;
+        auto& loads = world.scenes().loadRequests();
+        auto asked = [&] { return !loads.empty() && loads.back() == SimulationManagerForDunmere::kDebriefingScene; };
+        while (Now() < end && !asked()) {
+            if (user->scenarioCompleted && !completedAt) completedAt = level->LevelTime();
+            Step();
+        }
+        return asked();
+    }
     void Teleport(engine::Vector3 at) {
         user->transform().SetPosition(at);
         Step(2);  // the trigger zones notice it in the next physics step
@@ -140,6 +153,7 @@ protected:
     DunmereUserControlsNew* controls = nullptr;
     DunmereLogger* logger = nullptr;
     DunmereErrorManager* manager = nullptr;
+    std::optional<double> completedAt;  // level time
 };
 
 }  // namespace
@@ -147,9 +161,10 @@ protected:
 
 using C = FatalErrorCause;
 
-// Belt, mask, out of the row after the landing, low through the smoke to the wing doors:
-// no error of any kind, and the way out over the left wing is taken.
-TEST_F(CabinSmokePlay, TheCorrectRunReachesTheOverwingExitWithoutAnError) {
+// Belt, mask, out of the row after the landing, low through the smoke to the wing doors, out
+// over the left wing, down at its jump place and away: no error of any kind, the play saved
+// as completed with the gold badge and the debriefing next.
+TEST_F(CabinSmokePlay, TheCorrectRunLeavesOverTheWingAndEndsWithGold) {
     Load("correct.input");
     RunTo(4.99);
     EXPECT_FALSE(controls->showGUI);
@@ -171,6 +186,26 @@ TEST_F(CabinSmokePlay, TheCorrectRunReachesTheOverwingExitWithoutAnError) {
     EXPECT_EQ(user->mainBehavior->target, "LeftOverwing1");
     EXPECT_TRUE(Fatal().empty());
     EXPECT_TRUE(Records<DunmereNonFatalErrorLogEventType>().empty());
+
+    // Out through the hatch, over the wing to its jump place, down and away to safety.
+    bool onTheWingBeforeTheJump = false;
+    for (int i = 0; i < 2500 && !user->scenarioCompleted; ++i) {
+        Step();
+        if (!user->chosenExit.empty() && !level->jumpedFromWing) onTheWingBeforeTheJump = true;
+    }
+    ASSERT_TRUE(user->scenarioCompleted);
+    EXPECT_TRUE(onTheWingBeforeTheJump);
+    EXPECT_EQ(user->chosenExit, "LeftOverwing1");
+    EXPECT_TRUE(level->jumpedFromWing);
+    EXPECT_TRUE(level->postExitEventsTriggered);
+    EXPECT_FALSE(world.Find("CabinSmoke1"));
+    EXPECT_TRUE(world.Find("TerrainAttachedObjects/SafeAreas/SafeArea1")->GetComponent<RedirectCollider>()->userIsIn);
+    ASSERT_TRUE(CompletesTheLevel(3));
+    EXPECT_TRUE(Fatal().empty());
+    EXPECT_TRUE(Records<DunmereNonFatalErrorLogEventType>().empty());
+    EXPECT_TRUE(logger->isCompleted);
+    EXPECT_EQ(logger->currentBadge, "Gold");
+    EXPECT_LE(logger->playSeconds, 130.0f) << "inside the level's time limit";
 }
 
 // No mask after 33 s: NoOxygenMask, the clock back to 23 s; the mask then taken in time.
@@ -184,6 +219,9 @@ TEST_F(CabinSmokePlay, AHangingMaskRewindsToTwentyThreeSeconds) {
     EXPECT_NEAR(level->LevelTime(), 23.0, 0.021);
     Continue("correct.input", 26.0);
     EXPECT_TRUE(LeavesByTheWings(120));
+    EXPECT_TRUE(CompletesTheLevel());
+    EXPECT_TRUE(logger->isCompleted);
+    EXPECT_EQ(logger->currentBadge, "None");
     EXPECT_EQ(Fatal(), std::vector<C>{C::NoOxygenMask});
 }
 
@@ -199,6 +237,9 @@ TEST_F(CabinSmokePlay, AnOpenBeltAtTheLandingRewindsToThirtyNineSeconds) {
     Continue("belt_now.input");
     Continue("correct.input", 76.0);
     EXPECT_TRUE(LeavesByTheWings(120));
+    EXPECT_TRUE(CompletesTheLevel());
+    EXPECT_TRUE(logger->isCompleted);
+    EXPECT_EQ(logger->currentBadge, "None");
     EXPECT_EQ(Fatal(), std::vector<C>{C::NoSeatBeltLanding});
 }
 
@@ -230,6 +271,9 @@ TEST_F(CabinSmokePlay, StayingInTheSeatBurnsAndTheRewindMovesToTheLeftSeat) {
     EXPECT_NEAR(user->transform().position().x, world.Find("B04")->transform().position().x, 1e-4);
     Continue("after_left_seat.input");
     EXPECT_TRUE(LeavesByTheWings(60));
+    EXPECT_TRUE(CompletesTheLevel());
+    EXPECT_TRUE(logger->isCompleted);
+    EXPECT_EQ(logger->currentBadge, "None");
     EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnSeats});
 }
 
@@ -252,6 +296,9 @@ TEST_F(CabinSmokePlay, HoldingOnToTheBagGivesKeepLuggage) {
     EXPECT_FALSE(user->hasLuggage);
     Continue("facing_rear.input");
     EXPECT_TRUE(LeavesByTheWings(60));
+    EXPECT_TRUE(CompletesTheLevel());
+    EXPECT_TRUE(logger->isCompleted);
+    EXPECT_EQ(logger->currentBadge, "None");
     EXPECT_EQ(Fatal(), std::vector<C>{C::KeepLuggage});
 }
 
@@ -273,6 +320,9 @@ TEST_F(CabinSmokePlay, StandingUprightInTheSmokeGivesInsideSmoke) {
     EXPECT_NEAR((user->transform().position() - at).magnitude(), 0.0f, 0.05f);
     Continue("from_aisle.input");
     EXPECT_TRUE(LeavesByTheWings(60));
+    EXPECT_TRUE(CompletesTheLevel());
+    EXPECT_TRUE(logger->isCompleted);
+    EXPECT_EQ(logger->currentBadge, "None");
     EXPECT_EQ(Fatal(), std::vector<C>{C::InsideSmoke});
 }
 
@@ -288,6 +338,9 @@ TEST_F(CabinSmokePlay, WalkingOnPastTheWingDoorsGivesBurstOnAisle) {
     EXPECT_NEAR((user->transform().position() - respawn).magnitude(), 0.0f, 0.05f);
     Continue("at_wing_doors.input");
     EXPECT_TRUE(LeavesByTheWings(30));
+    EXPECT_TRUE(CompletesTheLevel());
+    EXPECT_TRUE(logger->isCompleted);
+    EXPECT_EQ(logger->currentBadge, "None");
     EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
 }
 

@@ -376,6 +376,21 @@ TEST_F(OverwingTest, WingWalkersReachTheirPlaceOnTheWing) {
     }
 }
 
+TEST_F(OverwingTest, AWalkerAskedToStopRightOnItsPlaceArrives) {
+    // The player's body walks with no stopping distance; the crowd brings it to a crawl a few
+    // millimetres short of the place.
+    int i = 0;
+    for (const char* behaviour : {"MoveToWingSlide", "MoveToWingJumpPlace", "MoveToSafePlaceOnWings"}) {
+        SCOPED_TRACE(behaviour);
+        Passenger* p = OnTheWing("Exact" + std::to_string(i++));
+        p->gameObject().GetComponent<engine::NavMeshAgent>()->stoppingDistance = 0.0f;
+        QuorvinBehavior* b = Ask(*p, behaviour, "LeftOverwing1");
+        ASSERT_GT(FramesUntil([&] { return b->completed; }, 15), 0);
+        p->transform().SetPosition({-9, 0, -9});
+        w.Step(2);
+    }
+}
+
 TEST(WingWalkSteeringTest, SlowWalkersTurnInPlaceBeyond40DegreesFastOnesBeyond90) {
     struct Case {
         float speed, direction;

@@ -62,6 +62,18 @@ protected:
             n += t->gameObject().name().rfind("StepCube (", 0) == 0 && !t->gameObject().destroyRequested();
         return n;
     }
+    // The player in the seat of the passenger at `placeholder`, who is gone.
+    SeatRef TakeSeatOf(const std::string& placeholder) {
+        Passenger* p = At(placeholder);
+        if (!p) return {};
+        SeatRef seat = p->currentSeat;
+        Remove(p);
+        Frames(1);
+        user->AssignSeat(seat);
+        user->transform().SetLocalPosition({});
+        Frames(2);
+        return seat;
+    }
     // Up and into the aisle.
     void StepOut(Person& p) {
         ASSERT_GT(Complete(Ask(p, "StandUp")), 0);
@@ -303,13 +315,8 @@ TEST_F(SeatRowAndAisleTest, ASeatedPersonInterruptedWhileSteppingOutIsOutOfItsSe
 
 TEST_F(SeatRowAndAisleTest, ThePlayerStepsOutAtOnceButFreesOnlyItsOwnHoldOnTheCell) {
     // The player takes 7D; 7C across the aisle holds the shared cell.
-    Passenger* d07 = At("D07");
-    SeatRef seat = d07->currentSeat;
-    Remove(d07);
-    Frames(1);
-    user->AssignSeat(seat);
-    user->transform().SetLocalPosition({});
-    Frames(2);
+    SeatRef seat = TakeSeatOf("D07");
+    ASSERT_TRUE(seat);
     Passenger* c07 = At("C07");
     c07->LockNearbyAisle();
     ASSERT_FALSE(sm->airplane->IsAisleNearSeatFree(seat.get()));
@@ -335,6 +342,21 @@ TEST_F(SeatRowAndAisleTest, ThePlayerStepsOutAtOnceButFreesOnlyItsOwnHoldOnTheCe
     EXPECT_EQ(user->currentSeat, seat);
     EXPECT_LT(Utils::FloorDistance(user->transform().position(), seat->gameObject->transform().position()), 0.01f);
     EXPECT_TRUE(controls->interactionEnabled);
+}
+
+TEST_F(SeatRowAndAisleTest, ThePlayerStepsBackIntoTheRowFromTheZoneAcrossTheCabinAtTheOverwingExits) {
+    // Row 10 lies in the door zone that spans the cabin ("WingDoors"): no aisle zone of its
+    // own tells which aisle the player stands in.
+    SeatRef seat = TakeSeatOf("C10");
+    ASSERT_TRUE(seat);
+    StepOut(*user);
+    ASSERT_FALSE(user->currentSeat);
+    ASSERT_EQ(user->currentAisles.size(), 1u);
+    ASSERT_EQ(user->currentAisles[0]->aislePosition, Aisle::AislePosition::FullWidth);
+    ASSERT_GT(Complete(Ask(*user, "StepOnSeatBlock", "Left")), 0);
+    Frames(2);
+    EXPECT_EQ(user->currentSeat, seat);
+    EXPECT_LT(Utils::FloorDistance(user->transform().position(), seat->gameObject->transform().position()), 0.01f);
 }
 
 }  // namespace
