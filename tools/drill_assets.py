@@ -124,16 +124,21 @@ def button(k):
         box("Text", [0.5, 0], [0, 22], [150, 36], [text("", 26)])], pivot=[0, 0.5])
 
 
-def test_level_scene():
-    passenger_models = [f"Characters/PassengerTemplates/Passenger{k}{q}" for q in ("High", "Low")
-                        for k in ("Female", "Male", "Child")]
-    masks = [f"PlaneAndPlaceholders/OxygenMasks/OxygenMask ({c}{r:02d})" for r in (7, 8) for c in "ABCDEF"]
-    pictures = {"fastenSeatBeltsTexture": "SeatBeltFasten", "unfastenSeatBeltsTexture": "SeatBeltUnfasten",
-                "braceTexture": "SeatBrace", "sitDownTexture": "SitDown", "standUpTexture": "StandUp",
-                "seatOnRaftTexture": "SeatOnRaft", "lifeVestTexture": "LifeVest", "oxygenMaskTexture": "OxygenMask",
-                "luggageTexture": "Luggage", "noLuggageTexture": "NoLuggage", "exitTexture": "Exit",
-                "jumpTexture": "Jump", "riseTexture": "Rise", "bendDownTexture": "BendDown"}
-    canvas = {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+PASSENGER_MODELS = [f"Characters/PassengerTemplates/Passenger{k}{q}" for q in ("High", "Low")
+                    for k in ("Female", "Male", "Child")]
+CREW_MODELS = ["Characters/CrewTemplates/CrewFemale", "Characters/CrewTemplates/CrewMale"]
+# The player's button pictures, as every scripted level's controls take them.
+USER_PICTURES = {"fastenSeatBeltsTexture": "SeatBeltFasten", "unfastenSeatBeltsTexture": "SeatBeltUnfasten",
+                 "braceTexture": "SeatBrace", "sitDownTexture": "SitDown", "standUpTexture": "StandUp",
+                 "seatOnRaftTexture": "SeatOnRaft", "lifeVestTexture": "LifeVest", "oxygenMaskTexture": "OxygenMask",
+                 "luggageTexture": "Luggage", "noLuggageTexture": "NoLuggage", "exitTexture": "Exit",
+                 "jumpTexture": "Jump", "riseTexture": "Rise", "bendDownTexture": "BendDown"}
+
+
+def level_canvas():
+    """The interface of a scripted level: the action bar, the stick, the subtitle line and the
+    message panel over the screen fade."""
+    return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         box("BehaviorPanel", [0.5, 0], [0, 110], [1550, 150], children=[
             box("PanelWithBehaviorButtons", [0.5, 0.5], [0, 0], [0, 150], children=[button(k) for k in range(1, 10)])]),
         box("MoveStickArea", [0, 0], [180, 180], [360, 360],
@@ -153,6 +158,24 @@ def test_level_scene():
                  "anchoredPosition": [0, -60]}, text("", 40, "#FFFFFF00")]},
             box("TouchToContinue", [0.5, 0], [0, 40], [400, 50], [text("触摸屏幕继续", 28, "#FFFFFF00")])]},
     ]}
+
+
+def level_services():
+    """The scene-wide services of a scripted level beside its script, and the player."""
+    return [
+        {"name": "ErrorManager", "components": [{"type": "DunmereErrorManager"}]},
+        {"name": "Logger", "components": [{"type": "DunmereLogger"}]},
+        {"name": "ScreenFade", "components": [{"type": "FadeInOut"}, {"type": "SubtitleManager"}]},
+        {"name": "CameraShake", "components": [{"type": "ShakeCamera"}]},
+        {"name": "MaleUser", "template": "Prefabs/Characters/MaleUser",
+         "components": [dict({"type": "DunmereUserControlsNew", "enabled": False}, **USER_PICTURES)]},
+    ]
+
+
+def test_level_scene():
+    passenger_models = PASSENGER_MODELS
+    masks = [f"PlaneAndPlaceholders/OxygenMasks/OxygenMask ({c}{r:02d})" for r in (7, 8) for c in "ABCDEF"]
+    canvas = level_canvas()
     return {
         "comment": "Written by tools/drill_assets.py. The drill's own test level: rows 7 and 8 of an A320 played by "
                    "XML/Scenarios/DrillTestLevel under the script DrillTestLevel, with the interface of a scripted level.",
@@ -161,16 +184,11 @@ def test_level_scene():
             {"name": "Managers", "components": [
                 {"type": "DrillTestLevel", "scenarioName": "DrillTestLevel", "passengerModels": passenger_models,
                  "passengerModelExpectedFrequencies": [20, 20, 10, 20, 20, 10],
-                 "crewModels": ["Characters/CrewTemplates/CrewFemale", "Characters/CrewTemplates/CrewMale"],
+                 "crewModels": CREW_MODELS,
                  "noAnimDistance": 10, "userCamera": "MaleUser/UserCameraParent/UserCamera", "oxygenMaskList": masks,
                  "gameOverManager": "ErrorManager"},
                 {"type": "BehaviorManager"}]},
-            {"name": "ErrorManager", "components": [{"type": "DunmereErrorManager"}]},
-            {"name": "Logger", "components": [{"type": "DunmereLogger"}]},
-            {"name": "ScreenFade", "components": [{"type": "FadeInOut"}, {"type": "SubtitleManager"}]},
-            {"name": "CameraShake", "components": [{"type": "ShakeCamera"}]},
-            {"name": "MaleUser", "template": "Prefabs/Characters/MaleUser",
-             "components": [dict({"type": "DunmereUserControlsNew", "enabled": False}, **pictures)]},
+            *level_services(),
             {"name": "2DSoundEvent", "components": [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}]},
             {"name": "CabinPA", "position": [0, 2, 8],
              "components": [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}, {"type": "QuorvinAudioSource"}]},
