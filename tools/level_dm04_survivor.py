@@ -48,6 +48,7 @@ USER_SEAT = (12, "C")
 NEARBY_SEAT = (12, "B")
 EMPTY_ROWS = (10, 11)  # the overwing rows: the way to both overwing exits
 DEAD_ROWS = range(1, 5)  # caught by the fire in the front
+LEAVING_ROWS = range(24, 32)  # behind the smoke's line: out by the rear doors, the aisle ahead left clear
 WINDOW_X = -1.88
 
 
@@ -77,8 +78,8 @@ def behaviour(t, name, target=None, dead=False):
 
 def passenger_tracks():
     """The player, the nearby passenger, and a passenger on every other seat outside the
-    overwing rows: the front rows die in the fire; the rear rows leave by the rear doors, rear
-    rows first, all of it before the clock first waits; the others stay in their seats."""
+    overwing rows: the front rows die in the fire; the rearmost rows leave by the rear doors,
+    rear rows first, all of it before the clock first waits; the others stay in their seats."""
     out = []
     everyone = [s for s in seats(MODEL) if s[0] not in EMPTY_ROWS]
     everyone.remove(USER_SEAT)
@@ -93,7 +94,7 @@ def passenger_tracks():
             events = [behaviour(0, "Idle")]
             if row in DEAD_ROWS:
                 events.append(behaviour(60.5, "Idle", dead=True))
-            elif row > USER_SEAT[0]:
+            elif row in LEAVING_ROWS:
                 door = "2L" if column in "ABC" else "2R"
                 events.append(behaviour(61 + (31 - row) * 0.2, "ExitPlane_BentDown", door))
         out.append(f"      <PassengerBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
