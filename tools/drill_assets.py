@@ -124,20 +124,18 @@ def button(k):
         box("Text", [0.5, 0], [0, 22], [150, 36], [text("", 26)])], pivot=[0, 0.5])
 
 
-PASSENGER_MODELS = [f"Characters/PassengerTemplates/Passenger{k}{q}" for q in ("High", "Low")
-                    for k in ("Female", "Male", "Child")]
-CREW_MODELS = ["Characters/CrewTemplates/CrewFemale", "Characters/CrewTemplates/CrewMale"]
-# The player's button pictures, as every scripted level's controls take them.
-USER_PICTURES = {"fastenSeatBeltsTexture": "SeatBeltFasten", "unfastenSeatBeltsTexture": "SeatBeltUnfasten",
-                 "braceTexture": "SeatBrace", "sitDownTexture": "SitDown", "standUpTexture": "StandUp",
-                 "seatOnRaftTexture": "SeatOnRaft", "lifeVestTexture": "LifeVest", "oxygenMaskTexture": "OxygenMask",
-                 "luggageTexture": "Luggage", "noLuggageTexture": "NoLuggage", "exitTexture": "Exit",
-                 "jumpTexture": "Jump", "riseTexture": "Rise", "bendDownTexture": "BendDown"}
+def control_pictures():
+    """The action buttons' pictures, as the player's controls are given them."""
+    return {"fastenSeatBeltsTexture": "SeatBeltFasten", "unfastenSeatBeltsTexture": "SeatBeltUnfasten",
+            "braceTexture": "SeatBrace", "sitDownTexture": "SitDown", "standUpTexture": "StandUp",
+            "seatOnRaftTexture": "SeatOnRaft", "lifeVestTexture": "LifeVest", "oxygenMaskTexture": "OxygenMask",
+            "luggageTexture": "Luggage", "noLuggageTexture": "NoLuggage", "exitTexture": "Exit",
+            "jumpTexture": "Jump", "riseTexture": "Rise", "bendDownTexture": "BendDown"}
 
 
 def level_canvas():
-    """The interface of a scripted level: the action bar, the stick, the subtitle line and the
-    message panel over the screen fade."""
+    """The interface every scripted level carries: the action bar, the stick, the subtitle line, the
+    screen fade, the blood picture and the message panel over it."""
     return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         box("BehaviorPanel", [0.5, 0], [0, 110], [1550, 150], children=[
             box("PanelWithBehaviorButtons", [0.5, 0.5], [0, 0], [0, 150], children=[button(k) for k in range(1, 10)])]),
@@ -160,21 +158,11 @@ def level_canvas():
     ]}
 
 
-def level_services():
-    """The scene-wide services of a scripted level beside its script, and the player."""
-    return [
-        {"name": "ErrorManager", "components": [{"type": "DunmereErrorManager"}]},
-        {"name": "Logger", "components": [{"type": "DunmereLogger"}]},
-        {"name": "ScreenFade", "components": [{"type": "FadeInOut"}, {"type": "SubtitleManager"}]},
-        {"name": "CameraShake", "components": [{"type": "ShakeCamera"}]},
-        {"name": "MaleUser", "template": "Prefabs/Characters/MaleUser",
-         "components": [dict({"type": "DunmereUserControlsNew", "enabled": False}, **USER_PICTURES)]},
-    ]
-
-
 def test_level_scene():
-    passenger_models = PASSENGER_MODELS
+    passenger_models = [f"Characters/PassengerTemplates/Passenger{k}{q}" for q in ("High", "Low")
+                        for k in ("Female", "Male", "Child")]
     masks = [f"PlaneAndPlaceholders/OxygenMasks/OxygenMask ({c}{r:02d})" for r in (7, 8) for c in "ABCDEF"]
+    pictures = control_pictures()
     canvas = level_canvas()
     return {
         "comment": "Written by tools/drill_assets.py. The drill's own test level: rows 7 and 8 of an A320 played by "
@@ -184,11 +172,16 @@ def test_level_scene():
             {"name": "Managers", "components": [
                 {"type": "DrillTestLevel", "scenarioName": "DrillTestLevel", "passengerModels": passenger_models,
                  "passengerModelExpectedFrequencies": [20, 20, 10, 20, 20, 10],
-                 "crewModels": CREW_MODELS,
+                 "crewModels": ["Characters/CrewTemplates/CrewFemale", "Characters/CrewTemplates/CrewMale"],
                  "noAnimDistance": 10, "userCamera": "MaleUser/UserCameraParent/UserCamera", "oxygenMaskList": masks,
                  "gameOverManager": "ErrorManager"},
                 {"type": "BehaviorManager"}]},
-            *level_services(),
+            {"name": "ErrorManager", "components": [{"type": "DunmereErrorManager"}]},
+            {"name": "Logger", "components": [{"type": "DunmereLogger"}]},
+            {"name": "ScreenFade", "components": [{"type": "FadeInOut"}, {"type": "SubtitleManager"}]},
+            {"name": "CameraShake", "components": [{"type": "ShakeCamera"}]},
+            {"name": "MaleUser", "template": "Prefabs/Characters/MaleUser",
+             "components": [dict({"type": "DunmereUserControlsNew", "enabled": False}, **pictures)]},
             {"name": "2DSoundEvent", "components": [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}]},
             {"name": "CabinPA", "position": [0, 2, 8],
              "components": [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}, {"type": "QuorvinAudioSource"}]},
@@ -209,10 +202,11 @@ def outputs():
     yield "assets/Scenes/DrillTestLevel.json", (dumps(test_level_scene()) + "\n").encode()
 
 
-def main():
+def write_or_check(files, tool):
+    """Writes (path, bytes) pairs, or with --check lists the stale ones; the exit status."""
     check = "--check" in sys.argv[1:]
     stale = []
-    for path, data in outputs():
+    for path, data in files:
         if check:
             try:
                 with open(path, "rb") as f:
@@ -226,9 +220,13 @@ def main():
         with open(path, "wb") as f:
             f.write(data)
     if stale:
-        print("out of date (run tools/drill_assets.py): " + ", ".join(stale))
+        print(f"out of date (run {tool}): " + ", ".join(stale))
         return 1
     return 0
+
+
+def main():
+    return write_or_check(outputs(), "tools/drill_assets.py")
 
 
 if __name__ == "__main__":

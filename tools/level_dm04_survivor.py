@@ -12,7 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compact_json import dumps  # noqa: E402
-from drill_assets import CREW_MODELS, PASSENGER_MODELS, level_canvas, level_services  # noqa: E402
+from drill_assets import control_pictures, level_canvas  # noqa: E402
 from evacuation_scenes import seats  # noqa: E402
 
 MODEL = "AirbusA320"
@@ -44,6 +44,9 @@ SMOKE = [
 # overwing exits.
 FIRE = [[(0, (0, 1, 10), (0.1, 0.1, 0.1)), (60, (0, 1, 9.5), (3.6, 2, 3)), (120, (0, 1, 8.5), (3.6, 2, 5))],
         [(0, (5, -0.2, 2.5), (0.1, 0.1, 0.1)), (60, (5, -0.2, 2.5), (4, 2, 5))]]
+PASSENGER_MODELS = [f"Characters/PassengerTemplates/Passenger{k}{q}" for q in ("High", "Low")
+                    for k in ("Female", "Male", "Child")]
+CREW_MODELS = ["Characters/CrewTemplates/CrewFemale", "Characters/CrewTemplates/CrewMale"]
 USER_SEAT = (12, "C")
 NEARBY_SEAT = (12, "B")
 EMPTY_ROWS = (10, 11)  # the overwing rows: the way to both overwing exits
@@ -262,7 +265,12 @@ def scene():
         "include": ["Scenes/Parts/CharacterTemplates", f"Scenes/Parts/{MODEL}Cabin", f"Scenes/Parts/{MODEL}Terrain"],
         "objects": [
             {"name": "Managers", "components": [managers, {"type": "BehaviorManager"}]},
-            *level_services(),
+            {"name": "ErrorManager", "components": [{"type": "DunmereErrorManager"}]},
+            {"name": "Logger", "components": [{"type": "DunmereLogger"}]},
+            {"name": "ScreenFade", "components": [{"type": "FadeInOut"}, {"type": "SubtitleManager"}]},
+            {"name": "CameraShake", "components": [{"type": "ShakeCamera"}]},
+            {"name": "MaleUser", "template": "Prefabs/Characters/MaleUser",
+             "components": [dict({"type": "DunmereUserControlsNew", "enabled": False}, **control_pictures())]},
             {"name": "Hazards", "children": [
                 {"name": "Smoke_Internal", "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "SmokeSource"}]},
                 {"name": "FireSourceTemplate", "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "FireSource"}]}]},
