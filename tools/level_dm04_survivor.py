@@ -269,8 +269,11 @@ def scene():
             {"name": "Logger", "components": [{"type": "DunmereLogger"}]},
             {"name": "ScreenFade", "components": [{"type": "FadeInOut"}, {"type": "SubtitleManager"}]},
             {"name": "CameraShake", "components": [{"type": "ShakeCamera"}]},
+            # The walk on the wing ends within its agent's stopping distance, which must not be 0
+            # (the agent halts a few millimetres short of its place).
             {"name": "MaleUser", "template": "Prefabs/Characters/MaleUser",
-             "components": [dict({"type": "DunmereUserControlsNew", "enabled": False}, **control_pictures())]},
+             "components": [dict({"type": "DunmereUserControlsNew", "enabled": False}, **control_pictures())],
+             "set": {"NavMeshAgent": {"stoppingDistance": 0.05}}},
             {"name": "Hazards", "children": [
                 {"name": "Smoke_Internal", "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "SmokeSource"}]},
                 {"name": "FireSourceTemplate", "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "FireSource"}]}]},
