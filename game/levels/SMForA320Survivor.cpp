@@ -8,6 +8,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
@@ -26,6 +27,7 @@
 #include "game/effects/ShakeCamera.h"
 #include "game/effects/SmokeSource.h"
 #include "game/interface/DunmereUserControlsNew.h"
+#include "game/levels/DunmereErrorManager.h"
 #include "game/runtime/Passenger.h"
 #include "game/runtime/QuorvinBehavior.h"
 #include "game/runtime/UserPassenger.h"
@@ -204,6 +206,10 @@ void SMForA320Survivor::SeatRowRules() {
         openedWrongExitTriggered = true;
         stoppedTime = 0.0f;
         RaiseFatal(FatalErrorCause::FireDoor, wrongExit);
+        // The forced opening must not carry the player out onto the fire while the death
+        // plays: once through, the player would count as outside after the rewind.
+        DunmereErrorManager* errors = DunmereErrorManager::errorManagerInstance.get();
+        if (errors && errors->fatalErrorInHand) userPassenger->SetUserSelectedBehavior(Request("Idle"));
     } else {
         openedWrongExitTriggered = false;
     }
@@ -353,6 +359,9 @@ void SMForA320Survivor::PlaceUser(const char* placeName, bool withRotation) {
     engine::Transform& body = up->myTransform ? up->myTransform->transform() : up->transform();
     if (withRotation) body.SetPositionAndRotation(place->transform().position(), place->transform().rotation());
     else body.SetPosition(place->transform().position());
+    // An agent left on by a walk would pull the body back to where it stood.
+    if (auto* agent = up->gameObject().GetComponent<engine::NavMeshAgent>(); agent && agent->enabled())
+        agent->Warp(place->transform().position());
 }
 
 void SMForA320Survivor::RewindLevel(FatalErrorCause cause) {
@@ -401,4 +410,7 @@ engine::Routine SMForA320Survivor::AfterFireDoor() {
     userPassenger->SetUserSelectedBehavior(Request("Idle"));
     co_await engine::WaitForSeconds(0.5f);
     PlaceUser("RightOverwing2/AislePlace", true);
+    // The sequence left the body in the seat row's idle; on the aisle it stands.
+    if (userPassenger)
+        if (engine::Animator* animator = userPassenger->personAnimator.get()) animator->Play("Locomotion.Idle");
 }

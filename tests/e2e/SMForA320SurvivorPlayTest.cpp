@@ -121,5 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"InsideSmoke", "inside_smoke", 130, FatalErrorCause::InsideSmoke, 75.0, 75.0, {}},
         Mistake{"LongInsideSmoke", "long_inside_smoke", 130, FatalErrorCause::LongInsideSmoke, 73.98, 65.0, {}},
         // Towards the fire at the front: a second back, beside the first left overwing exit.
+        // Forcing the right overwing exit open onto the fire, from its seat row: a second back,
+        // then on the aisle beside it facing it.
+        Mistake{"FireDoor", "fire_door", 125, FatalErrorCause::FireDoor, 80.28, 79.28, {}},
         Mistake{"BurstOnAisle", "burst_on_aisle", 125, FatalErrorCause::BurstOnAisle, 77.36, 76.36, {}}),
     [](const ::testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
