@@ -68,7 +68,8 @@ def level_cabin(cabin, objects):
         for block in find(seats, side).kids:
             n = int(block.name.split("(")[1].rstrip(")"))
             block.name = f"A320_Seats_{n:02d}"
-            block.add("LODGroup", lods=[{"height": 0.0, "renderers": []}])
+            # One level, always shown: the detail phases switch the whole model off and on.
+            block.add("LODGroup", lods=[{"height": 0.0, "renderers": [block.path(), block.path() + "/Back"]}])
     for name in ("1L", "1R"):
         door = find(plane, name)
         raft = find(door, "SlideModel")

@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/LODGroup.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/ui/Image.h"
@@ -139,8 +140,19 @@ void SMForA320UnplannedDitchingDM6bis::BindActors() {
     stoppedTime = 0.0f;
     passengerLODGroups.clear();
     for (auto& handle : passengers) {
-        Passenger* p = handle.get();
-        passengerLODGroups.emplace_back(p ? p->gameObject().GetComponentInChildren<engine::LODGroup>(true) : nullptr);
+        // The player's own body is none of the crowd the phases show and hide.
+        Passenger* p = handle.get() == userPassenger.get() ? nullptr : handle.get();
+        engine::LODGroup* group = p ? p->gameObject().GetComponentInChildren<engine::LODGroup>(true) : nullptr;
+        if (p && !group) {
+            // A model without detail levels gets one that is always shown, so that the detail
+            // phases can hide it.
+            group = p->gameObject().AddComponent<engine::LODGroup>();
+            engine::LOD whole;
+            for (engine::Renderer* r : p->gameObject().GetComponentsInChildren<engine::Renderer>(true))
+                whole.renderers.emplace_back(r);
+            group->SetLODs({std::move(whole)});
+        }
+        passengerLODGroups.emplace_back(group);
     }
     currentOptimizationPhase = Phase::BeforeStarting;
     nearLeftOverwing = BoxOf(world().Find("LeftWingCloseToDoor"));
@@ -279,7 +291,7 @@ void SMForA320UnplannedDitchingDM6bis::WaterReRouting() {
     int left = 0, right = 0;
     for (auto& handle : passengers) {
         Passenger* p = handle.get();
-        if (!p || p == nearbyPassenger.get() || p == redirectPassenger.get()) continue;
+        if (!p || p == userPassenger.get() || p == nearbyPassenger.get() || p == redirectPassenger.get()) continue;
         QuorvinBehavior* main = p->mainBehavior.get();
         if (!main) continue;
         int side = 0;  // -1 left, 1 right
@@ -336,7 +348,7 @@ void SMForA320UnplannedDitchingDM6bis::CallToHead() {
     if (!zone || !zone->wasTriggeredByUser) return;
     for (auto& handle : passengers) {
         Passenger* p = handle.get();
-        if (!p || p == nearbyPassenger.get()) continue;
+        if (!p || p == userPassenger.get() || p == nearbyPassenger.get()) continue;
         QuorvinBehavior* main = p->mainBehavior.get();
         if (!main || main->target.empty() || !Contains(main->behaviorName, "Exit") || !p->chosenExit.empty()) continue;
         if (p->currentSeat && (p->currentSeat->row == 10 || p->currentSeat->row == 11)) continue;
