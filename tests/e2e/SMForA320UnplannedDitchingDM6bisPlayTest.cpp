@@ -305,7 +305,7 @@ TEST_F(DitchingPlay, StandingStillInTheAisleDrowns) {
 }
 
 // The bag from the bin: the advice and its record at once, KeepLuggage 7 s later, and the
-// player in the aisle without it while the bag lies in its bin again.
+// player in the aisle without it while the bag lies in its bin again; then to the front doors.
 TEST_F(DitchingPlay, KeepingTheBagIsFatalAfterSevenSeconds) {
     Load("keep_luggage.input");
     ASSERT_TRUE(RunUntil([&] { return user->hasLuggage; }, 106));
@@ -325,11 +325,12 @@ TEST_F(DitchingPlay, KeepingTheBagIsFatalAfterSevenSeconds) {
     EXPECT_LT(Utils::FloorDistance(user->transform().position(), At("AisleRespawnPlace")), 0.05f);
     EXPECT_TRUE(world.Find("LuggageOnShelf"));
     EXPECT_FALSE(level->luggageAdviceTriggered);
-    EXPECT_EQ(Fatal(), std::vector<F>{F::KeepLuggage});
+    ExpectInflatedAtTheFrontDoors(150, {F::KeepLuggage});
+    EXPECT_EQ(NonFatal(), std::vector<N>{N::TakenLuggage});
 }
 
 // Door 2R opened onto the water: the door closes, the player stands inside it, and the same
-// press does not kill again once the controls are back.
+// press does not kill again once the controls are back; then to the front doors.
 TEST_F(DitchingPlay, OpeningTheFloodedRearDoorIsUndoneOnce) {
     Load("water_door.input");
     ASSERT_TRUE(RunUntil([&] { return Dying(); }, 113));
@@ -339,8 +340,7 @@ TEST_F(DitchingPlay, OpeningTheFloodedRearDoorIsUndoneOnce) {
     EXPECT_NEAR(resumed, raised, 0.03);
     EXPECT_LT(Utils::FloorDistance(user->transform().position(), At("2R/InsideRespawnPlace")), 0.05f);
     EXPECT_FALSE(world.Find("2R")->GetComponent<Door>()->open);
-    RunTo(Now() + 5);
-    EXPECT_EQ(Fatal(), std::vector<F>{F::WaterDoor});
+    ExpectInflatedAtTheFrontDoors(165, {F::WaterDoor});
 }
 
 // Out of the cabin by 1L without an inflated vest: fatal once more than 2 m out; the player
