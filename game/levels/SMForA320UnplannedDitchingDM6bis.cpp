@@ -328,14 +328,14 @@ void SMForA320UnplannedDitchingDM6bis::WrongDoor() {
     const bool opening = NameOf(leaf) == "OpenFloorLevelDoor" && TargetOf(leaf) == "2R";
     if (!opening) {
         openedWrongExitTriggered = false;
-        wrongDoorLeaf_ = nullptr;
+        wrongDoorLeaf_.reset();
         return;
     }
     // One death per press: the undo leaves the player's request as it was, and raising the
     // error again for it would kill the player every other frame after the resume.
-    if (openedWrongExitTriggered || wrongDoorLeaf_ == leaf.get()) return;
+    if (wrongDoorLeaf_.lock() == leaf) return;
     openedWrongExitTriggered = true;
-    wrongDoorLeaf_ = leaf.get();
+    wrongDoorLeaf_ = leaf;
     stoppedTime = 0.0f;
     if (Passenger* nearby = nearbyPassenger.get())
         if (auto* check = dynamic_cast<CheckDoorBlockedByCartsBehavior*>(nearby->mainBehavior.get())) check->noPlay = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,5 +95,5 @@ private:
     bool KeptPassenger(const Passenger& p) const;
 
     // The leaf request the door-2R error was raised for: the same press does not kill twice.
-    const void* wrongDoorLeaf_ = nullptr;
+    std::weak_ptr<Schemas::PersonBehaviorType> wrongDoorLeaf_;
 };

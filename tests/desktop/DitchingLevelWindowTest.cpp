@@ -33,7 +33,8 @@ TEST_F(WindowTest, TheDitchedCabinFromThePlayersAisle) {
     ASSERT_TRUE(level->userPassenger && !level->userPassenger->currentSeat);
 
     Picture p = Run(3);
-    auto file = std::filesystem::temp_directory_path() / "cabindrill-ditching-aisle.png";
+    // Beside the test, not in the shared temporary folder, which others may be clearing.
+    auto file = std::filesystem::current_path() / "cabindrill-ditching-aisle.png";
     ASSERT_TRUE(session->SaveScreenshot(file, error)) << error;
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
 

@@ -15,6 +15,7 @@
 #include "engine/render/Renderer.h"
 #include "game/cabin/Airplane.h"
 #include "game/cabin/CallToHeadCollider.h"
+#include "game/cabin/Door.h"
 #include "game/effects/PassengerPersonalizationManager.h"
 #include "game/effects/WaterEffectManager.h"
 #include "game/interface/DunmereUserControlsNew.h"
@@ -246,4 +247,23 @@ TEST_F(DitchingRules, TheInflateButtonAndTheExitDetailRunWhileTheClockStands) {
     user->chosenExit.clear();
     Step();
     EXPECT_FALSE(controls->mustShowInflate);
+}
+
+// Door 2R opened: one WaterDoor per press. The undo leaves the player's request as it was;
+// the same request after the resume does not kill again, a new press does.
+TEST_F(DitchingRules, TheFloodedDoorKillsOncePerPress) {
+    Load();
+    auto* manager = DunmereErrorManager::errorManagerInstance.get();
+    user->AssignSeat(nullptr);
+    user->isSeated = false;
+    user->currentLeafBehavior = Request("OpenFloorLevelDoor", "2R");
+    Step();
+    EXPECT_EQ(Fatal(), std::vector<F>{F::WaterDoor});
+    EXPECT_EQ(manager->openedDoor.get(), world.Find("2R")->GetComponent<Door>());
+    while (manager->fatalErrorInHand) Step();
+    Step(20);
+    EXPECT_EQ(Fatal(), std::vector<F>{F::WaterDoor});
+    user->currentLeafBehavior = Request("OpenFloorLevelDoor", "2R");
+    Step();
+    EXPECT_EQ(Fatal(), (std::vector<F>{F::WaterDoor, F::WaterDoor}));
 }
