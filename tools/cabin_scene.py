@@ -501,6 +501,9 @@ class Cabin:
             print(f"{self.model}: note: {e['name']} at z {spec['z']} is {abs(row_z - spec['z']):.2f} m from "
                   f"its row {e['row']} (z {row_z:.2f})", file=sys.stderr)
         model = self.exit_common(obj, sign, yaw, spec["z"], "HatchModel", (0.5, 0.95, 0.08), 0.95, "hatch")
+        # Off while the hatch is in its frame; the opening switches it on as the hatch drops,
+        # so that it comes to rest on the wing.
+        model.add("BoxCollider", **collider((0.5, 0.95, 0.08), enabled=False))
         obj.add("Door", doorModel=Ref(model), handTarget=Ref(obj.kids[1]),
                 isFloorLevel=False, isOnWings=True)
         wing_y = self.l["wing"]["y"]
@@ -555,8 +558,10 @@ class Cabin:
             for r in range(1, spec["rows"] + 1):
                 for i, c in enumerate(columns):
                     x = (i - (len(columns) - 1) / 2) * 0.45
-                    place = seats.child(Obj(f"{r:02d}{c}", (x, -(0.6 + (r - 1) * 0.7), 0.3)))
-                    place.add("BoxCollider", **collider((0.45, 0.6, 2.0), center=(0, 0, 1.0), trigger=True))
+                    # Upright on the raft, facing away from the aircraft (the model lies
+                    # at 270 degrees about x), so people sitting down keep their heading.
+                    place = seats.child(Obj(f"{r:02d}{c}", (x, -(0.6 + (r - 1) * 0.7), 0.3), (90, 0, 0)))
+                    place.add("BoxCollider", **collider((0.45, 2.0, 0.6), center=(0, 1.0, 0), trigger=True))
         return model
 
     def redirect_zones(self):

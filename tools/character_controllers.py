@@ -227,25 +227,64 @@ CREW_INTO = {
 
 # --- luggage: taken from the bin standing in the aisle
 
-LUGGAGE_PARAMETERS = [("TakeLuggage", "trigger")]
-LUGGAGE_INTO = {IDLE: [t("Luggage.TakeLuggage", ["TakeLuggage"], duration=0.2)]}
+LUGGAGE_PARAMETERS = [("TakeLuggage", "trigger"), ("OnSeatBlockNoStep", "trigger")]
+# After stowing a bag the body is placed in the row by its own motion, with no step.
+LUGGAGE_INTO = {IDLE: [t("Luggage.TakeLuggage", ["TakeLuggage"], duration=0.2),
+                       t(ROW, ["OnSeatBlockNoStep", "OnSeatBlock"], duration=0.2)]}
 
 
 def luggage_states():
     return [one_shot("Luggage.TakeLuggage", 2, IDLE)]
 
 
+# --- the overwing hatches: climbing out sideways from the seat beside the hatch onto the wing
+
+OVERWING_PARAMETERS = [("OverwingExitLeft", "trigger"), ("OverwingExitRight", "trigger")]
+# m sideways: from the window seat through the hatch to clear of the fuselage on the wing
+CLIMB = 1.3
+
+
+def overwing_states():
+    return [state(f"Exit.OverwingExit{side}", 2, [t(IDLE, exit_time=1, duration=0.2)], motion={"right": sign * CLIMB})
+            for side, sign in (("Left", -1), ("Right", 1))]
+
+
+OVERWING_INTO = {home: [t(f"Exit.OverwingExit{side}", [f"OverwingExit{side}"], duration=0.2) for side in ("Left", "Right")]
+                 for home in (SEATED, ROW)}
+
+
+# --- on water: the door passage that inflates the vest, and sitting down on a raft seat
+
+RAFT_PARAMETERS = [("InflateAndExitOnRaft", "trigger"), ("SeatOnRaft", "trigger"), ("TrySeatingOnRaft", "trigger")]
+RAFT_INTO = {IDLE: [t("Exit.InflateAndExitOnRaft", ["InflateAndExitOnRaft"], duration=0.2),
+                    t("Raft.SeatOnRaft", ["SeatOnRaft"], duration=0.2),
+                    t("Raft.TrySeatingOnRaft", ["TrySeatingOnRaft"], duration=0.2)]}
+
+
+def raft_states():
+    return [
+        # As far through the doorway as "ExitOnRaft", pulling the vest's tabs on the way.
+        state("Exit.InflateAndExitOnRaft", 2.5, [t(IDLE, exit_time=1, duration=0.2)], motion={"forward": 0.6}),
+        # Sits down where the seat place put the body, and stays seated on the raft.
+        state("Raft.SeatOnRaft", 1.5, [t("Raft.IdleOnRaft", exit_time=1, duration=0.2)]),
+        state("Raft.IdleOnRaft", 2, [], loop=True),
+        one_shot("Raft.TrySeatingOnRaft", 1.5, IDLE),
+    ]
+
+
 def all_states():
-    return behaviour_states() + equipment_states() + crew_states() + luggage_states() + exit_states()
+    return (behaviour_states() + equipment_states() + crew_states() + luggage_states() + exit_states()
+            + overwing_states() + raft_states())
 
 
 def all_parameters():
-    return PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS + LUGGAGE_PARAMETERS + EXIT_PARAMETERS
+    return (PARAMETERS + EQUIPMENT_PARAMETERS + CREW_PARAMETERS + LUGGAGE_PARAMETERS + EXIT_PARAMETERS
+            + OVERWING_PARAMETERS + RAFT_PARAMETERS)
 
 
 def all_into():
     out = {k: list(v) for k, v in INTO.items()}
-    for table in (EQUIPMENT_INTO, CREW_INTO, LUGGAGE_INTO, EXIT_INTO):
+    for table in (EQUIPMENT_INTO, CREW_INTO, LUGGAGE_INTO, EXIT_INTO, OVERWING_INTO, RAFT_INTO):
         for k, v in table.items():
             out[k] = out.get(k, []) + v
     return out
@@ -266,7 +305,11 @@ def update(doc):
         mine = [x for x in s.get("transitions", []) if x["to"] not in gone and json.dumps(x, sort_keys=True) not in added
 ]
         s["transitions"] = into.get(s["name"], []) + mine
-    layer["states"] = kept + all_states()
+    # States written here take the transitions into them from the other tables too.
+    mine = all_states()
+    for s in mine:
+        s["transitions"] = into.get(s["name"], []) + s["transitions"]
+    layer["states"] = kept + mine
     return doc
 
 

@@ -209,7 +209,8 @@ def person(name, controller, look, parts, scale, crew=False):
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "freezeRotation": True},
         {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 15},
         # Off until a walking behaviour takes the person onto the navigation mesh.
-        {"type": "NavMeshAgent", "enabled": False, "radius": 0.2, "height": height, "speed": 1.2},
+        {"type": "NavMeshAgent", "enabled": False, "radius": 0.2, "height": height, "speed": 1.2,
+         "stoppingDistance": 0.2},
         {"type": "BonePoser", "poses": POSES_OUT[len("assets/"):-len(".json")]},
         look,
     ]

@@ -124,16 +124,19 @@ def button(k):
         box("Text", [0.5, 0], [0, 22], [150, 36], [text("", 26)])], pivot=[0, 0.5])
 
 
-def test_level_scene():
-    passenger_models = [f"Characters/PassengerTemplates/Passenger{k}{q}" for q in ("High", "Low")
-                        for k in ("Female", "Male", "Child")]
-    masks = [f"PlaneAndPlaceholders/OxygenMasks/OxygenMask ({c}{r:02d})" for r in (7, 8) for c in "ABCDEF"]
-    pictures = {"fastenSeatBeltsTexture": "SeatBeltFasten", "unfastenSeatBeltsTexture": "SeatBeltUnfasten",
-                "braceTexture": "SeatBrace", "sitDownTexture": "SitDown", "standUpTexture": "StandUp",
-                "seatOnRaftTexture": "SeatOnRaft", "lifeVestTexture": "LifeVest", "oxygenMaskTexture": "OxygenMask",
-                "luggageTexture": "Luggage", "noLuggageTexture": "NoLuggage", "exitTexture": "Exit",
-                "jumpTexture": "Jump", "riseTexture": "Rise", "bendDownTexture": "BendDown"}
-    canvas = {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+def control_pictures():
+    """The action buttons' pictures, as the player's controls are given them."""
+    return {"fastenSeatBeltsTexture": "SeatBeltFasten", "unfastenSeatBeltsTexture": "SeatBeltUnfasten",
+            "braceTexture": "SeatBrace", "sitDownTexture": "SitDown", "standUpTexture": "StandUp",
+            "seatOnRaftTexture": "SeatOnRaft", "lifeVestTexture": "LifeVest", "oxygenMaskTexture": "OxygenMask",
+            "luggageTexture": "Luggage", "noLuggageTexture": "NoLuggage", "exitTexture": "Exit",
+            "jumpTexture": "Jump", "riseTexture": "Rise", "bendDownTexture": "BendDown"}
+
+
+def level_canvas():
+    """The interface every scripted level carries: the action bar, the stick, the subtitle line, the
+    screen fade, the blood picture and the message panel over it."""
+    return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         box("BehaviorPanel", [0.5, 0], [0, 110], [1550, 150], children=[
             box("PanelWithBehaviorButtons", [0.5, 0.5], [0, 0], [0, 150], children=[button(k) for k in range(1, 10)])]),
         box("MoveStickArea", [0, 0], [180, 180], [360, 360],
@@ -153,6 +156,14 @@ def test_level_scene():
                  "anchoredPosition": [0, -60]}, text("", 40, "#FFFFFF00")]},
             box("TouchToContinue", [0.5, 0], [0, 40], [400, 50], [text("触摸屏幕继续", 28, "#FFFFFF00")])]},
     ]}
+
+
+def test_level_scene():
+    passenger_models = [f"Characters/PassengerTemplates/Passenger{k}{q}" for q in ("High", "Low")
+                        for k in ("Female", "Male", "Child")]
+    masks = [f"PlaneAndPlaceholders/OxygenMasks/OxygenMask ({c}{r:02d})" for r in (7, 8) for c in "ABCDEF"]
+    pictures = control_pictures()
+    canvas = level_canvas()
     return {
         "comment": "Written by tools/drill_assets.py. The drill's own test level: rows 7 and 8 of an A320 played by "
                    "XML/Scenarios/DrillTestLevel under the script DrillTestLevel, with the interface of a scripted level.",
@@ -191,10 +202,11 @@ def outputs():
     yield "assets/Scenes/DrillTestLevel.json", (dumps(test_level_scene()) + "\n").encode()
 
 
-def main():
+def write_or_check(files, tool):
+    """Writes (path, bytes) pairs, or with --check lists the stale ones; the exit status."""
     check = "--check" in sys.argv[1:]
     stale = []
-    for path, data in outputs():
+    for path, data in files:
         if check:
             try:
                 with open(path, "rb") as f:
@@ -208,9 +220,13 @@ def main():
         with open(path, "wb") as f:
             f.write(data)
     if stale:
-        print("out of date (run tools/drill_assets.py): " + ", ".join(stale))
+        print(f"out of date (run {tool}): " + ", ".join(stale))
         return 1
     return 0
+
+
+def main():
+    return write_or_check(outputs(), "tools/drill_assets.py")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,11 @@
 #include "game/behaviours/FloorLevelDoorBehaviors.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/core/World.h"
 #include "game/behaviours/BehaviorSupport.h"
+#include "game/behaviours/LifeVestBehaviors.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/Slide.h"
 #include "game/common/Utils.h"
@@ -15,6 +18,8 @@ CABINDRILL_BEHAVIOR(OpenFloorLevelDoorBehavior);
 CABINDRILL_BEHAVIOR(ExitFLDoorOnRaftBehavior);
 CABINDRILL_BEHAVIOR(ExitFLDoorOnWingsBehavior);
 CABINDRILL_BEHAVIOR(EnterFLDoorBehavior);
+CABINDRILL_BEHAVIOR(InflateAndExitFLDoorOnRaftBehavior);
+CABINDRILL_BEHAVIOR(InflateAndExitFLDoorOnWingsBehavior);
 
 namespace {
 engine::GameObject* ExitObject(const std::string& name) { return engine::World::Current().Find(name); }
@@ -174,4 +179,60 @@ void EnterFLDoorBehavior::Update() {
     } else {
         isRotating = true;
     }
+}
+
+// --- InflateAndExit
+
+void InflateAndExitFLDoorOnRaftBehavior::Start() {
+    ExitFLDoorOnRaftBehavior::Start();
+    animationName = "InflateAndExitOnRaft";
+    waitedForState = 0.0f;
+    if (engine::Transform* neck = transform().Find(life_vest::kNeckPath))
+        lifeVestNeck = neck->gameObject().GetComponent<engine::SkinnedMeshRenderer>();
+    myAudioSource = GestureSound(gameObject(), "Sounds/LifeVest/InflateLifeVest", 0.7f, removeAudioSource);
+}
+
+void InflateAndExitFLDoorOnRaftBehavior::Update() {
+    engine::Animator* a = myAnimator.get();
+    bool animated = a && a->isActiveAndEnabled();
+    if (animated) {
+        engine::AnimatorStateInfo state = a->GetCurrentAnimatorStateInfo(0);
+        if (state.IsName(animationName)) {
+            completeAfterMoving = true;
+            life_vest::Swell(lifeVestNeck.get(), state.normalizedTime);
+            return;
+        }
+    }
+    if (holdsDoor_ && !completeAfterMoving) {
+        waitedForState += engine::Time::deltaTime();
+        if (waitedForState > kStateTimeLimit) {
+            if (a) a->ResetTrigger(animationName);
+            Inflated();
+            completed = true;
+            return;
+        }
+    }
+    if (animated && (InState(*a, "TurnOnSpot") || !Settled(*a))) return;
+    if (completeAfterMoving) {
+        Inflated();
+        completed = true;
+    } else if (isRotating) {
+        RotateAndExit();
+    } else if (!holdsDoor_ && TakeDoor()) {
+        if (a) a->SetTrigger(animationName);
+        if (engine::AudioSource* s = myAudioSource.get(); s && !s->isPlaying()) s->Play();
+    }
+}
+
+void InflateAndExitFLDoorOnRaftBehavior::Inflated() {
+    EndGestureSound(myAudioSource.get(), removeAudioSource);
+    myAudioSource = {};
+    if (engine::SkinnedMeshRenderer* vest = lifeVestNeck.get()) vest->SetBlendShapeWeight(0, 0.0f);
+    if (Person* p = myPerson.get()) p->hasInflatedLiveVest = true;
+    GiveBack();
+}
+
+void InflateAndExitFLDoorOnRaftBehavior::SafelyDestroy() {
+    if (!completed) Inflated();
+    QuorvinBehavior::SafelyDestroy();
 }

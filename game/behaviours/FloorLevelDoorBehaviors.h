@@ -8,7 +8,9 @@
 
 namespace engine {
 class Animator;
-}
+class AudioSource;
+class SkinnedMeshRenderer;
+}  // namespace engine
 class Door;
 class Slide;
 class UserControls;
@@ -74,7 +76,6 @@ protected:
     // Triggers the exit animation; the behaviour completes once it has played.
     void StartExitAnimation();
 
-private:
     bool holdsDoor_ = false;
 };
 
@@ -87,3 +88,33 @@ protected:
     void Start() override;
     void Update() override;
 };
+
+// "InflateAndExitFLDoorOnRaft": the passage with a combined animation that also inflates the
+// worn life vest (its sound, the vest swelling along the gesture). A person whose animation
+// never comes once it holds the door (no way into the state from where it stands, the
+// animator switched off) gives the door back after a time limit and is done, so one stuck
+// person cannot hold the door for everybody behind it. Ended at any point, the vest counts
+// as inflated.
+class InflateAndExitFLDoorOnRaftBehavior : public ExitFLDoorOnRaftBehavior {
+public:
+    static constexpr float kStateTimeLimit = 4.0f;  // seconds from the trigger to the state
+
+    void SafelyDestroy() override;
+
+    engine::Handle<engine::SkinnedMeshRenderer> lifeVestNeck;
+    engine::Handle<engine::AudioSource> myAudioSource;
+    bool removeAudioSource = false;
+    // Seconds since the trigger while the combined state has not been reached.
+    float waitedForState = 0.0f;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    // The vest inflated, the sound given back, the player unlocked and the door free.
+    void Inflated();
+};
+
+// "InflateAndExitFLDoorOnWings": the same passage onto the wing.
+class InflateAndExitFLDoorOnWingsBehavior : public InflateAndExitFLDoorOnRaftBehavior {};

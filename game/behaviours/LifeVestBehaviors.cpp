@@ -34,6 +34,10 @@ UserControls* TakeControls(const Person* p) {
 
 }  // namespace
 
+void life_vest::Swell(engine::SkinnedMeshRenderer* vest, float n) {
+    if (vest && n > 0.33f) vest->SetBlendShapeWeight(0, n < 0.66f ? 100.0f - 100.0f * (n - 0.33f) / 0.33f : 0.0f);
+}
+
 // --- TakeAndWearLifeVest
 
 void TakeAndWearLifeVestBehavior::Start() {
@@ -165,9 +169,7 @@ void InflateLifeVestBehavior::Update() {
     engine::AnimatorStateInfo state = a->GetCurrentAnimatorStateInfo(0);
     if (state.IsName(animationName)) {
         completeAfterMoving = true;
-        float t = state.normalizedTime;
-        if (engine::SkinnedMeshRenderer* vest = lifeVestNeck.get(); vest && t > 0.33f)
-            vest->SetBlendShapeWeight(0, t < 0.66f ? 100.0f - 100.0f * (t - 0.33f) / 0.33f : 0.0f);
+        life_vest::Swell(lifeVestNeck.get(), state.normalizedTime);
         return;
     }
     if (!Settled(*a)) return;

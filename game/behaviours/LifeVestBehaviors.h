@@ -20,6 +20,9 @@ inline constexpr const char* kHandPath =
     "Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip001 Spine2/Bip001 R Clavicle/Bip001 R UpperArm/Bip001 R Forearm/"
     "Bip001 R Hand/LifeVest";
 inline constexpr const char* kNeckPath = "Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip001 Spine2/LifeVest";
+// The worn vest swells along an inflation gesture at normalised time n: deflated (blend
+// shape 0 at 100) until a third, inflated (0) from two thirds on.
+void Swell(engine::SkinnedMeshRenderer* vest, float n);
 }  // namespace life_vest
 
 // "TakeAndWearLifeVest": sits down when needed, takes the vest from under the seat and puts

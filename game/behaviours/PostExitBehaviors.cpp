@@ -20,6 +20,23 @@ using engine::Vector3;
 
 float SpeedRamp::Next(float speed, float dt) const { return std::min(std::max(speed, minimum) + rate * dt, maximum); }
 
+float WalkOutside(engine::GameObject& self, engine::Animator* animator, QuorvinLocomotion* locomotion,
+                  const engine::GameObject* user, Vector3 goal, Vector3 lookAt, const SpeedRamp& ramp, float speed) {
+    engine::Transform& body = self.transform();
+    Vector3 here = body.position();
+    if (animator) CullAnimator(*animator, user, self, NoAnimDistance());
+    float dt = engine::Time::deltaTime();
+    speed = ramp.Next(speed, dt);
+    if (Vector3::Distance(goal, here) < 0.75f) speed = std::min(speed, 1.0f);
+    body.LookAt(lookAt);
+    if (animator && animator->isActiveAndEnabled()) {
+        if (locomotion) locomotion->Do(speed, 0.0f);
+    } else {
+        body.SetPosition(here + body.forward() * (speed * dt));
+    }
+    return speed;
+}
+
 // --- MoveToSafePlaceOnLand
 
 engine::GameObject* MoveToSafePlaceOnLandBehavior::NearestSafeArea(Vector3 from) {
@@ -79,17 +96,10 @@ void MoveToSafePlaceOnLandBehavior::Update() {
         completed = true;
         return;
     }
-    if (a) CullAnimator(*a, user.get(), gameObject(), NoAnimDistance());
-    float dt = engine::Time::deltaTime();
     bool luggage = myPassenger && myPassenger->hasLuggage;
-    speed = (luggage ? kLuggageRamp : kRamp).Next(speed, dt);
-    if (Vector3::Distance(destinationPosition, here) < 0.75f) speed = std::min(speed, 1.0f);
-    transform().LookAt(Vector3(destinationPosition.x, here.y, destinationPosition.z));
-    if (a && a->isActiveAndEnabled()) {
-        if (locomotion) locomotion->Do(speed, 0.0f);
-    } else {
-        transform().SetPosition(here + transform().forward() * (speed * dt));
-    }
+    speed = WalkOutside(gameObject(), a, locomotion.get(), user.get(), destinationPosition,
+                        Vector3(destinationPosition.x, here.y, destinationPosition.z), luggage ? kLuggageRamp : kRamp,
+                        speed);
 }
 
 void MoveToSafePlaceOnLandBehavior::OnCollisionEnter(const engine::Collision& collision) {

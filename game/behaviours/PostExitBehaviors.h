@@ -19,6 +19,13 @@ struct SpeedRamp {
     float Next(float speed, float dt) const;
 };
 
+// One frame of the walks outside by root motion: culling, the speed ramp (capped at 1 m/s
+// within 0.75 m of the goal), facing `lookAt`, then forward: by animation while the animator
+// is on, by speed times the frame time otherwise. Returns the new speed.
+float WalkOutside(engine::GameObject& self, engine::Animator* animator, QuorvinLocomotion* locomotion,
+                  const engine::GameObject* user, engine::Vector3 goal, engine::Vector3 lookAt, const SpeedRamp& ramp,
+                  float speed);
+
 // "MoveToSafePlaceOnLand": walks away from the aircraft with physics (gravity, a solid
 // collider) to a random point of the nearest safe area under "SafePlacesOnLand".
 class MoveToSafePlaceOnLandBehavior : public QuorvinBehavior {

@@ -155,15 +155,8 @@ void DunmereUserControlsNew::Start() {
     if (engine::GameObject* panel = world().Find("BehaviorPanel"))
         if (engine::Transform* bar = panel->transform().FindDirectChild("PanelWithBehaviorButtons"))
             panelWithBehaviorButtons = &bar->gameObject();
-    SetBarWidth(0.0f);
-    for (int k = 0; k < MaxBehaviors; ++k) {
-        engine::GameObject* button = world().Find("BehaviorButton" + std::to_string(k + 1));
-        behaviorButtons[std::size_t(k)] = button;
-        if (!button) continue;
-        if (auto* b = button->GetComponent<engine::ui::Button>())
-            b->onClick.AddListener(*this, [this, k] { BehaviorButtonClicked(k); });
-        button->SetActive(false);
-    }
+    SetBarWidth(panelWithBehaviorButtons.get(), 0.0f);
+    behaviorButtons = FindButtons(*this, [this](int k) { BehaviorButtonClicked(k); });
     RuntimeLinks::pressActionButton = [](UserControls& controls, int slot) {
         if (auto* c = dynamic_cast<DunmereUserControlsNew*>(&controls)) c->BehaviorButtonClicked(slot);
     };
@@ -262,18 +255,7 @@ void DunmereUserControlsNew::Update() {
     DrawButtonBar();
 }
 
-void DunmereUserControlsNew::LookSeated(float dt) {
-    float h = Input::GetAxis("HorizontalR"), v = Input::GetAxis("VerticalR");
-    if (h != 0.0f || v != 0.0f) {
-        rotationX += h * rXSensitivity * dt;
-        if (rotationX > 180.0f) rotationX -= 360.0f;
-        rotationX = Mathf::Clamp(rotationX, minimumX, maximumX);
-        rotationY = Mathf::Clamp(rotationY + v * rYSensitivity * dt, minimumYSeat, maximumY);
-    }
-    if (engine::GameObject* cp = cameraParentTransform.get())
-        cp->transform().SetLocalRotation(Quaternion::Slerp(
-            lastDisabledCameraRotation, Quaternion::Euler(-rotationY, rotationX, 0.0f), Mathf::Clamp01(enabledTime)));
-}
+void DunmereUserControlsNew::LookSeated(float dt) { LookWithStickSeated(dt, lastDisabledCameraRotation, enabledTime); }
 
 bool DunmereUserControlsNew::StickActions() {
     UserPassenger* up = userPassenger.get();
@@ -358,41 +340,58 @@ void DunmereUserControlsNew::LookAndWalkStanding(float dt, bool actionStarted) {
     }
 }
 
-void DunmereUserControlsNew::SetBarWidth(float width) {
-    engine::GameObject* bar = panelWithBehaviorButtons.get();
+DunmereUserControlsNew::Buttons DunmereUserControlsNew::FindButtons(engine::Component& owner,
+                                                                   const std::function<void(int)>& click) {
+    Buttons buttons;
+    for (int k = 0; k < MaxBehaviors; ++k) {
+        engine::GameObject* button = owner.world().Find("BehaviorButton" + std::to_string(k + 1));
+        buttons[std::size_t(k)] = button;
+        if (!button) continue;
+        if (auto* b = button->GetComponent<engine::ui::Button>()) b->onClick.AddListener(owner, [click, k] { click(k); });
+        button->SetActive(false);
+    }
+    return buttons;
+}
+
+void DunmereUserControlsNew::SetBarWidth(engine::GameObject* bar, float width) {
     if (auto* rect = bar ? bar->GetComponent<engine::ui::RectTransform>() : nullptr) rect->SetSize({width, kBarHeight});
+}
+
+void DunmereUserControlsNew::LayOutBar(engine::GameObject* bar, const Buttons& buttons, const Slots& slots,
+                                       const std::function<Face(const Schemas::PersonBehaviorType&)>& faceOf) {
+    int filled = 0;
+    for (auto& s : slots) filled += s != nullptr;
+    SetBarWidth(bar, filled > 0 ? 175.0f * float(filled) - 25.0f : 0.0f);
+    if (filled == 0) return;
+    int shown = 0;
+    for (int k = 0; k < MaxBehaviors; ++k) {
+        engine::GameObject* button = buttons[std::size_t(k)].get();
+        if (!button) continue;
+        const BehaviorRequest& slot = slots[std::size_t(k)];
+        button->SetActive(slot != nullptr);
+        if (!slot) continue;
+        // The shown buttons stand side by side from the bar's left edge, in slot order.
+        if (auto* rect = button->GetComponent<engine::ui::RectTransform>()) rect->anchoredPosition.x = 175.0f * float(shown);
+        ++shown;
+        Face face = faceOf(*slot);
+        if (engine::Transform* t = button->transform().FindDirectChild("Text"))
+            if (auto* text = t->gameObject().GetComponent<engine::ui::Text>()) text->text = face.label;
+        if (engine::Transform* i = button->transform().FindDirectChild("Image"))
+            if (auto* image = i->gameObject().GetComponent<engine::ui::Image>();
+                image && !face.icon.empty() && image->spriteName() != face.icon)
+                image->sprite = engine::Texture::Load("GUI/BehaviorSprites/" + face.icon);
+    }
 }
 
 void DunmereUserControlsNew::DrawButtonBar() {
     UserPassenger* up = userPassenger.get();
     if (!(up && up->scenarioCompleted) && interactionEnabled && showGUI) {
         guiButtonPressed = false;
-        int filled = 0;
-        for (auto& s : myAvailableBehaviors) filled += s != nullptr;
-        SetBarWidth(filled > 0 ? 175.0f * float(filled) - 25.0f : 0.0f);
-        if (filled == 0) return;
-        int shown = 0;
-        for (int k = 0; k < MaxBehaviors; ++k) {
-            engine::GameObject* button = behaviorButtons[std::size_t(k)].get();
-            if (!button) continue;
-            const BehaviorRequest& slot = myAvailableBehaviors[std::size_t(k)];
-            button->SetActive(slot != nullptr);
-            if (!slot) continue;
-            // The shown buttons stand side by side from the bar's left edge, in slot order.
-            if (auto* rect = button->GetComponent<engine::ui::RectTransform>())
-                rect->anchoredPosition.x = 175.0f * float(shown);
-            ++shown;
-            Face face = FaceOf(*slot, labels, *this);
-            if (engine::Transform* t = button->transform().FindDirectChild("Text"))
-                if (auto* text = t->gameObject().GetComponent<engine::ui::Text>()) text->text = face.label;
-            if (engine::Transform* i = button->transform().FindDirectChild("Image"))
-                if (auto* image = i->gameObject().GetComponent<engine::ui::Image>();
-                    image && !face.icon.empty() && image->spriteName() != face.icon)
-                    image->sprite = engine::Texture::Load("GUI/BehaviorSprites/" + face.icon);
-        }
+        LayOutBar(panelWithBehaviorButtons.get(), behaviorButtons, myAvailableBehaviors,
+                  [this](const Schemas::PersonBehaviorType& b) { return FaceOf(b, labels, *this); });
         return;
     }
-    SetBarWidth(0.0f);
+    SetBarWidth(panelWithBehaviorButtons.get(), 0.0f);
 }
 
 void DunmereUserControlsNew::BehaviorButtonClicked(int indexOfButton) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ public:
         std::string icon;
     };
     static Face FaceOf(const Schemas::PersonBehaviorType& slot, const Labels& labels, const UserControls& pictures);
+    // The bar of buttons: its width for the filled slots, and the filled slots' buttons side
+    // by side from its left edge with their faces; the empty ones hidden.
+    using Buttons = std::array<engine::Handle<engine::GameObject>, MaxBehaviors>;
+    static void SetBarWidth(engine::GameObject* bar, float width);
+    // The buttons "BehaviorButton1" to "9", hidden, each pressing `click` with its slot.
+    static Buttons FindButtons(engine::Component& owner, const std::function<void(int)>& click);
+    static void LayOutBar(engine::GameObject* bar, const Buttons& buttons, const Slots& slots,
+                          const std::function<Face(const Schemas::PersonBehaviorType&)>& faceOf);
     // One frame of walking: the speed handed to the locomotion, from the speed before the
     // frame and the stick direction (1 forward, -1 back).
     static float NextSpeed(float current, float dt, int direction, bool luggage, bool bentDown, bool exitChosen);
@@ -62,7 +71,7 @@ public:
     engine::Quaternion lastDisabledCameraRotation = engine::Quaternion::identity();
     Labels labels;
     engine::Handle<engine::GameObject> panelWithBehaviorButtons;
-    std::array<engine::Handle<engine::GameObject>, MaxBehaviors> behaviorButtons;
+    Buttons behaviorButtons;
 
     template <class F>
     static void Reflect(F& f) {
@@ -82,7 +91,6 @@ private:
     // Starts the stick's actions; true when one started (the walk ends for this frame).
     bool StickActions();
     void DrawButtonBar();
-    void SetBarWidth(float width);
     BarContext Context() const;
 
     bool leavingForMenu_ = false;

@@ -197,3 +197,16 @@ void UserControls::LookAndWalk(bool passive) {
     else currentSpeed = std::min(std::max(currentSpeed, 0.75f) + dt, 3.4f);
     locomotion->Do(currentSpeed, 0.0f);
 }
+
+void UserControls::LookWithStickSeated(float dt, Quaternion from, float blend) {
+    float h = Input::GetAxis("HorizontalR"), v = Input::GetAxis("VerticalR");
+    if (h != 0.0f || v != 0.0f) {
+        rotationX += h * rXSensitivity * dt;
+        if (rotationX > 180.0f) rotationX -= 360.0f;
+        rotationX = Mathf::Clamp(rotationX, minimumX, maximumX);
+        rotationY = Mathf::Clamp(rotationY + v * rYSensitivity * dt, minimumYSeat, maximumY);
+    }
+    if (engine::GameObject* cp = cameraParentTransform.get())
+        cp->transform().SetLocalRotation(
+            Quaternion::Slerp(from, Quaternion::Euler(-rotationY, rotationX, 0.0f), Mathf::Clamp01(blend)));
+}

@@ -91,6 +91,9 @@ public:
     }
 
 protected:
+    // The right stick's look inside a seat row: yaw and pitch within their limits, blended
+    // in from `from` as `blend` goes from 0 to 1.
+    void LookWithStickSeated(float dt, engine::Quaternion from, float blend);
     void Awake() override;
     void Start() override;
     void Update() override;

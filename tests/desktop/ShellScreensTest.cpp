@@ -108,5 +108,13 @@ TEST_F(ShellScreensTest, AKnowledgeTestQuestion) {
     ExpectTextsDrawn("question");
 }
 
+// The boarding bridge at door 1L with the first title of the tutorial over it.
+TEST_F(ShellScreensTest, TheTutorialsFirstTitle) {
+    ASSERT_TRUE(world.scenes().LoadScene("DM00_Tutorial_A320"));
+    Run(100);  // the fade-in and the title's change
+    Unfade();
+    ExpectTextsDrawn("tutorial");
+}
+
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "game/cabin/Door.h"
 #include "game/cabin/Slide.h"
 #include "tests/support/A320CabinTest.h"
+#include "tests/support/EvacuationRoad.h"
 
 namespace {
 
@@ -21,31 +22,6 @@ protected:
         r->Name = name;
         r->Target = target;
         p.SetTrackBehavior(r);
-    }
-    // The safe area on land that holds the floor position, or null.
-    engine::GameObject* SafeAreaHolding(Vector3 p) {
-        for (engine::Transform* t : world.Find("SafePlacesOnLand")->transform().children()) {
-            Vector3 c = t->position(), s = t->localScale();
-            if (std::abs(p.x - c.x) <= s.x / 2 + 0.3f && std::abs(p.z - c.z) <= s.z / 2 + 0.3f) return &t->gameObject();
-        }
-        return nullptr;
-    }
-};
-
-// Each leaf behaviour the person runs, with its target, in order.
-struct Road {
-    std::vector<std::string> steps;
-    void Sample(const Person& p) {
-        if (!p.currentLeafBehavior || p.CurrentLeafName() == "Idle") return;
-        std::string target = p.currentLeafBehavior->Target.value_or("");
-        if (target == "ParentTarget") target = p.MainBehaviorTarget();
-        std::string s = p.CurrentLeafName() + "/" + target;
-        if (steps.empty() || steps.back() != s) steps.push_back(s);
-    }
-    int Index(const std::string& s) const {
-        for (std::size_t i = 0; i < steps.size(); ++i)
-            if (steps[i] == s) return int(i);
-        return -1;
     }
 };
 
@@ -93,7 +69,7 @@ TEST_F(DoorExitEvacuationTest, ABracedPassengerLeavesByTheOpenDoorAndItsSlideToA
         EXPECT_EQ(road.steps.back().rfind("MoveToSafePlaceOnLand/", 0), 0u) << road.steps.back();
         EXPECT_TRUE(slide->deployed);
         Vector3 at = p->transform().position();
-        EXPECT_TRUE(SafeAreaHolding(at)) << at.x << " " << at.z;
+        EXPECT_TRUE(SafeAreaHolding(world, at)) << at.x << " " << at.z;
         EXPECT_NEAR(at.y, world.Find("TerrainAttachedObjects")->transform().position().y, 0.2f) << "on the ground";
         EXPECT_TRUE(slide->free && door->free);
         std::printf("%s from %s out by %s in %.1f s\n", p->gameObject().name().c_str(), c.seat, c.exit, t);

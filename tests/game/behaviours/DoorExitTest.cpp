@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "game/behaviours/LifeVestBehaviors.h"
 #include "game/behaviours/FloorLevelDoorBehaviors.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/Slide.h"
 #include "game/behaviours/BehaviorSupport.h"
+#include "game/common/Utility.h"
 #include "game/common/Utils.h"
 #include "tests/game/behaviours/BehaviorFixture.h"
 
@@ -50,6 +53,26 @@ protected:
         Anim(*p).Play("Locomotion.Idle");
         w.Step();
         return p;
+    }
+    // The same, on the real character model, wearing its vest deflated.
+    Passenger* VestedAtDoor(const std::string& name, float heading = 0) {
+        engine::GameObject* go = Utility::Instantiate("Prefabs/Characters/PassengerMaleLow");
+        go->SetName(name);
+        go->transform().SetPosition({-1.5f, 0, 0});
+        go->transform().SetRotation(engine::Quaternion::Euler(0, -90 + heading, 0));
+        Passenger* p = go->AddComponent<Passenger>();
+        p->isSeated = false;
+        p->hasLifeVest = true;
+        Vest(*p)->gameObject().SetActive(true);
+        Vest(*p)->SetBlendShapeWeight(0, 100);
+        w.Step();
+        Anim(*p).SetBool("Seated", false);
+        Anim(*p).Play("Locomotion.Idle");
+        w.Step();
+        return p;
+    }
+    static engine::SkinnedMeshRenderer* Vest(Person& p) {
+        return p.transform().Find(life_vest::kNeckPath)->gameObject().GetComponent<engine::SkinnedMeshRenderer>();
     }
     static float Off(const Person& p, const Door& d) {
         return Utils::FloorAngle(p.transform().rotation(), d.transform().rotation());
@@ -192,6 +215,103 @@ TEST_F(DoorExitTest, AnInterruptedWaiterLeavesTheHoldersTokenAndAnInterruptedPas
     Ask(*player, "Idle");
     w.Step(2);
     EXPECT_TRUE(controls->interactionEnabled);
+    EXPECT_TRUE(door->free);
+}
+
+TEST_F(DoorExitTest, TheCombinedPassageInflatesTheVestOnTheWayOutAndGivesTheDoorBack) {
+    door->open = true;
+    for (const char* name : {"InflateAndExitFLDoorOnRaft", "InflateAndExitFLDoorOnWings"}) {
+        SCOPED_TRACE(name);
+        Passenger* p = VestedAtDoor("P", 3);
+        auto* source = p->gameObject().GetComponent<engine::AudioSource>();
+        auto* b = dynamic_cast<InflateAndExitFLDoorOnRaftBehavior*>(Ask(*p, name, "1L"));
+        ASSERT_NE(b, nullptr);
+        w.Step();  // facing: the turn ends
+        EXPECT_TRUE(door->free);
+        w.Step();
+        EXPECT_FALSE(door->free) << "the door taken on the second frame";
+        EXPECT_TRUE(source->isPlaying());
+        EXPECT_FLOAT_EQ(source->volume(), 0.7f);
+        float x0 = p->transform().position().x, mid = -1;
+        engine::Handle<QuorvinBehavior> h(b);
+        int frames = FramesUntil([&] {
+            engine::AnimatorStateInfo s = Anim(*p).GetCurrentAnimatorStateInfo(0);
+            if (s.IsName("InflateAndExitOnRaft") && s.normalizedTime > 0.45f && mid < 0) mid = Vest(*p)->GetBlendShapeWeight(0);
+            if (s.IsName("InflateAndExitOnRaft")) EXPECT_FALSE(door->free);
+            return !h || h->completed;
+        });
+        EXPECT_GT(frames, int(2.5f / 0.02f)) << "the whole combined animation plays";
+        EXPECT_GT(mid, 10.0f);
+        EXPECT_LT(mid, 90.0f) << "the vest swells along the gesture";
+        EXPECT_EQ(Vest(*p)->GetBlendShapeWeight(0), 0.0f);
+        EXPECT_TRUE(p->hasInflatedLiveVest);
+        EXPECT_TRUE(door->free);
+        EXPECT_FLOAT_EQ(source->volume(), 1.0f) << "the own source given back";
+        EXPECT_LT(p->transform().position().x, x0 - 1.0f) << "carried out through the doorway";
+        engine::Destroy(&p->gameObject());
+        w.Step();
+    }
+}
+
+TEST_F(DoorExitTest, AnInterruptedCombinedPassageCountsTheVestInflatedAndFreesOnlyTheDoorItHeld) {
+    door->open = true;
+    struct Case {
+        const char* when;
+        float heading;
+        bool someoneElseHolds;
+        int frames;  // before the interruption
+        bool doorFreeAfter;
+    } cases[] = {
+        {"turning on the spot", 120, false, 3, true},
+        {"waiting for the door another holds", 0, true, 10, false},
+        {"playing its animation", 0, false, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        Passenger* holder = nullptr;
+        if (c.someoneElseHolds) {
+            holder = AtDoor("Holder");
+            Ask(*holder, "EnterFLDoor", "1L");
+            w.Step();
+            ASSERT_FALSE(door->free);
+        }
+        Passenger* p = VestedAtDoor("P", c.heading);
+        Ask(*p, "InflateAndExitFLDoorOnRaft", "1L");
+        w.Step(c.frames);
+        EXPECT_FALSE(p->hasInflatedLiveVest);
+        Ask(*p, "Idle");
+        w.Step(2);
+        EXPECT_TRUE(p->hasInflatedLiveVest);
+        EXPECT_EQ(Vest(*p)->GetBlendShapeWeight(0), 0.0f);
+        EXPECT_EQ(door->free, c.doorFreeAfter);
+        engine::Destroy(&p->gameObject());
+        if (holder) engine::Destroy(&holder->gameObject());
+        w.Step();
+        door->free = true;
+    }
+}
+
+TEST_F(DoorExitTest, APersonWhoseCombinedAnimationNeverComesGivesTheDoorBackAfterTheTimeLimit) {
+    door->open = true;
+    // Still seated as far as its animator knows: no way from there into the passage.
+    Passenger* stuck = VestedAtDoor("Stuck");
+    Anim(*stuck).SetBool("Seated", true);
+    Anim(*stuck).Play("Seated.IdleSeated");
+    Passenger* next = AtDoor("Next");
+    engine::Handle<QuorvinBehavior> a(Ask(*stuck, "InflateAndExitFLDoorOnRaft", "1L"));
+    w.Step(2);
+    ASSERT_FALSE(door->free);
+    engine::Handle<QuorvinBehavior> b(Ask(*next, "ExitFLDoorOnRaft", "1L"));
+    // Frames from the one that took the door until the limit is passed.
+    int limit = 0;
+    for (float waited = 0; !(waited > InflateAndExitFLDoorOnRaftBehavior::kStateTimeLimit); ++limit)
+        waited += float(0.02);
+    int done = FramesUntil([&] { return !a || a->completed; });
+    EXPECT_EQ(done, limit);
+    EXPECT_TRUE(stuck->hasInflatedLiveVest);
+    EXPECT_FALSE(Anim(*stuck).GetCurrentAnimatorStateInfo(0).IsName("InflateAndExitOnRaft"));
+    EXPECT_LE(FramesUntil([&] { return !door->free; }), 1) << "the next one takes the door at once";
+    EXPECT_GT(FramesToComplete(b.get()), 0);
     EXPECT_TRUE(door->free);
 }
 
