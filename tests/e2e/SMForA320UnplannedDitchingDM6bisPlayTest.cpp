@@ -1,7 +1,7 @@
 // Level 2, the ditching of an A320 (scene "DM02_UnplannedDitching_A320"), played headless in
 // 20 ms frames from the input scripts under tests/e2e/inputs/dm02_unplannedditching_a320: the
 // correct run, and for every fatal cause of the level a mistake, its death and its rewind or
-// undo, then the correct run on to the front doors.
+// undo, then the correct run on out of the cabin onto the raft at door 1L.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,19 +102,31 @@ protected:
         EXPECT_FLOAT_EQ(level->simulationClockSpeed, 1.0f);
         return {raised, level->LevelTime()};
     }
-    // Where every run ends until the rafts take the player: at the front doors, the vest
-    // inflated beside door 1L, the crew's cues given and nothing else fatal.
-    void ExpectInflatedAtTheFrontDoors(double worldTime, std::vector<F> fatal) {
+    // Where every run ends: the vest inflated beside door 1L with the crew's cues given, out
+    // onto the raft and seated there; the level saves a completed session with the badge,
+    // fades out and loads the debriefing. `fatal` are the errors the run made on its way.
+    void ExpectTheLevelCompleted(double worldTime, std::vector<F> fatal, const std::string& badge) {
         ASSERT_TRUE(RunUntil([&] { return user->hasInflatedLiveVest; }, worldTime)) << "at " << Now();
-        Step(100);
         EXPECT_TRUE(InZone(Aisle::AisleName::Doors1));
         EXPECT_LE(Utils::FloorDistance(user->transform().position(), At("1L")), Level::kInflateDistance);
         EXPECT_TRUE(level->callToHeadTriggered);
         EXPECT_TRUE(level->userAtFrontDoorsTriggered);
         EXPECT_EQ(level->currentOptimizationPhase, Phase::AtDoors1);
         EXPECT_TRUE(controls->mustShowInflate);
-        EXPECT_EQ(Fatal(), fatal);
+        ASSERT_TRUE(RunUntil([&] { return user->scenarioCompleted; }, worldTime + 12)) << "at " << Now();
+        EXPECT_EQ(user->chosenExit, "1L");
+        EXPECT_TRUE(user->isSeated);
+        EXPECT_EQ(level->currentOptimizationPhase, Phase::AfterExit);
         EXPECT_FALSE(Dying());
+        DunmereLogger* session = logger;
+        auto debriefing = [&] {
+            engine::Scene* scene = world.scenes().GetActiveScene();
+            return scene && scene->name() == SimulationManagerForDunmere::kDebriefingScene;
+        };
+        ASSERT_TRUE(RunUntil(debriefing, Now() + 3));
+        EXPECT_TRUE(session->isCompleted);
+        EXPECT_EQ(session->currentBadge, badge);
+        EXPECT_EQ(Fatal(), fatal);
     }
 
     engine::World world{2};
@@ -127,10 +139,10 @@ protected:
 
 }  // namespace
 
-// The whole flight and the way to the front: the explosion and the bar at 20 s, the slow
+// The whole level, clean: the explosion and the bar at 20 s, the slow
 // motion, the lights and hurt looks after the ditching, the detail phases as the view opens,
-// the water turning the crowd to the overwing exits, the crew's cues at the head.
-TEST_F(DitchingPlay, TheCorrectRunReachesTheFrontDoorsWithoutAnError) {
+// the water turning the crowd to the overwing exits, the crew's cues at the head, the raft.
+TEST_F(DitchingPlay, TheCorrectRunLeavesByTheRaftWithGold) {
     Load("correct.input");
     EXPECT_EQ(logger->levelName, "WaterLanding");
     EXPECT_EQ(logger->levelNum, 2);
@@ -202,7 +214,7 @@ TEST_F(DitchingPlay, TheCorrectRunReachesTheFrontDoorsWithoutAnError) {
     EXPECT_TRUE(fa1->lookAtUser);
     Step();
     EXPECT_EQ(level->currentOptimizationPhase, Phase::AfterCallToHead);
-    ExpectInflatedAtTheFrontDoors(125, {});
+    ExpectTheLevelCompleted(125, {}, "Gold");
     EXPECT_TRUE(NonFatal().empty());
 }
 
@@ -219,7 +231,7 @@ TEST_F(DitchingPlay, AnOpenBeltInTheSlowMotionRewindsToFortySeconds) {
     EXPECT_FLOAT_EQ(level->simulationClockSpeed, Level::kSlowMotion);
     EXPECT_TRUE(user->hasSeatBeltFastened);
     EXPECT_TRUE(level->explosionTriggered);
-    ExpectInflatedAtTheFrontDoors(150, {F::NoSeatBelt});
+    ExpectTheLevelCompleted(150, {F::NoSeatBelt}, "None");
 }
 
 TEST_F(DitchingPlay, NoBraceAtTheDitchingRewindsToFiftyEightSeconds) {
@@ -230,7 +242,7 @@ TEST_F(DitchingPlay, NoBraceAtTheDitchingRewindsToFiftyEightSeconds) {
     EXPECT_GT(raised, 70.0);
     EXPECT_LT(raised, 70.05);
     EXPECT_NEAR(resumed, 58.0, 0.03);
-    ExpectInflatedAtTheFrontDoors(150, {F::NoBrace});
+    ExpectTheLevelCompleted(150, {F::NoBrace}, "None");
 }
 
 // Up without the vest: the nearby passenger looks at the player and nags once, and after
@@ -254,7 +266,7 @@ TEST_F(DitchingPlay, StandingWithoutTheVestIsNaggedThenSeatedAgain) {
     EXPECT_TRUE(user->isSeated);
     EXPECT_EQ(user->currentSeat, user->initialSeat);
     EXPECT_EQ(NonFatal(), std::vector<N>{N::StandNoVest});
-    ExpectInflatedAtTheFrontDoors(150, {F::NoTakeLifeVest});
+    ExpectTheLevelCompleted(150, {F::NoTakeLifeVest}, "None");
 }
 
 TEST_F(DitchingPlay, InflatingInTheSeatRowIsUndone) {
@@ -266,7 +278,7 @@ TEST_F(DitchingPlay, InflatingInTheSeatRowIsUndone) {
     EXPECT_NEAR(resumed, raised, 0.03);
     EXPECT_FALSE(user->hasInflatedLiveVest);
     EXPECT_TRUE(user->hasLifeVest);
-    ExpectInflatedAtTheFrontDoors(150, {F::EarlyInflateLiveVest});
+    ExpectTheLevelCompleted(150, {F::EarlyInflateLiveVest}, "None");
 }
 
 // The vest on and nothing more: the wasted time is logged (without a word) at 10 s and the
@@ -286,7 +298,7 @@ TEST_F(DitchingPlay, SittingIdleWithTheVestDrowns) {
     auto [raised, resumed] = Resume();
     EXPECT_NEAR(resumed, raised, 0.03);
     EXPECT_FALSE(DrownEffect::instance->activated);
-    ExpectInflatedAtTheFrontDoors(170, {F::DrownOnSeats});
+    ExpectTheLevelCompleted(170, {F::DrownOnSeats}, "None");
 }
 
 TEST_F(DitchingPlay, StandingStillInTheAisleDrowns) {
@@ -301,7 +313,7 @@ TEST_F(DitchingPlay, StandingStillInTheAisleDrowns) {
     EXPECT_EQ(Fatal(), std::vector<F>{F::DrownOnAisle});
     auto [raised, resumed] = Resume();
     EXPECT_NEAR(resumed, raised, 0.03);
-    ExpectInflatedAtTheFrontDoors(170, {F::DrownOnAisle});
+    ExpectTheLevelCompleted(170, {F::DrownOnAisle}, "None");
 }
 
 // The bag from the bin: the advice and its record at once, KeepLuggage 7 s later, and the
@@ -325,7 +337,7 @@ TEST_F(DitchingPlay, KeepingTheBagIsFatalAfterSevenSeconds) {
     EXPECT_LT(Utils::FloorDistance(user->transform().position(), At("AisleRespawnPlace")), 0.05f);
     EXPECT_TRUE(world.Find("LuggageOnShelf"));
     EXPECT_FALSE(level->luggageAdviceTriggered);
-    ExpectInflatedAtTheFrontDoors(150, {F::KeepLuggage});
+    ExpectTheLevelCompleted(150, {F::KeepLuggage}, "None");
     EXPECT_EQ(NonFatal(), std::vector<N>{N::TakenLuggage});
 }
 
@@ -340,7 +352,7 @@ TEST_F(DitchingPlay, OpeningTheFloodedRearDoorIsUndoneOnce) {
     EXPECT_NEAR(resumed, raised, 0.03);
     EXPECT_LT(Utils::FloorDistance(user->transform().position(), At("2R/InsideRespawnPlace")), 0.05f);
     EXPECT_FALSE(world.Find("2R")->GetComponent<Door>()->open);
-    ExpectInflatedAtTheFrontDoors(165, {F::WaterDoor});
+    ExpectTheLevelCompleted(165, {F::WaterDoor}, "None");
 }
 
 // Out of the cabin by 1L without an inflated vest: fatal once more than 2 m out; the player
