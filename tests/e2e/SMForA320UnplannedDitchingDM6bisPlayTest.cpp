@@ -4,6 +4,7 @@
 // undo, then the correct run on out of the cabin onto the raft at door 1L.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/audio/AudioSource.h"
@@ -355,25 +356,30 @@ TEST_F(DitchingPlay, OpeningTheFloodedRearDoorIsUndoneOnce) {
     ExpectTheLevelCompleted(165, {F::WaterDoor}, "None");
 }
 
-// Out of the cabin by 1L without an inflated vest: fatal once more than 2 m out; the player
-// is put back just outside the door, where the rule holds no longer.
+// Out of door 1L onto the raft without an inflated vest: nothing within 2 m of the door's x,
+// fatal beyond (the raft gives the player no walk of his own, so the test puts the body
+// there); the player is put back just outside the door, where the rule holds no longer, and
+// goes on to inflate the vest and take a raft seat.
 TEST_F(DitchingPlay, LeavingWithoutAnInflatedVestIsFatalTwoMetresOut) {
-    Load("at_the_front_doors.input");
-    ASSERT_TRUE(RunUntil([&] { return InZone(Aisle::AisleName::Doors1); }, 120));
-    RunTo(116);
-    ASSERT_TRUE(Fatal().empty());
-    ASSERT_FALSE(user->hasInflatedLiveVest);
-    // The exit passage itself is the rafts' part; here the player has begun it.
-    user->chosenExit = "1L";
+    Load("no_life_vest.input");
+    ASSERT_TRUE(RunUntil([&] { return !user->chosenExit.empty() && user->CurrentLeafName() == "Idle"; }, 125));
+    EXPECT_EQ(user->chosenExit, "1L");
+    EXPECT_FALSE(user->hasInflatedLiveVest);
     const engine::Vector3 door = At("1L");
-    user->transform().SetPosition({door.x - 1.9f, 0, door.z});
-    Step(5);
+    EXPECT_LT(std::abs(user->transform().position().x - door.x), Level::kOutsideWithoutVest);
+    Step(25);
     EXPECT_TRUE(Fatal().empty());
     user->transform().SetPosition({door.x - 2.1f, 0, door.z});
     Step();
     EXPECT_EQ(Fatal(), std::vector<F>{F::NoLifeVest});
-    Resume();
+    auto [raised, resumed] = Resume();
+    EXPECT_NEAR(resumed, raised, 0.03);
     EXPECT_LT(Utils::FloorDistance(user->transform().position(), At("1L/OutsideRespawnPlace")), 0.05f);
+    ASSERT_TRUE(RunUntil([&] { return user->scenarioCompleted; }, 150)) << "at " << Now();
+    EXPECT_TRUE(user->hasInflatedLiveVest);
+    DunmereLogger* session = logger;
     Step(100);
+    EXPECT_TRUE(session->isCompleted);
+    EXPECT_EQ(session->currentBadge, "None");
     EXPECT_EQ(Fatal(), std::vector<F>{F::NoLifeVest});
 }
