@@ -1,7 +1,7 @@
 // Level 2, the A320 ditching (scene "DM02_UnplannedDitching_A320"), played headless in 20 ms
 // frames from its correct-run input script as fast as it goes: the run's speed as a multiple
-// of real time (simulated seconds per processor second of the simulating thread) and its
-// worst frame, also without the frames that start the scene.
+// of real time (simulated seconds per processor second of the simulating thread) up to the
+// load of the debriefing, and its worst frame, also without the frames that start the scene.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,7 +27,7 @@ void BM_DitchingLevelCorrectRun(benchmark::State& state) {
     engine::LogCapture quiet;
     const auto input = engine::Resources::Root().parent_path() /
                        "tests/e2e/inputs/dm02_unplannedditching_a320/correct.input";
-    constexpr double kSeconds = 125.0;  // to the vest inflated at the front doors
+    constexpr double kLimit = 140.0;  // the run sits on the raft at about 126 s
     for (auto _ : state) {
         engine::Settings::DeleteAll();
         engine::World world(2);
@@ -44,7 +44,11 @@ void BM_DitchingLevelCorrectRun(benchmark::State& state) {
         }
         double total = 0, worst = 0, worstRunning = 0;
         int frames = 0;
-        while (world.time().time < kSeconds) {
+        auto inLevel = [&] {
+            engine::Scene* scene = world.scenes().GetActiveScene();
+            return scene && scene->name() == "DM02_UnplannedDitching_A320";
+        };
+        while (inLevel() && world.time().time < kLimit) {
             const double t0 = ThreadSeconds();
             world.Step(0.02);
             const double dt = ThreadSeconds() - t0;
@@ -53,6 +57,10 @@ void BM_DitchingLevelCorrectRun(benchmark::State& state) {
             // The first frames start the scene: the people, the navigation mesh.
             if (frames >= 2) worstRunning = std::max(worstRunning, dt);
             ++frames;
+        }
+        if (inLevel()) {
+            state.SkipWithError("the correct run did not complete the level");
+            return;
         }
         state.SetIterationTime(total);
         state.counters["times_real_time"] = world.time().time / total;

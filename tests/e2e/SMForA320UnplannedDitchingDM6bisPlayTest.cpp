@@ -213,8 +213,14 @@ TEST_F(DitchingPlay, TheCorrectRunLeavesByTheRaftWithGold) {
         if (c && c->gameObject().name() == "Flight Assistant 1") fa1 = c.get();
     ASSERT_TRUE(fa1);
     EXPECT_TRUE(fa1->lookAtUser);
+    EXPECT_EQ(fa1->MainBehaviorName(), "DunmereManageFlowOnExit");
+    auto* voice = fa1->gameObject().GetComponent<engine::AudioSource>();
+    ASSERT_TRUE(voice && voice->clip());
+    EXPECT_EQ(voice->clip()->path(), "Sounds/DunmereSounds/LV6/English/FA13");
     Step();
     EXPECT_EQ(level->currentOptimizationPhase, Phase::AfterCallToHead);
+    ASSERT_TRUE(RunUntil([&] { return level->userAtFrontDoorsTriggered; }, 112));
+    EXPECT_EQ(voice->clip()->path(), "Sounds/DunmereSounds/LV6/English/FA14");
     ExpectTheLevelCompleted(125, {}, "Gold");
     EXPECT_TRUE(NonFatal().empty());
 }
