@@ -12,11 +12,9 @@
 #include "game/common/Utility.h"
 #include "game/common/Utils.h"
 #include "game/interface/SubtitleManager.h"
+#include "game/levels/SMForA320UnplannedDitchingDM6bis.h"
 #include "tests/game/behaviours/BehaviorFixture.h"
 
-// A stand-in for the scripted level whose bins open about their own y axis to 80 degrees.
-class SMForA320UnplannedDitchingDM6bis : public StillManager {};
-CABINDRILL_COMPONENT(SMForA320UnplannedDitchingDM6bis);
 
 namespace {
 
