@@ -5,7 +5,10 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "game/effects/Fire.h"
+#include "game/effects/Smoke.h"
 #include "game/runtime/CrewMember.h"
+#include "game/runtime/Passenger.h"
 
 namespace {
 
@@ -31,6 +34,8 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     ASSERT_TRUE(Load("correct"));
     std::string blockerVoice, callerVoice;
     bool redirectGone = false;
+    engine::GameObject* playerBlocker = world.Find("PlayerBlockerNear4RS");
+    ASSERT_TRUE(playerBlocker);
     ASSERT_TRUE(RunUntil([&] { return !user->chosenExit.empty(); }, 130));
     EXPECT_EQ(user->chosenExit, "3R");
     redirectGone = world.Find("RedirectCollider4R") == nullptr;
@@ -40,6 +45,25 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_TRUE(level->callToHeadTriggered);
     EXPECT_TRUE(level->userAtFrontDoorsTriggered);
     EXPECT_TRUE(user->hadLuggage);  // taking luggage stopped being offered at 4R
+    // The fire from the tail has caught the seated passengers of the last rows.
+    int burnt = 0;
+    for (auto& handle : level->passengers)
+        if (Passenger* p = handle.get(); p && p != user && p->currentLeafBehavior &&
+                                         p->currentLeafBehavior->HealthCondition == Schemas::HealthConditionType::Dead)
+            ++burnt;
+    EXPECT_GT(burnt, 0);
+    // Out of the cabin: the far detail, and the blocker by 4R gone.
+    Step();
+    EXPECT_TRUE(level->postExitEventsTriggered);
+    EXPECT_FLOAT_EQ(level->noAnimDistance, 70.0f);
+    EXPECT_FALSE(playerBlocker->activeSelf());
+    // A fully developed pair puts out every cabin fire and smoke behind it.
+    ASSERT_TRUE(level->cabinFire[8] && level->cabinFire[9] && level->cabinSmoke[6] && level->cabinSmoke[7]);
+    level->cabinFire[8]->slowActivation = level->cabinFire[9]->slowActivation = 1.0f;
+    level->cabinSmoke[6]->slowActivation = level->cabinSmoke[7]->slowActivation = 1.0f;
+    Step(2);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(bool(level->cabinFire[std::size_t(k)]), k >= 8) << "CabinFire" << k + 1;
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(bool(level->cabinSmoke[std::size_t(k)]), k >= 6) << "CabinSmoke" << k + 1;
     PlayToTheEnd();
     EXPECT_TRUE(redirectGone);
     EXPECT_EQ(blockerVoice, "Sounds/DunmereSounds/LV5/English/FA10");
@@ -48,6 +72,26 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_TRUE(Fatal().empty());
     EXPECT_TRUE(NonFatal().empty());
     EXPECT_EQ(logger->currentBadge, "Gold");
+}
+
+// The exit-blocking cue reaches only a crew member that blocks the exit already: one sent
+// elsewhere before the player comes is left alone, and the level goes on.
+TEST_F(SMFor777OverrunDM5PlayTest, TheRearExitCueSkipsACrewMemberWhoIsNotBlockingIt) {
+    ASSERT_TRUE(Load("correct"));
+    ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 105.0; }, 100));
+    auto* blocker = world.Find("Flight Assistant 4R")->GetComponent<CrewMember>();
+    auto idle = std::make_shared<Schemas::PersonBehaviorType>();
+    idle->Name = "Idle";
+    blocker->SetTrackBehavior(idle);
+    bool spoke = false;
+    ASSERT_TRUE(RunUntil([&] {
+        spoke = spoke || blocker->lookAtUser || !VoiceOf("Flight Assistant 4R").empty();
+        return level->currentMaxTime.Year() == 2010;
+    }, 40));
+    EXPECT_FALSE(spoke);
+    EXPECT_EQ(world.Find("RedirectCollider4R"), nullptr);
+    PlayToTheEnd();
+    EXPECT_TRUE(Fatal().empty());
 }
 
 // Each mistake raises its cause once, the death rewinds the clock to the cause's checkpoint,
