@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "game/effects/Fire.h"
 #include "game/effects/Smoke.h"
+#include "game/interface/SubtitleManager.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/Passenger.h"
 
@@ -32,6 +33,12 @@ protected:
 
 TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGold) {
     ASSERT_TRUE(Load("correct"));
+    // The clock runs up to 1.8 between 50 and 75 s and back to 1 at 0.5 a second.
+    ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 75.0; }, 80));
+    EXPECT_GT(level->simulationClockSpeed, 1.75f);
+    EXPECT_LT(level->simulationClockSpeed, 1.8f);
+    ASSERT_TRUE(RunUntil([&] { return level->simulationClockSpeed == 1.0f; }, 3));
+    EXPECT_NEAR(level->LevelTime(), 75.0 + 1.4 * 1.6, 0.1);
     std::string blockerVoice, callerVoice;
     bool redirectGone = false;
     engine::GameObject* playerBlocker = world.Find("PlayerBlockerNear4RS");
@@ -45,6 +52,8 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_TRUE(level->callToHeadTriggered);
     EXPECT_TRUE(level->userAtFrontDoorsTriggered);
     EXPECT_TRUE(user->hadLuggage);  // taking luggage stopped being offered at 4R
+    EXPECT_FALSE(world.Find("Flight Assistant 4R")->GetComponent<engine::AudioSource>()->loop());  // left behind
+    EXPECT_FALSE(world.Find("Flight Assistant 4R")->GetComponent<CrewMember>()->lookAtUser);
     // The fire from the tail has caught the seated passengers of the last rows.
     int burnt = 0;
     for (auto& handle : level->passengers)
@@ -122,10 +131,17 @@ TEST_F(SMFor777OverrunDM5PlayTest, NoBraceForTheOverrunRewindsToSeventyEightSeco
 }
 
 TEST_F(SMFor777OverrunDM5PlayTest, StayingSeatedIsAdvisedThenBurntAndRewoundOneSecond) {
-    ASSERT_TRUE(Load("stays_seated"));
+    ASSERT_TRUE(Load("stays_seated", true));
+    ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 108.0; }, 120));
+    const double from = engine::Time::timeAsDouble();
+    ASSERT_TRUE(RunUntil([&] { return !NonFatal().empty(); }, 20));
+    EXPECT_EQ(SubtitleManager::subtitleManagerInstance->shownText(), "不要停下！转到最近的可用出口！");
     ASSERT_TRUE(RunUntilResumed(150));
     EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnSeats});
     EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::WastedTimeOnSeat});
+    // Advised after 15 s of sitting still, burnt after 25 s (the clock is held meanwhile).
+    EXPECT_NEAR(nonFatalAtWorld[0] - from, 15.0, 0.05);
+    EXPECT_NEAR(fatalAtWorld[0] - from, 25.0, 0.05);
     ASSERT_EQ(resumedAt.size(), 1u);
     EXPECT_NEAR(resumedAt[0], 119.0, 0.05);  // held at 120 s while seated, then 1 s back
     ASSERT_TRUE(ContinueWith("correct", 92.0));
