@@ -66,6 +66,10 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_TRUE(level->postExitEventsTriggered);
     EXPECT_FLOAT_EQ(level->noAnimDistance, 70.0f);
     EXPECT_FALSE(playerBlocker->activeSelf());
+    // Of the cabin's sound sources only the one by the wing exit, within 5 m, is left.
+    const engine::Transform& sounds = world.Find("CabinSounds")->transform();
+    ASSERT_EQ(sounds.childCount(), 1);
+    EXPECT_EQ(sounds.GetChild(0)->gameObject().name(), "CabinSound4");
     // A fully developed pair puts out every cabin fire and smoke behind it.
     ASSERT_TRUE(level->cabinFire[8] && level->cabinFire[9] && level->cabinSmoke[6] && level->cabinSmoke[7]);
     level->cabinFire[8]->slowActivation = level->cabinFire[9]->slowActivation = 1.0f;
