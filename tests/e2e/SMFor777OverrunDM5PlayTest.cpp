@@ -6,6 +6,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "game/effects/Fire.h"
+#include "game/effects/PassengerPersonalizationManager.h"
+#include "game/effects/ShakeCamera.h"
 #include "game/effects/Smoke.h"
 #include "game/interface/SubtitleManager.h"
 #include "game/runtime/CrewMember.h"
@@ -39,6 +41,14 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_LT(level->simulationClockSpeed, 1.8f);
     ASSERT_TRUE(RunUntil([&] { return level->simulationClockSpeed == 1.0f; }, 3));
     EXPECT_NEAR(level->LevelTime(), 75.0 + 1.4 * 1.6, 0.1);
+    // The overrun shakes the cabin; the stop ends it.
+    ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 93.0; }, 30));
+    EXPECT_FLOAT_EQ(ShakeCamera::instance->Intensity(), SMFor777OverrunDM5::kImpactShake);
+    ASSERT_TRUE(RunUntil([&] { return level->afterImpactSettingsTriggered; }, 30));
+    EXPECT_FLOAT_EQ(ShakeCamera::instance->Intensity(), 0.0f);
+    EXPECT_TRUE(PassengerPersonalizationManager::globalEnableHurt);
+    EXPECT_FALSE(world.Find("Engine_L"));
+    EXPECT_TRUE(world.Find("AfterImpact_Engine_L"));
     std::string blockerVoice, callerVoice;
     bool redirectGone = false;
     engine::GameObject* playerBlocker = world.Find("PlayerBlockerNear4RS");
@@ -85,6 +95,18 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_TRUE(Fatal().empty());
     EXPECT_TRUE(NonFatal().empty());
     EXPECT_EQ(logger->currentBadge, "Gold");
+}
+
+// In the non-fearful mode the overrun shakes the cabin gently and the hurt looks stay off.
+TEST_F(SMFor777OverrunDM5PlayTest, TheGentleModeShakesLessAndHurtsNobody) {
+    PassengerPersonalizationManager::globalEnableHurt = false;  // a process-wide switch
+    ASSERT_TRUE(Load("correct"));
+    level->isNonFearful = true;
+    ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 93.0; }, 90));
+    EXPECT_FLOAT_EQ(ShakeCamera::instance->Intensity(), SMFor777OverrunDM5::kGentleImpactShake);
+    ASSERT_TRUE(RunUntil([&] { return level->afterImpactSettingsTriggered; }, 30));
+    EXPECT_FALSE(PassengerPersonalizationManager::globalEnableHurt);
+    EXPECT_TRUE(Fatal().empty());
 }
 
 // The exit-blocking cue reaches only a crew member that blocks the exit already: one sent
