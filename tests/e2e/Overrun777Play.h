@@ -28,9 +28,10 @@ public:
             .string();
     }
 
-    // Loads the level with the named input script (none: no input).
-    bool Load(const std::string& input = "") {
+    // Loads the level with the named input script (none: no input), subtitles on or off.
+    bool Load(const std::string& input = "", bool subtitles = false) {
         engine::Settings::DeleteAll();
+        if (subtitles) engine::Settings::SetInt("UseSubtitles", 1);
         if (!input.empty()) {
             std::string error;
             auto script = engine::InputScript::Load(InputPath(input), error);
@@ -124,12 +125,18 @@ public:
     // What the run showed: the level time of each fatal record and of each resume, the
     // fastest clock.
     std::vector<double> resumedAt, raisedAt;
+    std::vector<double> fatalAtWorld, nonFatalAtWorld;  // the same records in world seconds
     float fastestClock = 0.0f;
     bool wasInHand = false;
 
 private:
     void Watch() {
-        if (std::size_t n = Fatal().size(); n != raisedAt.size()) raisedAt.resize(n, level->LevelTime());
+        if (std::size_t n = Fatal().size(); n != raisedAt.size()) {
+            raisedAt.resize(n, level->LevelTime());
+            fatalAtWorld.resize(n, engine::Time::timeAsDouble());
+        }
+        if (std::size_t n = NonFatal().size(); n != nonFatalAtWorld.size())
+            nonFatalAtWorld.resize(n, engine::Time::timeAsDouble());
         fastestClock = std::max(fastestClock, level->simulationClockSpeed);
         if (wasInHand && !manager->fatalErrorInHand) resumedAt.push_back(level->LevelTime());
         wasInHand = manager->fatalErrorInHand;

@@ -5,7 +5,13 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "game/effects/Fire.h"
+#include "game/effects/PassengerPersonalizationManager.h"
+#include "game/effects/ShakeCamera.h"
+#include "game/effects/Smoke.h"
+#include "game/interface/SubtitleManager.h"
 #include "game/runtime/CrewMember.h"
+#include "game/runtime/Passenger.h"
 
 namespace {
 
@@ -29,8 +35,24 @@ protected:
 
 TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGold) {
     ASSERT_TRUE(Load("correct"));
+    // The clock runs up to 1.8 between 50 and 75 s and back to 1 at 0.5 a second.
+    ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 75.0; }, 80));
+    EXPECT_GT(level->simulationClockSpeed, 1.75f);
+    EXPECT_LT(level->simulationClockSpeed, 1.8f);
+    ASSERT_TRUE(RunUntil([&] { return level->simulationClockSpeed == 1.0f; }, 3));
+    EXPECT_NEAR(level->LevelTime(), 75.0 + 1.4 * 1.6, 0.1);
+    // The overrun shakes the cabin; the stop ends it.
+    ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 93.0; }, 30));
+    EXPECT_FLOAT_EQ(ShakeCamera::instance->Intensity(), SMFor777OverrunDM5::kImpactShake);
+    ASSERT_TRUE(RunUntil([&] { return level->afterImpactSettingsTriggered; }, 30));
+    EXPECT_FLOAT_EQ(ShakeCamera::instance->Intensity(), 0.0f);
+    EXPECT_TRUE(PassengerPersonalizationManager::globalEnableHurt);
+    EXPECT_FALSE(world.Find("Engine_L"));
+    EXPECT_TRUE(world.Find("AfterImpact_Engine_L"));
     std::string blockerVoice, callerVoice;
     bool redirectGone = false;
+    engine::GameObject* playerBlocker = world.Find("PlayerBlockerNear4RS");
+    ASSERT_TRUE(playerBlocker);
     ASSERT_TRUE(RunUntil([&] { return !user->chosenExit.empty(); }, 130));
     EXPECT_EQ(user->chosenExit, "3R");
     redirectGone = world.Find("RedirectCollider4R") == nullptr;
@@ -40,6 +62,31 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_TRUE(level->callToHeadTriggered);
     EXPECT_TRUE(level->userAtFrontDoorsTriggered);
     EXPECT_TRUE(user->hadLuggage);  // taking luggage stopped being offered at 4R
+    EXPECT_FALSE(world.Find("Flight Assistant 4R")->GetComponent<engine::AudioSource>()->loop());  // left behind
+    EXPECT_FALSE(world.Find("Flight Assistant 4R")->GetComponent<CrewMember>()->lookAtUser);
+    // The fire from the tail has caught the seated passengers of the last rows.
+    int burnt = 0;
+    for (auto& handle : level->passengers)
+        if (Passenger* p = handle.get(); p && p != user && p->currentLeafBehavior &&
+                                         p->currentLeafBehavior->HealthCondition == Schemas::HealthConditionType::Dead)
+            ++burnt;
+    EXPECT_GT(burnt, 0);
+    // Out of the cabin: the far detail, and the blocker by 4R gone.
+    Step();
+    EXPECT_TRUE(level->postExitEventsTriggered);
+    EXPECT_FLOAT_EQ(level->noAnimDistance, 70.0f);
+    EXPECT_FALSE(playerBlocker->activeSelf());
+    // Of the cabin's sound sources only the one by the wing exit, within 5 m, is left.
+    const engine::Transform& sounds = world.Find("CabinSounds")->transform();
+    ASSERT_EQ(sounds.childCount(), 1);
+    EXPECT_EQ(sounds.GetChild(0)->gameObject().name(), "CabinSound4");
+    // A fully developed pair puts out every cabin fire and smoke behind it.
+    ASSERT_TRUE(level->cabinFire[8] && level->cabinFire[9] && level->cabinSmoke[6] && level->cabinSmoke[7]);
+    level->cabinFire[8]->slowActivation = level->cabinFire[9]->slowActivation = 1.0f;
+    level->cabinSmoke[6]->slowActivation = level->cabinSmoke[7]->slowActivation = 1.0f;
+    Step(2);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(bool(level->cabinFire[std::size_t(k)]), k >= 8) << "CabinFire" << k + 1;
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(bool(level->cabinSmoke[std::size_t(k)]), k >= 6) << "CabinSmoke" << k + 1;
     PlayToTheEnd();
     EXPECT_TRUE(redirectGone);
     EXPECT_EQ(blockerVoice, "Sounds/DunmereSounds/LV5/English/FA10");
@@ -48,6 +95,38 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_TRUE(Fatal().empty());
     EXPECT_TRUE(NonFatal().empty());
     EXPECT_EQ(logger->currentBadge, "Gold");
+}
+
+// In the non-fearful mode the overrun shakes the cabin gently and the hurt looks stay off.
+TEST_F(SMFor777OverrunDM5PlayTest, TheGentleModeShakesLessAndHurtsNobody) {
+    PassengerPersonalizationManager::globalEnableHurt = false;  // a process-wide switch
+    ASSERT_TRUE(Load("correct"));
+    level->isNonFearful = true;
+    ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 93.0; }, 90));
+    EXPECT_FLOAT_EQ(ShakeCamera::instance->Intensity(), SMFor777OverrunDM5::kGentleImpactShake);
+    ASSERT_TRUE(RunUntil([&] { return level->afterImpactSettingsTriggered; }, 30));
+    EXPECT_FALSE(PassengerPersonalizationManager::globalEnableHurt);
+    EXPECT_TRUE(Fatal().empty());
+}
+
+// The exit-blocking cue reaches only a crew member that blocks the exit already: one sent
+// elsewhere before the player comes is left alone, and the level goes on.
+TEST_F(SMFor777OverrunDM5PlayTest, TheRearExitCueSkipsACrewMemberWhoIsNotBlockingIt) {
+    ASSERT_TRUE(Load("correct"));
+    ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 105.0; }, 100));
+    auto* blocker = world.Find("Flight Assistant 4R")->GetComponent<CrewMember>();
+    auto idle = std::make_shared<Schemas::PersonBehaviorType>();
+    idle->Name = "Idle";
+    blocker->SetTrackBehavior(idle);
+    bool spoke = false;
+    ASSERT_TRUE(RunUntil([&] {
+        spoke = spoke || blocker->lookAtUser || !VoiceOf("Flight Assistant 4R").empty();
+        return level->currentMaxTime.Year() == 2010;
+    }, 40));
+    EXPECT_FALSE(spoke);
+    EXPECT_EQ(world.Find("RedirectCollider4R"), nullptr);
+    PlayToTheEnd();
+    EXPECT_TRUE(Fatal().empty());
 }
 
 // Each mistake raises its cause once, the death rewinds the clock to the cause's checkpoint,
@@ -78,10 +157,17 @@ TEST_F(SMFor777OverrunDM5PlayTest, NoBraceForTheOverrunRewindsToSeventyEightSeco
 }
 
 TEST_F(SMFor777OverrunDM5PlayTest, StayingSeatedIsAdvisedThenBurntAndRewoundOneSecond) {
-    ASSERT_TRUE(Load("stays_seated"));
+    ASSERT_TRUE(Load("stays_seated", true));
+    ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 108.0; }, 120));
+    const double from = engine::Time::timeAsDouble();
+    ASSERT_TRUE(RunUntil([&] { return !NonFatal().empty(); }, 20));
+    EXPECT_EQ(SubtitleManager::subtitleManagerInstance->shownText(), "不要停下！转到最近的可用出口！");
     ASSERT_TRUE(RunUntilResumed(150));
     EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnSeats});
     EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::WastedTimeOnSeat});
+    // Advised after 15 s of sitting still, burnt after 25 s (the clock is held meanwhile).
+    EXPECT_NEAR(nonFatalAtWorld[0] - from, 15.0, 0.05);
+    EXPECT_NEAR(fatalAtWorld[0] - from, 25.0, 0.05);
     ASSERT_EQ(resumedAt.size(), 1u);
     EXPECT_NEAR(resumedAt[0], 119.0, 0.05);  // held at 120 s while seated, then 1 s back
     ASSERT_TRUE(ContinueWith("correct", 92.0));
