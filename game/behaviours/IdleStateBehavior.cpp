@@ -59,6 +59,11 @@ void IdleStateBehavior::OnBecameVisible() {
     timeFromStart = timeWhenVisible_;
 }
 
+bool IdleStateBehavior::Settles() const {
+    const Person* p = person.get();
+    return currentSeat && currentSeat->row != 0 && p && p->currentSeat == currentSeat;
+}
+
 Vector3 IdleStateBehavior::SettleTarget() const {
     bool seated = person && person->isSeated;
     return seated && isChild ? Vector3(0.0f, 0.1f, 0.0f) : Vector3::zero();

@@ -40,8 +40,9 @@ protected:
     virtual void Enter() {}
     void OnBecameVisible() override;
 
-    // The seat the person settles on: only a seat with a row number.
-    bool Settles() const { return currentSeat && currentSeat->row != 0; }
+    // The seat the person settles on: only a seat with a row number, and only while the
+    // person still has it (moved off it, by a rewind say, it is not pulled back).
+    bool Settles() const;
     engine::Vector3 SettleTarget() const;
     // Local placement from the start towards the seat by the time so far (at most 1).
     void SettleOnSeat();

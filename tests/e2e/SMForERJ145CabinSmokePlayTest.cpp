@@ -22,6 +22,7 @@
 #include "game/interface/SubtitleManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/animation/Animator.h"
 #include "game/cabin/CallToHeadCollider.h"
 #include "game/cabin/Airplane.h"
 #include "game/interface/DunmereUserControlsNew.h"
@@ -142,6 +143,39 @@ protected:
         }
         return asked();
     }
+    // 80 s in, the player just out of the left hatch: standing on the wing beside it, facing
+    // out, with its exit chosen.
+    void OutOnTheLeftWing() {
+        RunTo(80.0);
+        user->AssignSeat(nullptr);
+        user->isSeated = user->hasSeatBeltFastened = false;
+        auto* body = user->gameObject().GetComponent<engine::Animator>();
+        body->SetBool("Seated", false);
+        body->SetBool("OnSeatBlock", false);
+        body->Play("Locomotion.Idle");
+        user->chosenExit = "LeftOverwing1";
+        const engine::Transform& outside = world.Find("LeftOverwing1/OutsideRespawnPlace")->transform();
+        user->transform().SetPositionAndRotation(outside.position(), outside.rotation());
+        Step(2);
+    }
+    // Runs on to the end of the level: saved as completed after just these deaths, so with no badge.
+    void ExpectCompletedAfter(const std::vector<FatalErrorCause>& deaths, double seconds = 40) {
+        EXPECT_TRUE(CompletesTheLevel(seconds));
+        EXPECT_EQ(Fatal(), deaths);
+        EXPECT_TRUE(logger->isCompleted);
+        EXPECT_EQ(logger->currentBadge, "None");
+    }
+    // Out on the left wing, the input leads the player into `zone`: that cause once; returns
+    // once the level has resumed.
+    void DiesOutside(const std::string& input, FatalErrorCause cause, const char* zone) {
+        Load("late_seat.input");
+        OutOnTheLeftWing();
+        Continue(input);
+        RunToFatal(30);
+        EXPECT_EQ(Fatal(), std::vector<FatalErrorCause>{cause});
+        EXPECT_TRUE(world.Find(zone)->GetComponent<RedirectCollider>()->userIsIn);
+        RunUntilResumed();
+    }
     void Teleport(engine::Vector3 at) {
         user->transform().SetPosition(at);
         Step(2);  // the trigger zones notice it in the next physics step
@@ -219,10 +253,7 @@ TEST_F(CabinSmokePlay, AHangingMaskRewindsToTwentyThreeSeconds) {
     EXPECT_NEAR(level->LevelTime(), 23.0, 0.021);
     Continue("correct.input", 26.0);
     EXPECT_TRUE(LeavesByTheWings(120));
-    EXPECT_TRUE(CompletesTheLevel());
-    EXPECT_TRUE(logger->isCompleted);
-    EXPECT_EQ(logger->currentBadge, "None");
-    EXPECT_EQ(Fatal(), std::vector<C>{C::NoOxygenMask});
+    ExpectCompletedAfter({C::NoOxygenMask});
 }
 
 // The belt open as the landing starts: NoSeatBeltLanding, back to 39 s, belted at once.
@@ -237,10 +268,7 @@ TEST_F(CabinSmokePlay, AnOpenBeltAtTheLandingRewindsToThirtyNineSeconds) {
     Continue("belt_now.input");
     Continue("correct.input", 76.0);
     EXPECT_TRUE(LeavesByTheWings(120));
-    EXPECT_TRUE(CompletesTheLevel());
-    EXPECT_TRUE(logger->isCompleted);
-    EXPECT_EQ(logger->currentBadge, "None");
-    EXPECT_EQ(Fatal(), std::vector<C>{C::NoSeatBeltLanding});
+    ExpectCompletedAfter({C::NoSeatBeltLanding});
 }
 
 // Neither mask nor belt in the landing window: the oxygen rule comes first and the landing
@@ -271,10 +299,7 @@ TEST_F(CabinSmokePlay, StayingInTheSeatBurnsAndTheRewindMovesToTheLeftSeat) {
     EXPECT_NEAR(user->transform().position().x, world.Find("B04")->transform().position().x, 1e-4);
     Continue("after_left_seat.input");
     EXPECT_TRUE(LeavesByTheWings(60));
-    EXPECT_TRUE(CompletesTheLevel());
-    EXPECT_TRUE(logger->isCompleted);
-    EXPECT_EQ(logger->currentBadge, "None");
-    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnSeats});
+    ExpectCompletedAfter({C::BurstOnSeats});
 }
 
 // The bag taken from the bin above the seat: the advice at once, KeepLuggage 5 s later; the
@@ -296,10 +321,7 @@ TEST_F(CabinSmokePlay, HoldingOnToTheBagGivesKeepLuggage) {
     EXPECT_FALSE(user->hasLuggage);
     Continue("facing_rear.input");
     EXPECT_TRUE(LeavesByTheWings(60));
-    EXPECT_TRUE(CompletesTheLevel());
-    EXPECT_TRUE(logger->isCompleted);
-    EXPECT_EQ(logger->currentBadge, "None");
-    EXPECT_EQ(Fatal(), std::vector<C>{C::KeepLuggage});
+    ExpectCompletedAfter({C::KeepLuggage});
 }
 
 // Upright in the smoke beside the row for more than 8 s: InsideSmoke, nothing undone; low
@@ -320,10 +342,7 @@ TEST_F(CabinSmokePlay, StandingUprightInTheSmokeGivesInsideSmoke) {
     EXPECT_NEAR((user->transform().position() - at).magnitude(), 0.0f, 0.05f);
     Continue("from_aisle.input");
     EXPECT_TRUE(LeavesByTheWings(60));
-    EXPECT_TRUE(CompletesTheLevel());
-    EXPECT_TRUE(logger->isCompleted);
-    EXPECT_EQ(logger->currentBadge, "None");
-    EXPECT_EQ(Fatal(), std::vector<C>{C::InsideSmoke});
+    ExpectCompletedAfter({C::InsideSmoke});
 }
 
 // On past the wing doors towards the rear: BurstOnAisle once beyond z -1.8 in the zone behind
@@ -338,10 +357,7 @@ TEST_F(CabinSmokePlay, WalkingOnPastTheWingDoorsGivesBurstOnAisle) {
     EXPECT_NEAR((user->transform().position() - respawn).magnitude(), 0.0f, 0.05f);
     Continue("at_wing_doors.input");
     EXPECT_TRUE(LeavesByTheWings(30));
-    EXPECT_TRUE(CompletesTheLevel());
-    EXPECT_TRUE(logger->isCompleted);
-    EXPECT_EQ(logger->currentBadge, "None");
-    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+    ExpectCompletedAfter({C::BurstOnAisle});
 }
 
 // Out on the wing (the exit passage begun): the post-exit clean-up once; a wrong place on the
@@ -458,4 +474,30 @@ TEST_F(CabinSmokePlay, TheFlightAssistantWarnsAPlayerAtTheFront) {
     EXPECT_FALSE(level->headTriggered);
     EXPECT_FALSE(voice->loop());
     EXPECT_FALSE(fa->lookAtUser);
+}
+
+// On the wing before any jump, back towards the wing root: FallFromWingsWrongPlace once, and
+// the player is back beside the hatch; out along the wing to the jump place, down and away.
+TEST_F(CabinSmokePlay, WalkingToTheWingRootGivesFallFromWingsWrongPlace) {
+    DiesOutside("wing_root.input", C::FallFromWingsWrongPlace, "WingZones/WingColliderLeft");
+    EXPECT_FALSE(level->jumpedFromWing);
+    const engine::Vector3 back = world.Find("LeftOverwing1/OutsideRespawnPlace")->transform().position();
+    EXPECT_NEAR((user->transform().position() - back).magnitude(), 0.0f, 0.05f);
+    Continue("wing_jump_and_away.input");
+    for (int i = 0; i < 1000 && !level->jumpedFromWing; ++i) Step();
+    EXPECT_EQ(user->CurrentLeafName(), "JumpDown");
+    ExpectCompletedAfter({C::FallFromWingsWrongPlace}, 30);
+}
+
+// Down off the wing, then back under it towards the engine: HurtInUnsafeArea once, and the
+// player is put on the ground at the left's outside respawn place, facing away; from there to
+// the safe area.
+TEST_F(CabinSmokePlay, WalkingUnderTheWingAfterTheJumpGivesHurtInUnsafeArea) {
+    DiesOutside("wing_jump_to_engine.input", C::HurtInUnsafeArea, "UnsafeAreaLeftEngine");
+    EXPECT_TRUE(level->jumpedFromWing);
+    const engine::Transform& place = world.Find("ExternalRespawnPlaceL")->transform();
+    EXPECT_NEAR((user->transform().position() - place.position()).magnitude(), 0.0f, 0.05f);
+    EXPECT_NEAR(Utils::Heading(user->transform().rotation()), Utils::Heading(place.rotation()), 0.5f);
+    Continue("away_from_the_aircraft.input");
+    ExpectCompletedAfter({C::HurtInUnsafeArea}, 20);
 }

@@ -105,6 +105,17 @@ TEST_F(IdleStatesTest, SeatedChildSettlesHigherThanAnAdult) {
     EXPECT_EQ(child->transform().localPosition(), Vector3(0, 0.1f, 0));
 }
 
+TEST_F(IdleStatesTest, APersonTakenOffItsSeatWhileIdleIsNotPulledBackOntoIt) {
+    Passenger* p = MakePerson("Moved");
+    MakeSeat(*p, 4, {0.0f, 0.0f, 0.0f});
+    Ask(*p, "Idle");
+    Seconds(1.5f);
+    p->AssignSeat(nullptr);
+    p->transform().SetPosition({-2.0f, -0.3f, 1.6f});
+    Seconds(1.0f);
+    EXPECT_LT((p->transform().position() - Vector3(-2.0f, -0.3f, 1.6f)).magnitude(), 1e-4f);
+}
+
 TEST_F(IdleStatesTest, KnockedOutPosesFollowHealthAndWhoLies) {
     std::set<int> healthy, crew, passengers;
     for (int i = 0; i < 60; ++i) {
