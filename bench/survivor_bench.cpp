@@ -1,5 +1,5 @@
 // Level 4, the crash landing (scene "DM04_Survivor"), played headless as fast as it goes from
-// its correct play-through's input script, in 20 ms frames. Reported: the whole run's
+// its correct play-through's input script, in 20 ms frames, until the debriefing is loaded. Reported: the whole run's
 // processor time of the simulating thread (the iteration time), its multiple of real time,
 // the single worst frame, and the worst after the first (which sets the level up).
 #include <benchmark/benchmark.h>
@@ -35,7 +35,7 @@ void BM_SurvivorCorrectPlayThrough(benchmark::State& state) {
         state.SkipWithError(("the play-through's input: " + error).c_str());
         return;
     }
-    constexpr double kSeconds = 80;  // the script's last press is at 72 s
+    constexpr double kLimit = 120;  // the level is left for the debriefing at about 91 s
     for (auto _ : state) {
         engine::World world(1);
         world.Service<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInput>(*script));
@@ -44,8 +44,10 @@ void BM_SurvivorCorrectPlayThrough(benchmark::State& state) {
             return;
         }
         double total = 0, worst = 0, worstPlaying = 0;
-        const int frames = int(kSeconds * 50);
-        for (int i = 0; i < frames; ++i) {
+        int frames = 0;
+        for (int i = 0; i < int(kLimit * 50); ++i, ++frames) {
+            engine::Scene* scene = world.scenes().GetActiveScene();
+            if (scene && scene->name() == "DM_Debriefing_Mobile") break;
             double t0 = ThreadSeconds();
             world.Step(0.02);
             double dt = ThreadSeconds() - t0;
@@ -54,7 +56,9 @@ void BM_SurvivorCorrectPlayThrough(benchmark::State& state) {
             if (i > 0) worstPlaying = std::max(worstPlaying, dt);  // the first frame sets the level up
         }
         state.SetIterationTime(total);
-        state.counters["times_real_time"] = kSeconds / total;
+        if (frames == int(kLimit * 50)) state.SkipWithError("the play-through did not complete the level");
+        state.counters["played_seconds"] = frames * 0.02;
+        state.counters["times_real_time"] = frames * 0.02 / total;
         state.counters["worst_frame_ms"] = worst * 1e3;
         state.counters["worst_played_frame_ms"] = worstPlaying * 1e3;
         state.counters["mean_frame_ms"] = total / frames * 1e3;

@@ -173,6 +173,14 @@ TEST_F(SurvivorRules, TheHeadingBesideTheOverwingExitsChoosesTheOffers) {
     Step(3);
     EXPECT_TRUE(OverwingOffers(*user).empty());
     EXPECT_TRUE(user->behaviorsToAdd.empty());
+    // While the player is busy the offers wait, one of each, however many frames pass.
+    StandOnAisle(2.6f, 0.0f);
+    auto busy = std::make_shared<Schemas::PersonBehaviorType>();
+    busy->Name = "BendDown";
+    user->SetUserSelectedBehavior(busy);
+    Step(20);
+    ASSERT_NE(user->MainBehaviorName(), "Idle");
+    EXPECT_EQ(user->behaviorsToAdd.size(), 2u);
 }
 
 // Opening the right overwing exit onto the fire: burnt once, a second back, then off the seat
