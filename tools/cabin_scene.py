@@ -555,13 +555,18 @@ class Cabin:
             seats = model.child(Obj("Seats"))
             spec = self.l["raft"]
             columns = spec["columns"]
+            across = width / len(columns)
+            pitch = spec.get("pitch", 0.7)
+            if 0.6 + (spec["rows"] - 1) * pitch > length:
+                self.fail(f"{spec['rows']} raft rows {pitch} m apart do not fit on a {length} m slide-raft")
             for r in range(1, spec["rows"] + 1):
                 for i, c in enumerate(columns):
-                    x = (i - (len(columns) - 1) / 2) * 0.45
+                    x = (i - (len(columns) - 1) / 2) * across
                     # Upright on the raft, facing away from the aircraft (the model lies
                     # at 270 degrees about x), so people sitting down keep their heading.
-                    place = seats.child(Obj(f"{r:02d}{c}", (x, -(0.6 + (r - 1) * 0.7), 0.3), (90, 0, 0)))
-                    place.add("BoxCollider", **collider((0.45, 2.0, 0.6), center=(0, 1.0, 0), trigger=True))
+                    place = seats.child(Obj(f"{r:02d}{c}", (x, -(0.6 + (r - 1) * pitch), 0.3), (90, 0, 0)))
+                    place.add("BoxCollider", **collider((across, 2.0, min(pitch, 0.6)), center=(0, 1.0, 0),
+                                                        trigger=True))
         return model
 
     def redirect_zones(self):

@@ -240,12 +240,14 @@ def luggage_states():
 # --- the overwing hatches: climbing out sideways from the seat beside the hatch onto the wing
 
 OVERWING_PARAMETERS = [("OverwingExitLeft", "trigger"), ("OverwingExitRight", "trigger")]
-# m sideways: from the window seat through the hatch to clear of the fuselage on the wing
-CLIMB = 1.3
+# m sideways over the climb's 2 s: from the window seat through the hatch to clear of the
+# fuselage on the wing
+CLIMB, CLIMB_SECONDS = 1.3, 2
 
 
 def overwing_states():
-    return [state(f"Exit.OverwingExit{side}", 2, [t(IDLE, exit_time=1, duration=0.2)], motion={"right": sign * CLIMB})
+    return [state(f"Exit.OverwingExit{side}", CLIMB_SECONDS, [t(IDLE, exit_time=1, duration=0.2)],
+                  motion={"right": sign * CLIMB / CLIMB_SECONDS})
             for side, sign in (("Left", -1), ("Right", 1))]
 
 

@@ -77,16 +77,21 @@ void DunmereLevelScript::BindNearbyPassengers() {
         Passenger* p = handle.get();
         if (!p || p->gameObject().name().find("nearby") == std::string::npos) continue;
         nearbyPassenger = p;
-        // One voice: a template's own source becomes it, so lip sync and remarks agree.
-        auto* voice = p->gameObject().GetComponent<engine::AudioSource>();
-        if (!voice) voice = p->gameObject().AddComponent<engine::AudioSource>();
-        voice->SetPlayOnAwake(false);
-        voice->SetSpatialBlend(1.0f);
-        voice->SetMinDistance(2.0f);
-        voice->SetMaxDistance(15.0f);
-        voice->SetSpread(90.0f);
-        p->gameObject().AddComponent<TalkingHumanPassenger>();
+        GiveVoice(*p);
     }
+}
+
+void DunmereLevelScript::GiveVoice(Passenger& speaker) {
+    // One voice: a template's own source becomes it, so lip sync and remarks agree.
+    auto* voice = speaker.gameObject().GetComponent<engine::AudioSource>();
+    if (!voice) voice = speaker.gameObject().AddComponent<engine::AudioSource>();
+    voice->SetPlayOnAwake(false);
+    voice->SetSpatialBlend(1.0f);
+    voice->SetMinDistance(2.0f);
+    voice->SetMaxDistance(15.0f);
+    voice->SetSpread(90.0f);
+    if (!speaker.gameObject().GetComponent<TalkingHumanPassenger>())
+        speaker.gameObject().AddComponent<TalkingHumanPassenger>();
 }
 
 void DunmereLevelScript::Update() {

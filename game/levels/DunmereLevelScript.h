@@ -133,6 +133,8 @@ protected:
     virtual void LevelStep() {}
     // The level's checkpoint for a cause: clock, people, flags.
     virtual void RewindLevel(FatalErrorCause) {}
+    // A speaking passenger's own positional voice and lip sync.
+    static void GiveVoice(Passenger& speaker);
 
 private:
     // A crew voice's subtitle: none when subtitles are off.

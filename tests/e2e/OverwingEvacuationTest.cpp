@@ -212,6 +212,34 @@ TEST_P(ExitPlaneFromTheHatchRow, GoesStraightToTheHatch) {
     Report("EvacuationAirbusA320 " + behaviour, leavers, total);
 }
 
+TEST_F(OverwingEvacuationTest, ExitPlaneFromAnotherRowStepsIntoTheHatchRowAndOutThroughTheHatch) {
+    Load("EvacuationAirbusA320");
+    std::vector<Leaver> row = HatchRows({"LeftOverwing1"}, "ExitPlane");
+    Run(row, 60);
+    // Row 10 is out; the aisle passenger of row 8 walks back to the hatch.
+    Passenger* from8 = nullptr;
+    for (auto& h : sm->passengers)
+        if (Passenger* p = h.get(); p && p->currentSeat && p->currentSeat->gameObject &&
+                                    p->currentSeat->gameObject->name() == "C08")
+            from8 = p;
+    ASSERT_TRUE(from8);
+    Leaver l;
+    l.person = from8;
+    l.exit = "LeftOverwing1";
+    std::vector<Leaver> one{l};
+    Ask(*from8, "ExitPlane", "LeftOverwing1");
+    Run(one, 60);
+    const Road& road = one[0].road;
+    SCOPED_TRACE(::testing::PrintToString(road.steps));
+    EXPECT_GE(one[0].doneAt, 0) << "stuck";
+    int walk = road.Index("MoveOnAisle/LeftOverwing1"), enter = road.Index("StepOnSeatBlock/Left"),
+        climb = road.Index("ExitOverwingDoor/LeftOverwing1");
+    EXPECT_TRUE(walk >= 0 && walk < enter && enter < climb) << "into the hatch row, then out";
+    EXPECT_TRUE(road.Has("SideStep/Left"));
+    EXPECT_TRUE(one[0].climbedFromItsSeat);
+    EXPECT_TRUE(SafeAreaHolding(world, from8->transform().position()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, ExitPlaneFromTheHatchRow,
                          ::testing::Values("ExitPlane", "ExitPlane_BentDown", "ExitPlane_WithLuggage",
                                            "ExitPlane_CheckCartsAfterReachingExit"));

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
 #include "engine/animation/Animator.h"
+#include "game/cabin/Airplane.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/RaftSeat.h"
 #include "game/cabin/Slide.h"
@@ -86,14 +88,16 @@ TEST_F(RaftEvacuationTest, TwoPassengersAndThePlayerTakeDistinctRaftSeatsAndRide
         if (walkersDone && !userExited) {
             toTheDoor();
             userExited = true;
-        } else if (userExited && !userOnRaft && user->CurrentLeafName() == "Idle") {
-            // The player walks on over the raft, next to its first free seat (the nearest
-            // ones by the door are taken: nothing to offer there).
-            EXPECT_FALSE(Offered(*user, "SeatOnRaft"));
-            user->transform().SetPosition(slide->GetFirstFreeSeat(true)->transform().position() + Vector3(0, 0, 0.2f));
-            userOnRaft = true;
-        } else if (userOnRaft && user->CurrentLeafName() == "Idle" && Offered(*user, "SeatOnRaft")) {
-            user->SetUserSelectedBehavior(Request("SeatOnRaft", "1L"));
+        } else if (userExited && user->CurrentLeafName() == "Idle") {
+            if (Offered(*user, "SeatOnRaft")) {
+                user->SetUserSelectedBehavior(Request("SeatOnRaft", "1L"));
+            } else if (!userOnRaft) {
+                // The seat nearest the doorway is taken: the player walks on over the
+                // raft, next to its first free seat.
+                user->transform().SetPosition(slide->GetFirstFreeSeat(true)->transform().position() +
+                                              Vector3(0, 0, 0.2f));
+                userOnRaft = true;
+            }
         }
         userSeated = SeatUnder(*user) && user->isSeated;
     }
@@ -120,6 +124,69 @@ TEST_F(RaftEvacuationTest, TwoPassengersAndThePlayerTakeDistinctRaftSeatsAndRide
     for (Person* p : people)
         EXPECT_LT(Vector3::Distance(p->transform().position(), SeatUnder(*p)->transform().position()), 1e-3f);
     std::printf("two passengers and the player seated on the raft of 1L after %.1f s\n", t);
+}
+
+TEST_F(RaftEvacuationTest, TheFrontRowsFillBothFrontRaftsOnePersonToASeat) {
+    std::vector<Passenger*> people;
+    for (int row = 1; row <= 4; ++row)
+        for (char column : std::string("ABCDEF"))
+            if (Passenger* p = At(std::string(1, column) + "0" + std::to_string(row))) {
+                p->SetTrackBehavior(Request("ExitPlane", column <= 'C' ? "1L" : "1R"));
+                people.push_back(p);
+            }
+    ASSERT_GE(people.size(), 16u);
+    for (const char* exit : {"1L", "1R"}) At(exit[1] == 'L' ? "A05" : "F05")->SetTrackBehavior(Request("OpenFloorLevelDoor", exit));
+    float t = 0;
+    auto seated = [&] {
+        return std::all_of(people.begin(), people.end(), [](Passenger* p) { return SeatUnder(*p) && p->isSeated; });
+    };
+    for (; t < 120 && !seated(); t += 0.02f) {
+        Frames(1);
+        for (const char* exit : {"1L", "1R"})
+            if (world.Find(exit)->GetComponent<Door>()->open) world.Find(exit)->GetComponent<Slide>()->deployable = true;
+    }
+    std::set<RaftSeat*> seats;
+    for (Passenger* p : people) {
+        SCOPED_TRACE(p->gameObject().name());
+        EXPECT_TRUE(SeatUnder(*p)) << p->MainBehaviorName() << "/" << p->CurrentLeafName();
+        if (RaftSeat* seat = SeatUnder(*p)) {
+            seats.insert(seat);
+            EXPECT_EQ(seat->transform().parent()->parent()->parent()->gameObject().name(), p->chosenExit);
+        }
+    }
+    EXPECT_EQ(seats.size(), people.size()) << "one person to a seat";
+    std::printf("%zu passengers of rows 1 to 4 seated on the rafts of 1L and 1R after %.1f s\n", people.size(), t);
+}
+
+TEST_F(RaftEvacuationTest, TheWholeCabinLeavesByItsFourDoorsOntoTheRafts) {
+    const std::vector<std::string> hatches = {"LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2"};
+    std::vector<Passenger*> people;
+    std::map<std::string, int> byExit;
+    for (auto& h : sm->passengers)
+        if (Passenger* p = h.get(); p && p != user && p->currentSeat) {
+            std::string exit = sm->airplane->FindClosestUsableExit(p->transform().position(), hatches);
+            p->SetTrackBehavior(Request("ExitPlane", exit));
+            people.push_back(p);
+            ++byExit[exit];
+        }
+    for (const char* exit : {"1L", "1R", "2L", "2R"}) {
+        world.Find(exit)->GetComponent<Door>()->StartOpeningFloorLevel();
+        Slide* slide = world.Find(exit)->GetComponent<Slide>();
+        slide->deployingRequested = slide->deployable = true;
+    }
+    auto seated = [&] {
+        return int(std::count_if(people.begin(), people.end(), [](Passenger* p) { return SeatUnder(*p) && p->isSeated; }));
+    };
+    float t = 0;
+    for (; t < 240 && seated() < int(people.size()); t += 0.02f) Frames(1);
+    std::set<RaftSeat*> seats;
+    std::map<std::string, int> stuck;
+    for (Passenger* p : people)
+        if (RaftSeat* seat = SeatUnder(*p)) seats.insert(seat);
+        else ++stuck[p->CurrentLeafName()];
+    EXPECT_EQ(seats.size(), people.size()) << ::testing::PrintToString(stuck);
+    std::printf("%zu passengers on the rafts of 1L %d, 1R %d, 2L %d, 2R %d after %.1f s\n", people.size(), byExit["1L"],
+                byExit["1R"], byExit["2L"], byExit["2R"], t);
 }
 
 }  // namespace

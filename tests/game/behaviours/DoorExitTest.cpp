@@ -253,6 +253,35 @@ TEST_F(DoorExitTest, TheCombinedPassageInflatesTheVestOnTheWayOutAndGivesTheDoor
     }
 }
 
+TEST_F(DoorExitTest, APersonWithoutItsOwnSourceIsHeardInflatingOnlyNearThePlayer) {
+    door->open = true;
+    for (float playerDistance : {3.0f, 8.0f}) {
+        SCOPED_TRACE(playerDistance);
+        playerObject->transform().SetPosition({-1.5f, 0, playerDistance});
+        Passenger* p = VestedAtDoor("P");
+        engine::Destroy(p->gameObject().GetComponent<engine::AudioSource>());
+        w.Step();
+        engine::Handle<QuorvinBehavior> b(Ask(*p, "InflateAndExitFLDoorOnRaft", "1L"));
+        w.Step(3);
+        auto* added = p->gameObject().GetComponent<engine::AudioSource>();
+        if (playerDistance < 5) {
+            ASSERT_NE(added, nullptr);
+            EXPECT_TRUE(added->isPlaying());
+            EXPECT_EQ(added->clip()->path(), "Sounds/LifeVest/InflateLifeVest");
+            EXPECT_FLOAT_EQ(added->spatialBlend(), 1.0f);
+            EXPECT_FLOAT_EQ(added->maxDistance(), 15.0f);
+        } else {
+            EXPECT_EQ(added, nullptr) << "silent far from the player";
+        }
+        ASSERT_GT(FramesUntil([&] { return !b || b->completed; }), 0);
+        w.Step(2);
+        EXPECT_EQ(p->gameObject().GetComponent<engine::AudioSource>(), nullptr) << "the added source is removed";
+        EXPECT_TRUE(p->hasInflatedLiveVest);
+        engine::Destroy(&p->gameObject());
+        w.Step();
+    }
+}
+
 TEST_F(DoorExitTest, AnInterruptedCombinedPassageCountsTheVestInflatedAndFreesOnlyTheDoorItHeld) {
     door->open = true;
     struct Case {

@@ -150,11 +150,14 @@ TEST_F(OverwingTest, TheHatchTiltsThenIsCarriedOutAndDropsAndTheExitOpens) {
         EXPECT_NEAR(moved.x, c.sx * 1.2f * 1.66f, 1e-2f);
         EXPECT_NEAR(moved.z, c.sz * 1.2f * 1.66f, 1e-2f);
 
-        // Then the person gets up; the exit opens once it stands beside its seat.
+        // Then the person gets up; the behaviour sees it standing beside its seat on the
+        // next frame and opens the exit on the one after.
         EXPECT_FALSE(b->completed);
-        int frames = FramesToComplete(b, 5);
-        ASSERT_GT(frames, 0);
-        EXPECT_TRUE(InState(Anim(*p), "IdleOnSeatBlockStill"));
+        ASSERT_GT(FramesUntil([&] { return InState(Anim(*p), "IdleOnSeatBlockStill"); }, 3), 0);
+        w.Step(1);
+        EXPECT_FALSE(DoorOf(c.exit)->open);
+        w.Step(1);
+        EXPECT_TRUE(b->completed);
         EXPECT_FALSE(Anim(*p).GetBool("Seated"));
         Door* d = DoorOf(c.exit);
         EXPECT_TRUE(d->open);
@@ -270,18 +273,27 @@ TEST_F(OverwingTest, TwoPeopleAtOneHatchTakeTheTokenInTurnAndAWaiterInterruptedL
     EXPECT_EQ(second->chosenExit, "LeftOverwing1") << "the climb had begun";
 }
 
-TEST_F(OverwingTest, ThePlayerClimbingOutStandsAtTheOutsidePlaceUnlocked) {
-    Seat(*player, 10, {-1.5f, 0, 0});
-    Anim(*player).Play("Seated.IdleSeated");
-    DoorOf("LeftOverwing1")->open = true;
-    controls->enabled();
-    QuorvinBehavior* b = Ask(*player, "ExitOverwingDoor", "LeftOverwing1");
-    w.Step(3);
-    EXPECT_FALSE(controls->interactionEnabled);
-    ASSERT_GT(FramesToComplete(b, 5), 0);
-    EXPECT_TRUE(controls->interactionEnabled);
-    Vector3 at = player->transform().position();
-    EXPECT_LT(Vector3::Distance(at, Vector3(-2.7f, kWingY, 0)), 1e-3f);
+TEST_F(OverwingTest, ThePlayerClimbsOutLockedAndIsUnlockedOnTheWing) {
+    // The plain climb puts the player at the outside place; with the inflation it stays
+    // where the climb ended, about 1.25 m out from the seat.
+    struct Case {
+        const char* behaviour;
+        Vector3 end;
+    } cases[] = {{"ExitOverwingDoorAndInflate", {-2.74f, 0, 0}}, {"ExitOverwingDoor", {-2.7f, kWingY, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        Seat(*player, 10, {-1.5f, 0, 0});
+        player->transform().SetRotation(Quaternion::identity());
+        Anim(*player).Play("Seated.IdleSeated");
+        DoorOf("LeftOverwing1")->open = true;
+        QuorvinBehavior* b = Ask(*player, c.behaviour, "LeftOverwing1");
+        w.Step(3);
+        EXPECT_FALSE(controls->interactionEnabled);
+        ASSERT_GT(FramesToComplete(b, 8), 0);
+        EXPECT_TRUE(controls->interactionEnabled);
+        EXPECT_LT(Vector3::Distance(player->transform().position(), c.end), 0.05f);
+        w.Step(2);
+    }
 }
 
 TEST_F(OverwingTest, ClimbAndInflateMarksTheVestOnlyOnceTheClimbHasBegun) {

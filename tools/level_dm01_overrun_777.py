@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""Writes level 1, the runway overrun in the Boeing 777-300ER: the scene
+assets/Scenes/DM01_Overrun_777.json and its scenario assets/XML/Scenarios/DM01_Overrun_777.xml,
+from the short description below (who sits where and leaves by which exit, where the fire
+and the smoke run, the level's zones and objects). The cabin itself is the shared part
+Scenes/Parts/Boeing777300ERCabin; the interface comes from the drill's test level.
+Deterministic; --check compares the files instead of writing them. Run from the
+repository root."""
+import argparse
+import datetime
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import drill_assets  # noqa: E402
+from compact_json import dumps  # noqa: E402
+from evacuation_scenes import seats  # noqa: E402
+
+NAME = "DM01_Overrun_777"
+MODEL = "Boeing777300ER"
+# The level runs on 2009-01-15; the clock is first held at 15:30:39, 120 s in.
+START = datetime.datetime(2009, 1, 15, 15, 28, 39)
+
+# --- the level in short
+USER_SEAT = (35, "H")
+NEARBY = (35, "J")
+REDIRECT = (34, "K")
+# Who leaves, by which exit, and when (level seconds); everybody else stays seated.
+LEAVERS = [
+    # the front economy rows go forward by the left aisle to the door the crew opens at the
+    # nose; the right aisle stays the player's
+    {"rows": range(20, 32), "columns": "ABCDE", "exit": "1L", "at": 103.5},
+    # the rear left block walks the left aisle up to the wing exit 3L ("4To3": they stay upright)
+    {"rows": range(32, 46), "columns": "ABC", "exit": "3L", "at": 104.0, "tag": "4To3"},
+]
+SEATED = [{"rows": range(36, 46), "columns": "DEFG"}]
+CREW = [
+    ("Flight Assistant 1L", "CSeat1L", [(103.2, "ReachAndAssistOnExit", "1L")]),
+    ("Flight Assistant 1R", "CSeat1R", [(103.2, "ReachAndAssistOnExit", "1R")]),
+    ("Flight Assistant 3L", "CSeat3L", [(103.0, "OpenFloorLevelDoor", "3L"), (112.0, "DunmereManageFlowOnExit", "3L")]),
+    ("Flight Assistant 3R", "CSeat3R", [(103.0, "OpenFloorLevelDoor", "3R"), (112.0, "DunmereManageFlowOnExit", "3R")]),
+    ("Flight Assistant 4R", "CSeat4R", [(104.0, "BlockExit", "4R")]),
+]
+OPENABLE = {"1L": 102, "1R": 102, "3L": 102, "3R": 102}  # the others never open
+FLIGHT = [(0, "Approach"), (60, "Landing"), (102, "Post-Impact")]
+ALTITUDE = [(0, 150), (60, 5.3)]
+SPEED = [(0, 270), (60, 250), (92, 120), (102, 0)]
+PLACE = [(0, "Airport Runway"), (92, "Airport Overrun Area")]
+# The fire and the smoke come from the tail; each moves its front forward at about 0.4 m/s.
+# (t, z of the centre, length); the box is the cabin's width, the smoke runs 6 m ahead.
+FIRE = [(0, -28.0, 0.1), (110, -28.0, 0.1), (111, -25.5, 3.0), (150, -17.0, 18.0), (200, -9.0, 34.0), (260, -1.0, 50.0)]
+SMOKE = [(0, -28.0, 0.1), (110, -28.0, 0.1), (111, -22.5, 9.0), (150, -14.0, 24.0), (200, -6.0, 40.0), (260, 2.0, 56.0)]
+# Cabin fire pairs and smoke pairs (slots 2j and 2j + 1: left and right aisle), tail first.
+FIRE_STATIONS = [-24, -21, -18, -15, -12, -9, -6, -3]
+SMOKE_STATIONS = [-22, -17, -12, -7, -2, 3]
+AISLE_X = 1.16
+
+
+def stamp(t):
+    s = (START + datetime.timedelta(seconds=t)).isoformat(timespec="milliseconds")
+    return s[:-4] if s.endswith(".000") else s
+
+
+# ---------------------------------------------------------------- the scenario
+
+def behaviour(t, name, target=None):
+    target_xml = f"<pb:Target>{target}</pb:Target>" if target else ""
+    return (f"        <PersonBehaviorEvent><TimeStamp>{stamp(t)}</TimeStamp>"
+            f"<Behavior><pb:Name>{name}</pb:Name>{target_xml}</Behavior></PersonBehaviorEvent>\n")
+
+
+def passenger(tag, seat, events):
+    row, column = seat
+    return (f"      <PassengerBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
+            f"        <InitialSeat><Row>{row}</Row><Column>{column}</Column></InitialSeat>\n"
+            + "".join(events) + "      </PassengerBehaviorTrack>\n")
+
+
+def people():
+    cabin = set(seats(MODEL))
+    out = [passenger("User", USER_SEAT, [behaviour(0, "Idle")]),
+           passenger("Passenger nearby 35J", NEARBY, [behaviour(0, "Idle")]),
+           passenger("Passenger redirect 34K", REDIRECT, [behaviour(0, "Idle")])]
+    taken = {USER_SEAT, NEARBY, REDIRECT}
+    for group in LEAVERS:
+        for k, row in enumerate(group["rows"]):
+            for column in group["columns"]:
+                seat = (row, column)
+                if seat not in cabin or seat in taken:
+                    continue
+                taken.add(seat)
+                tag = f"Passenger {group.get('tag', '')}{' ' if 'tag' in group else ''}{row}{column}"
+                # Those nearest the exit go first: a tenth of a second per row.
+                start = group["at"] + 0.1 * (k if group["exit"].startswith("3") else len(group["rows"]) - 1 - k)
+                out.append(passenger(tag, seat, [behaviour(0, "Idle"), behaviour(start, "ExitPlane", group["exit"])]))
+    for group in SEATED:
+        for row in group["rows"]:
+            for column in group["columns"]:
+                if (row, column) in cabin and (row, column) not in taken:
+                    taken.add((row, column))
+                    out.append(passenger(f"Passenger {row}{column}", (row, column), [behaviour(0, "Idle")]))
+    return out
+
+
+def track(element, event, rows):
+    return "".join(f"<{event}><TimeStamp>{stamp(t)}</TimeStamp><{element}>{v}</{element}></{event}>" for t, v in rows)
+
+
+def hazard_events(kind, rows, y, height, density):
+    out = []
+    for t, z, length in rows:
+        extra = f"<Density>{density if length > 1 else 0}</Density>" if kind == "Smoke" else ""
+        out.append(f"        <{kind}Event><TimeStamp>{stamp(t)}</TimeStamp>"
+                   f"<Position xsi:type=\"CoordinatePositionType\"><X>0</X><Y>{y}</Y><Z>{z}</Z></Position>"
+                   f"<Size><X>5.8</X><Y>{height}</Y><Z>{length}</Z></Size>{extra}</{kind}Event>\n")
+    return "".join(out)
+
+
+def scenario():
+    passengers = people()
+    doors = "".join(
+        f"      <DoorStatusTrack><ExitName>{n}</ExitName>"
+        f"<DoorStatusEvent><TimeStamp>{stamp(0)}</TimeStamp><Openable>false</Openable></DoorStatusEvent>"
+        + (f"<DoorStatusEvent><TimeStamp>{stamp(OPENABLE[n])}</TimeStamp><Openable>true</Openable></DoorStatusEvent>"
+           if n in OPENABLE else "") + "</DoorStatusTrack>\n"
+        for n in [f"{k}{s}" for k in range(1, 6) for s in "LR"])
+    crew = "".join(
+        f"      <CrewBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
+        f"        <InitialPosition xsi:type=\"PlaceholderPositionType\"><PlaceholderName>{place}</PlaceholderName>"
+        "</InitialPosition>\n" + behaviour(0, "Idle") + "".join(behaviour(t, n, x) for t, n, x in events)
+        + "      </CrewBehaviorTrack>\n" for tag, place, events in CREW)
+    return f'''<?xml version="1.0" encoding="utf-8"?>
+<!-- Written by tools/level_dm01_overrun_777.py: level 1, the runway overrun of a Boeing 777-300ER.
+     Touchdown at 60 s, the overrun from 92 s to the stop at 102 s; the crew opens 1L, 1R, 3L
+     and 3R and blocks 4R; fire and smoke run forward from the tail from 111 s. -->
+<EmergencyScenario xmlns="http://schemas.cabindrill.example/EmergencyScenario.xsd"
+                   xmlns:pb="http://schemas.cabindrill.example/PersonBehavior.xsd"
+                   xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+  <StaticData>
+    <MandatoryData>
+      <AircraftModel>Boeing 777-300ER</AircraftModel>
+      <PostImpactRotation>Pitch 0 - Roll 0</PostImpactRotation>
+      <PassengerNumber>{len(passengers)}</PassengerNumber>
+      <CabinCrewNumber>{len(CREW)}</CabinCrewNumber>
+      <FlightCrewNumber>2</FlightCrewNumber>
+    </MandatoryData>
+  </StaticData>
+  <DynamicData>
+    <SettingTracks>
+      <FlightPhaseTrack>{track("FlightPhase", "FlightPhaseEvent", FLIGHT)}</FlightPhaseTrack>
+      <AltitudeTrack>{track("Altitude", "AltitudeEvent", ALTITUDE)}</AltitudeTrack>
+      <SpeedTrack>{track("Speed", "SpeedEvent", SPEED)}</SpeedTrack>
+      <PlaceTrack>{track("Place", "PlaceEvent", PLACE)}</PlaceTrack>
+    </SettingTracks>
+    <AircraftTracks>
+{doors}      <SmokeTrack>
+        <SmokeKind>Internal</SmokeKind>
+{hazard_events("Smoke", SMOKE, 2.2, 1.4, 0.8)}      </SmokeTrack>
+      <FireTrack>
+{hazard_events("Fire", FIRE, 1.5, 3, None)}      </FireTrack>
+    </AircraftTracks>
+    <PassengersTracks>
+{"".join(passengers)}    </PassengersTracks>
+    <CrewTracks>
+{crew}    </CrewTracks>
+    <AudioTracks />
+    <CameraTracks><CameraShakeTrack /></CameraTracks>
+  </DynamicData>
+</EmergencyScenario>
+'''
+
+
+# ---------------------------------------------------------------- the scene
+
+def mesh(size, colour, center=None):
+    m = {"primitive": "Box", "size": size}
+    if center:
+        m["center"] = center
+    return {"type": "MeshRenderer", "mesh": m, "color": colour}
+
+
+def zone(name, position, size, extra=(), layer="AudioZones"):
+    return {"name": name, "layer": layer, "position": position,
+            "components": [{"type": "BoxCollider", "size": size, "isTrigger": True}] + list(extra)}
+
+
+def source_template(name, component):
+    return {"name": name, "components": [{"type": "BoxCollider", "isTrigger": True},
+                                         {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+                                         {"type": component}]}
+
+
+def cabin_hazards():
+    fires = [{"name": f"CabinFire{2 * j + k + 1}", "template": "Prefabs/Effects/CabinFire",
+              "position": [(-AISLE_X, AISLE_X)[k], 2.3, z]} for j, z in enumerate(FIRE_STATIONS) for k in (0, 1)]
+    smokes = [{"name": f"CabinSmoke{2 * j + k + 1}", "template": "Prefabs/Effects/CabinSmoke",
+               "position": [(-AISLE_X, AISLE_X)[k], 2.5, z]} for j, z in enumerate(SMOKE_STATIONS) for k in (0, 1)]
+    return {"name": "CabinHazards", "children": fires + smokes}
+
+
+def aircraft_parts():
+    grey, dark = "#B8BCC2", "#2E2B29"
+    return [
+        {"name": "NoseGear", "position": [0, -3.2, 26.5], "components": [mesh([0.6, 4.2, 0.8], grey)]},
+        {"name": "Wheels", "position": [0, -4.6, 0], "components": [mesh([7.2, 1.4, 3.0], "#202020")]},
+        {"name": "RearGear_L", "position": [-3.6, -3.2, 0], "components": [mesh([0.5, 3.6, 0.5], grey)]},
+        {"name": "RearGear_R", "position": [3.6, -3.2, 0], "components": [mesh([0.5, 3.6, 0.5], grey)]},
+        {"name": "Engine_L", "position": [-9.7, -2.6, 13.0], "components": [mesh([3.4, 3.4, 6.0], grey)]},
+        {"name": "Engine_R", "position": [9.7, -2.6, 13.0], "components": [mesh([3.4, 3.4, 6.0], grey)]},
+        {"name": "AfterImpact_Engine_L", "position": [-9.7, -4.0, 12.0], "rotation": [8, 0, 12],
+         "components": [mesh([3.4, 2.6, 5.4], dark)]},
+        {"name": "AfterImpact_Engine_R", "position": [9.7, -4.0, 12.0], "rotation": [8, 0, -12],
+         "components": [mesh([3.4, 2.6, 5.4], dark)]},
+    ]
+
+
+def light_strips():
+    strip = {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": [0.06, 0.02, 48.0]},
+             "materials": [{"properties": {"_Color": "#FFE8A0FF"}}]}
+    return {"name": "B777_Lights", "components": [{"type": "EmergencyLightManager"}], "children": [
+        {"name": f"Strip{side}", "position": [x, 0.02, 0.0], "components": [strip]}
+        for side, x in (("L", -AISLE_X - 0.3), ("R", AISLE_X + 0.3))]}
+
+
+def cabin_sounds():
+    return {"name": "CabinSounds", "children": [
+        {"name": f"CabinSound{k + 1}", "position": [0, 2.0, z],
+         "components": [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1.0, "maxDistance": 20.0}]}
+        for k, z in enumerate([-20, -10, 0, 10, 20])]}
+
+
+def scene():
+    drill = drill_assets.test_level_scene()
+    taken = {o["name"]: o for o in drill["objects"]}
+    managers = dict(taken["Managers"]["components"][0])
+    for key in ("oxygenMaskList",):
+        managers.pop(key, None)
+    wings = [zone("WingZoneL", [-8.5, -1.0, 3.0], [6.0, 1.2, 6.0], [{"type": "RedirectCollider"}]),
+             zone("WingZoneR", [8.5, -1.0, 3.0], [6.0, 1.2, 6.0], [{"type": "RedirectCollider"}])]
+    managers.update({"type": "SMFor777OverrunDM5", "scenarioName": NAME, "noAnimDistance": 10,
+                     "passengerModelExpectedFrequencies": [25, 25, 5, 20, 20, 5],
+                     "wingColliders": [f"WingZones/{w['name']}" for w in wings],
+                     "insideAudioSourcesParents": ["CabinSounds"]})
+    level = [
+        {"name": "Managers", "components": [managers, {"type": "BehaviorManager"}]},
+        taken["ErrorManager"], taken["Logger"], taken["ScreenFade"], taken["CameraShake"], taken["MaleUser"],
+        {"name": "LuggageOnShelf", "position": [1.63, 1.9, -12.6]},
+        {"name": "AisleRespawnPlace", "position": [AISLE_X, 0.0, -4.0]},
+        {"name": "LevelZones", "children": [
+            zone("Door3To2LCollider", [-AISLE_X, 1.0, 12.0], [0.6, 2.0, 2.2], [{"type": "RedirectCollider"}]),
+            zone("Door3To2RCollider", [AISLE_X, 1.0, 12.0], [0.6, 2.0, 2.2], [{"type": "RedirectCollider"}]),
+            zone("CallToHead", [0.0, 1.0, -3.0], [5.8, 2.0, 1.0], [{"type": "CallToHeadCollider"}]),
+            {"name": "PlayerBlockerNear4RS", "layer": "PlayerBlocker", "position": [2.3, 1.0, -8.2],
+             "components": [{"type": "BoxCollider", "size": [0.8, 2.0, 1.6]}]},
+        ]},
+        {"name": "WingZones", "children": wings},
+        {"name": "ExternalRespawnPlaceL", "position": [-16.0, -5.3, 14.0], "rotation": [0, -90, 0]},
+        {"name": "ExternalRespawnPlaceR", "position": [16.0, -5.3, 14.0], "rotation": [0, 90, 0]},
+        {"name": "Hazards", "children": [source_template("FireSourceTemplate", "FireSource"),
+                                         source_template("Smoke_Internal", "SmokeSource")]},
+        cabin_hazards(), light_strips(), cabin_sounds(),
+        {"name": "AircraftParts", "children": aircraft_parts()},
+        taken["Canvas"],
+    ]
+    return {
+        "comment": f"Written by tools/level_dm01_overrun_777.py. Level 1, the runway overrun: the {MODEL} cabin "
+                   f"played by XML/Scenarios/{NAME} under the script SMFor777OverrunDM5.",
+        "include": ["Scenes/Parts/CharacterTemplates", f"Scenes/Parts/{MODEL}Cabin", f"Scenes/Parts/{MODEL}Terrain"],
+        "objects": level,
+    }
+
+
+def outputs():
+    yield f"assets/Scenes/{NAME}.json", dumps(scene()) + "\n"
+    yield f"assets/XML/Scenarios/{NAME}.xml", scenario()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--check", action="store_true")
+    args = parser.parse_args()
+    stale = []
+    for path, text in outputs():
+        if args.check:
+            if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
+                stale.append(path)
+        else:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+    for path in stale:
+        print(f"level_dm01_overrun_777: {path} is out of date; run tools/level_dm01_overrun_777.py", file=sys.stderr)
+    return 1 if stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
