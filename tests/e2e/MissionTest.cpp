@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
+#include "engine/core/Random.h"
+#include "game/cabin/Airplane.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/RedirectCollider.h"
 #include "game/cabin/Slide.h"
@@ -18,6 +21,7 @@
 #include "game/generator/BrimlowEditorScenario.h"
 #include "game/generator/BrimlowRandom.h"
 #include "game/generator/BrimlowUI.h"
+#include "game/generator/BrimlowUtils.h"
 #include "game/levels/GameOverManager.h"
 #include "game/services/DunmereLogEvent.h"
 #include "game/runtime/CrewMember.h"
@@ -85,6 +89,18 @@ public:
         EXPECT_TRUE(world.scenes().LoadScene("AirbusA320"));
         world.Step(0.02);
         return world.FindObjectOfType<SimulationManagerForMG>();
+    }
+    // The generator editor's scene with `written` saved in `folder` and picked on its load
+    // page; null when any of that fails.
+    BrimlowUI* EditorWithFile(const std::filesystem::path& folder, const BrimlowScenarioType& written) {
+        EXPECT_TRUE(world.scenes().LoadScene(BrimlowUI::kSceneName));
+        world.Step(0.02);
+        BrimlowUI* editor = BrimlowUI::instance.get();
+        if (!editor) return nullptr;
+        editor->scenarioFolder = folder;
+        EXPECT_EQ(BrimlowScenarioFiles::Save(editor->scenarioFolder, written), "");
+        editor->ShowMenu(editor->Page("LoadPanel"));
+        return editor->currentBrimlowScenario ? editor : nullptr;
     }
     // Until the place scene is in and the clock runs.
     void UntilStarted(SimulationManagerForMG* m) {
@@ -335,17 +351,11 @@ TEST(MissionRunTest, AGeneratorEditorFilePlaysItsScenario) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("cabindrill-editor-run-" + std::to_string(::getpid()));
     MissionWorld w;
-    ASSERT_TRUE(w.world.scenes().LoadScene(BrimlowUI::kSceneName));
-    w.world.Step(0.02);
-    BrimlowUI* editor = BrimlowUI::instance.get();
-    ASSERT_TRUE(editor);
-    editor->scenarioFolder = root / "BRIMLOWScenarios";
     auto written = Mission(PlaceType::AirportRunway);
     written->BrimlowInitialData->BrimlowScenarioName = "Drill";
     written->BrimlowPassengersAndCrew->BrimlowOccupiedSeatsPercentage = 30;
-    ASSERT_EQ(BrimlowScenarioFiles::Save(editor->scenarioFolder, *written), "");
-    editor->ShowMenu(editor->Page("LoadPanel"));
-    ASSERT_TRUE(editor->currentBrimlowScenario);
+    BrimlowUI* editor = w.EditorWithFile(root / "BRIMLOWScenarios", *written);
+    ASSERT_TRUE(editor);
     EXPECT_TRUE(DocumentsEqual(*editor->currentBrimlowScenario, *written));
     const auto chosen = editor->currentBrimlowScenario;
 
@@ -362,3 +372,137 @@ TEST(MissionRunTest, AGeneratorEditorFilePlaysItsScenario) {
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+
+// The missions of the generator's property run (seed 2026, the statics as at start-up):
+// mission `index` drawn after the earlier ones and their translations, which take draws
+// of their own.
+namespace {
+
+Ptr<BrimlowScenarioType> GeneratedMission(int index) {
+    engine::World world;
+    EXPECT_TRUE(world.scenes().LoadScene("AirbusA320"));
+    Airplane plane(AircraftModelType::AirbusA320);
+    ResetGeneratorStatics();
+    engine::Random::InitState(2026);
+    for (int i = 0;; ++i) {
+        auto mission = BrimlowRandom::Draw();
+        if (i == index) return mission;
+        EmergencyScenarioType played;
+        BrimlowUtils::PreTerrainScenarioTranslation(*mission, played, plane, {}, {}, {});
+    }
+}
+
+bool KnockedOut(const Person& p) {
+    const std::string& leaf = p.CurrentLeafName();
+    return p.koNoBrace || p.koInFlames || p.koInSmoke || leaf.find("KO") != std::string::npos ||
+           leaf.find("Injured") != std::string::npos;
+}
+
+// A crew member's last station: directing the flow at its exit's crew place with the door
+// open, or standing at an exit that cannot be opened, waiting. Its behaviour never ends by itself.
+bool AtStation(engine::World& world, const CrewMember& c) {
+    GameObject* exit = world.Find(c.MainBehaviorTarget());
+    if (!exit) return false;
+    const std::string& leaf = c.CurrentLeafName();
+    const Door* door = exit->GetComponent<Door>();
+    if (leaf == "ManageFlowOnExit") {
+        engine::Transform* place = exit->transform().Find("CrewPlace");
+        return door && door->open && place && (place->position() - c.transform().position()).magnitude() < 0.3f;
+    }
+    return leaf == "Wait" && door && !door->openable &&
+           (exit->transform().position() - c.transform().position()).magnitude() < 2.5f;
+}
+
+// Steps until every crew member is at its station or knocked out (90 s at most), checks
+// that the inactive passengers never left their seats, and gives the frames taken.
+int SettleTheCrew(MissionWorld& w, SimulationManagerForMG* m, int* knockedOut) {
+    std::vector<std::pair<engine::Handle<Passenger>, Vector3>> seated;
+    for (auto& p : m->passengers)
+        if (p.get() != m->userPassenger.get()) seated.emplace_back(p, p->transform().position());
+    auto settled = [&] {
+        for (auto& c : m->crew)
+            if (c && !KnockedOut(*c) && !AtStation(w.world, *c)) return false;
+        return true;
+    };
+    int frames = 0;
+    for (; frames < 90 * 50 && !settled(); ++frames) w.world.Step(0.02);
+    *knockedOut = 0;
+    for (auto& c : m->crew) {
+        EXPECT_TRUE(c);
+        if (!c) continue;
+        SCOPED_TRACE(c->gameObject().name());
+        *knockedOut += KnockedOut(*c);
+        EXPECT_TRUE(KnockedOut(*c) || AtStation(w.world, *c))
+            << "still " << c->CurrentLeafName() << " towards " << c->MainBehaviorTarget() << " at "
+            << c->transform().position().z;
+    }
+    for (auto& [p, at] : seated) {
+        EXPECT_TRUE(p);
+        if (!p) continue;
+        EXPECT_FALSE(p->gameObject().activeSelf()) << p->gameObject().name();
+        EXPECT_EQ(p->transform().position(), at) << p->gameObject().name();
+    }
+    return frames;
+}
+
+}  // namespace
+
+class GeneratedMissionEvacuation : public ::testing::TestWithParam<int> {};
+
+// The player sits still. Among the mission's people only the crew act (the other
+// passengers stay inactive in their seats): each must reach its station at its exit or be
+// knocked out.
+TEST_P(GeneratedMissionEvacuation, EveryActingPersonEndsAtItsExitOrKnockedOut) {
+    const int index = GetParam();
+    auto mission = GeneratedMission(index);
+    MissionWorld w;
+    w.Hold<BrimlowRandom>(mission);
+    SimulationManagerForMG* m = w.Load();
+    ASSERT_TRUE(m);
+    w.UntilStarted(m);
+    int knockedOut = 0;
+    const int frames = SettleTheCrew(w, m, &knockedOut);
+    std::printf("mission %2d  %-18s  crew %d (%d knocked out)  passengers %zu  settled after %6.2f s (frame %d)\n", index,
+                std::string(Identifier(mission->BrimlowInitialData->BrimlowPlace)).c_str(), int(m->crew.size()),
+                knockedOut, m->passengers.size(), frames * 0.02, frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seed2026, GeneratedMissionEvacuation, ::testing::Range(0, 20));
+
+// Scenarios as the generator editor composes them, two of each place: written to a file,
+// read back equal through the editor's load page, and played from there.
+class EditorScenarioPlay : public ::testing::TestWithParam<int> {};
+
+TEST_P(EditorScenarioPlay, AWrittenScenarioReadsBackEqualAndItsCrewEvacuate) {
+    namespace fs = std::filesystem;
+    const int place = GetParam() / 2, occurrence = GetParam() % 2;
+    std::mt19937 rng(23);
+    Ptr<BrimlowScenarioType> written;
+    for (int n = 0, seen = 0; !written; ++n) {
+        auto s = EditorScenario(rng, n);
+        if (int(s->BrimlowInitialData->BrimlowPlace) == int(BrimlowRandom::kPlaces[std::size_t(place)].place) &&
+            seen++ == occurrence)
+            written = s;
+    }
+    const fs::path root = fs::temp_directory_path() /
+                          ("cabindrill-editor-play-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+    MissionWorld w;
+    BrimlowUI* editor = w.EditorWithFile(root / "BRIMLOWScenarios", *written);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(DocumentsEqual(*editor->currentBrimlowScenario, *written)) << WriteDocument(*written);
+    editor->StartSimulation();
+    w.world.Step(0.02);
+    auto* m = w.world.FindObjectOfType<SimulationManagerForMG>();
+    ASSERT_TRUE(m);
+    w.UntilStarted(m);
+    EXPECT_EQ(m->evacuationIsOnWater, written->BrimlowInitialData->BrimlowPlace == PlaceType::River);
+    int knockedOut = 0;
+    const int frames = SettleTheCrew(w, m, &knockedOut);
+    std::printf("editor scenario %d  %-18s  crew %d (%d knocked out)  settled after %6.2f s\n", GetParam(),
+                std::string(Identifier(written->BrimlowInitialData->BrimlowPlace)).c_str(), int(m->crew.size()),
+                knockedOut, frames * 0.02);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoOfEachPlace, EditorScenarioPlay, ::testing::Range(0, 8));
