@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -506,3 +507,57 @@ TEST_P(EditorScenarioPlay, AWrittenScenarioReadsBackEqualAndItsCrewEvacuate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoOfEachPlace, EditorScenarioPlay, ::testing::Range(0, 8));
+
+// A generated mission played by a player who does what is expected of him at each step
+// (the passenger's own right-behaviour mode): out of the seat, along the aisle, through his
+// exit; the end-of-run screen shows success. Carrying his bag the same way, he is stopped by
+// the luggage rule after 7 s and its sequence, the one-second fade, plays.
+TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSequence) {
+    const auto mission = GeneratedMission(0);
+    for (bool luggage : {false, true}) {
+        SCOPED_TRACE(luggage ? "with luggage" : "empty-handed");
+        MissionWorld w;
+        w.Hold<BrimlowRandom>(mission);
+        SimulationManagerForMG* m = w.Load();
+        ASSERT_TRUE(m);
+        w.UntilStarted(m);
+        UserPassenger* up = m->userPassenger.get();
+        GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
+        ASSERT_TRUE(up && end);
+        const auto& playerTrack = *(*m->emergencyScenario->DynamicData->PassengersTracks)[0];
+        const std::string exit = *(*playerTrack.PersonBehaviorEvent)[0]->Behavior->Target;
+        up->passiveMode = true;
+        if (luggage) up->hasLuggage = up->hadLuggage = true;
+        int frames = 0;
+        std::vector<std::string> steps;
+        for (; frames < 120 * 50 && !end->visualizeMessage; ++frames) {
+            w.world.Step(0.02);
+            if (steps.empty() || up->CurrentLeafName() != steps.back()) steps.push_back(up->CurrentLeafName());
+        }
+        ASSERT_TRUE(end->visualizeMessage) << ::testing::PrintToString(steps);
+        const std::vector<std::string> toTheAisle{"UnfastenSeatBelt", "StandUp", "StepOnAisle", "MoveOnAisle"};
+        ASSERT_GE(steps.size(), toTheAisle.size());
+        EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 4), toTheAisle);
+        if (!luggage) {
+            EXPECT_EQ(steps.back(), "MoveToSafePlaceOnLand") << ::testing::PrintToString(steps);
+            EXPECT_NE(std::find(steps.begin(), steps.end(), "JumpAndSlide"), steps.end());
+            EXPECT_EQ(up->chosenExit, exit);
+            EXPECT_TRUE(w.world.Find(exit)->GetComponent<Door>()->open);
+            EXPECT_TRUE(up->scenarioCompleted);
+            EXPECT_FALSE(up->gameOver);
+            EXPECT_EQ(end->actualString, "疏散成功完成");
+            EXPECT_TRUE(DunmereLogger::loggerInstance->isCompleted);
+            for (int i = 0; i < 55; ++i) w.world.Step(0.02);
+            for (const char* button : {"Retry", "NewEdit", "Exit"}) {
+                GameObject* b = w.world.Find(std::string("Canvas/MessageTextPanel/RetryOrExitButtons/") + button);
+                EXPECT_TRUE(b && b->activeInHierarchy()) << button;
+            }
+        } else {
+            EXPECT_NEAR(frames * 0.02, 8.0, 0.1);
+            EXPECT_TRUE(up->gameOver);
+            EXPECT_FALSE(up->scenarioCompleted);
+            EXPECT_EQ(end->actualString, "把行李放在飞机上");
+            EXPECT_FALSE(DunmereLogger::loggerInstance->isCompleted);
+        }
+    }
+}
