@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -516,6 +517,7 @@ TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSeque
     const auto mission = GeneratedMission(0);
     for (bool luggage : {false, true}) {
         SCOPED_TRACE(luggage ? "with luggage" : "empty-handed");
+        engine::LogCapture log;
         MissionWorld w;
         w.Hold<BrimlowRandom>(mission);
         SimulationManagerForMG* m = w.Load();
@@ -546,6 +548,7 @@ TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSeque
             EXPECT_TRUE(up->scenarioCompleted);
             EXPECT_FALSE(up->gameOver);
             EXPECT_EQ(end->actualString, "疏散成功完成");
+            EXPECT_FALSE(log.Contains("no icon")) << "every cause, success included, has its picture";
             EXPECT_TRUE(DunmereLogger::loggerInstance->isCompleted);
             for (int i = 0; i < 55; ++i) w.world.Step(0.02);
             for (const char* button : {"Retry", "NewEdit", "Exit"}) {
