@@ -21,6 +21,8 @@
 #include "game/effects/Fire.h"
 #include "game/effects/WaterActivator.h"
 #include "game/generator/BrimlowEditorScenario.h"
+#include "game/interface/DunmereUserControlsNew.h"
+#include "game/runtime/QuorvinBehavior.h"
 #include "game/generator/BrimlowRandom.h"
 #include "game/generator/BrimlowUI.h"
 #include "game/generator/BrimlowUtils.h"
@@ -509,10 +511,10 @@ TEST_P(EditorScenarioPlay, AWrittenScenarioReadsBackEqualAndItsCrewEvacuate) {
 
 INSTANTIATE_TEST_SUITE_P(TwoOfEachPlace, EditorScenarioPlay, ::testing::Range(0, 8));
 
-// A generated mission played by a player who does what is expected of him at each step
-// (the passenger's own right-behaviour mode): out of the seat, along the aisle, through his
-// exit; the end-of-run screen shows success. Carrying his bag the same way, he is stopped by
-// the luggage rule after 7 s and its sequence, the one-second fade, plays.
+// A generated mission played by a player who does what is expected of him at each step,
+// pressing the action bar's buttons: out of the seat, along the aisle, through his exit; the
+// end-of-run screen shows success. One who takes his bag from the bin on the way is stopped
+// by the luggage rule 7 s later and its sequence, the one-second fade, plays.
 TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSequence) {
     const auto mission = GeneratedMission(0);
     for (bool luggage : {false, true}) {
@@ -528,18 +530,48 @@ TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSeque
         ASSERT_TRUE(up && end);
         const auto& playerTrack = *(*m->emergencyScenario->DynamicData->PassengersTracks)[0];
         const std::string exit = *(*playerTrack.PersonBehaviorEvent)[0]->Behavior->Target;
-        up->passiveMode = true;
-        if (luggage) up->hasLuggage = up->hadLuggage = true;
-        int frames = 0;
-        std::vector<std::string> steps;
+        auto* controls = dynamic_cast<DunmereUserControlsNew*>(m->dunmereUserControls.get());
+        ASSERT_TRUE(controls) << "the player has the action bar";
+        int frames = 0, idle = 0, tookTheBag = -1;
+        std::vector<std::string> steps, pressed;
+        auto press = [&](const Ptr<PersonBehaviorType>& offer) {
+            pressed.push_back(*offer->Name);
+            controls->ExecuteBehavior(std::make_shared<PersonBehaviorType>(*offer));
+        };
         for (; frames < 120 * 50 && !end->visualizeMessage; ++frames) {
+            // Once the player has stood idle for a frame (his offers are made then): the button
+            // of the expected action when it is offered, else the expected move itself (what
+            // the stick would do). The careless one first takes his bag when it is offered.
+            QuorvinBehavior* running = up->mainBehavior.get();
+            idle = !running || running->behaviorName == "Idle" ? idle + 1 : 0;
+            if (!up->gameOver && !up->userBehaviorStack.empty() && idle >= 2) {
+                const UserBehavior& top = *up->userBehaviorStack.back();
+                Ptr<PersonBehaviorType> offer, bag;
+                for (const auto& b : up->avaiableBehaviors) {
+                    if (b->Name == top.name && (top.target.empty() || !b->Target || *b->Target == top.target)) offer = b;
+                    if (b->Name == "TakeLuggage") bag = b;
+                }
+                if (luggage && bag) press(bag);
+                else if (offer) press(offer);
+                else up->DoNextRightBehavior();
+                idle = 0;
+            }
             w.world.Step(0.02);
-            if (steps.empty() || up->CurrentLeafName() != steps.back()) steps.push_back(up->CurrentLeafName());
+            if (up->hasLuggage && tookTheBag < 0) tookTheBag = frames;
+            const std::string& leaf = up->CurrentLeafName();
+            if (leaf != "Idle" && (steps.empty() || leaf != steps.back())) steps.push_back(leaf);
         }
         ASSERT_TRUE(end->visualizeMessage) << ::testing::PrintToString(steps);
-        const std::vector<std::string> toTheAisle{"UnfastenSeatBelt", "StandUp", "StepOnAisle", "MoveOnAisle"};
-        ASSERT_GE(steps.size(), toTheAisle.size());
-        EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 4), toTheAisle);
+        std::vector<std::string> logged;
+        for (auto& e : DunmereLogger::loggerInstance->eventList)
+            if (auto* a = dynamic_cast<DunmereActionLogEvent*>(e.get())) logged.push_back(a->behaviorName);
+        EXPECT_EQ(logged, pressed) << "every press goes through the action bar's record";
+        std::vector<std::string> expected{"UnfastenSeatBelt", "StandUp", "StepOnAisle"};
+        if (luggage) expected.push_back("TakeLuggage");
+        EXPECT_EQ(pressed, expected);
+        expected.push_back("MoveOnAisle");
+        ASSERT_GE(steps.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + std::ptrdiff_t(expected.size())), expected);
         if (!luggage) {
             EXPECT_EQ(steps.back(), "MoveToSafePlaceOnLand") << ::testing::PrintToString(steps);
             EXPECT_NE(std::find(steps.begin(), steps.end(), "JumpAndSlide"), steps.end());
@@ -556,7 +588,8 @@ TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSeque
                 EXPECT_TRUE(b && b->activeInHierarchy()) << button;
             }
         } else {
-            EXPECT_NEAR(frames * 0.02, 8.0, 0.1);
+            ASSERT_GE(tookTheBag, 0);
+            EXPECT_NEAR((frames - tookTheBag) * 0.02, 8.0, 0.1);  // held for 7 s, then the fade
             EXPECT_TRUE(up->gameOver);
             EXPECT_FALSE(up->scenarioCompleted);
             EXPECT_EQ(end->actualString, "把行李放在飞机上");
