@@ -7,6 +7,9 @@
 #include "engine/core/Settings.h"
 #include "engine/desktop/Screenshot.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/generator/BrimlowUI.h"
+#include "game/generator/LevelEditor.h"
 #include "game/interface/DMKnowledgeTestManager.h"
 #include "game/interface/MobileMenuManager.h"
 #include "game/services/DunmereLogger.h"
@@ -25,7 +28,7 @@ protected:
     }
     // No screen fade: the pictures show the pages, not the black of a fade.
     void Unfade() {
-        for (const char* path : {"GUI/FadePanel", "Canvas/FadePanel"})
+        for (const char* path : {"GUI/FadePanel", "Canvas/FadePanel", "LevelEditorCanvas/FadePanel"})
             if (GameObject* fade = world.Find(path)) fade->SetActive(false);
     }
     MobileMenu* MenuPage(const char* name) {
@@ -114,6 +117,35 @@ TEST_F(ShellScreensTest, TheTutorialsFirstTitle) {
     Run(100);  // the fade-in and the title's change
     Unfade();
     ExpectTextsDrawn("tutorial");
+}
+
+// The level editor's second panel: the aircraft parts to break or set on fire.
+TEST_F(ShellScreensTest, TheLevelEditorsDamagePanel) {
+    ASSERT_TRUE(world.scenes().LoadScene("LevelEditor"));
+    Run(2);
+    ASSERT_TRUE(LevelEditor::instance);
+    Unfade();
+    LevelEditor::instance->Next();
+    ASSERT_TRUE(LevelEditor::instance->currentMenu);
+    EXPECT_EQ(LevelEditor::instance->currentMenu->gameObject().name(), "ComponentPanel");
+    ExpectTextsDrawn("level-editor-damage");
+}
+
+// The generator editor's danger page of a new scenario with its fire section switched on
+// (the smoke section stays under its cover).
+TEST_F(ShellScreensTest, TheGeneratorEditorsFireAndSmokeSection) {
+    ASSERT_TRUE(world.scenes().LoadScene(BrimlowUI::kSceneName));
+    Run(2);
+    BrimlowUI* editor = BrimlowUI::instance.get();
+    ASSERT_TRUE(editor);
+    Unfade();
+    editor->ShowMenu(editor->Page("NewOrLoadPanel"));
+    editor->CreateNewScenario();
+    editor->ShowMenu(editor->Page("DangerPanel"));
+    Transform* fire = editor->Page("DangerPanel")->transform().Find("Base/FSection/FireToggle");
+    ASSERT_TRUE(fire);
+    fire->gameObject().GetComponent<ui::Toggle>()->SetIsOn(true);
+    ExpectTextsDrawn("generator-editor-fire-and-smoke");
 }
 
 }  // namespace

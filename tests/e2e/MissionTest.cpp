@@ -1,23 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
+#include "engine/core/Random.h"
+#include "game/cabin/Airplane.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/RedirectCollider.h"
 #include "game/cabin/Slide.h"
 #include "game/effects/Fire.h"
 #include "game/effects/WaterActivator.h"
 #include "game/generator/BrimlowEditorScenario.h"
+#include "game/interface/DunmereUserControlsNew.h"
+#include "game/runtime/QuorvinBehavior.h"
 #include "game/generator/BrimlowRandom.h"
 #include "game/generator/BrimlowUI.h"
+#include "game/generator/BrimlowUtils.h"
 #include "game/levels/GameOverManager.h"
 #include "game/services/DunmereLogEvent.h"
 #include "game/runtime/CrewMember.h"
@@ -85,6 +93,18 @@ public:
         EXPECT_TRUE(world.scenes().LoadScene("AirbusA320"));
         world.Step(0.02);
         return world.FindObjectOfType<SimulationManagerForMG>();
+    }
+    // The generator editor's scene with `written` saved in `folder` and picked on its load
+    // page; null when any of that fails.
+    BrimlowUI* EditorWithFile(const std::filesystem::path& folder, const BrimlowScenarioType& written) {
+        EXPECT_TRUE(world.scenes().LoadScene(BrimlowUI::kSceneName));
+        world.Step(0.02);
+        BrimlowUI* editor = BrimlowUI::instance.get();
+        if (!editor) return nullptr;
+        editor->scenarioFolder = folder;
+        EXPECT_EQ(BrimlowScenarioFiles::Save(editor->scenarioFolder, written), "");
+        editor->ShowMenu(editor->Page("LoadPanel"));
+        return editor->currentBrimlowScenario ? editor : nullptr;
     }
     // Until the place scene is in and the clock runs.
     void UntilStarted(SimulationManagerForMG* m) {
@@ -335,17 +355,11 @@ TEST(MissionRunTest, AGeneratorEditorFilePlaysItsScenario) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("cabindrill-editor-run-" + std::to_string(::getpid()));
     MissionWorld w;
-    ASSERT_TRUE(w.world.scenes().LoadScene(BrimlowUI::kSceneName));
-    w.world.Step(0.02);
-    BrimlowUI* editor = BrimlowUI::instance.get();
-    ASSERT_TRUE(editor);
-    editor->scenarioFolder = root / "BRIMLOWScenarios";
     auto written = Mission(PlaceType::AirportRunway);
     written->BrimlowInitialData->BrimlowScenarioName = "Drill";
     written->BrimlowPassengersAndCrew->BrimlowOccupiedSeatsPercentage = 30;
-    ASSERT_EQ(BrimlowScenarioFiles::Save(editor->scenarioFolder, *written), "");
-    editor->ShowMenu(editor->Page("LoadPanel"));
-    ASSERT_TRUE(editor->currentBrimlowScenario);
+    BrimlowUI* editor = w.EditorWithFile(root / "BRIMLOWScenarios", *written);
+    ASSERT_TRUE(editor);
     EXPECT_TRUE(DocumentsEqual(*editor->currentBrimlowScenario, *written));
     const auto chosen = editor->currentBrimlowScenario;
 
@@ -361,4 +375,225 @@ TEST(MissionRunTest, AGeneratorEditorFilePlaysItsScenario) {
     EXPECT_EQ(w.world.FindObjectsOfType<BrimlowUI>().size(), 1u);
     std::error_code ec;
     fs::remove_all(root, ec);
+}
+
+// The missions of the generator's property run (seed 2026, the statics as at start-up):
+// mission `index` drawn after the earlier ones and their translations, which take draws
+// of their own.
+namespace {
+
+Ptr<BrimlowScenarioType> GeneratedMission(int index) {
+    engine::World world;
+    EXPECT_TRUE(world.scenes().LoadScene("AirbusA320"));
+    Airplane plane(AircraftModelType::AirbusA320);
+    ResetGeneratorStatics();
+    engine::Random::InitState(2026);
+    for (int i = 0;; ++i) {
+        auto mission = BrimlowRandom::Draw();
+        if (i == index) return mission;
+        EmergencyScenarioType played;
+        BrimlowUtils::PreTerrainScenarioTranslation(*mission, played, plane, {}, {}, {});
+    }
+}
+
+bool KnockedOut(const Person& p) {
+    const std::string& leaf = p.CurrentLeafName();
+    return p.koNoBrace || p.koInFlames || p.koInSmoke || leaf.find("KO") != std::string::npos ||
+           leaf.find("Injured") != std::string::npos;
+}
+
+// A crew member's last station: directing the flow at its exit's crew place with the door
+// open, or standing at an exit that cannot be opened, waiting. Its behaviour never ends by itself.
+bool AtStation(engine::World& world, const CrewMember& c) {
+    GameObject* exit = world.Find(c.MainBehaviorTarget());
+    if (!exit) return false;
+    const std::string& leaf = c.CurrentLeafName();
+    const Door* door = exit->GetComponent<Door>();
+    if (leaf == "ManageFlowOnExit") {
+        engine::Transform* place = exit->transform().Find("CrewPlace");
+        return door && door->open && place && (place->position() - c.transform().position()).magnitude() < 0.3f;
+    }
+    return leaf == "Wait" && door && !door->openable &&
+           (exit->transform().position() - c.transform().position()).magnitude() < 2.5f;
+}
+
+// Steps until every crew member is at its station or knocked out (90 s at most), checks
+// that the inactive passengers never left their seats, and gives the frames taken.
+int SettleTheCrew(MissionWorld& w, SimulationManagerForMG* m, int* knockedOut) {
+    std::vector<std::pair<engine::Handle<Passenger>, Vector3>> seated;
+    for (auto& p : m->passengers)
+        if (p.get() != m->userPassenger.get()) seated.emplace_back(p, p->transform().position());
+    auto settled = [&] {
+        for (auto& c : m->crew)
+            if (c && !KnockedOut(*c) && !AtStation(w.world, *c)) return false;
+        return true;
+    };
+    int frames = 0;
+    for (; frames < 90 * 50 && !settled(); ++frames) w.world.Step(0.02);
+    *knockedOut = 0;
+    for (auto& c : m->crew) {
+        EXPECT_TRUE(c);
+        if (!c) continue;
+        SCOPED_TRACE(c->gameObject().name());
+        *knockedOut += KnockedOut(*c);
+        EXPECT_TRUE(KnockedOut(*c) || AtStation(w.world, *c))
+            << "still " << c->CurrentLeafName() << " towards " << c->MainBehaviorTarget() << " at "
+            << c->transform().position().z;
+    }
+    for (auto& [p, at] : seated) {
+        EXPECT_TRUE(p);
+        if (!p) continue;
+        EXPECT_FALSE(p->gameObject().activeSelf()) << p->gameObject().name();
+        EXPECT_EQ(p->transform().position(), at) << p->gameObject().name();
+    }
+    return frames;
+}
+
+}  // namespace
+
+class GeneratedMissionEvacuation : public ::testing::TestWithParam<int> {};
+
+// The player sits still. Among the mission's people only the crew act (the other
+// passengers stay inactive in their seats): each must reach its station at its exit or be
+// knocked out.
+TEST_P(GeneratedMissionEvacuation, EveryActingPersonEndsAtItsExitOrKnockedOut) {
+    const int index = GetParam();
+    auto mission = GeneratedMission(index);
+    MissionWorld w;
+    w.Hold<BrimlowRandom>(mission);
+    SimulationManagerForMG* m = w.Load();
+    ASSERT_TRUE(m);
+    w.UntilStarted(m);
+    int knockedOut = 0;
+    const int frames = SettleTheCrew(w, m, &knockedOut);
+    std::printf("mission %2d  %-18s  crew %d (%d knocked out)  passengers %zu  settled after %6.2f s (frame %d)\n", index,
+                std::string(Identifier(mission->BrimlowInitialData->BrimlowPlace)).c_str(), int(m->crew.size()),
+                knockedOut, m->passengers.size(), frames * 0.02, frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seed2026, GeneratedMissionEvacuation, ::testing::Range(0, 20));
+
+// Scenarios as the generator editor composes them, two of each place: written to a file,
+// read back equal through the editor's load page, and played from there.
+class EditorScenarioPlay : public ::testing::TestWithParam<int> {};
+
+TEST_P(EditorScenarioPlay, AWrittenScenarioReadsBackEqualAndItsCrewEvacuate) {
+    namespace fs = std::filesystem;
+    const int place = GetParam() / 2, occurrence = GetParam() % 2;
+    std::mt19937 rng(23);
+    Ptr<BrimlowScenarioType> written;
+    for (int n = 0, seen = 0; !written; ++n) {
+        auto s = EditorScenario(rng, n);
+        if (int(s->BrimlowInitialData->BrimlowPlace) == int(BrimlowRandom::kPlaces[std::size_t(place)].place) &&
+            seen++ == occurrence)
+            written = s;
+    }
+    const fs::path root = fs::temp_directory_path() /
+                          ("cabindrill-editor-play-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+    MissionWorld w;
+    BrimlowUI* editor = w.EditorWithFile(root / "BRIMLOWScenarios", *written);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(DocumentsEqual(*editor->currentBrimlowScenario, *written)) << WriteDocument(*written);
+    editor->StartSimulation();
+    w.world.Step(0.02);
+    auto* m = w.world.FindObjectOfType<SimulationManagerForMG>();
+    ASSERT_TRUE(m);
+    w.UntilStarted(m);
+    EXPECT_EQ(m->evacuationIsOnWater, written->BrimlowInitialData->BrimlowPlace == PlaceType::River);
+    int knockedOut = 0;
+    const int frames = SettleTheCrew(w, m, &knockedOut);
+    std::printf("editor scenario %d  %-18s  crew %d (%d knocked out)  settled after %6.2f s\n", GetParam(),
+                std::string(Identifier(written->BrimlowInitialData->BrimlowPlace)).c_str(), int(m->crew.size()),
+                knockedOut, frames * 0.02);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoOfEachPlace, EditorScenarioPlay, ::testing::Range(0, 8));
+
+// A generated mission played by a player who does what is expected of him at each step,
+// pressing the action bar's buttons: out of the seat, along the aisle, through his exit; the
+// end-of-run screen shows success. One who takes his bag from the bin on the way is stopped
+// by the luggage rule 7 s later and its sequence, the one-second fade, plays.
+TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSequence) {
+    const auto mission = GeneratedMission(0);
+    for (bool luggage : {false, true}) {
+        SCOPED_TRACE(luggage ? "with luggage" : "empty-handed");
+        engine::LogCapture log;
+        MissionWorld w;
+        w.Hold<BrimlowRandom>(mission);
+        SimulationManagerForMG* m = w.Load();
+        ASSERT_TRUE(m);
+        w.UntilStarted(m);
+        UserPassenger* up = m->userPassenger.get();
+        GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
+        ASSERT_TRUE(up && end);
+        const auto& playerTrack = *(*m->emergencyScenario->DynamicData->PassengersTracks)[0];
+        const std::string exit = *(*playerTrack.PersonBehaviorEvent)[0]->Behavior->Target;
+        auto* controls = dynamic_cast<DunmereUserControlsNew*>(m->dunmereUserControls.get());
+        ASSERT_TRUE(controls) << "the player has the action bar";
+        int frames = 0, idle = 0, tookTheBag = -1;
+        std::vector<std::string> steps, pressed;
+        auto press = [&](const Ptr<PersonBehaviorType>& offer) {
+            pressed.push_back(*offer->Name);
+            controls->ExecuteBehavior(std::make_shared<PersonBehaviorType>(*offer));
+        };
+        for (; frames < 120 * 50 && !end->visualizeMessage; ++frames) {
+            // Once the player has stood idle for a frame (his offers are made then): the button
+            // of the expected action when it is offered, else the expected move itself (what
+            // the stick would do). The careless one first takes his bag when it is offered.
+            QuorvinBehavior* running = up->mainBehavior.get();
+            idle = !running || running->behaviorName == "Idle" ? idle + 1 : 0;
+            if (!up->gameOver && !up->userBehaviorStack.empty() && idle >= 2) {
+                const UserBehavior& top = *up->userBehaviorStack.back();
+                Ptr<PersonBehaviorType> offer, bag;
+                for (const auto& b : up->avaiableBehaviors) {
+                    if (b->Name == top.name && (top.target.empty() || !b->Target || *b->Target == top.target)) offer = b;
+                    if (b->Name == "TakeLuggage") bag = b;
+                }
+                if (luggage && bag) press(bag);
+                else if (offer) press(offer);
+                else up->DoNextRightBehavior();
+                idle = 0;
+            }
+            w.world.Step(0.02);
+            if (up->hasLuggage && tookTheBag < 0) tookTheBag = frames;
+            const std::string& leaf = up->CurrentLeafName();
+            if (leaf != "Idle" && (steps.empty() || leaf != steps.back())) steps.push_back(leaf);
+        }
+        ASSERT_TRUE(end->visualizeMessage) << ::testing::PrintToString(steps);
+        std::vector<std::string> logged;
+        for (auto& e : DunmereLogger::loggerInstance->eventList)
+            if (auto* a = dynamic_cast<DunmereActionLogEvent*>(e.get())) logged.push_back(a->behaviorName);
+        EXPECT_EQ(logged, pressed) << "every press goes through the action bar's record";
+        std::vector<std::string> expected{"UnfastenSeatBelt", "StandUp", "StepOnAisle"};
+        if (luggage) expected.push_back("TakeLuggage");
+        EXPECT_EQ(pressed, expected);
+        expected.push_back("MoveOnAisle");
+        ASSERT_GE(steps.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + std::ptrdiff_t(expected.size())), expected);
+        if (!luggage) {
+            EXPECT_EQ(steps.back(), "MoveToSafePlaceOnLand") << ::testing::PrintToString(steps);
+            EXPECT_NE(std::find(steps.begin(), steps.end(), "JumpAndSlide"), steps.end());
+            EXPECT_EQ(up->chosenExit, exit);
+            EXPECT_TRUE(w.world.Find(exit)->GetComponent<Door>()->open);
+            EXPECT_TRUE(up->scenarioCompleted);
+            EXPECT_FALSE(up->gameOver);
+            EXPECT_EQ(end->actualString, "疏散成功完成");
+            EXPECT_FALSE(log.Contains("no icon")) << "every cause, success included, has its picture";
+            EXPECT_TRUE(DunmereLogger::loggerInstance->isCompleted);
+            for (int i = 0; i < 55; ++i) w.world.Step(0.02);
+            for (const char* button : {"Retry", "NewEdit", "Exit"}) {
+                GameObject* b = w.world.Find(std::string("Canvas/MessageTextPanel/RetryOrExitButtons/") + button);
+                EXPECT_TRUE(b && b->activeInHierarchy()) << button;
+            }
+        } else {
+            ASSERT_GE(tookTheBag, 0);
+            EXPECT_NEAR((frames - tookTheBag) * 0.02, 8.0, 0.1);  // held for 7 s, then the fade
+            EXPECT_TRUE(up->gameOver);
+            EXPECT_FALSE(up->scenarioCompleted);
+            EXPECT_EQ(end->actualString, "把行李放在飞机上");
+            EXPECT_FALSE(DunmereLogger::loggerInstance->isCompleted);
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "game/generator/BrimlowScenarioFiles.h"
 #include "game/scenario/ScenarioDocuments.h"
+#include "tests/game/generator/GeneratorFixture.h"
 
 using namespace Schemas;
 namespace fs = std::filesystem;
@@ -51,56 +52,6 @@ protected:
     }
     fs::path root, folder;
 };
-
-// A scenario as the generator editor can compose it: any place of its list, any broken
-// and burning flags, fire and smoke sections on or off with slider values, an optional
-// water time, slider percentages.
-Ptr<BrimlowScenarioType> EditorScenario(std::mt19937& rng, int n) {
-    std::uniform_real_distribution<float> slider(0.0f, 100.0f);
-    auto coin = [&] { return (rng() & 1) != 0; };
-    auto s = std::make_shared<BrimlowScenarioType>();
-    s->BrimlowInitialData = std::make_shared<BrimlowInitialDataType>();
-    s->BrimlowInitialData->BrimlowScenarioName = "Drill " + std::to_string(n) + (coin() ? " Ä–旅客" : "");
-    if (coin()) s->BrimlowInitialData->BrimlowScenarioDescription = coin() ? "" : "Smoke <aft> & \"fire\"";
-    const PlaceType places[] = {PlaceType::AirportRunway, PlaceType::AirportOverrunArea, PlaceType::WildField,
-                                PlaceType::River};
-    s->BrimlowInitialData->BrimlowPlace = places[rng() % 4];
-    s->BrimlowAircraftDamageSet.emplace();
-    for (auto part : kLevelEditorDamageOrder) {
-        auto d = std::make_shared<BrimlowAircraftDamageType>();
-        d->BrimlowAircraftComponent = part;
-        d->BrimlowIsBroken = coin();
-        d->BrimlowIsOnFire = coin();
-        s->BrimlowAircraftDamageSet->push_back(d);
-    }
-    s->BrimlowDanger = std::make_shared<BrimlowDangerType>();
-    auto section = [&] {
-        auto d = std::make_shared<BrimlowDangerDynamicsType>();
-        auto [a, b] = std::minmax({slider(rng), slider(rng)});
-        auto [c, e] = std::minmax({slider(rng), slider(rng)});
-        d->BrimlowRange1Pre = a;
-        d->BrimlowRange2Pre = b;
-        d->BrimlowRange1Post = c;
-        d->BrimlowRange2Post = e;
-        d->BrimlowTimeFromPreToPost = coin() ? 0.0f : std::uniform_real_distribution<float>(0, 600)(rng);
-        return OptionalList<Ptr<BrimlowDangerDynamicsType>>(std::in_place, 1, d);
-    };
-    if (coin()) s->BrimlowDanger->BrimlowFireSource = section();
-    if (coin()) s->BrimlowDanger->BrimlowSmokeSource = section();
-    if (coin()) {
-        s->BrimlowDanger->BrimlowWaterTimeToReachMaxLevel = std::uniform_real_distribution<double>(0, 1000)(rng);
-        s->BrimlowDanger->BrimlowWaterTimeToReachMaxLevelSpecified = true;
-    }
-    auto p = std::make_shared<BrimlowPassengersAndCrewType>();
-    p->BrimlowUserSeatLengthPercentage = slider(rng);
-    p->BrimlowUserSeatWidthPercentage = slider(rng);
-    p->BrimlowOccupiedSeatsPercentage = slider(rng);
-    p->BrimlowTakeLuggagePercentage = slider(rng);
-    p->BrimlowNoErrorPercentage = 100 - p->BrimlowTakeLuggagePercentage;
-    p->BrimlowInjuredCrewPercentage = slider(rng);
-    s->BrimlowPassengersAndCrew = p;
-    return s;
-}
 
 }  // namespace
 
