@@ -21,6 +21,8 @@ using engine::Vector3;
 
 class RejectedTakeOffPlay : public RejectedTakeOffLevel {
 protected:
+    using RejectedTakeOffLevel::RejectedTakeOffLevel;
+
     // One fatal error as the run saw it: the cause, the level time and the player's place
     // when it was raised, and the level time once the player had the controls back.
     struct Death {
@@ -96,6 +98,22 @@ TEST_F(RejectedTakeOffPlay, ACleanRunReachesTheSafeAreaAndEarnsGold) {
     EXPECT_TRUE(fa02) << "the crew's call to jump at the front doors";
     ExpectCompleted(true);
 }
+
+// The people around the player move by the random source: the clean run must not hang on
+// one draw of it.
+class RejectedTakeOffSeeds : public RejectedTakeOffPlay, public ::testing::WithParamInterface<std::uint32_t> {
+protected:
+    RejectedTakeOffSeeds() : RejectedTakeOffPlay(GetParam()) {}
+};
+
+TEST_P(RejectedTakeOffSeeds, ACleanRunCompletesWithGold) {
+    Load("correct");
+    Play(200);
+    EXPECT_TRUE(deaths.empty()) << ::testing::PrintToString(DeathCauses());
+    ExpectCompleted(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RejectedTakeOffSeeds, ::testing::Values(0u, 1u, 2u, 3u, 4u));
 
 // The belt open during the stop: one NoSeatBeltTakeOff on the first frame past 58 s; the
 // clock goes back to 35 s, the take-off run is undone and starts again at 36 s.
