@@ -3,6 +3,7 @@
 // correct continuation that still reaches the safe area.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -187,6 +188,47 @@ TEST_F(RejectedTakeOffPlay, PassingACarrierWithHisBagSetsHisSceneUpAgain) {
     EXPECT_NEAR(restagedAt.x, aisleX, 0.05f);
     EXPECT_NEAR(restagedAt.z, trapZ - 0.7f, 0.05f);
     EXPECT_EQ(restartedFor, "1R");
+    ExpectCompleted(false);
+}
+
+// Forcing the right overwing exit open onto the fire: FireDoor once, from the exit row; the
+// opening stops there (the player never counts as out), the hatch is no longer opening, and
+// the player comes back on "WingsAisleRespawnPlace" with the follower 1.7 m behind. Carrier
+// 10B, who took his bag while the fire was shown, waited where he stood for the player.
+TEST_F(RejectedTakeOffPlay, OpeningTheBurningOverwingExitPutsThePlayerBackOnTheAisle) {
+    Load("fire_door");
+    const Vector3 respawn = PositionOf("WingsAisleRespawnPlace");
+    Passenger* follower = Named("Follower 18B");
+    Passenger* carrier = Named("Luggager 10B");
+    Door* hatch = level->rightOverwingDoor.get();
+    std::string exitDuringDeath;
+    bool openingAtResume = true;
+    float followerBehind = 0;
+    std::optional<Vector3> carrierTookBag, carrierAtResume;
+    Play(250, [&] {
+        if (deaths.size() != 1) return;
+        const Vector3 at = user->transform().position();
+        if (deaths[0].resumedAt < 0) {
+            exitDuringDeath += user->chosenExit;
+            if (!carrierTookBag && carrier->hasLuggage) carrierTookBag = carrier->transform().position();
+            // The frame the player is put back on the aisle.
+            if (followerBehind == 0 && std::abs(at.z - respawn.z) < 0.01f && std::abs(at.x - respawn.x) < 0.01f)
+                followerBehind = at.z - follower->transform().position().z;
+        } else if (!carrierAtResume) {
+            carrierAtResume = carrier->transform().position();
+            openingAtResume = hatch->opening;
+        }
+    });
+    ASSERT_EQ(DeathCauses(), std::vector<Cause>{Cause::FireDoor});
+    EXPECT_EQ(manager->openedDoor.get(), hatch);
+    EXPECT_GT(deaths[0].where.x, 0.5f) << "raised in the exit row";
+    EXPECT_EQ(exitDuringDeath, "");
+    EXPECT_FALSE(openingAtResume);
+    EXPECT_NEAR(deaths[0].resumedWhere.x, respawn.x, 0.05f);
+    EXPECT_NEAR(deaths[0].resumedWhere.z, respawn.z, 0.05f);
+    EXPECT_NEAR(followerBehind, 1.7f, 0.05f);
+    ASSERT_TRUE(carrierTookBag && carrierAtResume);
+    EXPECT_LT(Vector3::Distance(*carrierTookBag, *carrierAtResume), 0.05f);
     ExpectCompleted(false);
 }
 
