@@ -75,7 +75,9 @@ CARRIER_SHELVES = {"05": 1.27, "03": 3.85, "02": 5.14}  # LuggageOnShelfPassenge
 PLACES = {  # name: (x, y, z, yaw)
     "AisleRespawnPlace": (AISLE_X, 0, -0.4, 0),
     "DoorAisleRespawnPlace": (AISLE_X, 0, 8.4, 0),
-    "WingsAisleRespawnPlace": (AISLE_X, 0, 1.1, 0),
+    # On the aisle beside the overwing row: within 3 m of carrier 10B, whose bag may come
+    # down while the fire at the overwing exit is shown.
+    "WingsAisleRespawnPlace": (AISLE_X, 0, 1.6, 0),
     "ExternalRespawnPlaceL": (-5.0, -1.6, 8.0, 270),
     "ExternalRespawnPlaceR": (5.0, -1.6, 8.0, 90),
 }

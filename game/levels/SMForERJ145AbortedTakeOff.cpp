@@ -8,6 +8,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
@@ -157,6 +158,29 @@ void SMForERJ145AbortedTakeOff::LevelStep() {
     else OutsideRules();
 }
 
+void SMForERJ145AbortedTakeOff::Update() {
+    DunmereLevelScript::Update();
+    HoldCarriersDuringDeath();
+}
+
+void SMForERJ145AbortedTakeOff::HoldCarriersDuringDeath() {
+    const DunmereErrorManager* errors = DunmereErrorManager::errorManagerInstance.get();
+    const bool dying = errors && errors->fatalErrorInHand;
+    const std::array<Passenger*, 3> carriers{luggager14c.get(), luggager10b.get(), luggager8b.get()};
+    for (std::size_t i = 0; i < carriers.size(); ++i) {
+        Passenger* carrier = carriers[i];
+        // A restaged carrier has put his bag back: he is let go.
+        if (!dying || !carrier || !carrier->hasLuggage) {
+            carrierHeldAt[i].reset();
+            continue;
+        }
+        if (!carrierHeldAt[i]) carrierHeldAt[i] = carrier->transform().position();
+        carrier->transform().SetPosition(*carrierHeldAt[i]);
+        if (auto* agent = carrier->gameObject().GetComponent<engine::NavMeshAgent>(); agent && agent->enabled())
+            agent->SetVelocity(Vector3::zero());
+    }
+}
+
 void SMForERJ145AbortedTakeOff::BackgroundTakeOff() {
     engine::GameObject* b777 = takingOffB777.get();
     if (!b777 || !After(1)) return;
@@ -229,6 +253,10 @@ bool SMForERJ145AbortedTakeOff::SeatRowRules() {
             openedWrongExitTriggered = true;
             stoppedTime = 0.0f;
             RaiseFatal(FatalErrorCause::FireDoor, door);
+            // The forced opening must not carry the player out onto the fire while the death
+            // plays: once through, the player would count as outside after the rewind.
+            DunmereErrorManager* errors = DunmereErrorManager::errorManagerInstance.get();
+            if (errors && errors->fatalErrorInHand) up->SetUserSelectedBehavior(Request("Idle", std::nullopt));
             return true;
         }
     }
@@ -491,7 +519,13 @@ void SMForERJ145AbortedTakeOff::RewindLevel(FatalErrorCause cause) {
                     up->transform().SetPosition(place->transform().position());
             break;
         }
-        case FatalErrorCause::FireDoor: StartCoroutine(AfterFireDoor()); break;
+        case FatalErrorCause::FireDoor:
+            // The sequence puts the hatch back shut; one left "opening" would burn the player
+            // again as soon as a seat row is entered.
+            for (Door* door : {rightOverwingDoor.get(), leftOverwingDoor.get()})
+                if (door) door->opening = false;
+            StartCoroutine(AfterFireDoor());
+            break;
         case FatalErrorCause::BurstBecauseOfLuggager: ResetLuggagerScene(); break;
         case FatalErrorCause::HurtInUnsafeArea: {
             const char* name = Contains(up->chosenExit, "R") ? "ExternalRespawnPlaceR" : "ExternalRespawnPlaceL";
@@ -591,6 +625,10 @@ engine::Routine SMForERJ145AbortedTakeOff::AfterFireDoor() {
     if (!up || !place) co_return;
     const Vector3 at = place->transform().position();
     up->transform().SetPositionAndRotation(at, place->transform().rotation());
+    // An agent left on by the reach would pull the body back into the exit row.
+    if (auto* agent = up->gameObject().GetComponent<engine::NavMeshAgent>(); agent && agent->enabled()) agent->Warp(at);
+    // The sequence left the body in the seat row's idle; on the aisle it stands.
+    if (engine::Animator* animator = up->personAnimator.get()) animator->Play("Locomotion.Idle");
     if (Passenger* f = follower18b.get()) {
         f->transform().SetPosition({at.x, f->transform().position().y, at.z - 1.7f});
         ExitPlaneOn(*f);

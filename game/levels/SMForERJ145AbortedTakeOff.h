@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <optional>
 #include <string>
 
 #include "engine/core/DateTime.h"
@@ -75,12 +77,18 @@ public:
     engine::Routine AfterFireDoor();
 
 protected:
+    void Update() override;
     void BindActors() override;
     std::optional<engine::DateTime> StageCap() override;
     void LevelStep() override;
     void RewindLevel(FatalErrorCause cause) override;
 
 private:
+    // A carrier holding his bag stands where he was while a death is shown: walking on, he
+    // would be more than 3 m from the player at the resume, which kills again at once.
+    void HoldCarriersDuringDeath();
+    std::array<std::optional<engine::Vector3>, 3> carrierHeldAt;
+
     void BackgroundTakeOff();
     void AfterStop();
     // The player's rules by place; each returns true once it has raised a fatal error, so

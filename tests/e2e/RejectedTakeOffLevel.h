@@ -25,6 +25,8 @@ class RejectedTakeOffLevel : public ::testing::Test {
 protected:
     using Cause = DunmereErrorManager::FatalErrorCause;
 
+    explicit RejectedTakeOffLevel(std::uint32_t seed = 5) : world(seed) {}
+
     void SetUp() override { engine::Settings::DeleteAll(); }
 
     // Loads the level; with a script name, the player plays
@@ -77,7 +79,7 @@ protected:
     }
     engine::Vector3 PositionOf(const char* name) { return world.Find(name)->transform().position(); }
 
-    engine::World world{5};
+    engine::World world;
     SMForERJ145AbortedTakeOff* level = nullptr;
     UserPassenger* user = nullptr;
     DunmereUserControlsNew* controls = nullptr;

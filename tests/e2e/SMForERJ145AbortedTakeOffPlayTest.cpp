@@ -3,6 +3,7 @@
 // correct continuation that still reaches the safe area.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -21,6 +22,8 @@ using engine::Vector3;
 
 class RejectedTakeOffPlay : public RejectedTakeOffLevel {
 protected:
+    using RejectedTakeOffLevel::RejectedTakeOffLevel;
+
     // One fatal error as the run saw it: the cause, the level time and the player's place
     // when it was raised, and the level time once the player had the controls back.
     struct Death {
@@ -70,6 +73,35 @@ protected:
         return out;
     }
 
+    // What the one death's rewind did, watched frame by frame: where the carrier stood when
+    // he took his bag while the death was shown and where at the resume, and how far behind
+    // the player the follower was put (the frame the player first stands at `placeZ`).
+    struct RewindWatch {
+        Passenger* carrier;
+        Passenger* follower;
+        float placeZ;
+        std::optional<Vector3> carrierTookBag, carrierAtResume;
+        float followerBehind = 0;
+    };
+    // True on the first frame after the resume.
+    bool Watch(RewindWatch& w) {
+        if (deaths.size() != 1) return false;
+        const Vector3 at = user->transform().position();
+        if (deaths[0].resumedAt < 0) {
+            if (!w.carrierTookBag && w.carrier->hasLuggage) w.carrierTookBag = w.carrier->transform().position();
+            if (w.followerBehind == 0 && std::abs(at.z - w.placeZ) < 0.01f)
+                w.followerBehind = at.z - w.follower->transform().position().z;
+            return false;
+        }
+        if (w.carrierAtResume) return false;
+        w.carrierAtResume = w.carrier->transform().position();
+        return true;
+    }
+    static void ExpectCarrierWaited(const RewindWatch& w) {
+        ASSERT_TRUE(w.carrierTookBag && w.carrierAtResume);
+        EXPECT_LT(Vector3::Distance(*w.carrierTookBag, *w.carrierAtResume), 0.05f);
+    }
+
     std::vector<Death> deaths;
     bool finished = false;
 };
@@ -96,6 +128,22 @@ TEST_F(RejectedTakeOffPlay, ACleanRunReachesTheSafeAreaAndEarnsGold) {
     EXPECT_TRUE(fa02) << "the crew's call to jump at the front doors";
     ExpectCompleted(true);
 }
+
+// The people around the player move by the random source: the clean run must not hang on
+// one draw of it.
+class RejectedTakeOffSeeds : public RejectedTakeOffPlay, public ::testing::WithParamInterface<std::uint32_t> {
+protected:
+    RejectedTakeOffSeeds() : RejectedTakeOffPlay(GetParam()) {}
+};
+
+TEST_P(RejectedTakeOffSeeds, ACleanRunCompletesWithGold) {
+    Load("correct");
+    Play(200);
+    EXPECT_TRUE(deaths.empty()) << ::testing::PrintToString(DeathCauses());
+    ExpectCompleted(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RejectedTakeOffSeeds, ::testing::Values(0u, 1u, 2u, 3u, 4u));
 
 // The belt open during the stop: one NoSeatBeltTakeOff on the first frame past 58 s; the
 // clock goes back to 35 s, the take-off run is undone and starts again at 36 s.
@@ -169,6 +217,56 @@ TEST_F(RejectedTakeOffPlay, PassingACarrierWithHisBagSetsHisSceneUpAgain) {
     EXPECT_NEAR(restagedAt.x, aisleX, 0.05f);
     EXPECT_NEAR(restagedAt.z, trapZ - 0.7f, 0.05f);
     EXPECT_EQ(restartedFor, "1R");
+    ExpectCompleted(false);
+}
+
+// Taking the bag from the bin: KeepLuggage as soon as it leaves the row (z beyond -0.55);
+// the player comes back without it beside his own row, the follower a metre behind, and the
+// clock at 78 s. Carrier 14C, who took his bag while the death was shown, waited where he
+// stood, so the warning still reaches him.
+TEST_F(RejectedTakeOffPlay, CarryingTheBagOffPutsThePlayerBackBesideHisRowEmptyHanded) {
+    Load("keep_luggage");
+    const float seatZ = user->initialSeat->gameObject->transform().position().z;
+    RewindWatch watch{Named("Luggager 14C"), Named("Follower 18B"), seatZ};
+    bool bagAtResume = true;
+    Play(250, [&] {
+        if (Watch(watch)) bagAtResume = user->hasLuggage;
+    });
+    ASSERT_EQ(DeathCauses(), std::vector<Cause>{Cause::KeepLuggage});
+    EXPECT_GT(deaths[0].where.z, -0.55f);
+    EXPECT_NEAR(deaths[0].resumedAt, 78.0, 0.021);
+    EXPECT_NEAR(deaths[0].resumedWhere.x, deaths[0].where.x, 0.1f);
+    EXPECT_NEAR(deaths[0].resumedWhere.z, seatZ, 0.05f);
+    EXPECT_NEAR(watch.followerBehind, 1.0f, 0.05f);
+    EXPECT_FALSE(bagAtResume);
+    ExpectCarrierWaited(watch);
+    ExpectCompleted(false);
+}
+
+// Forcing the right overwing exit open onto the fire: FireDoor once, from the exit row; the
+// opening stops there (the player never counts as out), the hatch is no longer opening, and
+// the player comes back on "WingsAisleRespawnPlace" with the follower 1.7 m behind. Carrier
+// 10B, who took his bag while the fire was shown, waited where he stood for the player.
+TEST_F(RejectedTakeOffPlay, OpeningTheBurningOverwingExitPutsThePlayerBackOnTheAisle) {
+    Load("fire_door");
+    const Vector3 respawn = PositionOf("WingsAisleRespawnPlace");
+    RewindWatch watch{Named("Luggager 10B"), Named("Follower 18B"), respawn.z};
+    Door* hatch = level->rightOverwingDoor.get();
+    std::string exitDuringDeath;
+    bool openingAtResume = true;
+    Play(250, [&] {
+        if (Watch(watch)) openingAtResume = hatch->opening;
+        else if (deaths.size() == 1 && deaths[0].resumedAt < 0) exitDuringDeath += user->chosenExit;
+    });
+    ASSERT_EQ(DeathCauses(), std::vector<Cause>{Cause::FireDoor});
+    EXPECT_EQ(manager->openedDoor.get(), hatch);
+    EXPECT_GT(deaths[0].where.x, 0.5f) << "raised in the exit row";
+    EXPECT_EQ(exitDuringDeath, "");
+    EXPECT_FALSE(openingAtResume);
+    EXPECT_NEAR(deaths[0].resumedWhere.x, respawn.x, 0.05f);
+    EXPECT_NEAR(deaths[0].resumedWhere.z, respawn.z, 0.05f);
+    EXPECT_NEAR(watch.followerBehind, 1.7f, 0.05f);
+    ExpectCarrierWaited(watch);
     ExpectCompleted(false);
 }
 
