@@ -201,7 +201,7 @@ std::string Person::MainBehaviorName() const {
     return b ? b->behaviorName : std::string();
 }
 
-const std::string& Person::CurrentLeafName() const {
+std::string Person::CurrentLeafName() const {
     return currentLeafBehavior && currentLeafBehavior->Name ? *currentLeafBehavior->Name : kNoName;
 }
 

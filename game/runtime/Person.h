@@ -59,7 +59,8 @@ public:
     // The target of the main behaviour, "" without one.
     std::string MainBehaviorTarget() const;
     std::string MainBehaviorName() const;
-    const std::string& CurrentLeafName() const;
+    // A copy: the leaf can be replaced while a caller still reads it.
+    std::string CurrentLeafName() const;
 
     // Fields in the order the game knows them.
     std::deque<Schemas::Ptr<Schemas::PersonBehaviorEventType>> behaviorEventQueue;

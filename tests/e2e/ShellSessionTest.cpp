@@ -104,8 +104,12 @@ protected:
         ASSERT_TRUE(Until([&] { return Menu().currentMenu->gameObject().name() == "Loading"; }, 2));
         Seconds(1.5f);
         Menu().ContinueToScene();
-        Seconds(0.9f);
+        // The load finishes on a worker: the level starts on whichever frame it is ready.
+        const std::string scene = LevelTable::Level(k).scene;
+        ASSERT_TRUE(Until([&] { return ActiveScene() == scene; }, 5)) << scene;
+        levelStart = Time::timeAsDouble();
     }
+    double levelStart = 0;
     void Hold(const char* axis, float v) { input->axes[axis] = v; }
     void Let(const char* axis) { input->axes.erase(axis); }
     void PressAction(int slot) {
@@ -176,7 +180,7 @@ TEST_F(WholeGameTest, FromStartUpThroughTheTutorialAndLevelOneToLevelTwo) {
     StartFromCard(1);
     ASSERT_EQ(ActiveScene(), "DM01_Overrun_777");
     world.Service<InputSystem>().AddBackend(
-        ScriptFrom(std::string(CABINDRILL_TEST_INPUTS) + "/dm01_overrun_777/correct.input", Time::timeAsDouble()));
+        ScriptFrom(std::string(CABINDRILL_TEST_INPUTS) + "/dm01_overrun_777/correct.input", levelStart));
     ASSERT_TRUE(Until([&] { return ActiveScene() == "DM_Debriefing_Mobile"; }, 240)) << "level 1 completed";
     Seconds(4);
     EXPECT_TRUE(Shown("Canvas/ScoreDebriefing"));
