@@ -35,6 +35,7 @@ CALL_TO_BACK_Z = -6.4
 CARRIERS = {"L": ("LuggagerL", (29, "C"), "Follower1L", (28, "C"), "Follower2L", (27, "C")),
             "R": ("LuggagerR", (30, "H"), "Follower1R", (29, "H"), "Follower2R", (28, "H"))}
 CARRIERS_START = 104          # once the player is out of the seat (cap 15:01:25): they stand in the aisle with bags
+FOLLOWERS_START = (125, 127)  # after the player has passed their rows: walkers bunched in one aisle can lock up
 EARLY_LEAVERS = range(23, 32)  # rows aft of the player: gone through door 4 before the player reaches the aisle
 LATE_LEAVERS = range(14, 22)   # rows forward of the player: they follow the player aft
 EARLY, LATE = 63, 112
@@ -197,9 +198,13 @@ def people():
     named = {USER_SEAT: "User", NEARBY_SEAT: "nearbyPassenger"}
     for side, (carrier, cseat, f1, s1, f2, s2) in CARRIERS.items():
         named.update({cseat: carrier, s1: f1, s2: f2})
+    # Nobody sits between a carrier or follower and the wall: they would wait for the
+    # aisle seat to empty and hold the aisle cell meanwhile.
+    walled_in = {(row, c) for (row, column), tag in named.items() if tag.startswith(("Luggager", "Follower"))
+                 for c in ("AB" if column == "C" else "JK")}
     rows = []
     for seat in cs_seats():
-        if seat in KEPT_EMPTY:
+        if seat in KEPT_EMPTY or seat in walled_in:
             continue
         row, column = seat
         tag = named.get(seat)
@@ -210,15 +215,20 @@ def people():
             rows.append(passenger(tag, seat, [event(0, "Idle"), event(CARRIERS_START, "ExitPlane_WithLuggage", side_exit(column))]))
             continue
         if tag and tag.startswith("Follower"):
-            rows.append(passenger(tag, seat, [event(0, "Idle"), event(CARRIERS_START + 1, "ExitPlane", side_exit(column))]))
+            start = FOLLOWERS_START[int(tag[len("Follower")]) - 1]
+            rows.append(passenger(tag, seat, [event(0, "Idle"), event(start, "ExitPlane", side_exit(column))]))
             continue
         if tag:
             rows.append(passenger(tag, seat, [event(0, "Idle"), event(LATE, "ExitPlane", "4L")]))
             continue
+        # The others sit on the right of the cabin and leave by 4R: walkers bunched in the
+        # player's aisle can lock up in front of door 4.
+        if column not in "FGHJK":
+            continue
         if row in EARLY_LEAVERS and (row + ord(column)) % 2 == 0:
-            rows.append(passenger(f"Passenger {row}{column}", seat, [event(0, "Idle"), event(EARLY, "ExitPlane", side_exit(column))]))
+            rows.append(passenger(f"Passenger {row}{column}", seat, [event(0, "Idle"), event(EARLY, "ExitPlane", "4R")]))
         elif row in LATE_LEAVERS and (row + ord(column)) % 3 == 0:
-            rows.append(passenger(f"Passenger {row}{column}", seat, [event(0, "Idle"), event(LATE, "ExitPlane", side_exit(column))]))
+            rows.append(passenger(f"Passenger {row}{column}", seat, [event(0, "Idle"), event(LATE, "ExitPlane", "4R")]))
     return rows
 
 

@@ -3,7 +3,11 @@
 // level kills for, its rewind and a right continuation that still completes the level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 
@@ -11,6 +15,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "engine/core/Math.h"
+#include "engine/input/InputBackend.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
 #include "game/levels/DunmereErrorManager.h"
@@ -44,6 +50,17 @@ std::string Shifted(const std::string& script, double from, double by) {
     }
     return out.str();
 }
+
+// A player who reacts to what the level shows: the stick and the buttons set each frame.
+class HandInput : public engine::InputBackend {
+public:
+    std::set<std::string, std::less<>> buttons;
+    std::map<std::string, float, std::less<>> axes;
+    void Poll(double, engine::RawInput& raw) override {
+        raw.buttons.insert(buttons.begin(), buttons.end());
+        for (auto& [k, v] : axes) raw.axes[k] = v;
+    }
+};
 
 class SMFor777IncursionPlayTest : public ::testing::Test {
 protected:
@@ -109,9 +126,52 @@ protected:
         ASSERT_TRUE(world.scenes().GetActiveScene());
         EXPECT_EQ(world.scenes().GetActiveScene()->name(), "DM_Debriefing_Mobile");
     }
-    // The right run from the level time the rewind left, as far as it still applies.
-    void ContinueRight(double fromLevelTime, double scriptFrom) {
-        Feed(Shifted(ReadInput("correct"), scriptFrom, Now() - fromLevelTime));
+    // From here on the player does the right thing, frame by frame, by what is offered:
+    // belt, seat, aisle aft to door 4, warn the carrier ahead, door 4L, slide, safe area.
+    void PlayRightFromHere(double limit) {
+        auto& hand = static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
+        const double end = Now() + limit;
+        while (LevelRuns() && Now() < end) {
+            hand.buttons.clear();
+            hand.axes.clear();
+            if (!manager->fatalErrorInHand) Drive(hand);
+            Step();
+        }
+    }
+    bool Offered(const char* name) const {
+        for (auto& b : user->avaiableBehaviors)
+            if (b && b->Name.value_or("") == name) return true;
+        return false;
+    }
+    // Turns the body towards a floor point and walks once facing it.
+    void Towards(HandInput& hand, float x, float z, bool walk = true) {
+        const engine::Vector3 p = user->transform().position();
+        float want = engine::Mathf::Rad2Deg * std::atan2(x - p.x, z - p.z);
+        float diff = std::fmod(want - user->transform().eulerAngles().y + 540.0f, 360.0f) - 180.0f;
+        hand.axes["HorizontalR"] = std::clamp(diff / 20.0f, -1.0f, 1.0f);
+        if (walk && std::abs(diff) < 8.0f) hand.axes["Vertical"] = 1.0f;
+    }
+    void Drive(HandInput& hand) {
+        const std::string leaf = user->CurrentLeafName();
+        if (leaf != "Idle" && leaf != "MoveOnAisle") return;  // an action runs
+        auto press = [&](int button) { hand.buttons.insert("Action" + std::to_string(button)); };
+        const engine::Vector3 p = user->transform().position();
+        if (!user->chosenExit.empty()) return Towards(hand, -45.0f, -16.0f);
+        if (user->currentSeat && user->isSeated) {
+            const bool impact = level->LevelTime() > SMFor777Incursion::kCollisionEnd;
+            if (user->hasSeatBeltFastened != !impact) return press(3);
+            if (impact && Offered("StandUp")) return press(2);
+            return;
+        }
+        if (user->currentSeat) {  // standing in the row: to the aisle
+            hand.axes["Horizontal"] = 1.0f;
+            return;
+        }
+        if (Offered("DropLuggage")) return press(6);
+        if (Offered("WarnLuggager")) return press(6);
+        if (Offered("JumpAndSlide")) return press(7);
+        if (p.z > -7.7f) return Towards(hand, p.x, p.z - 2.0f);
+        Towards(hand, -2.6f, -8.2f);
     }
     bool Crashed(const char* path) {
         engine::GameObject* go = world.Find(path);
@@ -141,4 +201,25 @@ TEST_F(SMFor777IncursionPlayTest, TheRightRunLeavesByDoor4LWithGold) {
     EXPECT_TRUE(NonFatal().empty());
     EXPECT_EQ(user->chosenExit, "4L");
     ExpectCompleted("Gold");
+}
+
+TEST_F(SMFor777IncursionPlayTest, AnOpenBeltAtTheCollisionRewindsToTheTaxiAndTheCrashesReplay) {
+    Load(Shifted(ReadInput("correct"), 12, 0));  // never fastened
+    ASSERT_TRUE(RunToFatal(70));
+    EXPECT_GT(level->LevelTime(), SMFor777Incursion::kCollision);
+    EXPECT_TRUE(Crashed("A320_Extern"));
+    EXPECT_FALSE(world.Find(kFront + std::string("/NoseCone")));
+    RunToResume();
+    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::NoSeatBeltTaxi});
+    EXPECT_NEAR(level->LevelTime(), 21.0, 0.05);
+    EXPECT_FALSE(Crashed("A320_Extern"));
+    EXPECT_FALSE(Crashed(kFront));
+    EXPECT_TRUE(world.Find(kFront + std::string("/NoseCone")));
+    PlayRightFromHere(16);
+    EXPECT_TRUE(user->hasSeatBeltFastened);
+    EXPECT_TRUE(Crashed("A320_Extern"));  // it comes again at 35 s
+    PlayRightFromHere(160);
+    RunToEnd(1);
+    EXPECT_EQ(Fatal().size(), 1u);
+    ExpectCompleted("None");
 }
