@@ -156,7 +156,8 @@ def scene(cabin):
     objects += [
         {"name": "LuggageOnShelf", "position": [-2.1, 1.85, bin_z]},
         {"name": "OverHeadBin_L 22", "position": [-2.3, 2.05, bin_z]},
-        {"name": "AisleRespawnPlace", "position": [-1.16, 0, bin_z - 0.8]},
+        # Beside the player's row, facing aft, short of the luggage trap.
+        {"name": "AisleRespawnPlace", "position": [-1.16, 0, bin_z], "rotation": [0, 180, 0]},
         {"name": "ExternalRespawnPlaceL", "position": [-14.0, -5.3, -8.2], "rotation": [0, -90, 0]},
         {"name": "ExternalRespawnPlaceR", "position": [14.0, -5.3, -8.2], "rotation": [0, 90, 0]},
         # The wreckage that falls in front of 3L when it is opened onto the debris.

@@ -420,6 +420,8 @@ bool SMFor777Incursion::LuggageCarriers() {
     luggagerTimer += float(engine::Time::deltaTime());
     if (luggagerTimer <= 7.0f) return false;
     luggagerTimer = 0.0f;
+    // The death sequence takes the player out of the aisle zones before the rewind reads them.
+    restageOnLeft = UserIn("From3To4L");
     RaiseFatal(FatalErrorCause::BurstBecauseOfLuggager);
     return true;
 }
@@ -604,9 +606,10 @@ void SMFor777Incursion::RewindLevel(FatalErrorCause cause) {
             a320CrashTriggered = b777CrashTriggered = false;
             break;
         }
-        case FatalErrorCause::BurstOnSeats:
+        case FatalErrorCause::BurstOnSeats: {
+            const bool late = After(kLeaveSeatBy);  // the time of the death, not of the checkpoint
             currentTime = currentTime.AddSeconds(-1);
-            if (After(kLeaveSeatBy) && up->currentSeat && up->currentSeat == up->initialSeat) {
+            if (late && up->currentSeat && up->currentSeat == up->initialSeat) {
                 // The body goes with the seat: a seat given only by name would leave the
                 // player in the old one, where the rule would fire again.
                 SeatRef right = up->plane ? up->plane->GetSeatOnRight(up->currentSeat.get()) : SeatRef();
@@ -614,6 +617,7 @@ void SMFor777Incursion::RewindLevel(FatalErrorCause cause) {
                 if (right && right->gameObject) MoveUserTo(*right->gameObject);
             }
             break;
+        }
         case FatalErrorCause::KeepLuggage: currentTime = initialTime.AddSeconds(75); break;
         case FatalErrorCause::BurstOnAisle:
             if (InAisle(*up, AisleName::From2To3L) || InAisle(*up, AisleName::From2To3R)) {
@@ -643,7 +647,7 @@ void SMFor777Incursion::RewindLevel(FatalErrorCause cause) {
 
 void SMFor777Incursion::RestageLuggageCarriers() {
     UserPassenger* up = userPassenger.get();
-    const bool left = UserIn("From3To4L");
+    const bool left = restageOnLeft;
     engine::GameObject* aisle = world().Find(left ? "From3To4L" : "From3To4R");
     CallToHeadCollider* trap = myLuggageTrapCollider.get();
     if (!aisle || !trap) return;

@@ -59,6 +59,7 @@ protected:
     void RewindLevel(FatalErrorCause cause) override;
 
 private:
+    bool restageOnLeft = false;  // the side the player stood on when the carriers blocked too long
     bool CollisionAndAfter();
     void AfterImpactSettings();
     bool SeatedRules();

@@ -19,6 +19,7 @@
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
+#include "game/cabin/Airplane.h"
 #include "game/levels/DunmereErrorManager.h"
 #include "game/levels/SMFor777Incursion.h"
 #include "game/runtime/Passenger.h"
@@ -170,7 +171,7 @@ protected:
         if (Offered("DropLuggage")) return press(6);
         if (Offered("WarnLuggager")) return press(6);
         if (Offered("JumpAndSlide")) return press(7);
-        if (p.z > -7.7f) return Towards(hand, p.x, p.z - 2.0f);
+        if (p.z > -7.7f) return Towards(hand, -1.16f, p.z - 2.0f);  // aft along the left aisle
         Towards(hand, -2.6f, -8.2f);
     }
     bool Crashed(const char* path) {
@@ -219,6 +220,66 @@ TEST_F(SMFor777IncursionPlayTest, AnOpenBeltAtTheCollisionRewindsToTheTaxiAndThe
     EXPECT_TRUE(user->hasSeatBeltFastened);
     EXPECT_TRUE(Crashed("A320_Extern"));  // it comes again at 35 s
     PlayRightFromHere(160);
+    RunToEnd(1);
+    EXPECT_EQ(Fatal().size(), 1u);
+    ExpectCompleted("None");
+}
+
+TEST_F(SMFor777IncursionPlayTest, UnwarnedCarriersBlockingSevenSecondsRestageTheLeftAisle) {
+    std::string script = ReadInput("correct");
+    script = script.substr(0, script.find("at 83 press")) + "84-89.4 axis Vertical 1\n";
+    Load(script);
+    ASSERT_TRUE(RunToFatal(100));
+    RunToResume();
+    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::BurstBecauseOfLuggager});
+    const float trapZ = world.Find("LuggageTrapCollider")->transform().position().z;
+    const engine::Vector3 aisle = world.Find("From3To4L")->transform().position();
+    EXPECT_NEAR(user->transform().position().x, aisle.x, 0.15);
+    EXPECT_NEAR(user->transform().position().z, trapZ - 1.5f, 0.3);
+    Passenger* carrier = level->luggagerL.get();
+    EXPECT_EQ(carrier->MainBehaviorName(), "ExitPlane_WithLuggage");
+    EXPECT_EQ(carrier->MainBehaviorTarget(), "4L");
+    PlayRightFromHere(120);
+    RunToEnd(1);
+    EXPECT_EQ(Fatal().size(), 1u);
+    ExpectCompleted("None");
+}
+
+TEST_F(SMFor777IncursionPlayTest, WalkingOnPastDoor4BurnsAndWakesInTheZoneBeyondIt) {
+    std::string script = ReadInput("correct");
+    script = script.substr(0, script.find("84-89.4")) + "84-95 axis Vertical 1\n";
+    Load(script);
+    ASSERT_TRUE(RunToFatal(100));
+    EXPECT_LT(user->transform().position().z, SMFor777Incursion::kDoor4Rear + 0.05f);
+    RunToResume();
+    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::BurstOnAisle});
+    const engine::Vector3 zone = world.Find("Door4To5LCollider")->transform().position();
+    EXPECT_NEAR(user->transform().position().x, zone.x, 0.15);
+    EXPECT_NEAR(user->transform().position().z, zone.z, 0.15);
+    PlayRightFromHere(60);
+    RunToEnd(1);
+    EXPECT_EQ(Fatal().size(), 1u);
+    ExpectCompleted("None");
+}
+
+TEST_F(SMFor777IncursionPlayTest, StandingInTheEngineAreaOutsideHurtsAndWakesBesideTheSlide) {
+    std::string script = ReadInput("correct");
+    Load(script.substr(0, script.find("99-99.19")));
+    while (LevelRuns() && (user->chosenExit.empty() || user->CurrentLeafName() != "Idle")) Step();
+    auto& hand = static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
+    const double end = Now() + 60;
+    while (Fatal().empty() && Now() < end) {
+        hand.axes.clear();
+        Towards(hand, -9.7f, 13.0f);
+        Step();
+    }
+    hand.axes.clear();
+    RunToResume();
+    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::HurtInUnsafeArea});
+    const engine::Vector3 place = world.Find("ExternalRespawnPlaceL")->transform().position();
+    EXPECT_NEAR(user->transform().position().x, place.x, 0.15);
+    EXPECT_NEAR(user->transform().position().z, place.z, 0.15);
+    PlayRightFromHere(60);
     RunToEnd(1);
     EXPECT_EQ(Fatal().size(), 1u);
     ExpectCompleted("None");
