@@ -139,9 +139,9 @@ protected:
             Step();
         }
     }
-    bool Offered(const char* name) const {
+    bool Offered(const char* name, const char* target = nullptr) const {
         for (auto& b : user->avaiableBehaviors)
-            if (b && b->Name.value_or("") == name) return true;
+            if (b && b->Name.value_or("") == name && (!target || b->Target.value_or("") == target)) return true;
         return false;
     }
     // Turns the body towards a floor point and walks once facing it.
@@ -170,9 +170,11 @@ protected:
         }
         if (Offered("DropLuggage")) return press(6);
         if (Offered("WarnLuggager")) return press(6);
-        if (Offered("JumpAndSlide")) return press(7);
+        if (Offered("JumpAndSlide") || Offered("OpenFloorLevelDoor", "4L")) return press(7);
         if (p.z > -7.7f) return Towards(hand, -1.16f, p.z - 2.0f);  // aft along the left aisle
-        Towards(hand, -2.6f, -8.2f);
+        // Square in front of the doorway, then straight into it: JumpAndSlide comes when near.
+        if (std::abs(p.z + 8.2f) > 0.15f) return Towards(hand, p.x - 0.1f, -8.2f);
+        Towards(hand, -4.0f, -8.2f);
     }
     bool Crashed(const char* path) {
         engine::GameObject* go = world.Find(path);
@@ -220,6 +222,44 @@ TEST_F(SMFor777IncursionPlayTest, AnOpenBeltAtTheCollisionRewindsToTheTaxiAndThe
     EXPECT_TRUE(user->hasSeatBeltFastened);
     EXPECT_TRUE(Crashed("A320_Extern"));  // it comes again at 35 s
     PlayRightFromHere(160);
+    RunToEnd(1);
+    EXPECT_EQ(Fatal().size(), 1u);
+    ExpectCompleted("None");
+}
+
+TEST_F(SMFor777IncursionPlayTest, StillOnTheFirstSeatAfter69SecondsBurnsAndWakesOneSeatRight) {
+    Load("at 11 press button 3\nat 62 press button 3\n");  // unbelted, then nothing
+    ASSERT_TRUE(RunToFatal(80));
+    EXPECT_GT(level->LevelTime(), SMFor777Incursion::kLeaveSeatBy);
+    EXPECT_LT(level->LevelTime(), SMFor777Incursion::kLeaveSeatBy + 0.05);
+    const SeatRef right = user->plane->GetSeatOnRight(user->initialSeat.get());
+    ASSERT_TRUE(right);
+    EXPECT_TRUE(right->free);  // left empty for the rewind
+    RunToResume();
+    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::BurstOnSeats});
+    // On another seat the clock moves on to the cap of that stage at once.
+    EXPECT_NEAR(level->LevelTime(), 75.0, 0.05);
+    EXPECT_EQ(user->currentSeat, right);
+    EXPECT_NEAR(user->transform().position().x, right->gameObject->transform().position().x, 0.01);
+    Step(100);  // past 69 s again on the new seat: the rule keeps quiet
+    EXPECT_EQ(Fatal().size(), 1u);
+    PlayRightFromHere(150);
+    RunToEnd(1);
+    EXPECT_EQ(Fatal().size(), 1u);
+    ExpectCompleted("None");
+}
+
+TEST_F(SMFor777IncursionPlayTest, LuggageKeptSevenSecondsAfterTheAdviceRewindsTo75Seconds) {
+    const std::string right = ReadInput("correct");
+    Load(right.substr(0, right.find("72-74.25")) + "at 71.6 press button 6\n");  // the bag from the bin
+    ASSERT_TRUE(RunToFatal(100));
+    EXPECT_TRUE(user->hasLuggage);
+    RunToResume();
+    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::KeepLuggage});
+    EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::TakenLuggage});
+    EXPECT_NEAR(level->LevelTime(), 75.0, 0.05);
+    EXPECT_FALSE(user->hasLuggage);
+    PlayRightFromHere(150);
     RunToEnd(1);
     EXPECT_EQ(Fatal().size(), 1u);
     ExpectCompleted("None");
