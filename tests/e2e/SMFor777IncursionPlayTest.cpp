@@ -19,7 +19,10 @@
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/audio/AudioSource.h"
 #include "game/cabin/Airplane.h"
+#include "game/cabin/Door.h"
+#include "game/runtime/CrewMember.h"
 #include "game/levels/DunmereErrorManager.h"
 #include "game/levels/SMFor777Incursion.h"
 #include "game/runtime/Passenger.h"
@@ -320,6 +323,64 @@ TEST_F(SMFor777IncursionPlayTest, StandingInTheEngineAreaOutsideHurtsAndWakesBes
     EXPECT_NEAR(user->transform().position().x, place.x, 0.15);
     EXPECT_NEAR(user->transform().position().z, place.z, 0.15);
     PlayRightFromHere(60);
+    RunToEnd(1);
+    EXPECT_EQ(Fatal().size(), 1u);
+    ExpectCompleted("None");
+}
+
+// Out of the row the player walks forward to door 3 instead: the crew member at 3R calls
+// that the wings are covered in debris, and opening 3L brings the wreckage down.
+TEST_F(SMFor777IncursionPlayTest, OpeningDoor3LOntoTheDebrisKillsOnceAndPutsThePlayerBackInside) {
+    const std::string right = ReadInput("correct");
+    Load(right.substr(0, right.find("72-74.25")));
+    while (LevelRuns() && (user->currentSeat || user->CurrentLeafName() != "Idle")) Step();
+    auto& hand = static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
+    engine::AudioSource* call = level->flightAssistentAt3R->gameObject().GetComponent<engine::AudioSource>();
+    bool heardTheCall = false;
+    const double end = Now() + 40;
+    while (Fatal().empty() && Now() < end) {
+        hand.axes.clear();
+        hand.buttons.clear();
+        const engine::Vector3 p = user->transform().position();
+        if (Offered("OpenFloorLevelDoor", "3L")) hand.buttons.insert("Action7");
+        else if (p.z < 9.6f) Towards(hand, -1.16f, 9.8f);
+        else Towards(hand, -4.0f, 9.8f);
+        Step();
+        heardTheCall = heardTheCall || (call && call->isPlaying() && call->loop() && call->clip() &&
+                                        call->clip()->path() == "Sounds/DunmereSounds/LV_AFatalEncounter/English/FA02");
+    }
+    hand.buttons.clear();
+    hand.axes.clear();
+    EXPECT_TRUE(heardTheCall);
+    EXPECT_EQ(manager->openedDoor.get(), world.Find("3L")->GetComponent<Door>());
+    RunToResume();
+    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::DebrisDoor});
+    const engine::Transform& inside = *world.Find("3L")->transform().FindDirectChild("InsideRespawnPlace");
+    EXPECT_NEAR(user->transform().position().x, inside.position().x, 0.05);
+    EXPECT_NEAR(user->transform().position().z, inside.position().z, 0.05);
+    PlayRightFromHere(150);
+    RunToEnd(1);
+    EXPECT_EQ(Fatal().size(), 1u);
+    ExpectCompleted("None");
+}
+
+// Out of the row the player walks forward into the smoke and stands in it upright.
+TEST_F(SMFor777IncursionPlayTest, StandingUprightInTheSmokeSevenSecondsSuffocates) {
+    const std::string right = ReadInput("correct");
+    Load(right.substr(0, right.find("72-74.25")));
+    while (LevelRuns() && (user->currentSeat || user->CurrentLeafName() != "Idle")) Step();
+    auto& hand = static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
+    const double end = Now() + 40;
+    while (Fatal().empty() && Now() < end) {
+        hand.axes.clear();
+        if (user->transform().position().z < 12.0f) Towards(hand, -1.16f, 12.2f);
+        Step();
+    }
+    hand.axes.clear();
+    EXPECT_GT(user->transform().position().z, 11.5f);
+    RunToResume();
+    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::InsideSmoke});
+    PlayRightFromHere(150);
     RunToEnd(1);
     EXPECT_EQ(Fatal().size(), 1u);
     ExpectCompleted("None");
