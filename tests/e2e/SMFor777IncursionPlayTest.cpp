@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <regex>
@@ -21,6 +22,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/audio/AudioSource.h"
 #include "game/cabin/Airplane.h"
+#include "game/cabin/CallToHeadCollider.h"
 #include "game/cabin/Door.h"
 #include "game/runtime/CrewMember.h"
 #include "game/levels/DunmereErrorManager.h"
@@ -384,4 +386,33 @@ TEST_F(SMFor777IncursionPlayTest, StandingUprightInTheSmokeSevenSecondsSuffocate
     RunToEnd(1);
     EXPECT_EQ(Fatal().size(), 1u);
     ExpectCompleted("None");
+}
+
+// Each stage the player reaches lifts the clock's cap; a later cap first moves the clock to
+// the old one, so a player who is early skips the rest of the wait.
+TEST_F(SMFor777IncursionPlayTest, EachStageLiftsTheCapAndSkipsTheRestOfTheWait) {
+    Load("at 11 press button 3\n");
+    auto at = [](int minute, int second) { return *engine::DateTime::FromParts(2015, 1, 1, 15, minute, second); };
+    while (level->LevelTime() <= 40.0) Step();
+    Aisle* doors4 = world.Find("PassengerTriggeredAudioSources/Aisles/Doors4")->GetComponent<Aisle>();
+    const SeatRef next = user->plane->GetSeatOnRight(user->initialSeat.get());
+    struct Stage {
+        const char* what;
+        std::function<void()> reach;
+        engine::DateTime cap, clock;  // the new cap, and the clock right after reaching it
+    } stages[] = {
+        {"another seat", [&] { user->AssignSeat(next); }, at(1, 0), at(0, 54)},
+        {"out of the seat", [&] { user->AssignSeat(nullptr); }, at(1, 25), at(1, 0)},
+        {"the luggage trap", [&] { level->myLuggageTrapCollider->wasTriggeredByUser = true; }, at(2, 0), at(1, 25)},
+        {"door 4", [&] { user->currentAisles.push_back(doors4); }, at(30, 0), at(2, 0)},
+    };
+    EXPECT_EQ(level->currentMaxTime, at(0, 54));
+    for (auto& s : stages) {
+        SCOPED_TRACE(s.what);
+        s.reach();
+        Step();
+        EXPECT_EQ(level->currentMaxTime, s.cap);
+        EXPECT_LE(level->currentTime.SecondsSince(s.clock), 0.021);
+        EXPECT_GE(level->currentTime.SecondsSince(s.clock), 0.0);
+    }
 }
