@@ -129,6 +129,8 @@ def cabin_part():
     cabin = cs.Cabin(MODEL, cs.read_definition(cs.DEFINITIONS / f"{MODEL}.xml"), layout)
     objects = cabin.build()
     plane = objects[0]
+    # No oxygen masks drop on the ground: the level goes without their 1500 objects.
+    plane.kids = [k for k in plane.kids if k.name != "OxygenMasks"]
     for part in level_parts(cabin):
         plane.child(part)
     note = (f"Written by tools/level_dm03_afatalencounter.py: the {MODEL} cabin of tools/cabin_scene.py "
