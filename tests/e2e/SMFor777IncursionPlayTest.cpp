@@ -17,6 +17,8 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
@@ -24,6 +26,9 @@
 #include "game/cabin/Airplane.h"
 #include "game/cabin/CallToHeadCollider.h"
 #include "game/cabin/Door.h"
+#include "game/effects/EmergencyLightManager.h"
+#include "game/effects/PassengerPersonalizationManager.h"
+#include "game/effects/ShakeCamera.h"
 #include "game/runtime/CrewMember.h"
 #include "game/levels/DunmereErrorManager.h"
 #include "game/levels/SMFor777Incursion.h"
@@ -71,6 +76,8 @@ public:
 class SMFor777IncursionPlayTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::Settings::DeleteAll(); }
+    // The hurt looks are a switch of the whole program; a level left early keeps it on.
+    void TearDown() override { PassengerPersonalizationManager::globalEnableHurt = false; }
     void Feed(const std::string& script) {
         std::string error;
         auto parsed = engine::InputScript::Parse(script, "dm03.input", error);
@@ -415,4 +422,45 @@ TEST_F(SMFor777IncursionPlayTest, EachStageLiftsTheCapAndSkipsTheRestOfTheWait) 
         EXPECT_LE(level->currentTime.SecondsSince(s.clock), 0.021);
         EXPECT_GE(level->currentTime.SecondsSince(s.clock), 0.0);
     }
+}
+
+// Along the right run: the collision shakes the camera, the after-impact step wrecks the
+// aircraft's look and lights the strips, the door-4 stage opens the zones back to door 3
+// and thins the cabin's detail, and outside the cabin's far sounds are gone.
+TEST_F(SMFor777IncursionPlayTest, TheRightRunsStagesSetTheCabinUp) {
+    Load(ReadInput("correct"));
+    auto runTo = [&](auto reached) {
+        const double end = Now() + 120;
+        while (LevelRuns() && !reached() && Now() < end) Step();
+        ASSERT_TRUE(LevelRuns());
+    };
+    runTo([&] { return level->LevelTime() > 58.0; });
+    EXPECT_FLOAT_EQ(ShakeCamera::instance->Intensity(), SMFor777Incursion::kImpactShake);
+    EXPECT_TRUE(world.Find("NoseGear"));
+    runTo([&] { return level->LevelTime() > 61.1; });
+    EXPECT_TRUE(level->afterImpactSettingsTriggered);
+    EXPECT_FLOAT_EQ(ShakeCamera::instance->Intensity(), 0.0f);
+    EXPECT_FALSE(world.Find("NoseGear"));
+    EXPECT_FALSE(world.Find("Wheels"));
+    EXPECT_FLOAT_EQ(level->noAnimDistance, 18.0f);
+    EXPECT_FLOAT_EQ(engine::QualitySettings::Current().lodBias, 2.0f);
+    EXPECT_TRUE(PassengerPersonalizationManager::globalEnableHurt);
+    for (engine::Camera* camera : engine::Camera::allCameras()) EXPECT_FLOAT_EQ(camera->farClipPlane, 10000.0f);
+    Step(50);
+    EXPECT_GT(world.Find("B777_Lights")->GetComponent<EmergencyLightManager>()->switchFader.GetValue(), 0.9f);
+
+    const std::size_t sounds = world.Find("PassengerTriggeredAudioSources/Aisles")->transform().childCount();
+    runTo([&] { return level->userAtDoor4Triggered; });
+    EXPECT_TRUE(world.Find("Door4To3LCollider"));
+    EXPECT_TRUE(world.Find("Door4To3RCollider"));
+    EXPECT_FLOAT_EQ(level->noAnimDistance, 50.0f);
+    EXPECT_FLOAT_EQ(engine::QualitySettings::Current().lodBias, 5.5f);
+    EXPECT_EQ(level->currentMaxTime, *engine::DateTime::FromParts(2015, 1, 1, 15, 30, 0));
+
+    runTo([&] { return level->postExitEventsTriggered; });
+    EXPECT_FLOAT_EQ(level->noAnimDistance, 70.0f);
+    EXPECT_FLOAT_EQ(engine::QualitySettings::Current().lodBias, 10.0f);
+    Step();
+    EXPECT_LT(world.Find("PassengerTriggeredAudioSources/Aisles")->transform().childCount(), sounds);
+    EXPECT_TRUE(Fatal().empty());
 }
