@@ -27,6 +27,7 @@
 #include "game/cabin/CallToHeadCollider.h"
 #include "game/cabin/Door.h"
 #include "game/effects/EmergencyLightManager.h"
+#include "game/effects/FireSource.h"
 #include "game/effects/PassengerPersonalizationManager.h"
 #include "game/effects/ShakeCamera.h"
 #include "game/runtime/CrewMember.h"
@@ -463,4 +464,21 @@ TEST_F(SMFor777IncursionPlayTest, TheRightRunsStagesSetTheCabinUp) {
     Step();
     EXPECT_LT(world.Find("PassengerTriggeredAudioSources/Aisles")->transform().childCount(), sounds);
     EXPECT_TRUE(Fatal().empty());
+}
+
+// A player holding luggage inside the lethal fire is not burnt by it, but the luggage rule
+// still advises and then kills for the bag.
+TEST_F(SMFor777IncursionPlayTest, HeldLuggageKeepsTheFireOffButNotTheLuggageRule) {
+    Load("at 11 press button 3\n");
+    while (level->LevelTime() <= 62.0) Step();
+    ASSERT_GT(level->fireSources.size(), 1u);
+    const engine::Vector3 fire = level->fireSources[1]->transform().position();
+    user->AssignSeat(nullptr);
+    user->transform().SetPosition({-1.16f, 0.0f, fire.z});
+    user->hasLuggage = true;
+    const double from = Now();
+    ASSERT_TRUE(RunToFatal(10));
+    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::KeepLuggage});
+    EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::TakenLuggage});
+    EXPECT_NEAR(Now() - from, 7.0, 0.1);
 }
