@@ -482,3 +482,28 @@ TEST_F(SMFor777IncursionPlayTest, HeldLuggageKeepsTheFireOffButNotTheLuggageRule
     EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::TakenLuggage});
     EXPECT_NEAR(Now() - from, 7.0, 0.1);
 }
+
+// Out of the row the player walks forward past door 3 into the fire: burnt in From2To3L,
+// the clock goes 7 s back, which takes the fire's edge off the player again.
+TEST_F(SMFor777IncursionPlayTest, WalkingForwardIntoTheFireBurnsAndGoesSevenSecondsBack) {
+    const std::string right = ReadInput("correct");
+    Load(right.substr(0, right.find("72-74.25")));
+    while (LevelRuns() && (user->currentSeat || user->CurrentLeafName() != "Idle")) Step();
+    auto& hand = static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
+    const double end = Now() + 40;
+    while (Fatal().empty() && Now() < end) {
+        hand.axes.clear();
+        Towards(hand, -1.16f, 20.0f);
+        Step();
+    }
+    hand.axes.clear();
+    ASSERT_EQ(Fatal(), std::vector<Cause>{Cause::BurstOnAisle});
+    const double died = level->LevelTime();
+    EXPECT_GT(user->transform().position().z, 10.8f);  // From2To3L
+    RunToResume();
+    EXPECT_NEAR(level->LevelTime(), died - 7.0, 0.05);
+    PlayRightFromHere(150);
+    RunToEnd(1);
+    EXPECT_EQ(Fatal().size(), 1u);
+    ExpectCompleted("None");
+}
