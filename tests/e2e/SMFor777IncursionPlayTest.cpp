@@ -300,7 +300,7 @@ TEST_F(SMFor777IncursionPlayTest, UnwarnedCarriersBlockingSevenSecondsRestageThe
 
 TEST_F(SMFor777IncursionPlayTest, WalkingOnPastDoor4BurnsAndWakesInTheZoneBeyondIt) {
     std::string script = ReadInput("correct");
-    script = script.substr(0, script.find("84-89.4")) + "84-95 axis Vertical 1\n";
+    script = script.substr(0, script.find("84-89.0")) + "84-95 axis Vertical 1\n";
     Load(script);
     ASSERT_TRUE(RunToFatal(100));
     EXPECT_LT(user->transform().position().z, SMFor777Incursion::kDoor4Rear + 0.05f);
