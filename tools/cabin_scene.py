@@ -452,6 +452,13 @@ class Cabin:
         aisle = self.nearest_aisle_x(sign)
         to_aisle = abs(sign * self.half - aisle)
         towards_middle = -0.7 if z > (self.front + self.rear) / 2 else 0.7
+        # A crew member standing beside a seat row would bar its passengers from the aisle:
+        # where a row lies there and the cabin's end leaves room, the crew stands the other way.
+        def beside_a_row(crew_z):
+            return any(abs(rz - crew_z) < 0.5 for rz in self.row_z.values())
+        other = z - towards_middle
+        if beside_a_row(z + towards_middle) and not beside_a_row(other) and self.rear + 0.4 < other < self.front - 0.4:
+            towards_middle = -towards_middle
         self.place(exit_obj, "AislePlace", yaw, (inward * to_aisle, 0, 0))
         self.place(exit_obj, "CrewPlace", yaw, (inward * 0.55, 0, towards_middle))
         self.place(exit_obj, "InsideRespawnPlace", yaw, (inward * 0.8, 0, 0))
