@@ -41,18 +41,16 @@ void Evacuate(const std::string& scene, const std::vector<std::string>& usable, 
     std::printf("%s\n", cabin.Report(scene.substr(std::string("Evacuation").size())).c_str());
 }
 
-const std::vector<std::string> kA320All = {"1L", "1R", "2L", "2R",
-                                           "LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2"};
 const std::vector<std::string> kA320Half = {"1L", "2L", "LeftOverwing1", "LeftOverwing2"};
 
-TEST(FullEvacuationTest, A320AllExits) { Evacuate("EvacuationAirbusA320", kA320All, 240); }
+TEST(FullEvacuationTest, A320AllExits) { Evacuate("EvacuationAirbusA320", kA320Exits, 240); }
 TEST(FullEvacuationTest, A320LeftSideExits) { Evacuate("EvacuationAirbusA320", kA320Half, 240); }
 TEST(FullEvacuationTest, ERJ145AllExits) {
     Evacuate("EvacuationEmbraerERJ145", {"1L", "1R", "LeftOverwing1", "RightOverwing1"}, 180);
 }
 TEST(FullEvacuationTest, ERJ145LeftSideExits) { Evacuate("EvacuationEmbraerERJ145", {"1L", "LeftOverwing1"}, 180); }
 TEST(FullEvacuationTest, B777AllExits) {
-    Evacuate("EvacuationBoeing777300ER", {"1L", "1R", "2L", "2R", "3L", "3R", "4L", "4R", "5L", "5R"}, 300);
+    Evacuate("EvacuationBoeing777300ER", k777Exits, 300);
 }
 TEST(FullEvacuationTest, B777LeftSideExits) {
     Evacuate("EvacuationBoeing777300ER", {"1L", "2L", "3L", "4L", "5L"}, 300);

@@ -25,6 +25,11 @@
 #include "game/runtime/SimulationManager.h"
 #include "game/runtime/UserPassenger.h"
 
+// Every exit of the A320 and of the 777, in their cabin scenes.
+inline const std::vector<std::string> kA320Exits = {"1L", "1R", "2L", "2R", "LeftOverwing1", "LeftOverwing2",
+                                                    "RightOverwing1", "RightOverwing2"};
+inline const std::vector<std::string> k777Exits = {"1L", "1R", "2L", "2R", "3L", "3R", "4L", "4R", "5L", "5R"};
+
 // A crew member made at the "CrewPlace" of `exit`, given `behaviour` toward it.
 inline CrewMember* CrewAt(engine::World& world, const std::string& exit, const std::string& behaviour) {
     engine::GameObject* go = Utility::Instantiate("Prefabs/Characters/CrewFemale");
