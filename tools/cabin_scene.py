@@ -456,9 +456,9 @@ class Cabin:
         # where a row lies there and the cabin's end leaves room, the crew stands the other way.
         def beside_a_row(crew_z):
             return any(abs(rz - crew_z) < 0.5 for rz in self.row_z.values())
-        other = z - towards_middle
-        if beside_a_row(z + towards_middle) and not beside_a_row(other) and self.rear + 0.4 < other < self.front - 0.4:
-            towards_middle = -towards_middle
+        other = min(max(z - towards_middle, self.rear + 0.3), self.front - 0.3)
+        if beside_a_row(z + towards_middle) and not beside_a_row(other) and abs(other - z) >= 0.3:
+            towards_middle = round(other - z, 3)
         # Facing doors on one aisle would share one queue's head in the aisle: each door's
         # queue ends in the door area on its own side, so both doors pass people at once.
         if floor_level and len(self.l["aisles"]) == 1:
