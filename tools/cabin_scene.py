@@ -445,7 +445,7 @@ class Cabin:
     def place(self, parent, name, yaw, world_offset, rotation=None):
         return parent.child(Obj(name, to_local(yaw, world_offset), rotation))
 
-    def exit_common(self, exit_obj, sign, yaw, z, model_name, model_size, model_y, colour):
+    def exit_common(self, exit_obj, sign, yaw, z, model_name, model_size, model_y, colour, floor_level=False):
         model = exit_obj.child(Obj(model_name, (0, model_y, 0)))
         # No collider: the model stands in the doorway whether the door is open or not.
         model.add("MeshRenderer", **box(model_size, colour))
@@ -455,6 +455,17 @@ class Cabin:
         aisle = self.nearest_aisle_x(sign)
         to_aisle = abs(sign * self.half - aisle)
         towards_middle = -0.7 if z > (self.front + self.rear) / 2 else 0.7
+        # A crew member standing beside a seat row would bar its passengers from the aisle:
+        # where a row lies there and the cabin's end leaves room, the crew stands the other way.
+        def beside_a_row(crew_z):
+            return any(abs(rz - crew_z) < 0.5 for rz in self.row_z.values())
+        other = min(max(z - towards_middle, self.rear + 0.3), self.front - 0.3)
+        if beside_a_row(z + towards_middle) and not beside_a_row(other) and abs(other - z) >= 0.3:
+            towards_middle = round(other - z, 3)
+        # Facing doors on one aisle would share one queue's head in the aisle: each door's
+        # queue ends in the door area on its own side, so both doors pass people at once.
+        if floor_level and len(self.l["aisles"]) == 1:
+            to_aisle = max(to_aisle - 0.4, 0.6)
         self.place(exit_obj, "AislePlace", yaw, (inward * to_aisle, 0, 0))
         self.place(exit_obj, "CrewPlace", yaw, (inward * 0.55, 0, towards_middle))
         self.place(exit_obj, "InsideRespawnPlace", yaw, (inward * 0.8, 0, 0))
@@ -466,7 +477,8 @@ class Cabin:
         spec = self.exit_spec(e["name"])
         sign, yaw, obj = self.exit_frame(e["name"], e["side"], spec["z"])
         self.placed[e["name"]] = obj.position
-        model = self.exit_common(obj, sign, yaw, spec["z"], "DoorModel", (0.9, 1.9, 0.1), 0.95, "door")
+        model = self.exit_common(obj, sign, yaw, spec["z"], "DoorModel", (0.9, 1.9, 0.1), 0.95, "door",
+                                 floor_level=True)
         obj.add("Door", doorModel=Ref(model), handTarget=Ref(obj.kids[1]),
                 isFloorLevel=True, isOnWings=e["onWings"])
         kind = spec.get("slide", "slide")

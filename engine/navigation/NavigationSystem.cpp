@@ -100,6 +100,11 @@ bool NavigationSystem::hasNavMesh() {
     return mesh_ != nullptr;
 }
 
+const NavMesh* NavigationSystem::navMesh() {
+    EnsureMesh();
+    return mesh_.get();
+}
+
 int NavigationSystem::polygonCount() {
     EnsureMesh();
     return mesh_ ? mesh_->polygonCount() : 0;

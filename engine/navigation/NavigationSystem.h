@@ -38,6 +38,8 @@ public:
 
     bool hasNavMesh();
     int polygonCount();
+    // The built mesh (null without one), for comparing other walkers on the same mesh.
+    const NavMesh* navMesh();
     // The mesh point nearest `p`, within the settings' projection extents.
     bool SamplePosition(Vector3 p, Vector3& onMesh);
 

@@ -10,22 +10,9 @@
 #include "game/common/Utility.h"
 #include "game/runtime/CrewMember.h"
 #include "tests/support/CabinEvacuation.h"
+#include "tests/support/FullEvacuation.h"
 
 namespace {
-
-CrewMember* CrewAt(engine::World& world, const std::string& exit, const std::string& behaviour) {
-    engine::GameObject* go = Utility::Instantiate("Prefabs/Characters/CrewFemale");
-    go->SetName("Crew " + exit);
-    engine::Transform* place = world.Find(exit)->transform().Find("CrewPlace");
-    go->transform().SetPositionAndRotation(place->position(), place->rotation());
-    auto* crew = go->AddComponent<CrewMember>();
-    auto r = std::make_shared<Schemas::PersonBehaviorType>();
-    r->Name = behaviour;
-    r->Target = exit;
-    world.Step(0.02);
-    crew->SetTrackBehavior(r);
-    return crew;
-}
 
 TEST(CrewAndLuggageEvacuationTest, TheA320WithCrewAtTheExitsAndSomeLuggage) {
     engine::Settings::DeleteAll();

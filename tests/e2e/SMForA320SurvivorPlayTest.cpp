@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Towards the fire at the front: a second back, beside the first left overwing exit.
         // Forcing the right overwing exit open onto the fire, from its seat row: a second back,
         // then on the aisle beside it facing it.
-        Mistake{"FireDoor", "fire_door", 125, FatalErrorCause::FireDoor, 80.28, 79.28, {}},
+        // The player's side step waits a random moment, so the raise moves with the draws
+        // the crowd makes before it (the rear doors' queues among them).
+        Mistake{"FireDoor", "fire_door", 125, FatalErrorCause::FireDoor, 80.24, 79.24, {}},
         Mistake{"BurstOnAisle", "burst_on_aisle", 125, FatalErrorCause::BurstOnAisle, 77.36, 76.36, {}}),
     [](const ::testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });

@@ -13,6 +13,7 @@
 #include "game/cabin/RaftSeat.h"
 #include "game/cabin/RedirectCollider.h"
 #include "game/cabin/Slide.h"
+#include "game/common/Utils.h"
 #include "game/runtime/SimulationManager.h"
 #include "game/levels/GameOverManager.h"
 #include "game/runtime/SimulationManagerForMG.h"
@@ -84,6 +85,20 @@ TEST(CabinSceneTest, EachCabinSceneLoadsCleanlyWithWhatThePeopleAndScriptsFind) 
             std::string stem = name.substr(0, name.size() - 1);
             GameObject* holder = overwing ? world.Find(stem + "JumpPlace") : exit;
             EXPECT_TRUE(exit->GetComponent<Slide>() || (holder && holder->GetComponent<JumpPlace>()));
+            if (!exit->GetComponent<Door>()->isFloorLevel) continue;
+            // The crew at a door must not stand where a row's passengers step into the aisle,
+            // and facing doors each end their own queue.
+            Vector3 crew = exit->transform().FindDirectChild("CrewPlace")->position();
+            for (const SeatRef& seat : plane.GetAllSeats())
+                if (seat && seat->gameObject)
+                    EXPECT_GT(Utils::FloorDistance(crew, seat->gameObject->transform().position()), 0.5f)
+                        << "crew place on seat " << seat->gameObject->name();
+            std::string facing = stem + (name.back() == 'L' ? "R" : "L");
+            if (GameObject* other = world.Find(facing))
+                EXPECT_GT(Utils::FloorDistance(exit->transform().FindDirectChild("AislePlace")->position(),
+                                               other->transform().FindDirectChild("AislePlace")->position()),
+                          0.5f)
+                    << "shares its queue's head with " << facing;
         }
     }
 }

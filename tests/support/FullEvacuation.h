@@ -1,0 +1,188 @@
+#pragma once
+// A whole cabin leaves the aircraft on land (scenes "Evacuation<Model>", every seat taken):
+// a crew member at the station of every floor-level door, assisting at the usable ones
+// ("ReachAndAssistOnExit": opens the door, then manages the flow) and blocking the others;
+// the rows beside a usable overwing hatch leave through it ("ReachAndExitDoorOnWings"),
+// everybody else by "ExitPlane" to the nearest usable floor-level door. The harness plays
+// the time-line's part: a slide asked for, or at an open door, becomes deployable. Shared
+// by the full evacuation tests and their benchmark.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "game/cabin/Airplane.h"
+#include "game/cabin/Door.h"
+#include "game/cabin/Slide.h"
+#include "game/common/Utility.h"
+#include "game/runtime/CrewMember.h"
+#include "game/runtime/Passenger.h"
+#include "game/runtime/SimulationManager.h"
+#include "game/runtime/UserPassenger.h"
+
+// Every exit of the A320 and of the 777, in their cabin scenes.
+inline const std::vector<std::string> kA320Exits = {"1L", "1R", "2L", "2R", "LeftOverwing1", "LeftOverwing2",
+                                                    "RightOverwing1", "RightOverwing2"};
+inline const std::vector<std::string> k777Exits = {"1L", "1R", "2L", "2R", "3L", "3R", "4L", "4R", "5L", "5R"};
+
+// A crew member made at the "CrewPlace" of `exit`, given `behaviour` toward it.
+inline CrewMember* CrewAt(engine::World& world, const std::string& exit, const std::string& behaviour) {
+    engine::GameObject* go = Utility::Instantiate("Prefabs/Characters/CrewFemale");
+    go->SetName("Crew " + exit);
+    engine::Transform* place = world.Find(exit)->transform().Find("CrewPlace");
+    go->transform().SetPositionAndRotation(place->position(), place->rotation());
+    auto* crew = go->AddComponent<CrewMember>();
+    auto r = std::make_shared<Schemas::PersonBehaviorType>();
+    r->Name = behaviour;
+    r->Target = exit;
+    world.Step(0.02);
+    crew->SetTrackBehavior(r);
+    return crew;
+}
+
+class FullEvacuation {
+public:
+    struct Leaver {
+        engine::Handle<Passenger> person;
+        std::string exit;
+        float outAt = -1;   // began to leave through the exit
+        float doneAt = -1;  // its way out over, idle outside
+    };
+
+    explicit FullEvacuation(engine::World& world) : world_(world) {}
+
+    // Loads the scene, puts the crew at their stations and sends everybody but the player
+    // out by the usable exits; false when the scene made nobody.
+    bool Start(const std::string& scene, const std::vector<std::string>& usable) {
+        if (!world_.scenes().LoadScene(scene)) return false;
+        for (int i = 0; i < 60; ++i) world_.Step(0.02);
+        sm_ = SimulationManager::simulationManagerInstance.get();
+        if (!sm_ || !sm_->airplane) return false;
+        sm_->evacuationIsOnWater = false;
+        usable_ = usable;
+        for (const auto& [exit, at] : sm_->airplane->exitPositions) {
+            bool open = std::find(usable.begin(), usable.end(), exit) != usable.end();
+            if (!open) unusable_.push_back(exit);
+            Door* door = world_.Find(exit)->GetComponent<Door>();
+            if (door && door->isFloorLevel && world_.Find(exit)->transform().Find("CrewPlace"))
+                crew.emplace_back(CrewAt(world_, exit, open ? "ReachAndAssistOnExit" : "BlockExit"));
+        }
+        for (auto& h : sm_->passengers) {
+            Passenger* p = h.get();
+            if (!p || dynamic_cast<UserPassenger*>(p) || !p->currentSeat) continue;
+            p->unusableExits = unusable_;
+            Leaver l;
+            l.person = h;
+            std::string behaviour = "ExitPlane";
+            for (const std::string& exit : usable)
+                if (p->IsOnSeatNearOverwingExit(exit)) {
+                    l.exit = exit;
+                    behaviour = "ReachAndExitDoorOnWings";
+                }
+            if (l.exit.empty()) l.exit = ClosestDoor(*p);
+            leavers.push_back(l);
+            Ask(*p, behaviour, l.exit);
+        }
+        return !leavers.empty();
+    }
+
+    // One frame.
+    void Step() {
+        world_.Step(0.02);
+        time += 0.02f;
+        for (const std::string& exit : usable_) {
+            engine::GameObject* go = world_.Find(exit);
+            Door* d = go->GetComponent<Door>();
+            if (d && d->open && !openedAt.count(exit)) openedAt[exit] = time;
+            Slide* s = go->GetComponent<Slide>();
+            if (s && d && d->open) s->deployable = true;
+        }
+        for (const char* name : {"LeftOverwingSlide", "RightOverwingSlide"})
+            if (engine::GameObject* go = world_.Find(name))
+                if (Slide* s = go->GetComponent<Slide>(); s && s->deployingRequested) s->deployable = true;
+        for (Leaver& l : leavers) {
+            Passenger* p = l.person.get();
+            if (!p || l.doneAt >= 0) continue;
+            if (l.outAt < 0 && Leaving(p->CurrentLeafName())) l.outAt = time;
+            if (l.outAt >= 0 && p->MainBehaviorName() == "Idle") {
+                l.doneAt = time;
+                ++done_;
+            }
+        }
+    }
+
+    // Steps until everybody is out or `seconds` have passed; true when everybody is.
+    bool Run(float seconds) {
+        while (time < seconds && !AllDone()) Step();
+        return AllDone();
+    }
+    bool AllDone() const { return done_ == int(leavers.size()); }
+    int Done() const { return done_; }
+
+    // One line of the results table: exits used, people, total time (the last one idle
+    // outside), and per exit the people through it, the time from its opening to the last
+    // one through, and its flow once flowing (people after the first over the time since).
+    std::string Report(const std::string& run) const {
+        struct Through {
+            int n = 0;
+            float first = 1e9f, last = 0;
+        };
+        std::map<std::string, Through> by;
+        float total = 0;
+        for (const Leaver& l : leavers) {
+            Through& t = by[l.exit];
+            ++t.n;
+            t.first = std::min(t.first, l.outAt);
+            t.last = std::max(t.last, l.outAt);
+            total = std::max(total, l.doneAt);
+        }
+        char cell[128];
+        std::snprintf(cell, sizeof cell, "| %-24s | %2zu exits | %3zu people | %6.1f s |", run.c_str(), usable_.size(),
+                      leavers.size(), total);
+        std::string line = cell;
+        for (const auto& [exit, t] : by) {
+            auto opened = openedAt.find(exit);
+            float span = t.last - (opened == openedAt.end() ? 0.0f : opened->second);
+            if (t.n > 1)
+                std::snprintf(cell, sizeof cell, " %s %d by %.1f s, %.2f/s |", exit.c_str(), t.n, span,
+                              float(t.n - 1) / std::max(t.last - t.first, 0.02f));
+            else
+                std::snprintf(cell, sizeof cell, " %s %d by %.1f s |", exit.c_str(), t.n, span);
+            line += cell;
+        }
+        return line;
+    }
+
+    std::vector<Leaver> leavers;
+    std::vector<engine::Handle<CrewMember>> crew;
+    std::map<std::string, float> openedAt;  // exit -> when its door or hatch was open
+    float time = 0.0f;
+
+private:
+    static bool Leaving(const std::string& leaf) {
+        return leaf == "JumpAndSlide" || leaf == "JumpDown" || leaf == "ExitOverwingDoor" ||
+               leaf.rfind("ExitFLDoor", 0) == 0 || leaf.rfind("InflateAndExit", 0) == 0;
+    }
+    std::string ClosestDoor(const Passenger& p) const {
+        std::vector<std::string> skip = unusable_;
+        for (const auto& [exit, at] : sm_->airplane->exitPositions)
+            if (Door* d = world_.Find(exit)->GetComponent<Door>(); !d || !d->isFloorLevel) skip.push_back(exit);
+        return sm_->airplane->FindClosestUsableExit(p.transform().position(), skip);
+    }
+    static void Ask(Person& p, const std::string& name, const std::string& target) {
+        auto r = std::make_shared<Schemas::PersonBehaviorType>();
+        r->Name = name;
+        r->Target = target;
+        p.SetTrackBehavior(r);
+    }
+
+    engine::World& world_;
+    SimulationManager* sm_ = nullptr;
+    std::vector<std::string> usable_, unusable_;
+    int done_ = 0;
+};
