@@ -87,6 +87,8 @@ private:
     bool enableCalled_ = false;  // OnEnable has run and OnDisable has not
     std::size_t slot_ = 0;       // index in the world's creation-ordered list
     std::size_t stepSlot_ = 0;   // and in its list of those with a per-frame step
+    std::size_t typeSlot_ = 0;   // and in the list of its own type's
+    std::size_t typeList_ = 0;   // which list that is
     bool hasUpdate_ = true;
     bool hasLateUpdate_ = true;
     bool hearsTriggerStay_ = true;

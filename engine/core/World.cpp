@@ -181,6 +181,11 @@ void World::ProcessDestroys() {
             }
         components_ = std::move(live);
     }
+    for (TypeList& list : typeLists_)
+        if (list.members.size() > 16 && list.live * 2 < list.members.size()) {
+            std::erase(list.members, nullptr);
+            for (std::size_t i = 0; i < list.members.size(); ++i) list.members[i]->typeSlot_ = i;
+        }
 }
 
 void World::DropStepper(Component* c) {
@@ -226,6 +231,7 @@ void World::DestroyNow(GameObject* go) {
                 components_[c->slot_] = nullptr;
                 --componentCountLive_;
             }
+            UnlistType(c.get());
             DropStepper(c.get());
             std::erase(startQueue_, c.get());
             std::erase(awakeBatch_, c.get());
@@ -262,6 +268,7 @@ void World::DestroyComponentNow(Component* c) {
         components_[c->slot_] = nullptr;
         --componentCountLive_;
     }
+    UnlistType(c);
     DropStepper(c);
     std::erase(startQueue_, c);
     std::erase(awakeBatch_, c);
@@ -278,6 +285,7 @@ void World::RegisterComponent(Component* c) {
     c->slot_ = components_.size();
     components_.push_back(c);
     ++componentCountLive_;
+    ListType(c);
     if (c->hasUpdate_ || c->hasLateUpdate_) {
         c->stepSlot_ = steppers_.size();
         steppers_.push_back(c);
@@ -478,6 +486,45 @@ void World::Step(double deltaTime) {
 }
 
 // ---------------------------------------------------------------- lookups
+
+const std::vector<const World::TypeList*>& World::ListsOf(std::type_index type,
+                                                         bool (*isA)(const Component*)) const {
+    TypeQuery& q = typeQueries_[type];
+    // Whether a list's type is one can only be asked of a member; a list without any
+    // is asked again next time.
+    auto ask = [&](std::size_t i) {
+        const TypeList& list = typeLists_[i];
+        for (Component* c : list.members)
+            if (c) {
+                if (isA(c)) q.lists.push_back(&list);
+                return true;
+            }
+        return false;
+    };
+    std::erase_if(q.unknown, [&](std::size_t i) { return ask(i); });
+    for (; q.seen < typeLists_.size(); ++q.seen)
+        if (!ask(q.seen)) q.unknown.push_back(q.seen);
+    return q.lists;
+}
+
+void World::ListType(Component* c) {
+    auto [it, added] = typeListIndex_.try_emplace(std::type_index(typeid(*c)), typeLists_.size());
+    if (added) typeLists_.push_back({std::type_index(typeid(*c)), {}, 0});
+    TypeList& list = typeLists_[it->second];
+    c->typeList_ = it->second;
+    c->typeSlot_ = list.members.size();
+    list.members.push_back(c);
+    ++list.live;
+}
+
+void World::UnlistType(Component* c) {
+    if (c->typeList_ >= typeLists_.size()) return;
+    TypeList& list = typeLists_[c->typeList_];
+    if (c->typeSlot_ < list.members.size() && list.members[c->typeSlot_] == c) {
+        list.members[c->typeSlot_] = nullptr;
+        --list.live;
+    }
+}
 
 bool World::Listed(const Component* c, bool includeInactive) const {
     const GameObject* go = c->gameObject_;

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,19 +74,31 @@ public:
     GameObject* Find(std::string_view nameOrPath) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // Both walk only the components of the types that are (or derive from) T, and keep
+    // the creation order of a scan of every component.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (c && Listed(c, includeInactive))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
-        return nullptr;
+        Component* first = nullptr;
+        for (const TypeList* list : ListsOf(typeid(T), &IsA<T>))
+            for (Component* c : list->members)
+                if (c && Listed(c, includeInactive)) {
+                    if (!first || c->slot_ < first->slot_) first = c;
+                    break;
+                }
+        return dynamic_cast<T*>(first);
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<Component*> found;
+        const std::vector<const TypeList*>& lists = ListsOf(typeid(T), &IsA<T>);
+        for (const TypeList* list : lists)
+            for (Component* c : list->members)
+                if (c && Listed(c, includeInactive)) found.push_back(c);
+        if (lists.size() > 1)
+            std::sort(found.begin(), found.end(), [](Component* a, Component* b) { return a->slot_ < b->slot_; });
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (c && Listed(c, includeInactive))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        out.reserve(found.size());
+        for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
         return out;
     }
     // Every live top-level object of the loaded scenes and the persistent ones.
@@ -176,6 +190,20 @@ private:
     };
 
     bool Listed(const Component* c, bool includeInactive) const;
+    // The live components of one exact type, in creation order, null where gone.
+    struct TypeList {
+        std::type_index type;
+        std::vector<Component*> members;
+        std::size_t live = 0;
+    };
+    template <class T>
+    static bool IsA(const Component* c) {
+        return dynamic_cast<const T*>(c) != nullptr;
+    }
+    // The lists whose type is `type` or derives from it (told by `isA` on a member).
+    const std::vector<const TypeList*>& ListsOf(std::type_index type, bool (*isA)(const Component*)) const;
+    void ListType(Component* c);
+    void UnlistType(Component* c);
     void RegisterComponent(Component* c);
     void AwakeComponent(Component* c);
     void OnActivated(GameObject& go);    // became active in hierarchy
@@ -201,6 +229,16 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<const GameObject*, std::size_t> objectIndex_;
     std::vector<Component*> components_;  // creation order; null where destroyed
+    std::deque<TypeList> typeLists_;      // by first appearance of the type; never moved
+    std::unordered_map<std::type_index, std::size_t> typeListIndex_;
+    // Per queried type: the lists of its types, the lists looked at so far, and those
+    // that had no member to ask when looked at.
+    struct TypeQuery {
+        std::vector<const TypeList*> lists;
+        std::size_t seen = 0;
+        std::vector<std::size_t> unknown;
+    };
+    mutable std::unordered_map<std::type_index, TypeQuery> typeQueries_;
     std::size_t componentCountLive_ = 0;
     // The components whose type overrides Update or LateUpdate, in creation order, null
     // where gone: the frame loop walks these instead of every component of the cabin.

@@ -26,6 +26,7 @@ public:
 
     // Draws `count` instances starting at instance `first` of the bound instance buffer.
     void DrawInstances(unsigned instanceBuffer, std::size_t first, std::size_t count) const;
+    std::size_t triangles() const { return std::size_t(indexCount_) / 3; }
 
 private:
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, boneVbo_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/desktop/PrimitiveGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -124,16 +125,21 @@ MeshGeometry MakePlane() {
     return g;
 }
 
-MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces) {
+MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level) {
+    struct Detail {
+        int sphereSlices, sphereStacks, cylinderSlices, capsuleSlices, capsuleStacks;
+    };
+    static constexpr Detail kDetails[kBodyDetailLevels] = {{10, 6, 8, 8, 2}, {6, 4, 6, 6, 1}, {4, 2, 4, 4, 1}};
+    const Detail& d = kDetails[std::clamp(level, 0, kBodyDetailLevels - 1)];
     MeshGeometry body;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const MeshPiece& p = pieces[i];
         MeshGeometry g;
         switch (p.shape) {
             case PrimitiveType::Box: g = MakeBox(); break;
-            case PrimitiveType::Sphere: g = MakeSphere(10, 6); break;
-            case PrimitiveType::Cylinder: g = MakeCylinder(8); break;
-            case PrimitiveType::Capsule: g = MakeCapsule(8, 2); break;
+            case PrimitiveType::Sphere: g = MakeSphere(d.sphereSlices, d.sphereStacks); break;
+            case PrimitiveType::Cylinder: g = MakeCylinder(d.cylinderSlices); break;
+            case PrimitiveType::Capsule: g = MakeCapsule(d.capsuleSlices, d.capsuleStacks); break;
             case PrimitiveType::Quad: g = MakeQuad(); break;
             case PrimitiveType::Plane: g = MakePlane(); break;
             case PrimitiveType::None: continue;

@@ -29,8 +29,11 @@ MeshGeometry MakeCylinder(int slices = 20);
 MeshGeometry MakeCapsule(int slices = 20, int capStacks = 6);
 MeshGeometry MakeQuad();
 MeshGeometry MakePlane();
+// Levels of detail of a body, finest first: a cabin holds hundreds of people, most of
+// them far from the camera, and a software rasteriser pays for every vertex.
+inline constexpr int kBodyDetailLevels = 3;
 // A body's pieces as one mesh, each at its place and size in its bone's space, the
-// round ones with fewer faces: a cabin holds hundreds of people.
-MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces);
+// round ones with fewer faces the higher the level (clamped to the levels there are).
+MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level = 0);
 
 }  // namespace engine

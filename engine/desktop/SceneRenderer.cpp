@@ -1,8 +1,10 @@
 #include "engine/desktop/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "engine/core/GameObject.h"
@@ -43,8 +45,20 @@ MeshGeometry GeometryOf(PrimitiveType t) {
 // The texture unit of the bodies' bone matrices, clear of the ones the interface uses.
 constexpr int kBoneUnit = 3;
 
-std::pair<int, std::uintptr_t> BatchKey(const Drawable& d) {
-    return {int(d.shape) * 2 + (d.mirrored ? 1 : 0), reinterpret_cast<std::uintptr_t>(d.body.get())};
+// A body's level of detail by the pixels its bounding sphere's radius takes on the
+// screen (at a detail bias of 1): finest above the first, coarsest below the last.
+constexpr float kBodyDetailPixels[kBodyDetailLevels - 1] = {90, 35};
+
+int BodyLevel(const Drawable& d, float distance2, float pixelsPerRadian) {
+    if (!d.body) return 0;
+    const float pixels = d.radius * pixelsPerRadian / std::sqrt(std::max(distance2, 1e-6f));
+    int level = 0;
+    while (level < kBodyDetailLevels - 1 && pixels < kBodyDetailPixels[level]) ++level;
+    return level;
+}
+
+std::tuple<int, std::uintptr_t, int> BatchKey(const Drawable& d, int level) {
+    return {int(d.shape) * 2 + (d.mirrored ? 1 : 0), reinterpret_cast<std::uintptr_t>(d.body.get()), level};
 }
 }  // namespace
 
@@ -89,11 +103,12 @@ void SceneRenderer::UploadBones() {
     glBindBuffer(GL_TEXTURE_BUFFER, 0);
 }
 
-const GpuMesh& SceneRenderer::Body(const MeshPtr& mesh) {
-    auto it = bodies_.find(mesh.get());
-    if (it == bodies_.end())
-        it = bodies_.emplace(mesh.get(), Uploaded{mesh, std::make_unique<GpuMesh>(MakeBody(mesh->pieces()))}).first;
-    return *it->second.gpu;
+const GpuMesh& SceneRenderer::Body(const MeshPtr& mesh, int level) {
+    Uploaded& u = bodies_[mesh.get()];
+    u.mesh = mesh;
+    std::unique_ptr<GpuMesh>& gpu = u.gpu[std::size_t(level)];
+    if (!gpu) gpu = std::make_unique<GpuMesh>(MakeBody(mesh->pieces(), level));
+    return *gpu;
 }
 
 void SceneRenderer::Draw(World& world, int width, int height) {
@@ -207,21 +222,20 @@ void SceneRenderer::UseLights(World& world, const Transform& eye) {
     }
 }
 
-void SceneRenderer::DrawBatches(std::vector<const Drawable*>& list, Vector3 eye, bool solid) {
+void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
     if (list.empty()) return;
-    auto distance = [&](const Drawable* d) { return (d->center - eye).sqrMagnitude(); };
     if (solid) {
         // Nearest first within each batch: a software rasteriser then skips most hidden pixels.
-        std::sort(list.begin(), list.end(), [&](const Drawable* a, const Drawable* b) {
-            auto ka = BatchKey(*a), kb = BatchKey(*b);
-            return ka != kb ? ka < kb : distance(a) < distance(b);
+        std::sort(list.begin(), list.end(), [&](const Seen& a, const Seen& b) {
+            auto ka = BatchKey(*a.drawable, a.level), kb = BatchKey(*b.drawable, b.level);
+            return ka != kb ? ka < kb : a.distance2 < b.distance2;
         });
     } else {
-        std::sort(list.begin(), list.end(), [&](const Drawable* a, const Drawable* b) { return distance(a) > distance(b); });
+        std::sort(list.begin(), list.end(), [](const Seen& a, const Seen& b) { return a.distance2 > b.distance2; });
     }
     instances_.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const Drawable& d = *list[i];
+        const Drawable& d = *list[i].drawable;
         MeshInstance& inst = instances_[i];
         std::memcpy(inst.model, d.model.m, sizeof(inst.model));
         inst.color[0] = d.color.r, inst.color[1] = d.color.g, inst.color[2] = d.color.b, inst.color[3] = d.color.a;
@@ -231,16 +245,20 @@ void SceneRenderer::DrawBatches(std::vector<const Drawable*>& list, Vector3 eye,
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(MeshInstance)), instances_.data(),
                  GL_STREAM_DRAW);
-    // Consecutive drawables of one shape (or body) and winding go in one call.
+    // Consecutive drawables of one shape (or body and level) and winding go in one call.
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = start + 1;
-        while (end < list.size() && BatchKey(*list[end]) == BatchKey(*list[start])) ++end;
-        const Drawable& d = *list[start];
+        while (end < list.size() && BatchKey(*list[end].drawable, list[end].level) ==
+                                        BatchKey(*list[start].drawable, list[start].level))
+            ++end;
+        const Drawable& d = *list[start].drawable;
         // The view turns the engine's left-handed space into OpenGL's: front faces wind clockwise.
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);
         (d.body ? skinnedPrograms_ : programs_)[variant_].Use();
-        (d.body ? Body(d.body) : *shapes_[std::size_t(d.shape)]).DrawInstances(instanceBuffer_, start, end - start);
+        const GpuMesh& mesh = d.body ? Body(d.body, list[start].level) : *shapes_[std::size_t(d.shape)];
+        mesh.DrawInstances(instanceBuffer_, start, end - start);
         ++stats_.drawCalls;
+        stats_.triangles += mesh.triangles() * (end - start);
         start = end;
     }
     stats_.instances += list.size();
@@ -262,9 +280,16 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
               Mat4::View(eye, t.rotation());
     Camera::View view = camera.view();
 
-    std::vector<const Drawable*> solid, clear;
-    for (const Drawable& d : drawables_.drawables())
-        if (view.Sees(d.center, d.radius)) (d.blended ? clear : solid).push_back(&d);
+    // Pixels per radian of view across the viewport's height, scaled by the detail bias.
+    const float bias = std::clamp(world.Service<RenderWorld>().quality.lodBias, 0.25f, 4.0f);
+    const float pixelsPerRadian =
+        float(h) / (2 * std::tan(Mathf::Deg2Rad * std::clamp(camera.fieldOfView, 1.0f, 179.0f) * 0.5f)) * bias;
+    std::vector<Seen> solid, clear;
+    for (const Drawable& d : drawables_.drawables()) {
+        if (!view.Sees(d.center, d.radius)) continue;
+        const float distance2 = (d.center - eye).sqrMagnitude();
+        (d.blended ? clear : solid).push_back({&d, distance2, BodyLevel(d, distance2, pixelsPerRadian)});
+    }
 
     UseLights(world, t);
     for (const GlProgram* program : {&programs_[variant_], &skinnedPrograms_[variant_]}) {
@@ -273,7 +298,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
         fog.Apply(*program, eye);
     }
     glDisable(GL_BLEND);
-    DrawBatches(solid, eye, true);
+    DrawBatches(solid, true);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -282,7 +307,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
     particles_->Draw(vp, eye, t.right(), t.up(), fog);
     glEnable(GL_CULL_FACE);
 
-    DrawBatches(clear, eye, false);
+    DrawBatches(clear, false);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

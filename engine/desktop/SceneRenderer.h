@@ -35,6 +35,7 @@ public:
         int cameras = 0;
         int drawCalls = 0;
         std::size_t instances = 0;
+        std::size_t triangles = 0;  // of the shapes and bodies, particles aside
         std::size_t particles = 0;
     };
     const Stats& stats() const { return stats_; }
@@ -42,17 +43,23 @@ public:
 private:
     SceneRenderer() = default;
     void DrawCamera(const Camera& camera, World& world, const FogUniforms& fog);
+    // A drawable as one camera sees it: how far, and a body's level of detail.
+    struct Seen {
+        const Drawable* drawable;
+        float distance2;
+        int level;
+    };
     // Solid ones by batch, nearest first; see-through ones farthest first.
-    void DrawBatches(std::vector<const Drawable*>& list, Vector3 eye, bool solid);
+    void DrawBatches(std::vector<Seen>& list, bool solid);
     // Chooses the programs for the lights in reach of the camera and sets them.
     void UseLights(World& world, const Transform& eye);
     void UploadBones();
-    // A body's mesh on the graphics card, made when first drawn.
-    const GpuMesh& Body(const MeshPtr& mesh);
+    // A body's mesh on the graphics card at a level of detail, made when first drawn.
+    const GpuMesh& Body(const MeshPtr& mesh, int level);
 
     struct Uploaded {
         MeshPtr mesh;  // held, so that its address names no other mesh
-        std::unique_ptr<GpuMesh> gpu;
+        std::array<std::unique_ptr<GpuMesh>, kBodyDetailLevels> gpu;
     };
 
     std::array<GlProgram, std::size(shaders::kPointLightVariants)> programs_, skinnedPrograms_;

@@ -137,6 +137,31 @@ TEST_F(SceneRendererTest, PeopleOfOneBodyShareOneDraw) {
     EXPECT_FALSE(Dominant(right(lowered), 0)) << "its head went down with its bone";
 }
 
+// A body is drawn with fewer faces the farther it stands, and still drawn far off.
+TEST_F(SceneRendererTest, FarBodiesDrawWithFewerFaces) {
+    auto body = std::make_shared<Mesh>(
+        "Body", PrimitiveType::None, Bounds({0, 1, 0}, {0.6f, 2, 0.6f}), std::vector<std::string>{},
+        std::vector<MeshPiece>{{"Head", PrimitiveType::Sphere, {0, 0, 0}, {0.3f, 0.3f, 0.3f}},
+                               {"Leg", PrimitiveType::Capsule, {0, 0, 0}, {0.15f, 0.8f, 0.15f}}});
+    Run();
+    const std::size_t floor = session->scene().stats().triangles;
+    GameObject* p = Object("Person", {0, 0, 0});
+    for (auto [bone, y] : {std::pair{"Head", 1.6f}, {"Leg", 0.8f}})
+        world.CreateGameObject(bone, &p->transform())->transform().SetLocalPosition({0, y, 0});
+    auto* r = world.CreateGameObject("Body", &p->transform())->AddComponent<SkinnedMeshRenderer>();
+    r->sharedMesh = body;
+    r->material()->SetColor(kRed);
+    auto facesAt = [&](float z) {
+        p->transform().SetPosition({0, 0, z});
+        Run();
+        return session->scene().stats().triangles - floor;
+    };
+    const std::size_t near = facesAt(-3), middle = facesAt(1), far = facesAt(40);
+    EXPECT_GT(far, 0u) << "still drawn";
+    EXPECT_LT(middle, near);
+    EXPECT_LT(far, middle);
+}
+
 TEST_F(SceneRendererTest, SeeThroughAndUnlitMaterials) {
     Shape("Back", PrimitiveType::Box, {0, 1.5f, 2}, kBlue)->transform().SetLocalScale({3, 3, 0.1f});
     MeshRenderer* glass = Shape("Glass", PrimitiveType::Quad, {0, 1.5f, 0}, {0.9f, 0.1f, 0.1f, 0.5f});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -160,6 +161,46 @@ TEST_F(LifecycleTest, LookupsByNamePathTagAndType) {
     EXPECT_EQ(world.Find("Knob"), nullptr);
     EXPECT_EQ(world.FindObjectOfType<Probe>(), nullptr);
     EXPECT_EQ(world.FindObjectOfType<Probe>(true), p);
+}
+
+namespace {
+struct Seat : Component {};
+struct WindowSeat : Seat {};
+struct Lamp : Component {};
+}  // namespace
+
+// Lookups by type see derived types too, in creation order across types, and follow
+// components added, destroyed and added again after a type's every component had gone.
+TEST_F(LifecycleTest, TypeLookupsKeepCreationOrderAcrossDerivedTypes) {
+    auto* go = world.CreateGameObject("Row");
+    EXPECT_TRUE(world.FindObjectsOfType<Seat>().empty());
+    Seat* aisle = go->AddComponent<Seat>();
+    go->AddComponent<Lamp>();
+    WindowSeat* window = go->AddComponent<WindowSeat>();
+    Seat* middle = go->AddComponent<Seat>();
+    EXPECT_EQ(world.FindObjectsOfType<Seat>(), (std::vector<Seat*>{aisle, window, middle}));
+    EXPECT_EQ(world.FindObjectsOfType<WindowSeat>(), (std::vector<WindowSeat*>{window}));
+    EXPECT_EQ(world.FindObjectsOfType<Component>().size(), 4u);
+
+    world.Destroy(aisle);
+    EXPECT_EQ(world.FindObjectOfType<Seat>(), window);
+    EXPECT_EQ(world.FindObjectsOfType<Seat>(), (std::vector<Seat*>{window, middle}));
+
+    // Many gone: the lists shrink, the order holds.
+    std::vector<Lamp*> lamps;
+    for (int i = 0; i < 40; ++i) lamps.push_back(go->AddComponent<Lamp>());
+    for (int i = 0; i < 40; i += 2) world.Destroy(lamps[std::size_t(i)]);
+    world.Destroy(window);
+    world.Step(0.02);
+    std::vector<Lamp*> kept;
+    for (int i = 1; i < 40; i += 2) kept.push_back(lamps[std::size_t(i)]);
+    std::vector<Lamp*> found = world.FindObjectsOfType<Lamp>();
+    ASSERT_EQ(found.size(), kept.size() + 1);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), found.begin() + 1));
+    EXPECT_EQ(world.FindObjectsOfType<WindowSeat>(), std::vector<WindowSeat*>{});
+
+    WindowSeat* again = go->AddComponent<WindowSeat>();
+    EXPECT_EQ(world.FindObjectsOfType<Seat>(), (std::vector<Seat*>{middle, again}));
 }
 
 TEST_F(LifecycleTest, TransformKeepsWorldPlacementOrResetsOnReparent) {

@@ -1,0 +1,66 @@
+// The desktop window's frame with the full Boeing 777-300ER cabin at 1280 x 720: every
+// seat taken and everybody idle ("RuntimeBench777"), and the evacuation with everybody
+// walking ("EvacuationBoeing777300ER"). Needs a display (run under tools/with-display
+// for Mesa's software renderer); without one the benchmarks skip.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "engine/desktop/DesktopSession.h"
+#include "engine/desktop/SceneRenderer.h"
+
+namespace {
+
+// The whole frame (step, drawing, swap) or the drawing alone, after `settle` frames.
+void WindowFrame(benchmark::State& state, const char* scene, int settle, bool drawOnly) {
+    engine::LogCapture quiet;
+    engine::World world(1);
+    std::string error;
+    engine::WindowOptions options;
+    options.vsync = false;
+    std::unique_ptr<engine::DesktopSession> desktop = engine::DesktopSession::Open(world, options, error);
+    if (!desktop) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    if (!world.scenes().LoadScene(scene)) {
+        state.SkipWithError("the scene did not load");
+        return;
+    }
+    for (int i = 0; i < settle; ++i) {
+        world.Step(0.02);
+        desktop->PollEvents();
+        desktop->Draw();
+        desktop->Show();
+    }
+    for (auto _ : state) {
+        if (drawOnly) state.PauseTiming();
+        desktop->PollEvents();
+        world.Step(0.02);
+        if (drawOnly) state.ResumeTiming();
+        desktop->Draw();
+        desktop->Show();
+    }
+    const engine::SceneRenderer::Stats& s = desktop->scene().stats();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = s.drawCalls;
+    state.counters["instances"] = double(s.instances);
+    state.counters["triangles"] = double(s.triangles);
+}
+
+void BM_WindowFrameSeated777(benchmark::State& state) { WindowFrame(state, "RuntimeBench777", 100, false); }
+void BM_WindowDrawSeated777(benchmark::State& state) { WindowFrame(state, "RuntimeBench777", 100, true); }
+// Two seconds in, the evacuation has everybody on the move.
+void BM_WindowFrameWalking777(benchmark::State& state) { WindowFrame(state, "EvacuationBoeing777300ER", 300, false); }
+void BM_WindowDrawWalking777(benchmark::State& state) { WindowFrame(state, "EvacuationBoeing777300ER", 300, true); }
+
+BENCHMARK(BM_WindowFrameSeated777)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowDrawSeated777)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowFrameWalking777)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowDrawWalking777)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
