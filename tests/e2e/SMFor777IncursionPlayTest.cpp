@@ -114,9 +114,14 @@ protected:
         ASSERT_FALSE(manager->fatalErrorInHand);
     }
     // Steps until the level scene has been left for the debriefing.
+    std::string exitChosen;  // the player's exit on the level's last frame
     void RunToEnd(double limit) {
         const double end = Now() + limit;
-        while (LevelRuns() && Now() < end) Step();
+        while (LevelRuns() && Now() < end) {
+            // Read while the level's objects exist: the debriefing replaces them.
+            exitChosen = user->chosenExit;
+            Step();
+        }
         ASSERT_FALSE(LevelRuns()) << "the level did not end";
         Step(5);
     }
@@ -215,7 +220,7 @@ TEST_F(SMFor777IncursionPlayTest, TheRightRunLeavesByDoor4LWithGold) {
     RunToEnd(140);
     EXPECT_TRUE(Fatal().empty());
     EXPECT_TRUE(NonFatal().empty());
-    EXPECT_EQ(user->chosenExit, "4L");
+    EXPECT_EQ(exitChosen, "4L");
     ExpectCompleted("Gold");
 }
 

@@ -254,12 +254,15 @@ TEST_F(RejectedTakeOffPlay, OpeningTheBurningOverwingExitPutsThePlayerBackOnTheA
     Door* hatch = level->rightOverwingDoor.get();
     std::string exitDuringDeath;
     bool openingAtResume = true;
+    const Door* openedDoor = nullptr;  // read while the level runs: the debriefing ends its manager
     Play(250, [&] {
+        if (DunmereErrorManager* m = DunmereErrorManager::errorManagerInstance.get(); m && m->openedDoor)
+            openedDoor = m->openedDoor.get();
         if (Watch(watch)) openingAtResume = hatch->opening;
         else if (deaths.size() == 1 && deaths[0].resumedAt < 0) exitDuringDeath += user->chosenExit;
     });
     ASSERT_EQ(DeathCauses(), std::vector<Cause>{Cause::FireDoor});
-    EXPECT_EQ(manager->openedDoor.get(), hatch);
+    EXPECT_EQ(openedDoor, hatch);
     EXPECT_GT(deaths[0].where.x, 0.5f) << "raised in the exit row";
     EXPECT_EQ(exitDuringDeath, "");
     EXPECT_FALSE(openingAtResume);
