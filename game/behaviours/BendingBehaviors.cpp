@@ -38,9 +38,8 @@ void BendDownBehavior::SafelyDestroy() {
 }
 
 void RiseBehavior::Start() {
-    completed = completeAfterMoving = doneOnce = false;
-    myPerson = OwnerPerson();
-    myAnimator = AnimatorOn(gameObject());
+    TakePerson();
+    doneOnce = false;
     GestureBehavior::Start();
 }
 

@@ -26,13 +26,10 @@ protected:
 };
 
 // "Rise": stands up straight again; done once the person stands in "Idle".
-class RiseBehavior : public GestureBehavior {
+class RiseBehavior : public AnimatedGestureBehavior {
 public:
-    // Fields in the order the game knows them.
-    bool completeAfterMoving = false;
-    engine::Handle<Person> myPerson;
-    engine::Handle<engine::Animator> myAnimator;
-    std::string animationName = "Idle";
+    RiseBehavior() : AnimatedGestureBehavior("Idle") {}
+
     bool doneOnce = false;
 
 protected:

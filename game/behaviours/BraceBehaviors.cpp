@@ -18,9 +18,7 @@ constexpr const char* kHeadPath = "Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip0
 }
 
 void BraceBehavior::Start() {
-    completed = completeAfterMoving = false;
-    myPerson = OwnerPerson();
-    myAnimator = AnimatorOn(gameObject());
+    TakePerson();
     GestureBehavior::Start();
 }
 
@@ -63,9 +61,7 @@ void BraceBehavior::SafelyDestroy() {
 }
 
 void UnbraceBehavior::Start() {
-    completed = completeAfterMoving = false;
-    myPerson = OwnerPerson();
-    myAnimator = AnimatorOn(gameObject());
+    TakePerson();
     GestureBehavior::Start();
 }
 

@@ -1,6 +1,9 @@
 #include "game/behaviours/GestureBehavior.h"
 
+#include "engine/animation/Animator.h"
+#include "engine/core/GameObject.h"
 #include "game/behaviours/BehaviorSupport.h"
+#include "game/runtime/Person.h"
 
 void GestureBehavior::Start() { LockPlayer(OwnerPerson()); }
 
@@ -12,4 +15,10 @@ void GestureBehavior::Complete() {
 void GestureBehavior::SafelyDestroy() {
     if (!completed) UnlockPlayer(OwnerPerson());
     QuorvinBehavior::SafelyDestroy();
+}
+
+void AnimatedGestureBehavior::TakePerson() {
+    completed = completeAfterMoving = false;
+    myPerson = OwnerPerson();
+    myAnimator = AnimatorOn(gameObject());
 }

@@ -11,10 +11,8 @@ CABINDRILL_BEHAVIOR(PushBehavior);
 CABINDRILL_BEHAVIOR(LeanBehavior);
 
 void PushBehavior::Start() {
-    completed = completeAfterMoving = false;
-    myPerson = OwnerPerson();
+    TakePerson();
     Person* p = myPerson.get();
-    myAnimator = AnimatorOn(gameObject());
     engine::Animator* a = myAnimator.get();
     if (a && a->GetBool("Seated")) {
         animationName = "PushSeated";
@@ -76,9 +74,7 @@ void PushBehavior::OnAnimatorIK(engine::Animator& animator) {
 }
 
 void LeanBehavior::Start() {
-    completed = completeAfterMoving = false;
-    myPerson = OwnerPerson();
-    myAnimator = AnimatorOn(gameObject());
+    TakePerson();
     bool left = target == "Left";
     animationName = left ? "IdleRiseUpLeft" : "IdleRiseUpRight";
     variant_ = left ? 3 : 5;

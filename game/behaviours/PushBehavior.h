@@ -12,13 +12,9 @@ class Animator;
 
 // "Push": shoves the person beside or ahead and is told off by a sound a second after the
 // shove begins. A passenger carrying luggage keeps the bag's hand where it was.
-class PushBehavior : public GestureBehavior, public engine::AnimatorIKHandler {
+class PushBehavior : public AnimatedGestureBehavior, public engine::AnimatorIKHandler {
 public:
-    // Fields in the order the game knows them.
-    bool completeAfterMoving = false;
-    engine::Handle<Person> myPerson;
-    engine::Handle<engine::Animator> myAnimator;
-    std::string animationName;
+    // Fields in the order the game knows them, after the gesture's.
     std::string triggerName;
     engine::Handle<engine::AudioSource> myAudioSource;
     bool hasClipToPlay = false;
@@ -40,14 +36,7 @@ private:
 };
 
 // "Lean": rises from the seat to look over to one side, then sits back.
-class LeanBehavior : public GestureBehavior {
-public:
-    // Fields in the order the game knows them.
-    bool completeAfterMoving = false;
-    engine::Handle<Person> myPerson;
-    engine::Handle<engine::Animator> myAnimator;
-    std::string animationName;
-
+class LeanBehavior : public AnimatedGestureBehavior {
 protected:
     void Start() override;
     void Update() override;

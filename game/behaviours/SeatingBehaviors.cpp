@@ -12,9 +12,7 @@ CABINDRILL_BEHAVIOR(SitDownBehavior);
 CABINDRILL_BEHAVIOR(StandUpBehavior);
 
 void SitDownBehavior::Start() {
-    completed = completeAfterMoving = false;
-    myPerson = OwnerPerson();
-    myAnimator = AnimatorOn(gameObject());
+    TakePerson();
     engine::Animator* a = myAnimator.get();
     animationName = a && a->GetBool("OnSeatBlock") ? "SitDownOnSeatBlock" : "SitDownOnAisle";
     GestureBehavior::Start();
@@ -37,10 +35,8 @@ void SitDownBehavior::Update() {
 }
 
 void StandUpBehavior::Start() {
-    completed = completeAfterMoving = false;
-    myPerson = OwnerPerson();
+    TakePerson();
     Person* p = myPerson.get();
-    myAnimator = AnimatorOn(gameObject());
     engine::Animator* a = myAnimator.get();
     movementDelay = engine::Random::Range(0.05f, 0.1f);
     timeSinceFree = timeFromStart_ = 0.0f;
