@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/common/Utils.h"
@@ -34,6 +35,25 @@ engine::Animator* AnimatorOn(engine::GameObject& object) {
     engine::Animator* a = object.GetComponent<engine::Animator>();
     if (a) a->SetEnabled(true);
     return a;
+}
+
+float WidenBody(engine::GameObject& self, engine::Handle<engine::NavMeshObstacle>& obstacle,
+                engine::Handle<engine::CapsuleCollider>& capsule, float obstacleRadius, float capsuleRadius) {
+    obstacle = self.GetComponent<engine::NavMeshObstacle>();
+    capsule = self.GetComponent<engine::CapsuleCollider>();
+    if (engine::NavMeshObstacle* o = obstacle.get()) o->radius = obstacleRadius;
+    float original = 0.0f;
+    if (engine::CapsuleCollider* c = capsule.get()) {
+        original = c->radius;
+        c->radius = capsuleRadius;
+    }
+    return original;
+}
+
+void NarrowBody(engine::Handle<engine::NavMeshObstacle>& obstacle, engine::Handle<engine::CapsuleCollider>& capsule,
+                float originalCapsuleRadius) {
+    if (engine::NavMeshObstacle* o = obstacle.get()) o->radius = 0.2f;
+    if (engine::CapsuleCollider* c = capsule.get()) c->radius = originalCapsuleRadius;
 }
 
 bool InState(const engine::Animator& animator, std::string_view state) {

@@ -4,13 +4,16 @@
 #include <type_traits>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "game/runtime/QuorvinBehavior.h"
 
 namespace engine {
 class Animator;
 class AudioSource;
+class CapsuleCollider;
 class GameObject;
+class NavMeshObstacle;
 class Transform;
 }  // namespace engine
 class Person;
@@ -42,6 +45,16 @@ void CullAnimator(engine::Animator& animator, const engine::GameObject* user, co
 
 // The object's animator, switched on (null when it has none).
 engine::Animator* AnimatorOn(engine::GameObject& object);
+
+// --- standing wide at a spot
+
+// Takes the object's obstacle and capsule and widens them (each may be absent), so the flow
+// goes round the person; gives the capsule's radius before (0 without a capsule).
+float WidenBody(engine::GameObject& self, engine::Handle<engine::NavMeshObstacle>& obstacle,
+                engine::Handle<engine::CapsuleCollider>& capsule, float obstacleRadius, float capsuleRadius);
+// Gives the width back: the obstacle its walking radius, the capsule its saved one.
+void NarrowBody(engine::Handle<engine::NavMeshObstacle>& obstacle, engine::Handle<engine::CapsuleCollider>& capsule,
+                float originalCapsuleRadius);
 
 // --- waiting for an animation (layer 0)
 

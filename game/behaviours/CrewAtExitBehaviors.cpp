@@ -39,26 +39,6 @@ float PlayerDistance(const engine::Handle<engine::GameObject>& user, const engin
     return u ? Utils::FloorDistance(u->transform().position(), self.transform().position()) : 1e9f;
 }
 
-// Widens the crew member as an obstacle and a body; gives the saved capsule radius.
-float Widen(engine::GameObject& self, engine::Handle<engine::NavMeshObstacle>& obstacle,
-            engine::Handle<engine::CapsuleCollider>& capsule, float obstacleRadius, float capsuleRadius) {
-    obstacle = self.GetComponent<engine::NavMeshObstacle>();
-    capsule = self.GetComponent<engine::CapsuleCollider>();
-    if (engine::NavMeshObstacle* o = obstacle.get()) o->radius = obstacleRadius;
-    float original = 0.0f;
-    if (engine::CapsuleCollider* c = capsule.get()) {
-        original = c->radius;
-        c->radius = capsuleRadius;
-    }
-    return original;
-}
-
-void Narrow(engine::Handle<engine::NavMeshObstacle>& obstacle, engine::Handle<engine::CapsuleCollider>& capsule,
-            float originalCapsuleRadius) {
-    if (engine::NavMeshObstacle* o = obstacle.get()) o->radius = 0.2f;
-    if (engine::CapsuleCollider* c = capsule.get()) c->radius = originalCapsuleRadius;
-}
-
 void On(engine::Handle<engine::Animator>& a) {
     if (a) a->SetEnabled(true);
 }
@@ -101,7 +81,7 @@ void BlockExitBehavior::Start() {
     locomotion = std::make_unique<QuorvinLocomotion>(personAnimator.get());
     user = world().FindWithTag("Player");
     timeFromStart = 0.0f;
-    originalCapsuleRadius = Widen(gameObject(), obstacle, capsule, 0.5f, 0.6f);
+    originalCapsuleRadius = WidenBody(gameObject(), obstacle, capsule, 0.5f, 0.6f);
     myAudioSource = gameObject().GetComponent<engine::AudioSource>();
     if (engine::AudioSource* s = myAudioSource.get()) s->SetClip(nullptr);
     currentClipPath.clear();
@@ -121,7 +101,7 @@ void BlockExitBehavior::Update() {
     if (booleanConditionType && BooleanCondition::Evaluate(booleanConditionType, OwnerPerson(), target)) {
         On(personAnimator);
         if (a) a->SetBool("BlockedExit", false);
-        Narrow(obstacle, capsule, originalCapsuleRadius);
+        NarrowBody(obstacle, capsule, originalCapsuleRadius);
         completed = true;
     }
     if (timeFromStart < 1.0f) {
@@ -176,19 +156,15 @@ void BlockExitBehavior::SafelyDestroy() {
     On(personAnimator);
     if (engine::Animator* a = personAnimator.get()) a->SetBool("BlockedExit", false);
     if (engine::AudioSource* s = myAudioSource.get()) s->Stop();
-    Narrow(obstacle, capsule, originalCapsuleRadius);
+    NarrowBody(obstacle, capsule, originalCapsuleRadius);
     QuorvinBehavior::SafelyDestroy();
 }
 
 // --- StandBack
 
 void StandBackBehavior::Start() {
-    completed = false;
-    animator = AnimatorOn(gameObject());
-    locomotion = std::make_unique<QuorvinLocomotion>(animator.get());
-    user = world().FindWithTag("Player");
-    timeFromStart = 0.0f;
-    originalCapsuleRadius = Widen(gameObject(), obstacle, capsule, 0.6f, 0.75f);
+    StandingBehavior::Start();
+    originalCapsuleRadius = WidenBody(gameObject(), obstacle, capsule, 0.6f, 0.75f);
     initialRotation = transform().rotation();
     targetRotation = FacingFrom(target, 187.0f, initialRotation);
 }
@@ -198,7 +174,7 @@ void StandBackBehavior::Update() {
     if (booleanConditionType && BooleanCondition::Evaluate(booleanConditionType, OwnerPerson(), target)) {
         On(animator);
         if (a) a->SetBool("StandBack", false);
-        Narrow(obstacle, capsule, originalCapsuleRadius);
+        NarrowBody(obstacle, capsule, originalCapsuleRadius);
         completed = true;
     }
     if (timeFromStart <= 1.0f) {
@@ -219,60 +195,39 @@ void StandBackBehavior::Update() {
 void StandBackBehavior::SafelyDestroy() {
     On(animator);
     if (engine::Animator* a = animator.get()) a->SetBool("StandBack", false);
-    Narrow(obstacle, capsule, originalCapsuleRadius);
+    NarrowBody(obstacle, capsule, originalCapsuleRadius);
     QuorvinBehavior::SafelyDestroy();
 }
 
 // --- ShowSeat and WelcomeOnBoard
 
-namespace {
-// The start of the boarding gestures: in place, slim, looking at the player.
-template <class B>
-void BoardingStart(B& b) {
-    b.completed = false;
-    b.animator = AnimatorOn(b.gameObject());
-    b.locomotion = std::make_unique<QuorvinLocomotion>(b.animator.get());
-    b.user = b.world().FindWithTag("Player");
-    b.timeFromStart = 0.0f;
-    b.originalCapsuleRadius = Widen(b.gameObject(), b.obstacle, b.capsule, 0.2f, 0.25f);
-    b.myPerson = b.OwnerPerson();
-    if (Person* p = b.myPerson.get()) p->lookAtUser = true;
+void BoardingGestureBehavior::Start() {
+    StandingBehavior::Start();
+    originalCapsuleRadius = WidenBody(gameObject(), obstacle, capsule, 0.2f, 0.25f);
+    myPerson = OwnerPerson();
+    if (Person* p = myPerson.get()) p->lookAtUser = true;
 }
 
-// The first second of the boarding gestures holds `pose`; afterwards the animator is culled.
-template <class B>
-void BoardingStep(B& b, const char* pose) {
-    engine::Animator* a = b.animator.get();
-    if (b.timeFromStart <= 1.0f) {
-        b.locomotion->Do(0.0f, 0.0f);
-        if (a && !InState(*a, pose)) a->Play(std::string("CrewSpecific.") + pose);
-        b.timeFromStart += Dt();
+void BoardingGestureBehavior::Update() {
+    engine::Animator* a = animator.get();
+    if (timeFromStart <= 1.0f) {
+        locomotion->Do(0.0f, 0.0f);
+        if (a && !InState(*a, pose_)) a->Play(std::string("CrewSpecific.") + pose_);
+        timeFromStart += Dt();
         return;
     }
-    if (a) CullAnimator(*a, b.user.get(), b.gameObject(), NoAnimDistance());
+    if (a) CullAnimator(*a, user.get(), gameObject(), NoAnimDistance());
 }
-}  // namespace
 
-void ShowSeatBehavior::Start() { BoardingStart(*this); }
-
-void ShowSeatBehavior::Update() { BoardingStep(*this, "Point_Still"); }
-
-namespace {
-template <class B>
-void BoardingEnd(B& b) {
-    On(b.animator);
-    Narrow(b.obstacle, b.capsule, b.originalCapsuleRadius);
-    if (Person* p = b.myPerson.get()) p->lookAtUser = false;
-}
-}  // namespace
-
-void ShowSeatBehavior::SafelyDestroy() {
-    BoardingEnd(*this);
+void BoardingGestureBehavior::SafelyDestroy() {
+    On(animator);
+    NarrowBody(obstacle, capsule, originalCapsuleRadius);
+    if (Person* p = myPerson.get()) p->lookAtUser = false;
     QuorvinBehavior::SafelyDestroy();
 }
 
 void WelcomeOnBoardBehavior::Start() {
-    BoardingStart(*this);
+    BoardingGestureBehavior::Start();
     played = false;
     myAudioSource = gameObject().GetComponent<engine::AudioSource>();
     if (engine::AudioSource* s = myAudioSource.get()) {
@@ -291,13 +246,12 @@ void WelcomeOnBoardBehavior::Update() {
         ShowBehaviorSubtitle("Benvenuto!", "欢迎!");
         played = true;
     }
-    BoardingStep(*this, "GoRightSlow");
+    BoardingGestureBehavior::Update();
 }
 
 void WelcomeOnBoardBehavior::SafelyDestroy() {
     if (engine::AudioSource* s = myAudioSource.get()) s->Stop();
-    BoardingEnd(*this);
-    QuorvinBehavior::SafelyDestroy();
+    BoardingGestureBehavior::SafelyDestroy();
 }
 
 // --- ManageFlowOnExit

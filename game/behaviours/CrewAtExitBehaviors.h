@@ -5,8 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"
-#include "game/runtime/QuorvinBehavior.h"
-#include "game/runtime/QuorvinLocomotion.h"
+#include "game/behaviours/StandingBehavior.h"
 
 namespace engine {
 class Animator;
@@ -47,12 +46,8 @@ protected:
 };
 
 // "StandBack": stands beside an exit, out of the flow's way; ends when its condition holds.
-class StandBackBehavior : public QuorvinBehavior {
+class StandBackBehavior : public StandingBehavior {
 public:
-    engine::Handle<engine::Animator> animator;
-    std::unique_ptr<QuorvinLocomotion> locomotion;
-    engine::Handle<engine::GameObject> user;
-    float timeFromStart = 0.0f;
     engine::Handle<engine::NavMeshObstacle> obstacle;
     engine::Handle<engine::CapsuleCollider> capsule;
     engine::Quaternion initialRotation;
@@ -66,13 +61,10 @@ protected:
     void Update() override;
 };
 
-// "ShowSeat": points the way and looks at the player (boarding). Never completes.
-class ShowSeatBehavior : public QuorvinBehavior {
+// What the boarding gestures share: in place, slim, looking at the player; the first second
+// holds the pose, afterwards the animator is culled. Never complete.
+class BoardingGestureBehavior : public StandingBehavior {
 public:
-    engine::Handle<engine::Animator> animator;
-    std::unique_ptr<QuorvinLocomotion> locomotion;
-    engine::Handle<engine::GameObject> user;
-    float timeFromStart = 0.0f;
     engine::Handle<engine::NavMeshObstacle> obstacle;
     engine::Handle<engine::CapsuleCollider> capsule;
     float originalCapsuleRadius = 0.0f;
@@ -81,22 +73,26 @@ public:
     void SafelyDestroy() override;
 
 protected:
+    explicit BoardingGestureBehavior(const char* pose) : pose_(pose) {}
     void Start() override;
     void Update() override;
+
+private:
+    const char* pose_;
 };
 
-// "WelcomeOnBoard": waves and greets the player once when he comes close. Never completes.
-class WelcomeOnBoardBehavior : public QuorvinBehavior {
+// "ShowSeat": points the way and looks at the player (boarding).
+class ShowSeatBehavior : public BoardingGestureBehavior {
 public:
-    engine::Handle<engine::Animator> animator;
-    std::unique_ptr<QuorvinLocomotion> locomotion;
-    engine::Handle<engine::GameObject> user;
-    float timeFromStart = 0.0f;
-    engine::Handle<engine::NavMeshObstacle> obstacle;
-    engine::Handle<engine::CapsuleCollider> capsule;
+    ShowSeatBehavior() : BoardingGestureBehavior("Point_Still") {}
+};
+
+// "WelcomeOnBoard": waves and greets the player once when he comes close.
+class WelcomeOnBoardBehavior : public BoardingGestureBehavior {
+public:
+    WelcomeOnBoardBehavior() : BoardingGestureBehavior("GoRightSlow") {}
+
     engine::Handle<engine::AudioSource> myAudioSource;
-    float originalCapsuleRadius = 0.0f;
-    engine::Handle<Person> myPerson;
     bool played = false;
 
     void SafelyDestroy() override;

@@ -17,18 +17,8 @@ CABINDRILL_BEHAVIOR(HesitateAtExitBehavior);
 CABINDRILL_BEHAVIOR(CheckDoorBlockedByCartsBehavior);
 
 void ExitStanderBehavior::Start() {
-    completed = false;
-    animator = AnimatorOn(gameObject());
-    locomotion = std::make_unique<QuorvinLocomotion>(animator.get());
-    user = world().FindWithTag("Player");
-    timeFromStart = 0.0f;
-    obstacle = gameObject().GetComponent<engine::NavMeshObstacle>();
-    if (engine::NavMeshObstacle* o = obstacle.get()) o->radius = 0.3f;
-    capsule = gameObject().GetComponent<engine::CapsuleCollider>();
-    if (engine::CapsuleCollider* c = capsule.get()) {
-        originalCapsuleRadius = c->radius;
-        c->radius = 0.35f;
-    }
+    StandingBehavior::Start();
+    originalCapsuleRadius = WidenBody(gameObject(), obstacle, capsule, 0.3f, 0.35f);
     myAudioSource = gameObject().GetComponent<engine::AudioSource>();
     if (engine::AudioSource* s = myAudioSource.get()) {
         s->SetClip(engine::AudioClip::Load(ClipPath()));
@@ -80,8 +70,7 @@ void ExitStanderBehavior::LateUpdate() {
 void ExitStanderBehavior::SafelyDestroy() {
     if (engine::Animator* a = AnimatorOn(gameObject())) a->SetBool(poseBool_, false);
     if (engine::AudioSource* s = myAudioSource.get()) s->Stop();
-    if (engine::NavMeshObstacle* o = obstacle.get()) o->radius = 0.2f;
-    if (engine::CapsuleCollider* c = capsule.get()) c->radius = originalCapsuleRadius;
+    NarrowBody(obstacle, capsule, originalCapsuleRadius);
     if (Person* p = myPerson.get()) p->lookAtUser = false;
     QuorvinBehavior::SafelyDestroy();
 }

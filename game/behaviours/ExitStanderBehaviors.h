@@ -1,11 +1,9 @@
 #pragma once
-#include <memory>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
-#include "game/runtime/QuorvinBehavior.h"
-#include "game/runtime/QuorvinLocomotion.h"
+#include "game/behaviours/StandingBehavior.h"
 
 namespace engine {
 class Animator;
@@ -15,15 +13,11 @@ class NavMeshObstacle;
 // What the two exit standers share: they take the "AislePlace" of the exit named by
 // `target` within their first second, stand wide there, and speak when the player comes
 // close in their own way. Never complete.
-class ExitStanderBehavior : public QuorvinBehavior {
+class ExitStanderBehavior : public StandingBehavior {
 public:
     void SafelyDestroy() override;
 
-    // Fields in the order the game knows them.
-    engine::Handle<engine::Animator> animator;
-    std::unique_ptr<QuorvinLocomotion> locomotion;
-    engine::Handle<engine::GameObject> user;
-    float timeFromStart = 0.0f;
+    // Fields in the order the game knows them, after the stance's.
     engine::Handle<engine::NavMeshObstacle> obstacle;
     engine::Handle<engine::CapsuleCollider> capsule;
     float originalCapsuleRadius = 0.0f;

@@ -10,14 +10,6 @@
 
 CABINDRILL_BEHAVIOR(WaitBehavior);
 
-void WaitBehavior::Start() {
-    completed = false;
-    animator = AnimatorOn(gameObject());
-    locomotion = std::make_unique<QuorvinLocomotion>(animator.get());
-    user = world().FindWithTag("Player");
-    timeFromStart = 0.0f;
-}
-
 void WaitBehavior::Update() {
     if (booleanConditionType && BooleanCondition::Evaluate(booleanConditionType, OwnerPerson(), target)) completed = true;
     if (timeFromStart > 1.0f) {
