@@ -187,9 +187,7 @@ void InflateAndExitFLDoorOnRaftBehavior::Start() {
     ExitFLDoorOnRaftBehavior::Start();
     animationName = "InflateAndExitOnRaft";
     waitedForState = 0.0f;
-    if (engine::Transform* neck = transform().Find(life_vest::kNeckPath))
-        lifeVestNeck = neck->gameObject().GetComponent<engine::SkinnedMeshRenderer>();
-    myAudioSource = GestureSound(gameObject(), "Sounds/LifeVest/InflateLifeVest", 0.7f, removeAudioSource);
+    TakeVest(gameObject());
 }
 
 void InflateAndExitFLDoorOnRaftBehavior::Update() {
@@ -225,9 +223,7 @@ void InflateAndExitFLDoorOnRaftBehavior::Update() {
 }
 
 void InflateAndExitFLDoorOnRaftBehavior::Inflated() {
-    EndGestureSound(myAudioSource.get(), removeAudioSource);
-    myAudioSource = {};
-    if (engine::SkinnedMeshRenderer* vest = lifeVestNeck.get()) vest->SetBlendShapeWeight(0, 0.0f);
+    FillVest();
     if (Person* p = myPerson.get()) p->hasInflatedLiveVest = true;
     GiveBack();
 }

@@ -4,6 +4,7 @@
 #include "engine/animation/AnimatorHooks.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "game/behaviours/VestInflation.h"
 #include "game/runtime/QuorvinBehavior.h"
 
 namespace engine {
@@ -95,15 +96,12 @@ protected:
 // animator switched off) gives the door back after a time limit and is done, so one stuck
 // person cannot hold the door for everybody behind it. Ended at any point, the vest counts
 // as inflated.
-class InflateAndExitFLDoorOnRaftBehavior : public ExitFLDoorOnRaftBehavior {
+class InflateAndExitFLDoorOnRaftBehavior : public ExitFLDoorOnRaftBehavior, public VestInflation {
 public:
     static constexpr float kStateTimeLimit = 4.0f;  // seconds from the trigger to the state
 
     void SafelyDestroy() override;
 
-    engine::Handle<engine::SkinnedMeshRenderer> lifeVestNeck;
-    engine::Handle<engine::AudioSource> myAudioSource;
-    bool removeAudioSource = false;
     // Seconds since the trigger while the combined state has not been reached.
     float waitedForState = 0.0f;
 

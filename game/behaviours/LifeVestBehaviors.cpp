@@ -158,9 +158,7 @@ void InflateLifeVestBehavior::Start() {
     else if (a && a->GetBool("OnSeatBlock")) animationName = "InflateLifeVestOnSeatBlock";
     else animationName = "InflateLifeVestStanding";
     myUserControls = TakeControls(myPerson.get());
-    if (engine::GameObject* neck = Child(gameObject(), life_vest::kNeckPath))
-        lifeVestNeck = neck->GetComponent<engine::SkinnedMeshRenderer>();
-    myAudioSource = GestureSound(gameObject(), "Sounds/LifeVest/InflateLifeVest", 0.7f, removeAudioSource);
+    TakeVest(gameObject());
 }
 
 void InflateLifeVestBehavior::Update() {
@@ -183,9 +181,7 @@ void InflateLifeVestBehavior::Update() {
 }
 
 void InflateLifeVestBehavior::Inflated() {
-    EndGestureSound(myAudioSource.get(), removeAudioSource);
-    myAudioSource = {};
-    if (engine::SkinnedMeshRenderer* vest = lifeVestNeck.get()) vest->SetBlendShapeWeight(0, 0.0f);
+    FillVest();
     UnlockPlayer(myPerson.get());
     if (Person* p = myPerson.get()) p->hasInflatedLiveVest = true;
 }

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/behaviours/VestInflation.h"
 #include "game/runtime/UserControls.h"
 #include "game/runtime/QuorvinBehavior.h"
 
@@ -68,16 +69,14 @@ protected:
 
 // "InflateLifeVest": inflates the worn vest in the posture found at the start (seated, in
 // the seat row, standing). Ended early, the vest shows and counts as inflated.
-class InflateLifeVestBehavior : public QuorvinBehavior {
+class InflateLifeVestBehavior : public QuorvinBehavior, public VestInflation {
 public:
+    // Fields in the order the game knows them, before the vest's.
     bool completeAfterMoving = false;
     engine::Handle<engine::Animator> myAnimator;
     std::string animationName;
     engine::Handle<Person> myPerson;
     engine::Handle<UserControls> myUserControls;
-    engine::Handle<engine::SkinnedMeshRenderer> lifeVestNeck;
-    engine::Handle<engine::AudioSource> myAudioSource;
-    bool removeAudioSource = false;
 
     void SafelyDestroy() override;
 

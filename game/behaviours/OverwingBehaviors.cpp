@@ -290,15 +290,11 @@ void ExitOverwingDoorAndInflateBehavior::Start() {
     LockUser();
     firstAnimationName = animationName = ClimbFor(target);
     secondAnimationName = "InflateLifeVestStanding";
-    if (engine::Transform* neck = transform().Find(life_vest::kNeckPath))
-        lifeVestNeck = neck->gameObject().GetComponent<engine::SkinnedMeshRenderer>();
-    myAudioSource = GestureSound(gameObject(), "Sounds/LifeVest/InflateLifeVest", 0.7f, removeAudioSource);
+    TakeVest(gameObject());
 }
 
 void ExitOverwingDoorAndInflateBehavior::Inflated() {
-    EndGestureSound(myAudioSource.get(), removeAudioSource);
-    myAudioSource = {};
-    if (engine::SkinnedMeshRenderer* vest = lifeVestNeck.get()) vest->SetBlendShapeWeight(0, 0.0f);
+    FillVest();
     if (Person* p = myPerson.get()) p->hasInflatedLiveVest = true;
 }
 

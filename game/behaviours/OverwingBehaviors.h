@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/behaviours/VestInflation.h"
 #include "game/runtime/QuorvinBehavior.h"
 
 namespace engine {
@@ -106,17 +107,14 @@ private:
 
 // "ExitOverwingDoorAndInflate": the same climb (the player is left where it ends), then the
 // life vest inflated standing on the wing; the token is held until the vest is inflated.
-class ExitOverwingDoorAndInflateBehavior : public ExitOverwingDoorBehavior {
+class ExitOverwingDoorAndInflateBehavior : public ExitOverwingDoorBehavior, public VestInflation {
 public:
     void SafelyDestroy() override;
 
-    // Fields of its own, in the order the game knows them.
+    // Fields of its own, in the order the game knows them, before the vest's.
     bool inflateAfterMoving = false;
     std::string firstAnimationName;
     std::string secondAnimationName = "InflateLifeVestStanding";
-    engine::Handle<engine::SkinnedMeshRenderer> lifeVestNeck;
-    engine::Handle<engine::AudioSource> myAudioSource;
-    bool removeAudioSource = false;
 
 protected:
     void Start() override;
