@@ -116,25 +116,8 @@ void DunmereErrorManager::Start() {
     auto* sm = SimulationManager::simulationManagerInstance.As<SimulationManagerForDunmere>().get();
     fearful = !(sm && sm->isNonFearful);
 
-    auto* source = gameObject().AddComponent<engine::AudioSource>();
-    source->SetSpatialBlend(0.0f);
-    source->SetPlayOnAwake(false);
-    audioSource = source;
-    turbulence = engine::AudioClip::Load("Sounds/DunmereSounds/Shared/Turbulence");
-    bodyHit = engine::AudioClip::Load("Sounds/DunmereSounds/Shared/BodyHit");
-    bump = engine::AudioClip::Load("Sounds/DunmereSounds/Shared/Bump");
-    splash = engine::AudioClip::Load("Sounds/DunmereSounds/Shared/WaterSplash");
-    heartBeats = engine::AudioClip::Load("Sounds/DunmereSounds/Shared/HeartBeats");
-    drown = engine::AudioClip::Load("Sounds/DunmereSounds/Shared/Drown");
-    explosion = engine::AudioClip::Load("Sounds/FireExplosion");
-    suffocation = engine::AudioClip::Load("Sounds/DunmereSounds/Shared/Suffocation");
-    painScream = engine::AudioClip::Load("Sounds/DunmereSounds/Shared/PainScream");
-
-    userGO = world().Find("MaleUser");
-    if (engine::GameObject* user = userGO.get()) {
-        userAnimator = user->GetComponent<engine::Animator>();
-        userControls = user->GetComponent<UserControls>();
-    }
+    LoadSounds().SetPlayOnAwake(false);
+    FindUser();
     luggageOnShelf = world().Find("LuggageOnShelf");
     myGOMCanvas = nullptr;
 }

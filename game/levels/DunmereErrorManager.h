@@ -4,31 +4,24 @@
 #include <string>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/render/Texture.h"
 #include "game/common/Fader.h"
 #include "game/levels/ErrorCauses.h"
 #include "game/levels/ErrorTexts.h"
+#include "game/levels/FatalErrorSequence.h"
 
-namespace engine {
-class Animator;
-class AudioSource;
-class GameObject;
-}  // namespace engine
 namespace engine::ui {
 class Image;
 class Text;
 }  // namespace engine::ui
 class Door;
-class UserControls;
-class UserPassenger;
 
 // The fatal-error manager of the scripted levels: records the error, stops the clock,
 // locks the player, plays the cause's death sequence (DeathSequences.cpp), then shows the
 // cause's tip over the black screen until a touch and gives the level back.
-class DunmereErrorManager : public engine::Component {
+class DunmereErrorManager : public FatalErrorSequence {
 public:
     using FatalErrorCause = ::FatalErrorCause;
     using NonFatalErrorCause = ::NonFatalErrorCause;
@@ -85,13 +78,7 @@ public:
     // player into it, so a level never stays frozen with a fatal error in hand.
     static constexpr float kStandingWaitLimit = 3.0f;
 
-    // Fields in the order the game knows them.
-    engine::Handle<engine::AudioSource> audioSource;
-    engine::AudioClipRef turbulence, bodyHit, bump, splash, heartBeats, drown, explosion, suffocation, painScream;
-    engine::Handle<engine::GameObject> userGO;
-    engine::Handle<engine::Animator> userAnimator;
-    engine::Handle<UserControls> userControls;
-    engine::Handle<UserPassenger> userPassenger;
+    // Fields in the order the game knows them, after the sequences'.
     std::shared_ptr<const Texts> texts;  // safetyTips, fatalErrorDescriptions, nonFatalErrorDescriptions
     std::string actualString;
     bool visualizeMessage = false;

@@ -116,24 +116,8 @@ void GameOverManager::Start() {
         else if (missing.find(kCauses[i].icon) == std::string::npos) missing += std::string(missing.empty() ? "" : ", ") + kCauses[i].icon;
     }
     if (!missing.empty()) engine::Debug::LogWarning("Game-over screen: no icon under GUI/BehaviorSprites/ for " + missing);
-    auto* source = gameObject().AddComponent<engine::AudioSource>();
-    source->SetSpatialBlend(0.0f);
-    audioSource = source;
-    auto clip = [](const char* path) { return engine::AudioClip::Load(path); };
-    turbulence = clip("Sounds/DunmereSounds/Shared/Turbulence");
-    bodyHit = clip("Sounds/DunmereSounds/Shared/BodyHit");
-    bump = clip("Sounds/DunmereSounds/Shared/Bump");
-    splash = clip("Sounds/DunmereSounds/Shared/WaterSplash");
-    heartBeats = clip("Sounds/DunmereSounds/Shared/HeartBeats");
-    drown = clip("Sounds/DunmereSounds/Shared/Drown");
-    explosion = clip("Sounds/FireExplosion");
-    suffocation = clip("Sounds/DunmereSounds/Shared/Suffocation");
-    painScream = clip("Sounds/DunmereSounds/Shared/PainScream");
-    if (GameObject* user = world().Find("MaleUser")) {
-        userGO = user;
-        userAnimator = user->GetComponent<engine::Animator>();
-        userControls = user->GetComponent<UserControls>();
-    }
+    LoadSounds();
+    FindUser();
     myGOMCanvas = nullptr;
 }
 

@@ -3,18 +3,16 @@
 #include <string>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/render/Texture.h"
 #include "game/common/Fader.h"
+#include "game/levels/FatalErrorSequence.h"
 #include "game/runtime/RuntimeLinks.h"
 
 namespace engine {
-class Animator;
 class Transform;
-class AudioSource;
 namespace ui {
 class Image;
 class Text;
@@ -22,13 +20,11 @@ class Text;
 }  // namespace engine
 class Door;
 class Fire;
-class UserControls;
-class UserPassenger;
 
 // Ends a run of a generated or editor mission: stops the clock, locks the player, plays
 // the cause's short sequence and shows the end-of-run screen (tip, icon, then Retry, Exit
 // and New or Edit). One per aircraft scene; it installs itself as the runtime's game-over.
-class GameOverManager : public engine::Component {
+class GameOverManager : public FatalErrorSequence {
 public:
     using FatalErrorCause = GameOverCause;
     static constexpr int kCauseCount = int(FatalErrorCause::Success) + 1;
@@ -51,13 +47,7 @@ public:
     static const char* IconName(FatalErrorCause cause);
     static bool ForcesHeadRotation(FatalErrorCause cause);
 
-    // Fields in the order the game knows them.
-    engine::Handle<engine::AudioSource> audioSource;
-    engine::AudioClipRef turbulence, bodyHit, bump, splash, heartBeats, drown, explosion, suffocation, painScream;
-    engine::Handle<engine::GameObject> userGO;
-    engine::Handle<engine::Animator> userAnimator;
-    engine::Handle<UserControls> userControls;
-    engine::Handle<UserPassenger> userPassenger;
+    // Fields in the order the game knows them, after the sequences'.
     std::array<std::string, kCauseCount> safetyTips;
     std::array<std::string, kCauseCount> fatalErrorDescriptions;
     std::string actualString;
