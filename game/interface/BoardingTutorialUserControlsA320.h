@@ -68,11 +68,6 @@ public:
     engine::Handle<engine::GameObject> hostessTransform;
     engine::Handle<engine::Animator> tutorialTextAnimator;
 
-    template <class F>
-    static void Reflect(F& f) {
-        UserControls::Reflect(f);
-    }
-
 protected:
     void Start() override;
     void Update() override;

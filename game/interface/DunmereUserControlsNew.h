@@ -73,11 +73,6 @@ public:
     engine::Handle<engine::GameObject> panelWithBehaviorButtons;
     Buttons behaviorButtons;
 
-    template <class F>
-    static void Reflect(F& f) {
-        UserControls::Reflect(f);
-    }
-
 protected:
     void Start() override;
     void Update() override;
