@@ -43,6 +43,15 @@ void On(engine::Handle<engine::Animator>& a) {
     if (a) a->SetEnabled(true);
 }
 
+// Lets go of a pose held at the exit: the animator on with the pose's flag off, the body
+// narrow again.
+void ReleasePose(engine::Handle<engine::Animator>& a, const char* pose, engine::Handle<engine::NavMeshObstacle>& obstacle,
+                 engine::Handle<engine::CapsuleCollider>& capsule, float originalCapsuleRadius) {
+    On(a);
+    if (a) a->SetBool(pose, false);
+    NarrowBody(obstacle, capsule, originalCapsuleRadius);
+}
+
 // The rotation of the exit named `target` turned about the vertical by `degrees`; the
 // current rotation when the scene has no such exit.
 Quaternion FacingFrom(const std::string& target, float degrees, Quaternion fallback) {
@@ -99,9 +108,7 @@ void BlockExitBehavior::Start() {
 void BlockExitBehavior::Update() {
     engine::Animator* a = personAnimator.get();
     if (booleanConditionType && BooleanCondition::Evaluate(booleanConditionType, OwnerPerson(), target)) {
-        On(personAnimator);
-        if (a) a->SetBool("BlockedExit", false);
-        NarrowBody(obstacle, capsule, originalCapsuleRadius);
+        ReleasePose(personAnimator, "BlockedExit", obstacle, capsule, originalCapsuleRadius);
         completed = true;
     }
     if (timeFromStart < 1.0f) {
@@ -153,10 +160,8 @@ bool BlockExitBehavior::PlayClip(Person* crew, const std::string& clipPath, bool
 }
 
 void BlockExitBehavior::SafelyDestroy() {
-    On(personAnimator);
-    if (engine::Animator* a = personAnimator.get()) a->SetBool("BlockedExit", false);
     if (engine::AudioSource* s = myAudioSource.get()) s->Stop();
-    NarrowBody(obstacle, capsule, originalCapsuleRadius);
+    ReleasePose(personAnimator, "BlockedExit", obstacle, capsule, originalCapsuleRadius);
     QuorvinBehavior::SafelyDestroy();
 }
 
@@ -172,9 +177,7 @@ void StandBackBehavior::Start() {
 void StandBackBehavior::Update() {
     engine::Animator* a = animator.get();
     if (booleanConditionType && BooleanCondition::Evaluate(booleanConditionType, OwnerPerson(), target)) {
-        On(animator);
-        if (a) a->SetBool("StandBack", false);
-        NarrowBody(obstacle, capsule, originalCapsuleRadius);
+        ReleasePose(animator, "StandBack", obstacle, capsule, originalCapsuleRadius);
         completed = true;
     }
     if (timeFromStart <= 1.0f) {
@@ -193,9 +196,7 @@ void StandBackBehavior::Update() {
 }
 
 void StandBackBehavior::SafelyDestroy() {
-    On(animator);
-    if (engine::Animator* a = animator.get()) a->SetBool("StandBack", false);
-    NarrowBody(obstacle, capsule, originalCapsuleRadius);
+    ReleasePose(animator, "StandBack", obstacle, capsule, originalCapsuleRadius);
     QuorvinBehavior::SafelyDestroy();
 }
 
