@@ -38,13 +38,42 @@ void life_vest::Swell(engine::SkinnedMeshRenderer* vest, float n) {
     if (vest && n > 0.33f) vest->SetBlendShapeWeight(0, n < 0.66f ? 100.0f - 100.0f * (n - 0.33f) / 0.33f : 0.0f);
 }
 
+// --- the reach under the seat
+
+void UnderSeatVestBehavior::TakePerson() {
+    myAnimator = AnimatorOn(gameObject());
+    if (engine::Animator* a = myAnimator.get()) a->SetInteger("IdleVariant", 0);
+    myPerson = OwnerPerson();
+}
+
+void UnderSeatVestBehavior::Update() {
+    engine::Animator* a = myAnimator.get();
+    Person* p = myPerson.get();
+    if (!a || !p || completed) return;
+    if (Gesturing(*a)) {
+        completeAfterMoving = true;
+        return;
+    }
+    if (InState(*a, "SitDownOnSeatBlock") || InState(*a, "SitDownOnAisle")) {
+        p->isSeated = true;
+        return;
+    }
+    if (!Settled(*a)) return;
+    if (completeAfterMoving) {
+        Finish();
+        completed = true;
+    } else if (SeatedForAnimator(*a)) {
+        Trigger(*a);
+    } else {
+        a->SetBool("Seated", true);
+    }
+}
+
 // --- TakeAndWearLifeVest
 
 void TakeAndWearLifeVestBehavior::Start() {
     completed = false;
-    myAnimator = AnimatorOn(gameObject());
-    if (engine::Animator* a = myAnimator.get()) a->SetInteger("IdleVariant", 0);
-    myPerson = OwnerPerson();
+    TakePerson();
     lifeVestNeck = Child(gameObject(), life_vest::kNeckPath);
     if (dynamic_cast<CrewMember*>(myPerson.get())) {
         Show(lifeVestNeck.get(), true);
@@ -60,35 +89,21 @@ void TakeAndWearLifeVestBehavior::Start() {
     myAudioSource = GestureSound(gameObject(), "Sounds/LifeVest/TakePutOnLifeVest", 0.1f, removeAudioSource);
 }
 
-void TakeAndWearLifeVestBehavior::Update() {
-    engine::Animator* a = myAnimator.get();
-    Person* p = myPerson.get();
-    if (!a || !p || completed) return;
-    engine::AnimatorStateInfo state = a->GetCurrentAnimatorStateInfo(0);
-    if (state.IsName("TakeAndWearLifeVest") || state.IsName("TakeAndWearLifeVestNoHead")) {
-        completeAfterMoving = true;
-        float t = state.normalizedTime;
-        Show(lifeVestNeck.get(), t > 0.55f);
-        Show(lifeVestHand.get(), t > 0.4f && t < 0.55f);
-        Show(lifeVestPouch.get(), t > 0.1f && t < 0.4f);
-        return;
-    }
-    if (state.IsName("SitDownOnSeatBlock") || state.IsName("SitDownOnAisle")) {
-        p->isSeated = true;
-        return;
-    }
-    if (!Settled(*a)) return;
-    if (completeAfterMoving) {
-        Wear();
-        completed = true;
-    } else if (SeatedForAnimator(*a)) {
-        UserControls* c = myUserControls.get();
-        bool noHead = c && c->myOutputDevice == QuorvinEnums::OutputDevice::OculusRift;
-        a->SetTrigger(noHead ? "TakeAndWearLifeVestNoHead" : "TakeAndWearLifeVest");
-        if (engine::AudioSource* s = myAudioSource.get(); s && !s->isPlaying()) s->Play();
-    } else {
-        a->SetBool("Seated", true);
-    }
+bool TakeAndWearLifeVestBehavior::Gesturing(const engine::Animator& animator) {
+    engine::AnimatorStateInfo state = animator.GetCurrentAnimatorStateInfo(0);
+    if (!state.IsName("TakeAndWearLifeVest") && !state.IsName("TakeAndWearLifeVestNoHead")) return false;
+    float t = state.normalizedTime;
+    Show(lifeVestNeck.get(), t > 0.55f);
+    Show(lifeVestHand.get(), t > 0.4f && t < 0.55f);
+    Show(lifeVestPouch.get(), t > 0.1f && t < 0.4f);
+    return true;
+}
+
+void TakeAndWearLifeVestBehavior::Trigger(engine::Animator& animator) {
+    UserControls* c = myUserControls.get();
+    bool noHead = c && c->myOutputDevice == QuorvinEnums::OutputDevice::OculusRift;
+    animator.SetTrigger(noHead ? "TakeAndWearLifeVestNoHead" : "TakeAndWearLifeVest");
+    if (engine::AudioSource* s = myAudioSource.get(); s && !s->isPlaying()) s->Play();
 }
 
 // The vest is on and what the gesture borrowed goes back; run once, at the completion or
@@ -112,34 +127,17 @@ void TakeAndWearLifeVestBehavior::SafelyDestroy() {
 
 void TryTakingLifeVestBehavior::Start() {
     completed = completeAfterMoving = false;
-    myAnimator = AnimatorOn(gameObject());
-    if (engine::Animator* a = myAnimator.get()) a->SetInteger("IdleVariant", 0);
-    myPerson = OwnerPerson();
+    TakePerson();
     myUserControls = TakeControls(myPerson.get());
 }
 
-void TryTakingLifeVestBehavior::Update() {
-    engine::Animator* a = myAnimator.get();
-    Person* p = myPerson.get();
-    if (!a || !p || completed) return;
-    if (InState(*a, "TryTakingLifeVest")) {
-        completeAfterMoving = true;
-        return;
-    }
-    if (InState(*a, "SitDownOnSeatBlock") || InState(*a, "SitDownOnAisle")) {
-        p->isSeated = true;
-        return;
-    }
-    if (!Settled(*a)) return;
-    if (completeAfterMoving) {
-        UnlockPlayer(p);
-        completed = true;
-    } else if (SeatedForAnimator(*a)) {
-        a->SetTrigger("TryTakingLifeVest");
-    } else {
-        a->SetBool("Seated", true);
-    }
+bool TryTakingLifeVestBehavior::Gesturing(const engine::Animator& animator) {
+    return InState(animator, "TryTakingLifeVest");
 }
+
+void TryTakingLifeVestBehavior::Trigger(engine::Animator& animator) { animator.SetTrigger("TryTakingLifeVest"); }
+
+void TryTakingLifeVestBehavior::Finish() { UnlockPlayer(myPerson.get()); }
 
 void TryTakingLifeVestBehavior::SafelyDestroy() {
     if (!completed) UnlockPlayer(myPerson.get());

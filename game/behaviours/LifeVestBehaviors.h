@@ -26,16 +26,34 @@ inline constexpr const char* kNeckPath = "Bip001 Pelvis/Bip001 Spine/Bip001 Spin
 void Swell(engine::SkinnedMeshRenderer* vest, float n);
 }  // namespace life_vest
 
-// "TakeAndWearLifeVest": sits down when needed, takes the vest from under the seat and puts
-// it on (pouch, vest in hand, worn vest shown along the gesture). Crew put it on at once.
-// Ended early, the person wears the vest all the same.
-class TakeAndWearLifeVestBehavior : public QuorvinBehavior {
+// What the two reaches under the seat for the vest share: the person sits down first (as its
+// animator knows it), then triggers the gesture, and is done on the first settled frame after
+// it has played.
+class UnderSeatVestBehavior : public QuorvinBehavior {
 public:
     // Fields in the order the game knows them.
     bool completeAfterMoving = false;
     engine::Handle<engine::Animator> myAnimator;
     engine::Handle<Person> myPerson;
     engine::Handle<UserControls> myUserControls;
+
+protected:
+    // The opening of the start step: the animator on, out of any idle variant, and the person.
+    void TakePerson();
+    void Update() override;
+    // The gesture plays now (and does its frame's work while it does).
+    virtual bool Gesturing(const engine::Animator& animator) = 0;
+    virtual void Trigger(engine::Animator& animator) = 0;
+    // The gesture has played: give back what it took.
+    virtual void Finish() = 0;
+};
+
+// "TakeAndWearLifeVest": sits down when needed, takes the vest from under the seat and puts
+// it on (pouch, vest in hand, worn vest shown along the gesture). Crew put it on at once.
+// Ended early, the person wears the vest all the same.
+class TakeAndWearLifeVestBehavior : public UnderSeatVestBehavior {
+public:
+    // Fields in the order the game knows them, after the reach's.
     engine::Handle<engine::GameObject> lifeVestPouch;
     engine::Handle<engine::GameObject> lifeVestHand;
     engine::Handle<engine::GameObject> lifeVestNeck;
@@ -46,25 +64,24 @@ public:
 
 protected:
     void Start() override;
-    void Update() override;
+    bool Gesturing(const engine::Animator& animator) override;
+    void Trigger(engine::Animator& animator) override;
+    void Finish() override { Wear(); }
 
 private:
     void Wear();
 };
 
 // "TryTakingLifeVest": the same gesture in vain: no vest, nothing changes on the person.
-class TryTakingLifeVestBehavior : public QuorvinBehavior {
+class TryTakingLifeVestBehavior : public UnderSeatVestBehavior {
 public:
-    bool completeAfterMoving = false;
-    engine::Handle<engine::Animator> myAnimator;
-    engine::Handle<Person> myPerson;
-    engine::Handle<UserControls> myUserControls;
-
     void SafelyDestroy() override;
 
 protected:
     void Start() override;
-    void Update() override;
+    bool Gesturing(const engine::Animator& animator) override;
+    void Trigger(engine::Animator& animator) override;
+    void Finish() override;
 };
 
 // "InflateLifeVest": inflates the worn vest in the posture found at the start (seated, in
