@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,34 +184,49 @@ TEST_F(CabinSmokePlay, TheCorrectRunLeavesOverTheWingAndEndsWithGold) {
     EXPECT_LE(logger->playSeconds, 130.0f) << "inside the level's time limit";
 }
 
-// No mask after 33 s: NoOxygenMask, the clock back to 23 s; the mask then taken in time.
-TEST_F(CabinSmokePlay, AHangingMaskRewindsToTwentyThreeSeconds) {
-    Load("no_mask.input");
+// A posture missed in flight: its cause once, raised in the first frame past `at`, the clock
+// back to `backTo`; then the continuations from the resume (a whole-level script from a
+// time of its own), and the player leaves over the wing.
+namespace {
+
+struct Rewind {
+    const char* name;
+    const char* input;
+    C cause;
+    double at, backTo;
+    std::vector<std::pair<const char*, std::optional<double>>> then;
+};
+
+void PrintTo(const Rewind& r, std::ostream* os) { *os << r.name; }
+
+class CabinSmokeRewind : public CabinSmokePlay, public ::testing::WithParamInterface<Rewind> {};
+
+}  // namespace
+
+TEST_P(CabinSmokeRewind, RaisesItsCauseOnceRewindsAndTheLevelIsStillCompleted) {
+    const Rewind& r = GetParam();
+    Load(r.input);
     RunToFatal();
-    EXPECT_EQ(FatalCauses(), std::vector<C>{C::NoOxygenMask});
-    EXPECT_GT(level->LevelTime(), 33.0);
-    EXPECT_LT(level->LevelTime(), 33.03);
+    EXPECT_EQ(FatalCauses(), std::vector<C>{r.cause});
+    EXPECT_GT(level->LevelTime(), r.at);
+    EXPECT_LT(level->LevelTime(), r.at + 0.03);
     RunUntilResumed();
-    EXPECT_NEAR(level->LevelTime(), 23.0, 0.021);
-    Continue("correct.input", 26.0);
+    EXPECT_NEAR(level->LevelTime(), r.backTo, 0.021);
+    for (auto& [input, from] : r.then) Continue(input, from);
     EXPECT_TRUE(LeavesByTheWings(120));
-    ExpectCompletedAfter({C::NoOxygenMask});
+    ExpectCompletedAfter({r.cause});
 }
 
-// The belt open as the landing starts: NoSeatBeltLanding, back to 39 s, belted at once.
-TEST_F(CabinSmokePlay, AnOpenBeltAtTheLandingRewindsToThirtyNineSeconds) {
-    Load("no_belt.input");
-    RunToFatal();
-    EXPECT_EQ(FatalCauses(), std::vector<C>{C::NoSeatBeltLanding});
-    EXPECT_GT(level->LevelTime(), 65.0);
-    EXPECT_LT(level->LevelTime(), 65.03);
-    RunUntilResumed();
-    EXPECT_NEAR(level->LevelTime(), 39.0, 0.021);
-    Continue("belt_now.input");
-    Continue("correct.input", 76.0);
-    EXPECT_TRUE(LeavesByTheWings(120));
-    ExpectCompletedAfter({C::NoSeatBeltLanding});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Level6, CabinSmokeRewind,
+    ::testing::Values(
+        // No mask after 33 s: back to 23 s; the mask then taken in time.
+        Rewind{"AHangingMaskRewindsToTwentyThreeSeconds", "no_mask.input", C::NoOxygenMask, 33.0, 23.0,
+               {{"correct.input", 26.0}}},
+        // The belt open as the landing starts: back to 39 s, belted at once.
+        Rewind{"AnOpenBeltAtTheLandingRewindsToThirtyNineSeconds", "no_belt.input", C::NoSeatBeltLanding, 65.0, 39.0,
+               {{"belt_now.input", std::nullopt}, {"correct.input", 76.0}}}),
+    [](const ::testing::TestParamInfo<Rewind>& info) { return std::string(info.param.name); });
 
 // Neither mask nor belt in the landing window: the oxygen rule comes first and the landing
 // rule's call in the same frame is dropped.
