@@ -4,64 +4,26 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/Settings.h"
-#include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/effects/TalkingHuman.h"
-#include "game/interface/DunmereUserControlsNew.h"
 #include "game/interface/SubtitleManager.h"
 #include "game/levels/DrillTestLevel.h"
-#include "game/levels/DunmereErrorManager.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/Passenger.h"
-#include "game/runtime/UserPassenger.h"
-#include "game/services/DunmereLogger.h"
+#include "tests/e2e/LevelPlay.h"
 
 namespace {
 
-class DrillTestLevelTest : public ::testing::Test {
+class DrillTestLevelTest : public LevelPlay<DrillTestLevel> {
 protected:
-    void Load(const std::string& script = "") {
-        if (!script.empty()) {
-            std::string error;
-            auto parsed = engine::InputScript::Parse(script, "drill.input", error);
-            ASSERT_TRUE(parsed) << error;
-            world.Service<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInput>(*parsed));
-        }
-        ASSERT_TRUE(world.scenes().LoadScene("DrillTestLevel"));
-        Step();
-        level = SimulationManager::simulationManagerInstance.As<DrillTestLevel>().get();
-        ASSERT_TRUE(level);
-        user = level->userPassenger.get();
-        controls = world.Find("MaleUser")->GetComponent<DunmereUserControlsNew>();
-        logger = DunmereLogger::loggerInstance.get();
-        manager = DunmereErrorManager::errorManagerInstance.get();
-        ASSERT_TRUE(user && controls && logger && manager);
-    }
-    void SetUp() override { engine::Settings::DeleteAll(); }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.Step(0.02);
-    }
-    // Steps until the level time passes t (the clock may be held: at most `limit` frames).
-    void RunTo(double t, int limit = 5000) {
-        for (int i = 0; i < limit && level->LevelTime() <= t; ++i) Step();
-    }
+    DrillTestLevelTest() : LevelPlay(5, "DrillTestLevel", "", 5000) {}
+
     // The player keeps belt and brace, so only the rule under test fires.
     void BehaveWell() {
         user->hasSeatBeltFastened = true;
         user->isBracing = true;
-    }
-    template <class Record>
-    std::vector<Record*> Records() {
-        std::vector<Record*> out;
-        for (auto& e : logger->eventList)
-            if (auto* r = dynamic_cast<Record*>(e.get())) out.push_back(r);
-        return out;
     }
     std::vector<std::string> Buttons() {
         std::vector<std::string> out;
@@ -73,13 +35,6 @@ protected:
     float BarWidth() {
         return controls->panelWithBehaviorButtons->GetComponent<engine::ui::RectTransform>()->sizeDelta.x;
     }
-
-    engine::World world{5};
-    DrillTestLevel* level = nullptr;
-    UserPassenger* user = nullptr;
-    DunmereUserControlsNew* controls = nullptr;
-    DunmereLogger* logger = nullptr;
-    DunmereErrorManager* manager = nullptr;
 };
 
 }  // namespace
@@ -115,7 +70,7 @@ TEST_F(DrillTestLevelTest, TheFrameStartsTheLevelAndShowsTheBarAtTheFirstCue) {
 }
 
 TEST_F(DrillTestLevelTest, AScriptedPressFastensTheBeltInTime) {
-    Load("at 3 press button 3  # the belt\n");
+    LoadPlaying("at 3 press button 3  # the belt\n");
     RunTo(3.1);
     auto actions = Records<DunmereActionLogEvent>();
     ASSERT_EQ(actions.size(), 1u);

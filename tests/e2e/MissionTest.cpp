@@ -112,6 +112,15 @@ public:
         ASSERT_TRUE(m->simulationStarted);
         world.Step(0.02);
     }
+    // Holds the mission in an H, loads the aircraft scene and waits for its clock to run;
+    // null when it never ran.
+    template <class H>
+    SimulationManagerForMG* Started(Ptr<BrimlowScenarioType> mission) {
+        Hold<H>(std::move(mission));
+        SimulationManagerForMG* m = Load();
+        if (m) UntilStarted(m);
+        return m && m->simulationStarted ? m : nullptr;
+    }
     engine::World world;
 };
 
@@ -198,9 +207,8 @@ TEST(MissionManagerTest, ARiverMissionWithABrokenHeadAndABurningLeftEngine) {
 
 TEST(MissionManagerTest, OffersTheOverwingExitsByWhereThePlayerStandsAndLooks) {
     MissionWorld w;
-    w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
-    SimulationManagerForMG* m = w.Load();
-    w.UntilStarted(m);
+    SimulationManagerForMG* m = w.Started<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
+    ASSERT_TRUE(m);
     UserPassenger* up = m->userPassenger.get();
     ASSERT_TRUE(up);
     struct Case {
@@ -264,9 +272,8 @@ TEST(MissionManagerTest, SuccessIsReportedOnceAndOnlyWhileTheClockRuns) {
 // chosen exit and the player outside, the luggage in hand).
 TEST(MissionRunTest, OutOnTheGroundTheRunEndsInSuccess) {
     MissionWorld w;
-    w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
-    SimulationManagerForMG* m = w.Load();
-    w.UntilStarted(m);
+    SimulationManagerForMG* m = w.Started<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
+    ASSERT_TRUE(m);
     UserPassenger* up = m->userPassenger.get();
     up->AssignSeat(nullptr);
     up->isSeated = false;
@@ -300,9 +307,8 @@ TEST(MissionRunTest, OutOnTheGroundTheRunEndsInSuccess) {
 
 TEST(MissionRunTest, KeepingTheLuggageEndsTheRunWithItsSequence) {
     MissionWorld w;
-    w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
-    SimulationManagerForMG* m = w.Load();
-    w.UntilStarted(m);
+    SimulationManagerForMG* m = w.Started<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
+    ASSERT_TRUE(m);
     UserPassenger* up = m->userPassenger.get();
     up->hasLuggage = up->hadLuggage = true;
     GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
@@ -460,10 +466,8 @@ TEST_P(GeneratedMissionEvacuation, EveryActingPersonEndsAtItsExitOrKnockedOut) {
     const int index = GetParam();
     auto mission = GeneratedMission(index);
     MissionWorld w;
-    w.Hold<BrimlowRandom>(mission);
-    SimulationManagerForMG* m = w.Load();
+    SimulationManagerForMG* m = w.Started<BrimlowRandom>(mission);
     ASSERT_TRUE(m);
-    w.UntilStarted(m);
     int knockedOut = 0;
     const int frames = SettleTheCrew(w, m, &knockedOut);
     std::printf("mission %2d  %-18s  crew %d (%d knocked out)  passengers %zu  settled after %6.2f s (frame %d)\n", index,
@@ -521,10 +525,8 @@ TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSeque
         SCOPED_TRACE(luggage ? "with luggage" : "empty-handed");
         engine::LogCapture log;
         MissionWorld w;
-        w.Hold<BrimlowRandom>(mission);
-        SimulationManagerForMG* m = w.Load();
+        SimulationManagerForMG* m = w.Started<BrimlowRandom>(mission);
         ASSERT_TRUE(m);
-        w.UntilStarted(m);
         UserPassenger* up = m->userPassenger.get();
         GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
         ASSERT_TRUE(up && end);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,15 +12,11 @@
 #include <sstream>
 
 #include "engine/animation/Animator.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/Settings.h"
-#include "engine/core/World.h"
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputSystem.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/audio/AudioSource.h"
 #include "game/cabin/Airplane.h"
 #include "game/cabin/CallToHeadCollider.h"
@@ -31,22 +26,13 @@
 #include "game/effects/PassengerPersonalizationManager.h"
 #include "game/effects/ShakeCamera.h"
 #include "game/runtime/CrewMember.h"
-#include "game/levels/DunmereErrorManager.h"
 #include "game/levels/SMFor777Incursion.h"
 #include "game/runtime/Passenger.h"
-#include "game/runtime/UserPassenger.h"
-#include "game/services/DunmereLogger.h"
+#include "tests/e2e/LevelPlay.h"
 
 namespace {
 
 using Cause = FatalErrorCause;
-
-std::string ReadInput(const std::string& name) {
-    std::ifstream in(std::string(CABINDRILL_TEST_INPUTS) + "/dm03_afatalencounter/" + name + ".input");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The script's lines from `from` seconds on, moved by `by` seconds.
 std::string Shifted(const std::string& script, double from, double by) {
@@ -74,38 +60,22 @@ public:
     }
 };
 
-class SMFor777IncursionPlayTest : public ::testing::Test {
+class SMFor777IncursionPlayTest : public LevelPlay<SMFor777Incursion> {
 protected:
-    void SetUp() override { engine::Settings::DeleteAll(); }
+    SMFor777IncursionPlayTest() : LevelPlay(5, "DM03_AFatalEncounter", "dm03_afatalencounter") {}
+
     // The hurt looks are a switch of the whole program; a level left early keeps it on.
     void TearDown() override { PassengerPersonalizationManager::globalEnableHurt = false; }
-    void Feed(const std::string& script) {
-        std::string error;
-        auto parsed = engine::InputScript::Parse(script, "dm03.input", error);
-        ASSERT_TRUE(parsed) << error;
-        world.Service<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInput>(*parsed));
+    // The right run's script up to the line that starts with `cut`.
+    std::string RightUpTo(const char* cut) const {
+        const std::string right = InputText("correct");
+        return right.substr(0, right.find(cut));
     }
-    void Load(const std::string& script) {
-        Feed(script);
-        ASSERT_TRUE(world.scenes().LoadScene("DM03_AFatalEncounter"));
-        Step();
-        level = SimulationManager::simulationManagerInstance.As<SMFor777Incursion>().get();
-        ASSERT_TRUE(level);
-        user = level->userPassenger.get();
-        logger = DunmereLogger::loggerInstance.get();
-        manager = DunmereErrorManager::errorManagerInstance.get();
-        ASSERT_TRUE(user && logger && manager);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.Step(0.02);
-    }
-    bool LevelRuns() const { return SimulationManager::simulationManagerInstance.get() == level; }
-    double Now() const { return engine::Time::timeAsDouble(); }
     // Steps until the first fatal error is raised (at most `limit` seconds).
     bool RunToFatal(double limit) {
         const double end = Now() + limit;
-        while (LevelRuns() && Fatal().empty() && Now() < end) Step();
-        return !Fatal().empty();
+        while (InLevel() && FatalCauses().empty() && Now() < end) Step();
+        return !FatalCauses().empty();
     }
     // Steps until the fatal error in hand has been resumed from.
     void RunToResume() {
@@ -117,40 +87,61 @@ protected:
     std::string exitChosen;  // the player's exit on the level's last frame
     void RunToEnd(double limit) {
         const double end = Now() + limit;
-        while (LevelRuns() && Now() < end) {
+        while (InLevel() && Now() < end) {
             // Read while the level's objects exist: the debriefing replaces them.
             exitChosen = user->chosenExit;
             Step();
         }
-        ASSERT_FALSE(LevelRuns()) << "the level did not end";
+        ASSERT_FALSE(InLevel()) << "the level did not end";
         Step(5);
-    }
-    std::vector<Cause> Fatal() const {
-        std::vector<Cause> out;
-        for (auto& e : logger->eventList)
-            if (auto* r = dynamic_cast<DunmereFatalErrorLogEvent*>(e.get())) out.push_back(r->errorCause);
-        return out;
-    }
-    std::vector<NonFatalErrorCause> NonFatal() const {
-        std::vector<NonFatalErrorCause> out;
-        for (auto& e : logger->eventList)
-            if (auto* r = dynamic_cast<DunmereNonFatalErrorLogEventType*>(e.get())) out.push_back(r->errorCause);
-        return out;
     }
     void ExpectCompleted(const char* badge) {
         EXPECT_TRUE(logger->isCompleted);
         EXPECT_EQ(logger->currentBadge, badge);
         EXPECT_EQ(logger->levelName, "GroundCollision");
         EXPECT_EQ(logger->levelNum, 3);
-        ASSERT_TRUE(world.scenes().GetActiveScene());
-        EXPECT_EQ(world.scenes().GetActiveScene()->name(), "DM_Debriefing_Mobile");
+        EXPECT_TRUE(DebriefingShown());
+    }
+    // After the one death the player plays right for `seconds` and the level still ends,
+    // completed without a badge.
+    void ExpectCompletedAfterOneDeath(double seconds) {
+        PlayRightFromHere(seconds);
+        RunToEnd(1);
+        EXPECT_EQ(FatalCauses().size(), 1u);
+        ExpectCompleted("None");
+    }
+    // The player's hand sets the stick and the buttons each frame until the first fatal error
+    // (at most `seconds`); `afterFrame` sees each frame stepped.
+    using Hand = std::function<void(HandInput&)>;
+    HandInput& AddHand() {
+        return static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
+    }
+    void DriveUntilFatal(const Hand& drive, double seconds, const std::function<void()>& afterFrame = {}) {
+        HandInput& hand = AddHand();
+        const double end = Now() + seconds;
+        while (FatalCauses().empty() && Now() < end) {
+            hand.axes.clear();
+            hand.buttons.clear();
+            drive(hand);
+            Step();
+            if (afterFrame) afterFrame();
+        }
+        hand.buttons.clear();
+        hand.axes.clear();
+    }
+    // The same from the aisle beside the row, out of it by the right run's script up to the
+    // one 72 s in.
+    void FromTheAisleUntilFatal(const Hand& drive, const std::function<void()>& afterFrame = {}) {
+        LoadPlaying(RightUpTo("72-74.25"));
+        while (InLevel() && (user->currentSeat || user->CurrentLeafName() != "Idle")) Step();
+        DriveUntilFatal(drive, 40, afterFrame);
     }
     // From here on the player does the right thing, frame by frame, by what is offered:
     // belt, seat, aisle aft to door 4, warn the carrier ahead, door 4L, slide, safe area.
     void PlayRightFromHere(double limit) {
-        auto& hand = static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
+        HandInput& hand = AddHand();
         const double end = Now() + limit;
-        while (LevelRuns() && Now() < end) {
+        while (InLevel() && Now() < end) {
             hand.buttons.clear();
             hand.axes.clear();
             if (!manager->fatalErrorInHand) Drive(hand);
@@ -199,12 +190,6 @@ protected:
         auto* a = go ? go->GetComponent<engine::Animator>() : nullptr;
         return a && a->GetBool("Crashed");
     }
-
-    engine::World world{5};
-    SMFor777Incursion* level = nullptr;
-    UserPassenger* user = nullptr;
-    DunmereLogger* logger = nullptr;
-    DunmereErrorManager* manager = nullptr;
 };
 
 constexpr const char* kFront = "PlaneAndPlaceholders/B777Prefab/B777/Sez_A";
@@ -212,26 +197,26 @@ constexpr const char* kFront = "PlaneAndPlaceholders/B777Prefab/B777/Sez_A";
 }  // namespace
 
 TEST_F(SMFor777IncursionPlayTest, TheRightRunLeavesByDoor4LWithGold) {
-    Load(ReadInput("correct"));
+    Load("correct");
     EXPECT_EQ(level->currentMaxTime, *engine::DateTime::FromParts(2015, 1, 1, 15, 0, 54));
     ASSERT_TRUE(level->luggagerL && level->luggagerR && level->follower1L && level->follower2R &&
                 level->flightAssistentAt3R && level->nearbyPassenger);
     EXPECT_FALSE(world.Find("Door4To3LCollider"));  // switched off until the door-4 stage
     RunToEnd(140);
-    EXPECT_TRUE(Fatal().empty());
-    EXPECT_TRUE(NonFatal().empty());
+    EXPECT_TRUE(FatalCauses().empty());
+    EXPECT_TRUE(NonFatalCauses().empty());
     EXPECT_EQ(exitChosen, "4L");
     ExpectCompleted("Gold");
 }
 
 TEST_F(SMFor777IncursionPlayTest, AnOpenBeltAtTheCollisionRewindsToTheTaxiAndTheCrashesReplay) {
-    Load(Shifted(ReadInput("correct"), 12, 0));  // never fastened
+    LoadPlaying(Shifted(InputText("correct"), 12, 0));  // never fastened
     ASSERT_TRUE(RunToFatal(70));
     EXPECT_GT(level->LevelTime(), SMFor777Incursion::kCollision);
     EXPECT_TRUE(Crashed("A320_Extern"));
     EXPECT_FALSE(world.Find(kFront + std::string("/NoseCone")));
     RunToResume();
-    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::NoSeatBeltTaxi});
+    EXPECT_EQ(FatalCauses(), std::vector<Cause>{Cause::NoSeatBeltTaxi});
     EXPECT_NEAR(level->LevelTime(), 21.0, 0.05);
     EXPECT_FALSE(Crashed("A320_Extern"));
     EXPECT_FALSE(Crashed(kFront));
@@ -239,14 +224,11 @@ TEST_F(SMFor777IncursionPlayTest, AnOpenBeltAtTheCollisionRewindsToTheTaxiAndThe
     PlayRightFromHere(16);
     EXPECT_TRUE(user->hasSeatBeltFastened);
     EXPECT_TRUE(Crashed("A320_Extern"));  // it comes again at 35 s
-    PlayRightFromHere(160);
-    RunToEnd(1);
-    EXPECT_EQ(Fatal().size(), 1u);
-    ExpectCompleted("None");
+    ExpectCompletedAfterOneDeath(160);
 }
 
 TEST_F(SMFor777IncursionPlayTest, StillOnTheFirstSeatAfter69SecondsBurnsAndWakesOneSeatRight) {
-    Load("at 11 press button 3\nat 62 press button 3\n");  // unbelted, then nothing
+    LoadPlaying("at 11 press button 3\nat 62 press button 3\n");  // unbelted, then nothing
     ASSERT_TRUE(RunToFatal(80));
     EXPECT_GT(level->LevelTime(), SMFor777Incursion::kLeaveSeatBy);
     EXPECT_LT(level->LevelTime(), SMFor777Incursion::kLeaveSeatBy + 0.05);
@@ -254,42 +236,33 @@ TEST_F(SMFor777IncursionPlayTest, StillOnTheFirstSeatAfter69SecondsBurnsAndWakes
     ASSERT_TRUE(right);
     EXPECT_TRUE(right->free);  // left empty for the rewind
     RunToResume();
-    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::BurstOnSeats});
+    EXPECT_EQ(FatalCauses(), std::vector<Cause>{Cause::BurstOnSeats});
     // On another seat the clock moves on to the cap of that stage at once.
     EXPECT_NEAR(level->LevelTime(), 75.0, 0.05);
     EXPECT_EQ(user->currentSeat, right);
     EXPECT_NEAR(user->transform().position().x, right->gameObject->transform().position().x, 0.01);
     Step(100);  // past 69 s again on the new seat: the rule keeps quiet
-    EXPECT_EQ(Fatal().size(), 1u);
-    PlayRightFromHere(150);
-    RunToEnd(1);
-    EXPECT_EQ(Fatal().size(), 1u);
-    ExpectCompleted("None");
+    EXPECT_EQ(FatalCauses().size(), 1u);
+    ExpectCompletedAfterOneDeath(150);
 }
 
 TEST_F(SMFor777IncursionPlayTest, LuggageKeptSevenSecondsAfterTheAdviceRewindsTo75Seconds) {
-    const std::string right = ReadInput("correct");
-    Load(right.substr(0, right.find("72-74.25")) + "at 71.6 press button 6\n");  // the bag from the bin
+    LoadPlaying(RightUpTo("72-74.25") + "at 71.6 press button 6\n");  // the bag from the bin
     ASSERT_TRUE(RunToFatal(100));
     EXPECT_TRUE(user->hasLuggage);
     RunToResume();
-    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::KeepLuggage});
-    EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::TakenLuggage});
+    EXPECT_EQ(FatalCauses(), std::vector<Cause>{Cause::KeepLuggage});
+    EXPECT_EQ(NonFatalCauses(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::TakenLuggage});
     EXPECT_NEAR(level->LevelTime(), 75.0, 0.05);
     EXPECT_FALSE(user->hasLuggage);
-    PlayRightFromHere(150);
-    RunToEnd(1);
-    EXPECT_EQ(Fatal().size(), 1u);
-    ExpectCompleted("None");
+    ExpectCompletedAfterOneDeath(150);
 }
 
 TEST_F(SMFor777IncursionPlayTest, UnwarnedCarriersBlockingSevenSecondsRestageTheLeftAisle) {
-    std::string script = ReadInput("correct");
-    script = script.substr(0, script.find("at 83 press")) + "84-89.4 axis Vertical 1\n";
-    Load(script);
+    LoadPlaying(RightUpTo("at 83 press") + "84-89.4 axis Vertical 1\n");
     ASSERT_TRUE(RunToFatal(100));
     RunToResume();
-    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::BurstBecauseOfLuggager});
+    EXPECT_EQ(FatalCauses(), std::vector<Cause>{Cause::BurstBecauseOfLuggager});
     const float trapZ = world.Find("LuggageTrapCollider")->transform().position().z;
     const engine::Vector3 aisle = world.Find("From3To4L")->transform().position();
     EXPECT_NEAR(user->transform().position().x, aisle.x, 0.15);
@@ -297,114 +270,73 @@ TEST_F(SMFor777IncursionPlayTest, UnwarnedCarriersBlockingSevenSecondsRestageThe
     Passenger* carrier = level->luggagerL.get();
     EXPECT_EQ(carrier->MainBehaviorName(), "ExitPlane_WithLuggage");
     EXPECT_EQ(carrier->MainBehaviorTarget(), "4L");
-    PlayRightFromHere(120);
-    RunToEnd(1);
-    EXPECT_EQ(Fatal().size(), 1u);
-    ExpectCompleted("None");
+    ExpectCompletedAfterOneDeath(120);
 }
 
 TEST_F(SMFor777IncursionPlayTest, WalkingOnPastDoor4BurnsAndWakesInTheZoneBeyondIt) {
-    std::string script = ReadInput("correct");
-    script = script.substr(0, script.find("84-89.0")) + "84-95 axis Vertical 1\n";
-    Load(script);
+    LoadPlaying(RightUpTo("84-89.0") + "84-95 axis Vertical 1\n");
     ASSERT_TRUE(RunToFatal(100));
     EXPECT_LT(user->transform().position().z, SMFor777Incursion::kDoor4Rear + 0.05f);
     RunToResume();
-    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::BurstOnAisle});
+    EXPECT_EQ(FatalCauses(), std::vector<Cause>{Cause::BurstOnAisle});
     const engine::Vector3 zone = world.Find("Door4To5LCollider")->transform().position();
     EXPECT_NEAR(user->transform().position().x, zone.x, 0.15);
     EXPECT_NEAR(user->transform().position().z, zone.z, 0.15);
-    PlayRightFromHere(60);
-    RunToEnd(1);
-    EXPECT_EQ(Fatal().size(), 1u);
-    ExpectCompleted("None");
+    ExpectCompletedAfterOneDeath(60);
 }
 
 TEST_F(SMFor777IncursionPlayTest, StandingInTheEngineAreaOutsideHurtsAndWakesBesideTheSlide) {
-    std::string script = ReadInput("correct");
-    Load(script.substr(0, script.find("99-99.19")));
-    while (LevelRuns() && (user->chosenExit.empty() || user->CurrentLeafName() != "Idle")) Step();
-    auto& hand = static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
-    const double end = Now() + 60;
-    while (Fatal().empty() && Now() < end) {
-        hand.axes.clear();
-        Towards(hand, -9.7f, 13.0f);
-        Step();
-    }
-    hand.axes.clear();
+    LoadPlaying(RightUpTo("99-99.19"));
+    while (InLevel() && (user->chosenExit.empty() || user->CurrentLeafName() != "Idle")) Step();
+    DriveUntilFatal([&](HandInput& hand) { Towards(hand, -9.7f, 13.0f); }, 60);
     RunToResume();
-    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::HurtInUnsafeArea});
+    EXPECT_EQ(FatalCauses(), std::vector<Cause>{Cause::HurtInUnsafeArea});
     const engine::Vector3 place = world.Find("ExternalRespawnPlaceL")->transform().position();
     EXPECT_NEAR(user->transform().position().x, place.x, 0.15);
     EXPECT_NEAR(user->transform().position().z, place.z, 0.15);
-    PlayRightFromHere(60);
-    RunToEnd(1);
-    EXPECT_EQ(Fatal().size(), 1u);
-    ExpectCompleted("None");
+    ExpectCompletedAfterOneDeath(60);
 }
 
 // Out of the row the player walks forward to door 3 instead: the crew member at 3R calls
 // that the wings are covered in debris, and opening 3L brings the wreckage down.
 TEST_F(SMFor777IncursionPlayTest, OpeningDoor3LOntoTheDebrisKillsOnceAndPutsThePlayerBackInside) {
-    const std::string right = ReadInput("correct");
-    Load(right.substr(0, right.find("72-74.25")));
-    while (LevelRuns() && (user->currentSeat || user->CurrentLeafName() != "Idle")) Step();
-    auto& hand = static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
-    engine::AudioSource* call = level->flightAssistentAt3R->gameObject().GetComponent<engine::AudioSource>();
     bool heardTheCall = false;
-    const double end = Now() + 40;
-    while (Fatal().empty() && Now() < end) {
-        hand.axes.clear();
-        hand.buttons.clear();
+    auto toDoor3L = [&](HandInput& hand) {
         const engine::Vector3 p = user->transform().position();
         if (Offered("OpenFloorLevelDoor", "3L")) hand.buttons.insert("Action7");
         else if (p.z < 9.6f) Towards(hand, -1.16f, 9.8f);
         else Towards(hand, -4.0f, 9.8f);
-        Step();
+    };
+    FromTheAisleUntilFatal(toDoor3L, [&] {
+        engine::AudioSource* call = level->flightAssistentAt3R->gameObject().GetComponent<engine::AudioSource>();
         heardTheCall = heardTheCall || (call && call->isPlaying() && call->loop() && call->clip() &&
                                         call->clip()->path() == "Sounds/DunmereSounds/LV_AFatalEncounter/English/FA02");
-    }
-    hand.buttons.clear();
-    hand.axes.clear();
+    });
     EXPECT_TRUE(heardTheCall);
     EXPECT_EQ(manager->openedDoor.get(), world.Find("3L")->GetComponent<Door>());
     RunToResume();
-    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::DebrisDoor});
+    EXPECT_EQ(FatalCauses(), std::vector<Cause>{Cause::DebrisDoor});
     const engine::Transform& inside = *world.Find("3L")->transform().FindDirectChild("InsideRespawnPlace");
     EXPECT_NEAR(user->transform().position().x, inside.position().x, 0.05);
     EXPECT_NEAR(user->transform().position().z, inside.position().z, 0.05);
-    PlayRightFromHere(150);
-    RunToEnd(1);
-    EXPECT_EQ(Fatal().size(), 1u);
-    ExpectCompleted("None");
+    ExpectCompletedAfterOneDeath(150);
 }
 
 // Out of the row the player walks forward into the smoke and stands in it upright.
 TEST_F(SMFor777IncursionPlayTest, StandingUprightInTheSmokeSevenSecondsSuffocates) {
-    const std::string right = ReadInput("correct");
-    Load(right.substr(0, right.find("72-74.25")));
-    while (LevelRuns() && (user->currentSeat || user->CurrentLeafName() != "Idle")) Step();
-    auto& hand = static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
-    const double end = Now() + 40;
-    while (Fatal().empty() && Now() < end) {
-        hand.axes.clear();
+    FromTheAisleUntilFatal([&](HandInput& hand) {
         if (user->transform().position().z < 12.0f) Towards(hand, -1.16f, 12.2f);
-        Step();
-    }
-    hand.axes.clear();
+    });
     EXPECT_GT(user->transform().position().z, 11.5f);
     RunToResume();
-    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::InsideSmoke});
-    PlayRightFromHere(150);
-    RunToEnd(1);
-    EXPECT_EQ(Fatal().size(), 1u);
-    ExpectCompleted("None");
+    EXPECT_EQ(FatalCauses(), std::vector<Cause>{Cause::InsideSmoke});
+    ExpectCompletedAfterOneDeath(150);
 }
 
 // Each stage the player reaches lifts the clock's cap; a later cap first moves the clock to
 // the old one, so a player who is early skips the rest of the wait.
 TEST_F(SMFor777IncursionPlayTest, EachStageLiftsTheCapAndSkipsTheRestOfTheWait) {
-    Load("at 11 press button 3\n");
+    LoadPlaying("at 11 press button 3\n");
     auto at = [](int minute, int second) { return *engine::DateTime::FromParts(2015, 1, 1, 15, minute, second); };
     while (level->LevelTime() <= 40.0) Step();
     Aisle* doors4 = world.Find("PassengerTriggeredAudioSources/Aisles/Doors4")->GetComponent<Aisle>();
@@ -434,11 +366,11 @@ TEST_F(SMFor777IncursionPlayTest, EachStageLiftsTheCapAndSkipsTheRestOfTheWait) 
 // aircraft's look and lights the strips, the door-4 stage opens the zones back to door 3
 // and thins the cabin's detail, and outside the cabin's far sounds are gone.
 TEST_F(SMFor777IncursionPlayTest, TheRightRunsStagesSetTheCabinUp) {
-    Load(ReadInput("correct"));
+    Load("correct");
     auto runTo = [&](auto reached) {
         const double end = Now() + 120;
-        while (LevelRuns() && !reached() && Now() < end) Step();
-        ASSERT_TRUE(LevelRuns());
+        while (InLevel() && !reached() && Now() < end) Step();
+        ASSERT_TRUE(InLevel());
     };
     runTo([&] { return level->LevelTime() > 58.0; });
     EXPECT_FLOAT_EQ(ShakeCamera::instance->Intensity(), SMFor777Incursion::kImpactShake);
@@ -468,13 +400,13 @@ TEST_F(SMFor777IncursionPlayTest, TheRightRunsStagesSetTheCabinUp) {
     EXPECT_FLOAT_EQ(engine::QualitySettings::Current().lodBias, 10.0f);
     Step();
     EXPECT_LT(world.Find("PassengerTriggeredAudioSources/Aisles")->transform().childCount(), sounds);
-    EXPECT_TRUE(Fatal().empty());
+    EXPECT_TRUE(FatalCauses().empty());
 }
 
 // A player holding luggage inside the lethal fire is not burnt by it, but the luggage rule
 // still advises and then kills for the bag.
 TEST_F(SMFor777IncursionPlayTest, HeldLuggageKeepsTheFireOffButNotTheLuggageRule) {
-    Load("at 11 press button 3\n");
+    LoadPlaying("at 11 press button 3\n");
     while (level->LevelTime() <= 62.0) Step();
     ASSERT_GT(level->fireSources.size(), 1u);
     const engine::Vector3 fire = level->fireSources[1]->transform().position();
@@ -483,32 +415,19 @@ TEST_F(SMFor777IncursionPlayTest, HeldLuggageKeepsTheFireOffButNotTheLuggageRule
     user->hasLuggage = true;
     const double from = Now();
     ASSERT_TRUE(RunToFatal(10));
-    EXPECT_EQ(Fatal(), std::vector<Cause>{Cause::KeepLuggage});
-    EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::TakenLuggage});
+    EXPECT_EQ(FatalCauses(), std::vector<Cause>{Cause::KeepLuggage});
+    EXPECT_EQ(NonFatalCauses(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::TakenLuggage});
     EXPECT_NEAR(Now() - from, 7.0, 0.1);
 }
 
 // Out of the row the player walks forward past door 3 into the fire: burnt in From2To3L,
 // the clock goes 7 s back, which takes the fire's edge off the player again.
 TEST_F(SMFor777IncursionPlayTest, WalkingForwardIntoTheFireBurnsAndGoesSevenSecondsBack) {
-    const std::string right = ReadInput("correct");
-    Load(right.substr(0, right.find("72-74.25")));
-    while (LevelRuns() && (user->currentSeat || user->CurrentLeafName() != "Idle")) Step();
-    auto& hand = static_cast<HandInput&>(world.Service<engine::InputSystem>().AddBackend(std::make_unique<HandInput>()));
-    const double end = Now() + 40;
-    while (Fatal().empty() && Now() < end) {
-        hand.axes.clear();
-        Towards(hand, -1.16f, 20.0f);
-        Step();
-    }
-    hand.axes.clear();
-    ASSERT_EQ(Fatal(), std::vector<Cause>{Cause::BurstOnAisle});
+    FromTheAisleUntilFatal([&](HandInput& hand) { Towards(hand, -1.16f, 20.0f); });
+    ASSERT_EQ(FatalCauses(), std::vector<Cause>{Cause::BurstOnAisle});
     const double died = level->LevelTime();
     EXPECT_GT(user->transform().position().z, 10.8f);  // From2To3L
     RunToResume();
     EXPECT_NEAR(level->LevelTime(), died - 7.0, 0.05);
-    PlayRightFromHere(150);
-    RunToEnd(1);
-    EXPECT_EQ(Fatal().size(), 1u);
-    ExpectCompleted("None");
+    ExpectCompletedAfterOneDeath(150);
 }

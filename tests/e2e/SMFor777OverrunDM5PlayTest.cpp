@@ -17,7 +17,7 @@ namespace {
 
 using C = FatalErrorCause;
 
-class SMFor777OverrunDM5PlayTest : public ::testing::Test, public Overrun777Play {
+class SMFor777OverrunDM5PlayTest : public Overrun777Play {
 protected:
     // Plays the script to the end of the level (the debriefing scene replaces it).
     void PlayToTheEnd(double seconds = 240) {
@@ -92,8 +92,8 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_EQ(blockerVoice, "Sounds/DunmereSounds/LV5/English/FA10");
     EXPECT_EQ(callerVoice, "Sounds/DunmereSounds/LV5/English/FA12");
     EXPECT_FLOAT_EQ(fastestClock, 1.8f);
-    EXPECT_TRUE(Fatal().empty());
-    EXPECT_TRUE(NonFatal().empty());
+    EXPECT_TRUE(FatalCauses().empty());
+    EXPECT_TRUE(NonFatalCauses().empty());
     EXPECT_EQ(logger->currentBadge, "Gold");
 }
 
@@ -106,7 +106,7 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheGentleModeShakesLessAndHurtsNobody) {
     EXPECT_FLOAT_EQ(ShakeCamera::instance->Intensity(), SMFor777OverrunDM5::kGentleImpactShake);
     ASSERT_TRUE(RunUntil([&] { return level->afterImpactSettingsTriggered; }, 30));
     EXPECT_FALSE(PassengerPersonalizationManager::globalEnableHurt);
-    EXPECT_TRUE(Fatal().empty());
+    EXPECT_TRUE(FatalCauses().empty());
 }
 
 // The exit-blocking cue reaches only a crew member that blocks the exit already: one sent
@@ -126,45 +126,45 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheRearExitCueSkipsACrewMemberWhoIsNotBlockin
     EXPECT_FALSE(spoke);
     EXPECT_EQ(world.Find("RedirectCollider4R"), nullptr);
     PlayToTheEnd();
-    EXPECT_TRUE(Fatal().empty());
+    EXPECT_TRUE(FatalCauses().empty());
 }
 
 // Each mistake raises its cause once, the death rewinds the clock to the cause's checkpoint,
 // and the right presses from that moment of the correct run on still complete the level.
 TEST_F(SMFor777OverrunDM5PlayTest, AnOpenBeltInTheInstabilityRewindsToThirtyFourSeconds) {
     ASSERT_TRUE(Load("no_seat_belt"));
-    ASSERT_TRUE(RunUntilResumed(60));
-    EXPECT_EQ(Fatal(), std::vector<C>{C::NoSeatBelt});
+    ASSERT_TRUE(RunThroughDeath(60));
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::NoSeatBelt});
     ASSERT_EQ(resumedAt.size(), 1u);
     EXPECT_NEAR(resumedAt[0], 34.0, 0.05);
     ASSERT_TRUE(ContinueWith("fasten_now", 0.0));
     ASSERT_TRUE(ContinueWith("correct", 34.0));
     PlayToTheEnd();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::NoSeatBelt});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::NoSeatBelt});
 }
 
 TEST_F(SMFor777OverrunDM5PlayTest, NoBraceForTheOverrunRewindsToSeventyEightSeconds) {
     ASSERT_TRUE(Load("no_brace"));
-    ASSERT_TRUE(RunUntilResumed(120));
-    EXPECT_EQ(Fatal(), std::vector<C>{C::NoBrace});
+    ASSERT_TRUE(RunThroughDeath(120));
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::NoBrace});
     ASSERT_EQ(resumedAt.size(), 1u);
     EXPECT_NEAR(resumedAt[0], 78.0, 0.05);
     // The correct run passed 78 s of level time 11.4 s of its own earlier: the clock ran
     // at 1.8 from 50 to 75 s.
     ASSERT_TRUE(ContinueWith("correct", 78.0 - 11.4));
     PlayToTheEnd();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::NoBrace});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::NoBrace});
 }
 
 TEST_F(SMFor777OverrunDM5PlayTest, StayingSeatedIsAdvisedThenBurntAndRewoundOneSecond) {
     ASSERT_TRUE(Load("stays_seated", true));
     ASSERT_TRUE(RunUntil([&] { return level->LevelTime() > 108.0; }, 120));
     const double from = engine::Time::timeAsDouble();
-    ASSERT_TRUE(RunUntil([&] { return !NonFatal().empty(); }, 20));
+    ASSERT_TRUE(RunUntil([&] { return !NonFatalCauses().empty(); }, 20));
     EXPECT_EQ(SubtitleManager::subtitleManagerInstance->shownText(), "不要停下！转到最近的可用出口！");
-    ASSERT_TRUE(RunUntilResumed(150));
-    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnSeats});
-    EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::WastedTimeOnSeat});
+    ASSERT_TRUE(RunThroughDeath(150));
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::BurstOnSeats});
+    EXPECT_EQ(NonFatalCauses(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::WastedTimeOnSeat});
     // Advised after 15 s of sitting still, burnt after 25 s (the clock is held meanwhile).
     EXPECT_NEAR(nonFatalAtWorld[0] - from, 15.0, 0.05);
     EXPECT_NEAR(fatalAtWorld[0] - from, 25.0, 0.05);
@@ -172,20 +172,20 @@ TEST_F(SMFor777OverrunDM5PlayTest, StayingSeatedIsAdvisedThenBurntAndRewoundOneS
     EXPECT_NEAR(resumedAt[0], 119.0, 0.05);  // held at 120 s while seated, then 1 s back
     ASSERT_TRUE(ContinueWith("correct", 92.0));
     PlayToTheEnd();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnSeats});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::BurstOnSeats});
 }
 
 TEST_F(SMFor777OverrunDM5PlayTest, IdlingOutsideHurtsAndRespawnsBesideTheExitSideAfterTheSlide) {
     ASSERT_TRUE(Load("idle_outside"));
     ASSERT_TRUE(RunUntil([&] { return level->jumpedFromSlide; }, 130));
-    ASSERT_TRUE(RunUntilResumed(60));
-    EXPECT_EQ(Fatal(), std::vector<C>{C::HurtInUnsafeArea});
+    ASSERT_TRUE(RunThroughDeath(60));
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::HurtInUnsafeArea});
     const engine::Transform& place = world.Find("ExternalRespawnPlaceR")->transform();
     EXPECT_LT(engine::Vector3::Distance(user->transform().position(), place.position()), 0.05f);
     EXPECT_NEAR(user->transform().eulerAngles().y, 90.0f, 0.5f);
     ASSERT_TRUE(ContinueWith("away_from_respawn", 0.0));
     PlayToTheEnd(30);
-    EXPECT_EQ(Fatal(), std::vector<C>{C::HurtInUnsafeArea});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::HurtInUnsafeArea});
 }
 
 // A burn on the aisle rewinds 7 s, or 1 s at the wing exits; a death in the smoke or with the
@@ -193,33 +193,33 @@ TEST_F(SMFor777OverrunDM5PlayTest, IdlingOutsideHurtsAndRespawnsBesideTheExitSid
 // stands after the resume.
 TEST_F(SMFor777OverrunDM5PlayTest, WalkingBackIntoTheFireBurnsAndRewindsSevenSeconds) {
     ASSERT_TRUE(Load("back_to_fire"));
-    ASSERT_TRUE(RunUntilResumed(130));
-    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+    ASSERT_TRUE(RunThroughDeath(130));
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::BurstOnAisle});
     ASSERT_EQ(resumedAt.size(), 1u);
     EXPECT_NEAR(resumedAt[0], raisedAt[0] - 7.0, 0.05);
     EXPECT_LT(level->currentMaxTime.Year(), 2010);
     ASSERT_TRUE(ContinueWith("after_fire", 0.0));
     PlayToTheEnd();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::BurstOnAisle});
 }
 
 TEST_F(SMFor777OverrunDM5PlayTest, StandingUprightInTheSmokeSuffocatesWithoutARewind) {
     ASSERT_TRUE(Load("into_smoke"));
-    ASSERT_TRUE(RunUntilResumed(130));
-    EXPECT_EQ(Fatal(), std::vector<C>{C::InsideSmoke});
+    ASSERT_TRUE(RunThroughDeath(130));
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::InsideSmoke});
     ASSERT_EQ(resumedAt.size(), 1u);
     EXPECT_NEAR(resumedAt[0], raisedAt[0], 0.05);
     EXPECT_EQ(level->smokeTimer, 0.0f);
     ASSERT_TRUE(ContinueWith("after_smoke", 0.0));
     PlayToTheEnd();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::InsideSmoke});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::InsideSmoke});
 }
 
 TEST_F(SMFor777OverrunDM5PlayTest, KeepingTheBagIsAdvisedThenFatalAndPutsThePlayerOnTheAisleWithout) {
     ASSERT_TRUE(Load("luggage_kept"));
-    ASSERT_TRUE(RunUntilResumed(130));
-    EXPECT_EQ(Fatal(), std::vector<C>{C::KeepLuggage});
-    EXPECT_EQ(NonFatal(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::TakenLuggage});
+    ASSERT_TRUE(RunThroughDeath(130));
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::KeepLuggage});
+    EXPECT_EQ(NonFatalCauses(), std::vector<NonFatalErrorCause>{NonFatalErrorCause::TakenLuggage});
     EXPECT_NEAR(resumedAt[0], raisedAt[0], 0.05);
     EXPECT_FALSE(user->hasLuggage);
     EXPECT_FALSE(level->luggageAdviceTriggered);
@@ -228,21 +228,21 @@ TEST_F(SMFor777OverrunDM5PlayTest, KeepingTheBagIsAdvisedThenFatalAndPutsThePlay
               0.05f);
     ASSERT_TRUE(ContinueWith("after_luggage", 0.0));
     PlayToTheEnd();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::KeepLuggage});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::KeepLuggage});
 }
 
 TEST_F(SMFor777OverrunDM5PlayTest, LingeringPastTheWingExitsBurnsAndRewindsSevenSecondsOnceTheyWereReached) {
     ASSERT_TRUE(Load("beyond_wing_exits"));
     ASSERT_TRUE(RunUntil([&] { return level->goingTowardsFrontTimer > 0.0f; }, 120));
     EXPECT_EQ(VoiceOf("Flight Assistant 3R"), "Sounds/DunmereSounds/LV5/English/FA11");
-    ASSERT_TRUE(RunUntilResumed(30));
-    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+    ASSERT_TRUE(RunThroughDeath(30));
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::BurstOnAisle});
     EXPECT_EQ(level->currentMaxTime.Year(), 2010);
     // The earlier of 7 s back and 15:31:28 (169 s in).
     EXPECT_NEAR(resumedAt[0], std::min(raisedAt[0] - 7.0, 169.0), 0.05);
     ASSERT_TRUE(ContinueWith("back_to_doors3", 0.0));
     PlayToTheEnd();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::BurstOnAisle});
 }
 
 // Level 1 has no overwing exit, so no road of play stands the player on a wing before a
@@ -252,12 +252,12 @@ TEST_F(SMFor777OverrunDM5PlayTest, OnAWingBeforeAnyJumpFallsOnceAndLandsBelowThe
     ASSERT_TRUE(RunUntil([&] { return !user->chosenExit.empty() && user->CurrentLeafName() == "Idle"; }, 140));
     level->jumpedFromSlide = false;
     user->transform().SetPosition({8.5f, -1.0f, 3.0f});  // inside the zone over the right wing
-    ASSERT_TRUE(RunUntilResumed(30));
-    EXPECT_EQ(Fatal(), std::vector<C>{C::FallFromWings});
+    ASSERT_TRUE(RunThroughDeath(30));
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::FallFromWings});
     const engine::Transform* below = world.Find("3R")->transform().FindDirectChild("OutsideRespawnPlace");
     EXPECT_LT(engine::Vector3::Distance(user->transform().position(), below->position()), 0.05f);
     EXPECT_EQ(level->unsafeAreaTime, 0.0f);
     ASSERT_TRUE(ContinueWith("away_from_respawn", 0.0));
     PlayToTheEnd(40);
-    EXPECT_EQ(Fatal(), std::vector<C>{C::FallFromWings});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::FallFromWings});
 }

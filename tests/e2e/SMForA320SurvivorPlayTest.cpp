@@ -18,9 +18,9 @@ protected:
         Load(input);
         if (HasFatalFailure()) return;
         bool inHand = false;
-        for (int i = 0; i < int(seconds * 50) && !Debriefing(); ++i) {
+        for (int i = 0; i < int(seconds * 50) && !DebriefingShown(); ++i) {
             Step();
-            if (!SimulationManager::simulationManagerInstance) continue;  // the level is being left
+            if (!InLevel()) continue;  // the level is being left
             jumped = jumped || level->jumpedFromSlide;
             if (manager->fatalErrorInHand && !inHand) {
                 raisedAt.push_back(level->LevelTime());
@@ -33,13 +33,9 @@ protected:
             inHand = manager->fatalErrorInHand;
         }
     }
-    bool Debriefing() {
-        engine::Scene* scene = world.scenes().GetActiveScene();
-        return scene && scene->name() == SimulationManagerForDunmere::kDebriefingScene;
-    }
     // The mistake's one fatal error, its death's tip, and the clock it went back to.
     void ExpectOneDeath(FatalErrorCause cause, double at, double backTo) {
-        EXPECT_EQ(Fatals(), std::vector<FatalErrorCause>{cause});
+        EXPECT_EQ(FatalCauses(), std::vector<FatalErrorCause>{cause});
         ASSERT_EQ(raisedAt.size(), 1u);
         EXPECT_NEAR(raisedAt[0], at, 0.021);
         EXPECT_NEAR(resumedAt[0], backTo, 0.021);
@@ -52,7 +48,7 @@ protected:
         ASSERT_FALSE(actions.empty());
         EXPECT_EQ(actions.back(), "ReachAndExitDoorOnWings/LeftOverwing2");
         EXPECT_TRUE(jumped);
-        EXPECT_TRUE(Debriefing());
+        EXPECT_TRUE(DebriefingShown());
         DunmereLogger* session = DunmereLogger::loggerInstance.get();
         ASSERT_TRUE(session);
         EXPECT_TRUE(session->isCompleted);
@@ -70,8 +66,8 @@ protected:
 
 TEST_F(SurvivorPlay, TheCorrectPlayThroughCompletesTheLevelWithGold) {
     Play("correct", 110);
-    EXPECT_TRUE(Fatals().empty());
-    EXPECT_TRUE(NonFatals().empty());
+    EXPECT_TRUE(FatalCauses().empty());
+    EXPECT_TRUE(NonFatalCauses().empty());
     EXPECT_EQ(Actions(), (std::vector<std::string>{"TakeAndWearOxygenMask", "FastenSeatBelt", "Brace", "Unbrace",
                                                    "UnfastenSeatBelt", "StandUp", "StepOnAisle", "BendDown",
                                                    "ReachAndExitDoorOnWings/LeftOverwing2"}));
@@ -98,7 +94,7 @@ TEST_P(SurvivorMistake, RaisesItsCauseOnceAndTheLevelIsStillCompleted) {
     engine::Settings::SetInt("UseSubtitles", 1);
     Play(m.input, m.seconds);
     ExpectOneDeath(m.cause, m.at, m.backTo);
-    std::vector<NonFatalErrorCause> nonFatals = NonFatals();
+    std::vector<NonFatalErrorCause> nonFatals = NonFatalCauses();
     nonFatals.resize(std::min(nonFatals.size(), m.nonFatalsFirst.size()));
     EXPECT_EQ(nonFatals, m.nonFatalsFirst);
     ExpectCompleted("None");  // a fatal error leaves no badge

@@ -8,12 +8,6 @@
 #include <filesystem>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Resources.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/Settings.h"
-#include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/QualitySettings.h"
 #include "game/cabin/Aisle.h"
@@ -23,13 +17,10 @@
 #include "game/effects/ExplosionManager.h"
 #include "game/effects/PassengerPersonalizationManager.h"
 #include "game/effects/TalkingHuman.h"
-#include "game/interface/DunmereUserControlsNew.h"
-#include "game/levels/DunmereErrorManager.h"
 #include "game/levels/SMForA320UnplannedDitchingDM6bis.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/Passenger.h"
-#include "game/runtime/UserPassenger.h"
-#include "game/services/DunmereLogger.h"
+#include "tests/e2e/LevelPlay.h"
 
 namespace {
 
@@ -38,51 +29,11 @@ using Phase = Level::DM6OptimizationPhase;
 using F = FatalErrorCause;
 using N = NonFatalErrorCause;
 
-class DitchingPlay : public ::testing::Test {
+class DitchingPlay : public LevelPlay<Level> {
 protected:
-    void SetUp() override { engine::Settings::DeleteAll(); }
-    void Load(const std::string& input) {
-        std::string error;
-        auto file = engine::Resources::Root().parent_path() / "tests/e2e/inputs/dm02_unplannedditching_a320" / input;
-        auto parsed = engine::InputScript::Load(file, error);
-        ASSERT_TRUE(parsed) << error;
-        world.Service<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInput>(*parsed));
-        ASSERT_TRUE(world.scenes().LoadScene("DM02_UnplannedDitching_A320"));
-        Step();
-        level = SimulationManager::simulationManagerInstance.As<Level>().get();
-        ASSERT_TRUE(level);
-        user = level->userPassenger.get();
-        controls = world.Find("MaleUser")->GetComponent<DunmereUserControlsNew>();
-        logger = DunmereLogger::loggerInstance.get();
-        manager = DunmereErrorManager::errorManagerInstance.get();
-        ASSERT_TRUE(user && controls && logger && manager);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.Step(0.02);
-    }
-    double Now() const { return world.time().time; }
-    void RunTo(double worldTime) {
-        while (Now() < worldTime) Step();
-    }
-    // Steps until the condition holds (at most to `worldTime`); false when it never did.
-    template <class P>
-    bool RunUntil(P&& holds, double worldTime) {
-        while (!holds() && Now() < worldTime) Step();
-        return holds();
-    }
+    DitchingPlay() : LevelPlay(2, "DM02_UnplannedDitching_A320", "dm02_unplannedditching_a320") {}
+
     bool Dying() const { return manager->fatalErrorInHand; }
-    std::vector<F> Fatal() {
-        std::vector<F> out;
-        for (auto& e : logger->eventList)
-            if (auto* r = dynamic_cast<DunmereFatalErrorLogEvent*>(e.get())) out.push_back(r->errorCause);
-        return out;
-    }
-    std::vector<N> NonFatal() {
-        std::vector<N> out;
-        for (auto& e : logger->eventList)
-            if (auto* r = dynamic_cast<DunmereNonFatalErrorLogEventType*>(e.get())) out.push_back(r->errorCause);
-        return out;
-    }
     bool InZone(Aisle::AisleName name) const {
         for (auto& zone : user->currentAisles)
             if (zone && zone->aisleName == name) return true;
@@ -107,35 +58,24 @@ protected:
     // onto the raft and seated there; the level saves a completed session with the badge,
     // fades out and loads the debriefing. `fatal` are the errors the run made on its way.
     void ExpectTheLevelCompleted(double worldTime, std::vector<F> fatal, const std::string& badge) {
-        ASSERT_TRUE(RunUntil([&] { return user->hasInflatedLiveVest; }, worldTime)) << "at " << Now();
+        ASSERT_TRUE(RunUntilTime([&] { return user->hasInflatedLiveVest; }, worldTime)) << "at " << Now();
         EXPECT_TRUE(InZone(Aisle::AisleName::Doors1));
         EXPECT_LE(Utils::FloorDistance(user->transform().position(), At("1L")), Level::kInflateDistance);
         EXPECT_TRUE(level->callToHeadTriggered);
         EXPECT_TRUE(level->userAtFrontDoorsTriggered);
         EXPECT_EQ(level->currentOptimizationPhase, Phase::AtDoors1);
         EXPECT_TRUE(controls->mustShowInflate);
-        ASSERT_TRUE(RunUntil([&] { return user->scenarioCompleted; }, worldTime + 12)) << "at " << Now();
+        ASSERT_TRUE(RunUntilTime([&] { return user->scenarioCompleted; }, worldTime + 12)) << "at " << Now();
         EXPECT_EQ(user->chosenExit, "1L");
         EXPECT_TRUE(user->isSeated);
         EXPECT_EQ(level->currentOptimizationPhase, Phase::AfterExit);
         EXPECT_FALSE(Dying());
         DunmereLogger* session = logger;
-        auto debriefing = [&] {
-            engine::Scene* scene = world.scenes().GetActiveScene();
-            return scene && scene->name() == SimulationManagerForDunmere::kDebriefingScene;
-        };
-        ASSERT_TRUE(RunUntil(debriefing, Now() + 3));
+        ASSERT_TRUE(RunUntil([&] { return DebriefingShown(); }, 3));
         EXPECT_TRUE(session->isCompleted);
         EXPECT_EQ(session->currentBadge, badge);
-        EXPECT_EQ(Fatal(), fatal);
+        EXPECT_EQ(FatalCauses(), fatal);
     }
-
-    engine::World world{2};
-    Level* level = nullptr;
-    UserPassenger* user = nullptr;
-    DunmereUserControlsNew* controls = nullptr;
-    DunmereLogger* logger = nullptr;
-    DunmereErrorManager* manager = nullptr;
 };
 
 }  // namespace
@@ -158,37 +98,37 @@ TEST_F(DitchingPlay, TheCorrectRunLeavesByTheRaftWithGold) {
     EXPECT_EQ(level->currentOptimizationPhase, Phase::DuringFlight);
     EXPECT_FLOAT_EQ(level->noAnimDistance, 3.0f);
 
-    RunTo(19.99);
+    StepTo(19.99);
     EXPECT_FALSE(level->explosionTriggered);
     EXPECT_FALSE(controls->showGUI);
-    RunTo(20.05);
+    StepTo(20.05);
     EXPECT_TRUE(level->explosionTriggered);
     EXPECT_TRUE(ExplosionManager::instance->activated);
     EXPECT_TRUE(controls->showGUI);
-    RunTo(46);
+    StepTo(46);
     EXPECT_FLOAT_EQ(level->simulationClockSpeed, Level::kSlowMotion);
     EXPECT_NEAR(level->LevelTime(), 45.33, 0.05);
-    RunTo(61);
+    StepTo(61);
     EXPECT_FLOAT_EQ(level->simulationClockSpeed, 1.0f);
-    RunTo(70);
+    StepTo(70);
     EXPECT_TRUE(user->isBracing);
-    RunTo(85);  // level time 75.7: after the ditching
+    StepTo(85);  // level time 75.7: after the ditching
     EXPECT_TRUE(PassengerPersonalizationManager::globalEnableHurt);
     EXPECT_FALSE(ExplosionManager::instance->activated);  // stopped from 63 s
     EXPECT_EQ(level->currentOptimizationPhase, Phase::DuringFlight);
-    RunTo(91);  // level time 81.7
+    StepTo(91);  // level time 81.7
     EXPECT_EQ(level->currentOptimizationPhase, Phase::AfterImpact);
     EXPECT_FLOAT_EQ(level->noAnimDistance, 12.0f);
     EXPECT_FLOAT_EQ(engine::QualitySettings::Current().lodBias, 1.5f);
 
     // The vest on: the nearby passenger leaves for the blocked door 2L.
-    ASSERT_TRUE(RunUntil([&] { return user->hasLifeVest; }, 96));
+    ASSERT_TRUE(RunUntilTime([&] { return user->hasLifeVest; }, 96));
     Step();
     EXPECT_EQ(level->nearbyPassenger->MainBehaviorName(), "ExitPlane_CheckCartsAfterReachingExit");
     EXPECT_EQ(level->nearbyPassenger->MainBehaviorTarget(), "2L");
 
     // Into the aisle, where the water meets the player: the crowd turns to the overwing exits.
-    ASSERT_TRUE(RunUntil([&] { return level->waterActivationTriggered; }, 101));
+    ASSERT_TRUE(RunUntilTime([&] { return level->waterActivationTriggered; }, 101));
     EXPECT_TRUE(user->currentSeat == nullptr);
     EXPECT_EQ(level->redirectPassenger->MainBehaviorName(), "ExitPlane_StopAtExit");
     EXPECT_EQ(level->redirectPassenger->MainBehaviorTarget(), "RightOverwing2");
@@ -206,7 +146,7 @@ TEST_F(DitchingPlay, TheCorrectRunLeavesByTheRaftWithGold) {
     EXPECT_GT(right, 3);
 
     // Past the overwing exits the crew call everyone to the head.
-    ASSERT_TRUE(RunUntil([&] { return level->callToHeadTriggered; }, 110));
+    ASSERT_TRUE(RunUntilTime([&] { return level->callToHeadTriggered; }, 110));
     EXPECT_GT(user->transform().position().z, At("RightOverwing1").z);
     CrewMember* fa1 = nullptr;
     for (auto& c : level->crew)
@@ -219,22 +159,22 @@ TEST_F(DitchingPlay, TheCorrectRunLeavesByTheRaftWithGold) {
     EXPECT_EQ(voice->clip()->path(), "Sounds/DunmereSounds/LV6/English/FA13");
     Step();
     EXPECT_EQ(level->currentOptimizationPhase, Phase::AfterCallToHead);
-    ASSERT_TRUE(RunUntil([&] { return level->userAtFrontDoorsTriggered; }, 112));
+    ASSERT_TRUE(RunUntilTime([&] { return level->userAtFrontDoorsTriggered; }, 112));
     EXPECT_EQ(voice->clip()->path(), "Sounds/DunmereSounds/LV6/English/FA14");
     ExpectTheLevelCompleted(125, {}, "Gold");
-    EXPECT_TRUE(NonFatal().empty());
+    EXPECT_TRUE(NonFatalCauses().empty());
 }
 
 TEST_F(DitchingPlay, AnOpenBeltInTheSlowMotionRewindsToFortySeconds) {
     Load("no_seat_belt.input");
-    ASSERT_TRUE(RunUntil([&] { return Dying(); }, 47));
-    EXPECT_EQ(Fatal(), std::vector<F>{F::NoSeatBelt});
+    ASSERT_TRUE(RunUntilTime([&] { return Dying(); }, 47));
+    EXPECT_EQ(FatalCauses(), std::vector<F>{F::NoSeatBelt});
     auto [raised, resumed] = Resume();
     EXPECT_GT(raised, 45.0);
     EXPECT_LT(raised, 45.05);
     EXPECT_NEAR(resumed, 40.0, 0.03);
     // The slow motion comes again; the explosion does not.
-    RunTo(Now() + 5.5);
+    StepTo(Now() + 5.5);
     EXPECT_FLOAT_EQ(level->simulationClockSpeed, Level::kSlowMotion);
     EXPECT_TRUE(user->hasSeatBeltFastened);
     EXPECT_TRUE(level->explosionTriggered);
@@ -243,8 +183,8 @@ TEST_F(DitchingPlay, AnOpenBeltInTheSlowMotionRewindsToFortySeconds) {
 
 TEST_F(DitchingPlay, NoBraceAtTheDitchingRewindsToFiftyEightSeconds) {
     Load("no_brace.input");
-    ASSERT_TRUE(RunUntil([&] { return Dying(); }, 81));
-    EXPECT_EQ(Fatal(), std::vector<F>{F::NoBrace});
+    ASSERT_TRUE(RunUntilTime([&] { return Dying(); }, 81));
+    EXPECT_EQ(FatalCauses(), std::vector<F>{F::NoBrace});
     auto [raised, resumed] = Resume();
     EXPECT_GT(raised, 70.0);
     EXPECT_LT(raised, 70.05);
@@ -257,29 +197,29 @@ TEST_F(DitchingPlay, NoBraceAtTheDitchingRewindsToFiftyEightSeconds) {
 TEST_F(DitchingPlay, StandingWithoutTheVestIsNaggedThenSeatedAgain) {
     Load("no_take_life_vest.input");
     Passenger* nearby = level->nearbyPassenger.get();
-    ASSERT_TRUE(RunUntil([&] { return !NonFatal().empty(); }, 95));
+    ASSERT_TRUE(RunUntilTime([&] { return !NonFatalCauses().empty(); }, 95));
     const double nagged = Now();
-    EXPECT_EQ(NonFatal(), std::vector<N>{N::StandNoVest});
+    EXPECT_EQ(NonFatalCauses(), std::vector<N>{N::StandNoVest});
     EXPECT_TRUE(nearby->lookAtUser);
     auto* voice = nearby->gameObject().GetComponent<engine::AudioSource>();
     ASSERT_TRUE(voice->clip());
     EXPECT_EQ(voice->clip()->path(), "Sounds/DunmereSounds/LV6/English/NP7");
-    ASSERT_TRUE(RunUntil([&] { return Dying(); }, 105));
+    ASSERT_TRUE(RunUntilTime([&] { return Dying(); }, 105));
     EXPECT_NEAR(Now() - nagged, 10.0, 0.05);
-    EXPECT_EQ(Fatal(), std::vector<F>{F::NoTakeLifeVest});
+    EXPECT_EQ(FatalCauses(), std::vector<F>{F::NoTakeLifeVest});
     EXPECT_FALSE(nearby->lookAtUser);
     auto [raised, resumed] = Resume();
     EXPECT_NEAR(resumed, raised, 0.03);
     EXPECT_TRUE(user->isSeated);
     EXPECT_EQ(user->currentSeat, user->initialSeat);
-    EXPECT_EQ(NonFatal(), std::vector<N>{N::StandNoVest});
+    EXPECT_EQ(NonFatalCauses(), std::vector<N>{N::StandNoVest});
     ExpectTheLevelCompleted(150, {F::NoTakeLifeVest}, "None");
 }
 
 TEST_F(DitchingPlay, InflatingInTheSeatRowIsUndone) {
     Load("early_inflate.input");
-    ASSERT_TRUE(RunUntil([&] { return Dying(); }, 100));
-    EXPECT_EQ(Fatal(), std::vector<F>{F::EarlyInflateLiveVest});
+    ASSERT_TRUE(RunUntilTime([&] { return Dying(); }, 100));
+    EXPECT_EQ(FatalCauses(), std::vector<F>{F::EarlyInflateLiveVest});
     EXPECT_GT(Utils::FloorDistance(user->transform().position(), At("1L")), Level::kInflateDistance);
     auto [raised, resumed] = Resume();
     EXPECT_NEAR(resumed, raised, 0.03);
@@ -292,15 +232,15 @@ TEST_F(DitchingPlay, InflatingInTheSeatRowIsUndone) {
 // player drowns at 20 s; the water goes down again and the clock stays.
 TEST_F(DitchingPlay, SittingIdleWithTheVestDrowns) {
     Load("drown_on_seats.input");
-    ASSERT_TRUE(RunUntil([&] { return user->hasLifeVest; }, 96));
+    ASSERT_TRUE(RunUntilTime([&] { return user->hasLifeVest; }, 96));
     const double vestOn = Now();
-    ASSERT_TRUE(RunUntil([&] { return !NonFatal().empty(); }, 110));
+    ASSERT_TRUE(RunUntilTime([&] { return !NonFatalCauses().empty(); }, 110));
     EXPECT_NEAR(Now() - vestOn, 10.0, 0.1);
-    EXPECT_EQ(NonFatal(), std::vector<N>{N::WastedTimeOnSeat});
-    ASSERT_TRUE(RunUntil([&] { return Dying(); }, 120));
+    EXPECT_EQ(NonFatalCauses(), std::vector<N>{N::WastedTimeOnSeat});
+    ASSERT_TRUE(RunUntilTime([&] { return Dying(); }, 120));
     EXPECT_NEAR(Now() - vestOn, 20.0, 0.1);
-    EXPECT_EQ(Fatal(), std::vector<F>{F::DrownOnSeats});
-    RunTo(Now() + 3);
+    EXPECT_EQ(FatalCauses(), std::vector<F>{F::DrownOnSeats});
+    StepTo(Now() + 3);
     EXPECT_TRUE(DrownEffect::instance->activated);
     auto [raised, resumed] = Resume();
     EXPECT_NEAR(resumed, raised, 0.03);
@@ -310,14 +250,14 @@ TEST_F(DitchingPlay, SittingIdleWithTheVestDrowns) {
 
 TEST_F(DitchingPlay, StandingStillInTheAisleDrowns) {
     Load("drown_on_aisle.input");
-    ASSERT_TRUE(RunUntil([&] { return user->currentSeat == nullptr; }, 102));
+    ASSERT_TRUE(RunUntilTime([&] { return user->currentSeat == nullptr; }, 102));
     const double still = Now();
-    ASSERT_TRUE(RunUntil([&] { return !NonFatal().empty(); }, 115));
+    ASSERT_TRUE(RunUntilTime([&] { return !NonFatalCauses().empty(); }, 115));
     EXPECT_NEAR(Now() - still, 10.0, 0.1);
-    EXPECT_EQ(NonFatal(), std::vector<N>{N::WastedTimeOnAisle});
-    ASSERT_TRUE(RunUntil([&] { return Dying(); }, 125));
+    EXPECT_EQ(NonFatalCauses(), std::vector<N>{N::WastedTimeOnAisle});
+    ASSERT_TRUE(RunUntilTime([&] { return Dying(); }, 125));
     EXPECT_NEAR(Now() - still, 20.0, 0.1);
-    EXPECT_EQ(Fatal(), std::vector<F>{F::DrownOnAisle});
+    EXPECT_EQ(FatalCauses(), std::vector<F>{F::DrownOnAisle});
     auto [raised, resumed] = Resume();
     EXPECT_NEAR(resumed, raised, 0.03);
     ExpectTheLevelCompleted(170, {F::DrownOnAisle}, "None");
@@ -327,16 +267,16 @@ TEST_F(DitchingPlay, StandingStillInTheAisleDrowns) {
 // player in the aisle without it while the bag lies in its bin again; then to the front doors.
 TEST_F(DitchingPlay, KeepingTheBagIsFatalAfterSevenSeconds) {
     Load("keep_luggage.input");
-    ASSERT_TRUE(RunUntil([&] { return user->hasLuggage; }, 106));
+    ASSERT_TRUE(RunUntilTime([&] { return user->hasLuggage; }, 106));
     const double taken = Now();
     Step();
-    EXPECT_EQ(NonFatal(), std::vector<N>{N::TakenLuggage});
+    EXPECT_EQ(NonFatalCauses(), std::vector<N>{N::TakenLuggage});
     auto* twoD = world.Find("2DSoundEvent")->GetComponent<engine::AudioSource>();
     ASSERT_TRUE(twoD->clip());
     EXPECT_EQ(twoD->clip()->path(), "Sounds/DunmereSounds/LV6/English/GP10");
-    ASSERT_TRUE(RunUntil([&] { return Dying(); }, 115));
+    ASSERT_TRUE(RunUntilTime([&] { return Dying(); }, 115));
     EXPECT_NEAR(Now() - taken, 7.0, 0.05);
-    EXPECT_EQ(Fatal(), std::vector<F>{F::KeepLuggage});
+    EXPECT_EQ(FatalCauses(), std::vector<F>{F::KeepLuggage});
     auto [raised, resumed] = Resume();
     EXPECT_NEAR(resumed, raised, 0.03);
     EXPECT_FALSE(user->hasLuggage);
@@ -345,15 +285,15 @@ TEST_F(DitchingPlay, KeepingTheBagIsFatalAfterSevenSeconds) {
     EXPECT_TRUE(world.Find("LuggageOnShelf"));
     EXPECT_FALSE(level->luggageAdviceTriggered);
     ExpectTheLevelCompleted(150, {F::KeepLuggage}, "None");
-    EXPECT_EQ(NonFatal(), std::vector<N>{N::TakenLuggage});
+    EXPECT_EQ(NonFatalCauses(), std::vector<N>{N::TakenLuggage});
 }
 
 // Door 2R opened onto the water: the door closes, the player stands inside it, and the same
 // press does not kill again once the controls are back; then to the front doors.
 TEST_F(DitchingPlay, OpeningTheFloodedRearDoorIsUndoneOnce) {
     Load("water_door.input");
-    ASSERT_TRUE(RunUntil([&] { return Dying(); }, 113));
-    EXPECT_EQ(Fatal(), std::vector<F>{F::WaterDoor});
+    ASSERT_TRUE(RunUntilTime([&] { return Dying(); }, 113));
+    EXPECT_EQ(FatalCauses(), std::vector<F>{F::WaterDoor});
     EXPECT_EQ(manager->openedDoor.get(), world.Find("2R")->GetComponent<Door>());
     auto [raised, resumed] = Resume();
     EXPECT_NEAR(resumed, raised, 0.03);
@@ -368,24 +308,24 @@ TEST_F(DitchingPlay, OpeningTheFloodedRearDoorIsUndoneOnce) {
 // goes on to inflate the vest and take a raft seat.
 TEST_F(DitchingPlay, LeavingWithoutAnInflatedVestIsFatalTwoMetresOut) {
     Load("no_life_vest.input");
-    ASSERT_TRUE(RunUntil([&] { return !user->chosenExit.empty() && user->CurrentLeafName() == "Idle"; }, 125));
+    ASSERT_TRUE(RunUntilTime([&] { return !user->chosenExit.empty() && user->CurrentLeafName() == "Idle"; }, 125));
     EXPECT_EQ(user->chosenExit, "1L");
     EXPECT_FALSE(user->hasInflatedLiveVest);
     const engine::Vector3 door = At("1L");
     EXPECT_LT(std::abs(user->transform().position().x - door.x), Level::kOutsideWithoutVest);
     Step(25);
-    EXPECT_TRUE(Fatal().empty());
+    EXPECT_TRUE(FatalCauses().empty());
     user->transform().SetPosition({door.x - 2.1f, 0, door.z});
     Step();
-    EXPECT_EQ(Fatal(), std::vector<F>{F::NoLifeVest});
+    EXPECT_EQ(FatalCauses(), std::vector<F>{F::NoLifeVest});
     auto [raised, resumed] = Resume();
     EXPECT_NEAR(resumed, raised, 0.03);
     EXPECT_LT(Utils::FloorDistance(user->transform().position(), At("1L/OutsideRespawnPlace")), 0.05f);
-    ASSERT_TRUE(RunUntil([&] { return user->scenarioCompleted; }, 150)) << "at " << Now();
+    ASSERT_TRUE(RunUntilTime([&] { return user->scenarioCompleted; }, 150)) << "at " << Now();
     EXPECT_TRUE(user->hasInflatedLiveVest);
     DunmereLogger* session = logger;
     Step(100);
     EXPECT_TRUE(session->isCompleted);
     EXPECT_EQ(session->currentBadge, "None");
-    EXPECT_EQ(Fatal(), std::vector<F>{F::NoLifeVest});
+    EXPECT_EQ(FatalCauses(), std::vector<F>{F::NoLifeVest});
 }

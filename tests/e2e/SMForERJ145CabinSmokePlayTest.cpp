@@ -6,15 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/SceneManager.h"
-#include "engine/core/Settings.h"
-#include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/ScriptedInput.h"
 #include "game/cabin/Aisle.h"
 #include "game/cabin/RedirectCollider.h"
 #include "game/common/Utils.h"
@@ -25,64 +21,24 @@
 #include "engine/animation/Animator.h"
 #include "game/cabin/CallToHeadCollider.h"
 #include "game/cabin/Airplane.h"
-#include "game/interface/DunmereUserControlsNew.h"
-#include "game/levels/DunmereErrorManager.h"
 #include "game/levels/SMForERJ145CabinSmoke.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/QuorvinBehavior.h"
-#include "game/runtime/SimulationManagerForDunmere.h"
-#include "game/runtime/UserPassenger.h"
-#include "game/services/DunmereLogger.h"
+#include "tests/e2e/LevelPlay.h"
 
 namespace {
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-class CabinSmokePlay : public ::testing::Test {
+class CabinSmokePlay : public LevelPlay<SMForERJ145CabinSmoke> {
 protected:
-    void SetUp() override { engine::Settings::DeleteAll(); }
-    void Load(const std::string& input = "") {
-        if (!input.empty()) {
-            std::string error;
-            auto script = engine::InputScript::Load(std::filesystem::path(CABINDRILL_TEST_INPUTS) / "dm06_cabinsmoke" / input, error);
-            ASSERT_TRUE(script) << error;
-            world.Service<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInput>(*script));
-        }
-        ASSERT_TRUE(world.scenes().LoadScene("DM06_CabinSmoke"));
-        Step();
-        level = SimulationManager::simulationManagerInstance.As<SMForERJ145CabinSmoke>().get();
-        ASSERT_TRUE(level);
-        user = level->userPassenger.get();
-        controls = world.Find("MaleUser")->GetComponent<DunmereUserControlsNew>();
-        logger = DunmereLogger::loggerInstance.get();
-        manager = DunmereErrorManager::errorManagerInstance.get();
-        ASSERT_TRUE(user && controls && logger && manager);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.Step(0.02);
-    }
-    double Now() const { return engine::Time::timeAsDouble(); }
-    // Steps until the level time passes t (the clock may be held: at most `limit` frames).
-    void RunTo(double t, int limit = 20000) {
-        for (int i = 0; i < limit && level->LevelTime() <= t; ++i) Step();
-    }
-    template <class Record>
-    std::vector<Record*> Records() {
-        std::vector<Record*> out;
-        for (auto& e : logger->eventList)
-            if (auto* r = dynamic_cast<Record*>(e.get())) out.push_back(r);
-        return out;
-    }
-    std::vector<FatalErrorCause> Fatal() {
-        std::vector<FatalErrorCause> out;
-        for (auto* r : Records<DunmereFatalErrorLogEvent>()) out.push_back(r->errorCause);
-        return out;
-    }
+    CabinSmokePlay() : LevelPlay(6, "DM06_CabinSmoke", "dm06_cabinsmoke", 20000) {}
+
     // Adds an input script whose times count from now (the resume of a rewound level), or,
     // with `from`, the lines of a whole-level script from that time on, shifted by the time
     // the deaths so far have cost.
     void Continue(const std::string& input, std::optional<double> from = std::nullopt) {
-        std::ifstream file(std::filesystem::path(CABINDRILL_TEST_INPUTS) / "dm06_cabinsmoke" / input);
+        std::ifstream file(InputPath(input));
         ASSERT_TRUE(file) << input;
         const double shift = from ? Now() - level->LevelTime() : Now();
         std::string line, text;
@@ -107,20 +63,14 @@ protected:
                 text += shifted(a) + "-" + shifted(b) + rest + "\n";
             }
         }
-        std::string error;
-        auto script = engine::InputScript::Parse(text, input, error);
-        ASSERT_TRUE(script) << error;
-        world.Service<engine::InputSystem>().AddBackend(std::make_unique<engine::ScriptedInput>(*script));
+        ASSERT_TRUE(Feed(text, input));
     }
     // Steps until the first fatal record or `seconds` of world time; returns its world time.
     double RunToFatal(double seconds = 200) {
-        std::size_t before = Fatal().size();
+        std::size_t before = FatalCauses().size();
         const double end = Now() + seconds;
-        while (Fatal().size() == before && Now() < end) Step();
+        while (FatalCauses().size() == before && Now() < end) Step();
         return Now();
-    }
-    void RunUntilResumed() {
-        for (int i = 0; i < 2000 && manager->fatalErrorInHand; ++i) Step();
     }
     // Runs on until the player sets out for an overwing exit; true when it did.
     bool LeavesByTheWings(double seconds = 40) {
@@ -135,13 +85,11 @@ protected:
     // asked for. The level's scene goes with that frame; only the logger stays.
     bool CompletesTheLevel(double seconds = 40) {
         const double end = Now() + seconds;
-        auto& loads = world.scenes().loadRequests();
-        auto asked = [&] { return !loads.empty() && loads.back() == SimulationManagerForDunmere::kDebriefingScene; };
-        while (Now() < end && !asked()) {
+        while (Now() < end && !DebriefingAsked()) {
             if (user->scenarioCompleted && !completedAt) completedAt = level->LevelTime();
             Step();
         }
-        return asked();
+        return DebriefingAsked();
     }
     // 80 s in, the player just out of the left hatch: standing on the wing beside it, facing
     // out, with its exit chosen.
@@ -161,7 +109,7 @@ protected:
     // Runs on to the end of the level: saved as completed after just these deaths, so with no badge.
     void ExpectCompletedAfter(const std::vector<FatalErrorCause>& deaths, double seconds = 40) {
         EXPECT_TRUE(CompletesTheLevel(seconds));
-        EXPECT_EQ(Fatal(), deaths);
+        EXPECT_EQ(FatalCauses(), deaths);
         EXPECT_TRUE(logger->isCompleted);
         EXPECT_EQ(logger->currentBadge, "None");
     }
@@ -172,7 +120,7 @@ protected:
         OutOnTheLeftWing();
         Continue(input);
         RunToFatal(30);
-        EXPECT_EQ(Fatal(), std::vector<FatalErrorCause>{cause});
+        EXPECT_EQ(FatalCauses(), std::vector<FatalErrorCause>{cause});
         EXPECT_TRUE(world.Find(zone)->GetComponent<RedirectCollider>()->userIsIn);
         RunUntilResumed();
     }
@@ -181,12 +129,6 @@ protected:
         Step(2);  // the trigger zones notice it in the next physics step
     }
 
-    engine::World world{6};
-    SMForERJ145CabinSmoke* level = nullptr;
-    UserPassenger* user = nullptr;
-    DunmereUserControlsNew* controls = nullptr;
-    DunmereLogger* logger = nullptr;
-    DunmereErrorManager* manager = nullptr;
     std::optional<double> completedAt;  // level time
 };
 
@@ -218,8 +160,8 @@ TEST_F(CabinSmokePlay, TheCorrectRunLeavesOverTheWingAndEndsWithGold) {
     EXPECT_TRUE(level->userAtWingDoorsTriggered);
     EXPECT_TRUE(level->preWingDoorCollider->gameObject().activeSelf());
     EXPECT_EQ(user->mainBehavior->target, "LeftOverwing1");
-    EXPECT_TRUE(Fatal().empty());
-    EXPECT_TRUE(Records<DunmereNonFatalErrorLogEventType>().empty());
+    EXPECT_TRUE(FatalCauses().empty());
+    EXPECT_TRUE(NonFatalCauses().empty());
 
     // Out through the hatch, over the wing to its jump place, down and away to safety.
     bool onTheWingBeforeTheJump = false;
@@ -235,41 +177,56 @@ TEST_F(CabinSmokePlay, TheCorrectRunLeavesOverTheWingAndEndsWithGold) {
     EXPECT_FALSE(world.Find("CabinSmoke1"));
     EXPECT_TRUE(world.Find("TerrainAttachedObjects/SafeAreas/SafeArea1")->GetComponent<RedirectCollider>()->userIsIn);
     ASSERT_TRUE(CompletesTheLevel(3));
-    EXPECT_TRUE(Fatal().empty());
-    EXPECT_TRUE(Records<DunmereNonFatalErrorLogEventType>().empty());
+    EXPECT_TRUE(FatalCauses().empty());
+    EXPECT_TRUE(NonFatalCauses().empty());
     EXPECT_TRUE(logger->isCompleted);
     EXPECT_EQ(logger->currentBadge, "Gold");
     EXPECT_LE(logger->playSeconds, 130.0f) << "inside the level's time limit";
 }
 
-// No mask after 33 s: NoOxygenMask, the clock back to 23 s; the mask then taken in time.
-TEST_F(CabinSmokePlay, AHangingMaskRewindsToTwentyThreeSeconds) {
-    Load("no_mask.input");
+// A posture missed in flight: its cause once, raised in the first frame past `at`, the clock
+// back to `backTo`; then the continuations from the resume (a whole-level script from a
+// time of its own), and the player leaves over the wing.
+namespace {
+
+struct Rewind {
+    const char* name;
+    const char* input;
+    C cause;
+    double at, backTo;
+    std::vector<std::pair<const char*, std::optional<double>>> then;
+};
+
+void PrintTo(const Rewind& r, std::ostream* os) { *os << r.name; }
+
+class CabinSmokeRewind : public CabinSmokePlay, public ::testing::WithParamInterface<Rewind> {};
+
+}  // namespace
+
+TEST_P(CabinSmokeRewind, RaisesItsCauseOnceRewindsAndTheLevelIsStillCompleted) {
+    const Rewind& r = GetParam();
+    Load(r.input);
     RunToFatal();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::NoOxygenMask});
-    EXPECT_GT(level->LevelTime(), 33.0);
-    EXPECT_LT(level->LevelTime(), 33.03);
+    EXPECT_EQ(FatalCauses(), std::vector<C>{r.cause});
+    EXPECT_GT(level->LevelTime(), r.at);
+    EXPECT_LT(level->LevelTime(), r.at + 0.03);
     RunUntilResumed();
-    EXPECT_NEAR(level->LevelTime(), 23.0, 0.021);
-    Continue("correct.input", 26.0);
+    EXPECT_NEAR(level->LevelTime(), r.backTo, 0.021);
+    for (auto& [input, from] : r.then) Continue(input, from);
     EXPECT_TRUE(LeavesByTheWings(120));
-    ExpectCompletedAfter({C::NoOxygenMask});
+    ExpectCompletedAfter({r.cause});
 }
 
-// The belt open as the landing starts: NoSeatBeltLanding, back to 39 s, belted at once.
-TEST_F(CabinSmokePlay, AnOpenBeltAtTheLandingRewindsToThirtyNineSeconds) {
-    Load("no_belt.input");
-    RunToFatal();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::NoSeatBeltLanding});
-    EXPECT_GT(level->LevelTime(), 65.0);
-    EXPECT_LT(level->LevelTime(), 65.03);
-    RunUntilResumed();
-    EXPECT_NEAR(level->LevelTime(), 39.0, 0.021);
-    Continue("belt_now.input");
-    Continue("correct.input", 76.0);
-    EXPECT_TRUE(LeavesByTheWings(120));
-    ExpectCompletedAfter({C::NoSeatBeltLanding});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Level6, CabinSmokeRewind,
+    ::testing::Values(
+        // No mask after 33 s: back to 23 s; the mask then taken in time.
+        Rewind{"AHangingMaskRewindsToTwentyThreeSeconds", "no_mask.input", C::NoOxygenMask, 33.0, 23.0,
+               {{"correct.input", 26.0}}},
+        // The belt open as the landing starts: back to 39 s, belted at once.
+        Rewind{"AnOpenBeltAtTheLandingRewindsToThirtyNineSeconds", "no_belt.input", C::NoSeatBeltLanding, 65.0, 39.0,
+               {{"belt_now.input", std::nullopt}, {"correct.input", 76.0}}}),
+    [](const ::testing::TestParamInfo<Rewind>& info) { return std::string(info.param.name); });
 
 // Neither mask nor belt in the landing window: the oxygen rule comes first and the landing
 // rule's call in the same frame is dropped.
@@ -278,9 +235,9 @@ TEST_F(CabinSmokePlay, MaskAndBeltMissingTogetherGiveOneRecord) {
     RunTo(64.95);
     user->oxygenMask = {};
     RunToFatal(1);
-    EXPECT_EQ(Fatal(), std::vector<C>{C::NoOxygenMask});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::NoOxygenMask});
     Step(100);
-    EXPECT_EQ(Fatal().size(), 1u);
+    EXPECT_EQ(FatalCauses().size(), 1u);
 }
 
 // Still in the initial seat 84 s in: BurstOnSeats; the rewind seats the player in the free
@@ -288,7 +245,7 @@ TEST_F(CabinSmokePlay, MaskAndBeltMissingTogetherGiveOneRecord) {
 TEST_F(CabinSmokePlay, StayingInTheSeatBurnsAndTheRewindMovesToTheLeftSeat) {
     Load("late_seat.input");
     RunToFatal();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnSeats});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::BurstOnSeats});
     EXPECT_GT(level->LevelTime(), 84.0);
     EXPECT_LT(level->LevelTime(), 84.03);
     RunUntilResumed();
@@ -306,13 +263,13 @@ TEST_F(CabinSmokePlay, StayingInTheSeatBurnsAndTheRewindMovesToTheLeftSeat) {
 // rewind to 78 s leaves the player in the aisle beside the row.
 TEST_F(CabinSmokePlay, HoldingOnToTheBagGivesKeepLuggage) {
     Load("luggage.input");
-    for (int i = 0; i < 10000 && Records<DunmereNonFatalErrorLogEventType>().empty(); ++i) Step();
+    for (int i = 0; i < 10000 && NonFatalCauses().empty(); ++i) Step();
     auto advice = Records<DunmereNonFatalErrorLogEventType>();
     ASSERT_EQ(advice.size(), 1u);
     EXPECT_EQ(advice[0]->errorCause, NonFatalErrorCause::TakenLuggage);
     const double advised = Now();
     RunToFatal();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::KeepLuggage});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::KeepLuggage});
     EXPECT_NEAR(Now() - advised, 5.0, 0.03);
     RunUntilResumed();
     EXPECT_NEAR(level->LevelTime(), 78.0, 0.021);
@@ -335,7 +292,7 @@ TEST_F(CabinSmokePlay, StandingUprightInTheSmokeGivesInsideSmoke) {
     while (level->smokeTimer == 0.0f && Now() < out + 5) Step();
     const double from = Now() - 0.02;
     RunToFatal(20);
-    EXPECT_EQ(Fatal(), std::vector<C>{C::InsideSmoke});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::InsideSmoke});
     EXPECT_NEAR(Now() - from, 8.0, 0.03);
     const engine::Vector3 at = user->transform().position();
     RunUntilResumed();
@@ -350,7 +307,7 @@ TEST_F(CabinSmokePlay, StandingUprightInTheSmokeGivesInsideSmoke) {
 TEST_F(CabinSmokePlay, WalkingOnPastTheWingDoorsGivesBurstOnAisle) {
     Load("past_the_wings.input");
     RunToFatal();
-    EXPECT_EQ(Fatal(), std::vector<C>{C::BurstOnAisle});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::BurstOnAisle});
     EXPECT_LT(user->transform().position().z, SMForERJ145CabinSmoke::kWingDoorsMinZ);
     RunUntilResumed();
     const engine::Vector3 respawn = world.Find("DoorAisleRespawnPlace")->transform().position();
@@ -376,22 +333,22 @@ TEST_F(CabinSmokePlay, OutsideTheWrongPlacesAndIdlingAreFatal) {
     EXPECT_TRUE(world.Find("PassengerTriggeredAudioSources/Aisles/Doors1"));  // far, but an aisle zone
     EXPECT_FALSE(world.Find("PassengerTriggeredAudioSources/SeatBlocks/SeatBlockLeft01"));
     EXPECT_FLOAT_EQ(level->noAnimDistance, 70.0f);
-    EXPECT_TRUE(Fatal().empty());
+    EXPECT_TRUE(FatalCauses().empty());
 
     Teleport(world.Find("WingZones/WingColliderLeft")->transform().position() + engine::Vector3(0, -0.9f, 0));
-    EXPECT_EQ(Fatal(), std::vector<C>{C::FallFromWingsWrongPlace});
+    EXPECT_EQ(FatalCauses(), std::vector<C>{C::FallFromWingsWrongPlace});
     RunUntilResumed();
 
     level->jumpedFromWing = true;
     Teleport(world.Find("UnsafeAreaLeftEngine")->transform().position() + engine::Vector3(0, -0.9f, 0));
-    EXPECT_EQ(Fatal(), (std::vector<C>{C::FallFromWingsWrongPlace, C::HurtInUnsafeArea}));
+    EXPECT_EQ(FatalCauses(), (std::vector<C>{C::FallFromWingsWrongPlace, C::HurtInUnsafeArea}));
     RunUntilResumed();
 
     ASSERT_TRUE(Contains(user->CurrentLeafName(), "Idle"));
     const double idle = Now();
     RunToFatal(45);
-    EXPECT_EQ(Fatal().back(), C::HurtInUnsafeArea);
-    EXPECT_EQ(Fatal().size(), 3u);
+    EXPECT_EQ(FatalCauses().back(), C::HurtInUnsafeArea);
+    EXPECT_EQ(FatalCauses().size(), 3u);
     EXPECT_NEAR(Now() - idle, 40.0, 0.05);
 }
 

@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 
 #include "engine/core/SceneManager.h"
@@ -16,6 +15,7 @@
 #include "game/services/DunmereLogger.h"
 #include "game/interface/DMKnowledgeTestManager.h"
 #include "game/interface/MobileMenuManager.h"
+#include "tests/e2e/LevelPlay.h"
 #include "tests/game/interface/ShellTestSupport.h"
 
 using namespace engine;
@@ -72,17 +72,9 @@ TEST_F(ShellTest, FromStartUpThroughTheKnowledgeTestBackToTheMenu) {
 std::unique_ptr<engine::ScriptedInput> ScriptFrom(const std::string& path, double start) {
     std::ifstream in(path);
     std::stringstream text;
-    const std::regex at(R"(^(\s*at\s+)([0-9.]+)(.*)$)"), range(R"(^(\s*)([0-9.]+)-([0-9.]+)(.*)$)");
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, at)) line = m[1].str() + std::to_string(std::stod(m[2]) + start) + m[3].str();
-        else if (std::regex_match(line, m, range))
-            line = m[1].str() + std::to_string(std::stod(m[2]) + start) + "-" + std::to_string(std::stod(m[3]) + start) +
-                   m[4].str();
-        text << line << "\n";
-    }
+    text << in.rdbuf();
     std::string error;
-    auto script = engine::InputScript::Parse(text.str(), path, error);
+    auto script = engine::InputScript::Parse(ShiftedScript(text.str(), 0, start, start), path, error);
     EXPECT_TRUE(script) << error;
     return script ? std::make_unique<engine::ScriptedInput>(*script) : nullptr;
 }
