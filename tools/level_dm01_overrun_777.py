@@ -6,15 +6,13 @@ and the smoke run, the level's zones and objects). The cabin itself is the share
 Scenes/Parts/Boeing777300ERCabin; the interface comes from the drill's test level.
 Deterministic; --check compares the files instead of writing them. Run from the
 repository root."""
-import argparse
 import datetime
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import drill_assets  # noqa: E402
+import level_common as lc  # noqa: E402
 from compact_json import dumps  # noqa: E402
-from evacuation_scenes import seats  # noqa: E402
 
 NAME = "DM01_Overrun_777"
 MODEL = "Boeing777300ER"
@@ -64,23 +62,14 @@ def stamp(t):
 # ---------------------------------------------------------------- the scenario
 
 def behaviour(t, name, target=None):
-    target_xml = f"<pb:Target>{target}</pb:Target>" if target else ""
-    return (f"        <PersonBehaviorEvent><TimeStamp>{stamp(t)}</TimeStamp>"
-            f"<Behavior><pb:Name>{name}</pb:Name>{target_xml}</Behavior></PersonBehaviorEvent>\n")
-
-
-def passenger(tag, seat, events):
-    row, column = seat
-    return (f"      <PassengerBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
-            f"        <InitialSeat><Row>{row}</Row><Column>{column}</Column></InitialSeat>\n"
-            + "".join(events) + "      </PassengerBehaviorTrack>\n")
+    return lc.behaviour(stamp(t), name, target)
 
 
 def people():
-    cabin = set(seats(MODEL))
-    out = [passenger("User", USER_SEAT, [behaviour(0, "Idle")]),
-           passenger("Passenger nearby 35J", NEARBY, [behaviour(0, "Idle")]),
-           passenger("Passenger redirect 34K", REDIRECT, [behaviour(0, "Idle")])]
+    cabin = set(lc.seats(MODEL))
+    out = [lc.passenger_track("User", USER_SEAT, [behaviour(0, "Idle")]),
+           lc.passenger_track("Passenger nearby 35J", NEARBY, [behaviour(0, "Idle")]),
+           lc.passenger_track("Passenger redirect 34K", REDIRECT, [behaviour(0, "Idle")])]
     taken = {USER_SEAT, NEARBY, REDIRECT}
     for group in LEAVERS:
         for k, row in enumerate(group["rows"]):
@@ -92,82 +81,39 @@ def people():
                 tag = f"Passenger {group.get('tag', '')}{' ' if 'tag' in group else ''}{row}{column}"
                 # Those nearest the exit go first: a tenth of a second per row.
                 start = group["at"] + 0.1 * (k if group["exit"].startswith("3") else len(group["rows"]) - 1 - k)
-                out.append(passenger(tag, seat, [behaviour(0, "Idle"), behaviour(start, "ExitPlane", group["exit"])]))
+                out.append(lc.passenger_track(tag, seat, [behaviour(0, "Idle"), behaviour(start, "ExitPlane", group["exit"])]))
     for group in SEATED:
         for row in group["rows"]:
             for column in group["columns"]:
                 if (row, column) in cabin and (row, column) not in taken:
                     taken.add((row, column))
-                    out.append(passenger(f"Passenger {row}{column}", (row, column), [behaviour(0, "Idle")]))
+                    out.append(lc.passenger_track(f"Passenger {row}{column}", (row, column), [behaviour(0, "Idle")]))
     return out
 
 
-def track(element, event, rows):
-    return "".join(f"<{event}><TimeStamp>{stamp(t)}</TimeStamp><{element}>{v}</{element}></{event}>" for t, v in rows)
+def track(kind, rows):
+    return lc.setting_track(kind, [(stamp(t), v) for t, v in rows])
 
 
-def hazard_events(kind, rows, y, height, density):
-    out = []
-    for t, z, length in rows:
-        extra = f"<Density>{density if length > 1 else 0}</Density>" if kind == "Smoke" else ""
-        out.append(f"        <{kind}Event><TimeStamp>{stamp(t)}</TimeStamp>"
-                   f"<Position xsi:type=\"CoordinatePositionType\"><X>0</X><Y>{y}</Y><Z>{z}</Z></Position>"
-                   f"<Size><X>5.8</X><Y>{height}</Y><Z>{length}</Z></Size>{extra}</{kind}Event>\n")
-    return "".join(out)
+def hazard_track(kind, rows, y, height, density):
+    return lc.hazard_track(kind, [lc.hazard_event(kind, stamp(t), (0, y, z), (5.8, height, length),
+                                                  (density if length > 1 else 0) if kind == "Smoke" else None)
+                                  for t, z, length in rows])
 
 
 def scenario():
-    passengers = people()
-    doors = "".join(
-        f"      <DoorStatusTrack><ExitName>{n}</ExitName>"
-        f"<DoorStatusEvent><TimeStamp>{stamp(0)}</TimeStamp><Openable>false</Openable></DoorStatusEvent>"
-        + (f"<DoorStatusEvent><TimeStamp>{stamp(OPENABLE[n])}</TimeStamp><Openable>true</Openable></DoorStatusEvent>"
-           if n in OPENABLE else "") + "</DoorStatusTrack>\n"
-        for n in [f"{k}{s}" for k in range(1, 6) for s in "LR"])
-    crew = "".join(
-        f"      <CrewBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
-        f"        <InitialPosition xsi:type=\"PlaceholderPositionType\"><PlaceholderName>{place}</PlaceholderName>"
-        "</InitialPosition>\n" + behaviour(0, "Idle") + "".join(behaviour(t, n, x) for t, n, x in events)
-        + "      </CrewBehaviorTrack>\n" for tag, place, events in CREW)
-    return f'''<?xml version="1.0" encoding="utf-8"?>
-<!-- Written by tools/level_dm01_overrun_777.py: level 1, the runway overrun of a Boeing 777-300ER.
+    doors = "".join(lc.door_track(n, [(stamp(0), False)] + ([(stamp(OPENABLE[n]), True)] if n in OPENABLE else []))
+                    for n in [f"{k}{s}" for k in range(1, 6) for s in "LR"])
+    crew = [lc.crew_track(tag, place, [behaviour(0, "Idle")] + [behaviour(t, n, x) for t, n, x in events])
+            for tag, place, events in CREW]
+    settings = (track("FlightPhase", FLIGHT) + track("Altitude", ALTITUDE) + track("Speed", SPEED)
+                + track("Place", PLACE))
+    hazards = hazard_track("Smoke", SMOKE, 2.2, 1.4, 0.8) + hazard_track("Fire", FIRE, 1.5, 3, None)
+    return lc.scenario(
+        """Written by tools/level_dm01_overrun_777.py: level 1, the runway overrun of a Boeing 777-300ER.
      Touchdown at 60 s, the overrun from 92 s to the stop at 102 s; the crew opens 1L, 1R, 3L
-     and 3R and blocks 4R; fire and smoke run forward from the tail from 111 s. -->
-<EmergencyScenario xmlns="http://schemas.cabindrill.example/EmergencyScenario.xsd"
-                   xmlns:pb="http://schemas.cabindrill.example/PersonBehavior.xsd"
-                   xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-  <StaticData>
-    <MandatoryData>
-      <AircraftModel>Boeing 777-300ER</AircraftModel>
-      <PostImpactRotation>Pitch 0 - Roll 0</PostImpactRotation>
-      <PassengerNumber>{len(passengers)}</PassengerNumber>
-      <CabinCrewNumber>{len(CREW)}</CabinCrewNumber>
-      <FlightCrewNumber>2</FlightCrewNumber>
-    </MandatoryData>
-  </StaticData>
-  <DynamicData>
-    <SettingTracks>
-      <FlightPhaseTrack>{track("FlightPhase", "FlightPhaseEvent", FLIGHT)}</FlightPhaseTrack>
-      <AltitudeTrack>{track("Altitude", "AltitudeEvent", ALTITUDE)}</AltitudeTrack>
-      <SpeedTrack>{track("Speed", "SpeedEvent", SPEED)}</SpeedTrack>
-      <PlaceTrack>{track("Place", "PlaceEvent", PLACE)}</PlaceTrack>
-    </SettingTracks>
-    <AircraftTracks>
-{doors}      <SmokeTrack>
-        <SmokeKind>Internal</SmokeKind>
-{hazard_events("Smoke", SMOKE, 2.2, 1.4, 0.8)}      </SmokeTrack>
-      <FireTrack>
-{hazard_events("Fire", FIRE, 1.5, 3, None)}      </FireTrack>
-    </AircraftTracks>
-    <PassengersTracks>
-{"".join(passengers)}    </PassengersTracks>
-    <CrewTracks>
-{crew}    </CrewTracks>
-    <AudioTracks />
-    <CameraTracks><CameraShakeTrack /></CameraTracks>
-  </DynamicData>
-</EmergencyScenario>
-'''
+     and 3R and blocks 4R; fire and smoke run forward from the tail from 111 s.""",
+        "Boeing 777-300ER", people(), crew, settings, doors + hazards)
 
 
 # ---------------------------------------------------------------- the scene
@@ -184,17 +130,11 @@ def zone(name, position, size, extra=(), layer="AudioZones"):
             "components": [{"type": "BoxCollider", "size": size, "isTrigger": True}] + list(extra)}
 
 
-def source_template(name, component):
-    return {"name": name, "components": [{"type": "BoxCollider", "isTrigger": True},
-                                         {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
-                                         {"type": component}]}
-
-
 def cabin_hazards():
-    fires = [{"name": f"CabinFire{2 * j + k + 1}", "template": "Prefabs/Effects/CabinFire",
-              "position": [(-AISLE_X, AISLE_X)[k], 2.3, z]} for j, z in enumerate(FIRE_STATIONS) for k in (0, 1)]
-    smokes = [{"name": f"CabinSmoke{2 * j + k + 1}", "template": "Prefabs/Effects/CabinSmoke",
-               "position": [(-AISLE_X, AISLE_X)[k], 2.5, z]} for j, z in enumerate(SMOKE_STATIONS) for k in (0, 1)]
+    fires = [lc.effect(f"CabinFire{2 * j + k + 1}", "Fire", [(-AISLE_X, AISLE_X)[k], 2.3, z])
+             for j, z in enumerate(FIRE_STATIONS) for k in (0, 1)]
+    smokes = [lc.effect(f"CabinSmoke{2 * j + k + 1}", "Smoke", [(-AISLE_X, AISLE_X)[k], 2.5, z])
+              for j, z in enumerate(SMOKE_STATIONS) for k in (0, 1)]
     return {"name": "CabinHazards", "children": fires + smokes}
 
 
@@ -230,20 +170,13 @@ def cabin_sounds():
 
 
 def scene():
-    drill = drill_assets.test_level_scene()
-    taken = {o["name"]: o for o in drill["objects"]}
-    managers = dict(taken["Managers"]["components"][0])
-    for key in ("oxygenMaskList",):
-        managers.pop(key, None)
+    *shared, canvas = lc.interface()
     wings = [zone("WingZoneL", [-8.5, -1.0, 3.0], [6.0, 1.2, 6.0], [{"type": "RedirectCollider"}]),
              zone("WingZoneR", [8.5, -1.0, 3.0], [6.0, 1.2, 6.0], [{"type": "RedirectCollider"}])]
-    managers.update({"type": "SMFor777OverrunDM5", "scenarioName": NAME, "noAnimDistance": 10,
-                     "passengerModelExpectedFrequencies": [25, 25, 5, 20, 20, 5],
-                     "wingColliders": [f"WingZones/{w['name']}" for w in wings],
-                     "insideAudioSourcesParents": ["CabinSounds"]})
     level = [
-        {"name": "Managers", "components": [managers, {"type": "BehaviorManager"}]},
-        taken["ErrorManager"], taken["Logger"], taken["ScreenFade"], taken["CameraShake"], taken["MaleUser"],
+        lc.managers("SMFor777OverrunDM5", NAME, [25, 25, 5, 20, 20, 5],
+                    wingColliders=[f"WingZones/{w['name']}" for w in wings], insideAudioSourcesParents=["CabinSounds"]),
+        *shared,
         {"name": "LuggageOnShelf", "position": [1.63, 1.9, -12.6]},
         {"name": "AisleRespawnPlace", "position": [AISLE_X, 0.0, -4.0]},
         {"name": "LevelZones", "children": [
@@ -254,13 +187,13 @@ def scene():
              "components": [{"type": "BoxCollider", "size": [0.8, 2.0, 1.6]}]},
         ]},
         {"name": "WingZones", "children": wings},
-        {"name": "ExternalRespawnPlaceL", "position": [-16.0, -5.3, 14.0], "rotation": [0, -90, 0]},
-        {"name": "ExternalRespawnPlaceR", "position": [16.0, -5.3, 14.0], "rotation": [0, 90, 0]},
-        {"name": "Hazards", "children": [source_template("FireSourceTemplate", "FireSource"),
-                                         source_template("Smoke_Internal", "SmokeSource")]},
+        lc.place("ExternalRespawnPlaceL", [-16.0, -5.3, 14.0], -90),
+        lc.place("ExternalRespawnPlaceR", [16.0, -5.3, 14.0], 90),
+        {"name": "Hazards", "children": [lc.source_template("FireSourceTemplate", "FireSource", moving=True),
+                                         lc.source_template("Smoke_Internal", "SmokeSource", moving=True)]},
         cabin_hazards(), light_strips(), cabin_sounds(),
         {"name": "AircraftParts", "children": aircraft_parts()},
-        taken["Canvas"],
+        canvas,
     ]
     return {
         "comment": f"Written by tools/level_dm01_overrun_777.py. Level 1, the runway overrun: the {MODEL} cabin "
@@ -275,22 +208,5 @@ def outputs():
     yield f"assets/XML/Scenarios/{NAME}.xml", scenario()
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--check", action="store_true")
-    args = parser.parse_args()
-    stale = []
-    for path, text in outputs():
-        if args.check:
-            if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
-                stale.append(path)
-        else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    for path in stale:
-        print(f"level_dm01_overrun_777: {path} is out of date; run tools/level_dm01_overrun_777.py", file=sys.stderr)
-    return 1 if stale else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(lc.main("level_dm01_overrun_777", outputs, __doc__))

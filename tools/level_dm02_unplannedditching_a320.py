@@ -12,15 +12,13 @@
 The cabin comes from tools/cabin_scene.py and the interface of a scripted level from
 tools/drill_assets.py. Run from the repository root; --check fails when a written file is
 out of date."""
-import argparse
-import json
 import os
 import sys
 from datetime import datetime, timedelta
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cabin_scene  # noqa: E402
-import drill_assets  # noqa: E402
+import level_common as lc  # noqa: E402
 from cabin_scene import Obj, collider  # noqa: E402
 from compact_json import dumps  # noqa: E402
 
@@ -126,49 +124,20 @@ def level_objects(cabin):
 
 
 def scene():
-    passenger_models = [f"Characters/PassengerTemplates/Passenger{k}{q}" for q in ("High", "Low")
-                        for k in ("Female", "Male", "Child")]
     return {
         "comment": f"Written by tools/level_dm02_unplannedditching_a320.py: level 2, the ditching of an A320, "
                    f"played by XML/Scenarios/{LEVEL} under the script SMForA320UnplannedDitchingDM6bis.",
         "include": ["Scenes/Parts/CharacterTemplates", f"Scenes/Parts/{MODEL}Terrain", f"Scenes/Parts/{LEVEL}Cabin"],
-        "objects": [
-            {"name": "Managers", "components": [
-                {"type": "SMForA320UnplannedDitchingDM6bis", "scenarioName": LEVEL, "passengerModels": passenger_models,
-                 "passengerModelExpectedFrequencies": [20, 20, 10, 20, 20, 10],
-                 "crewModels": ["Characters/CrewTemplates/CrewFemale", "Characters/CrewTemplates/CrewMale"],
-                 "noAnimDistance": 3, "userCamera": "MaleUser/UserCameraParent/UserCamera",
-                 "gameOverManager": "ErrorManager", "explosionManager": "EngineExplosion"},
-                {"type": "BehaviorManager"}]},
-        ] + scripted_level_interface(),
+        "objects": [lc.managers("SMForA320UnplannedDitchingDM6bis", LEVEL, [20, 20, 10, 20, 20, 10],
+                                no_anim_distance=3, explosionManager="EngineExplosion")] + lc.interface(),
     }
-
-
-def scripted_level_interface():
-    """What every scripted level carries, as the drill's own level has it: the fatal-error
-    manager, the logger, the screen fade and subtitles, the camera shake, the player with the
-    scenario controls and the interface canvas."""
-    wanted = ("ErrorManager", "Logger", "ScreenFade", "CameraShake", "MaleUser", "Canvas")
-    found = {o["name"]: o for o in drill_assets.test_level_scene()["objects"] if o["name"] in wanted}
-    missing = [n for n in wanted if n not in found]
-    if missing:
-        raise ValueError(f"the drill's test level lacks {', '.join(missing)}")
-    return [found[n] for n in wanted]
 
 
 # ---------------------------------------------------------------- the scenario
 
 def seat_list():
-    return [(row, column) for row, column in cabin_scene_seats()
+    return [(row, column) for row, column in lc.seats(MODEL)
             if row in REAR_ROWS or (row in FRONT_ROWS and column in FRONT_COLUMNS) or (row, column) in NAMED]
-
-
-def cabin_scene_seats():
-    d = cabin_scene.read_definition(cabin_scene.DEFINITIONS / f"{MODEL}.xml")
-    for r in d["rows"]:
-        for side in cabin_scene.SIDES:
-            for column, _ in r["blocks"][side]:
-                yield r["number"], column
 
 
 def first_exit(row, column):
@@ -181,91 +150,45 @@ def first_exit(row, column):
 
 
 def event(t, name, target=None):
-    target = f"<pb:Target>{target}</pb:Target>" if target else ""
-    return (f"        <PersonBehaviorEvent><TimeStamp>{stamp(t)}</TimeStamp>"
-            f"<Behavior><pb:Name>{name}</pb:Name>{target}</Behavior></PersonBehaviorEvent>\n")
-
-
-def track(kind, rows):
-    name, values = kind
-    events = "".join(f"<{name}Event><TimeStamp>{stamp(t)}</TimeStamp><{values}>{v}</{values}></{name}Event>"
-                     for t, v in rows)
-    return f"      <{name}Track>{events}</{name}Track>\n"
+    return lc.behaviour(stamp(t), name, target)
 
 
 def door(name, rows, slide=None):
-    events = "".join(f"<DoorStatusEvent><TimeStamp>{stamp(t)}</TimeStamp><Openable>{str(v).lower()}</Openable>"
-                     "</DoorStatusEvent>" for t, v in rows)
-    out = f"      <DoorStatusTrack><ExitName>{name}</ExitName>{events}</DoorStatusTrack>\n"
-    if slide is not None:
-        out += (f"      <SlideStatusTrack><ExitName>{name}</ExitName><SlideStatusEvent><TimeStamp>{stamp(0)}</TimeStamp>"
-                f"<Deployable>{str(slide).lower()}</Deployable></SlideStatusEvent></SlideStatusTrack>\n")
-    return out
+    out = lc.door_track(name, [(stamp(t), v) for t, v in rows])
+    return out if slide is None else out + lc.slide_track(name, stamp(0), slide)
 
 
 def scenario():
     taken = [s for s in seat_list() if s != USER_SEAT]
-    out = [f'''<?xml version="1.0" encoding="utf-8"?>
-<!-- Written by tools/level_dm02_unplannedditching_a320.py: level 2, an engine explosion at 20 s, the
-     ditching at 73 s, the front doors 1L and 1R openable from {FRONT_DOORS_OPEN} s onto slide-rafts, the rear
-     doors under water (2R) or blocked by carts (2L). The player sits at {USER_SEAT[0]}{USER_SEAT[1]}. -->
-<EmergencyScenario xmlns="http://schemas.cabindrill.example/EmergencyScenario.xsd"
-                   xmlns:pb="http://schemas.cabindrill.example/PersonBehavior.xsd"
-                   xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-  <StaticData>
-    <MandatoryData>
-      <AircraftModel>Airbus A320</AircraftModel>
-      <PostImpactRotation>Pitch 0 - Roll 0</PostImpactRotation>
-      <PassengerNumber>{len(taken) + 1}</PassengerNumber>
-      <CabinCrewNumber>{len(CREW)}</CabinCrewNumber>
-      <FlightCrewNumber>2</FlightCrewNumber>
-    </MandatoryData>
-  </StaticData>
-  <DynamicData>
-    <SettingTracks>
-''']
-    out.append(track(("FlightPhase", "FlightPhase"), PHASES))
-    out.append(track(("Altitude", "Altitude"), ALTITUDE))
-    out.append(track(("Speed", "Speed"), SPEED))
-    out.append(track(("Place", "Place"), [(0, "Ocean")]))
-    out.append("    </SettingTracks>\n    <AircraftTracks>\n")
-    for name in ("1L", "1R"):
-        out.append(door(name, [(0, False), (FRONT_DOORS_OPEN, True)], slide=True))
-    out.append(door("2L", [(0, False)], slide=False))
-    out.append(door("2R", [(0, False)], slide=False))
-    for name in ("LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2"):
-        out.append(door(name, [(0, False)]))
-    out.append("    </AircraftTracks>\n    <PassengersTracks>\n")
-    out.append(f"      <PassengerBehaviorTrack>\n        <Tag>User</Tag>\n"
-               f"        <InitialSeat><Row>{USER_SEAT[0]}</Row><Column>{USER_SEAT[1]}</Column></InitialSeat>\n"
-               + event(0, "Idle") + "      </PassengerBehaviorTrack>\n")
+    settings = "".join(lc.setting_track(kind, [(stamp(t), v) for t, v in rows])
+                       for kind, rows in (("FlightPhase", PHASES), ("Altitude", ALTITUDE), ("Speed", SPEED),
+                                          ("Place", [(0, "Ocean")])))
+    doors = [door(name, [(0, False), (FRONT_DOORS_OPEN, True)], slide=True) for name in ("1L", "1R")]
+    doors += [door("2L", [(0, False)], slide=False), door("2R", [(0, False)], slide=False)]
+    doors += [door(name, [(0, False)]) for name in ("LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2")]
+    passengers = [lc.passenger_track("User", USER_SEAT, [event(0, "Idle")])]
     for i, (row, column) in enumerate(sorted(taken, key=lambda s: (-s[0], s[1]))):
         tag = NAMED.get((row, column), f"Passenger {row}{column}")
-        events = event(0, "Idle")
+        events = [event(0, "Idle")]
         if row in FRONT_ROWS:
-            events += event(FRONT_LEAVE, "ExitPlane", first_exit(row, column))
+            events.append(event(FRONT_LEAVE, "ExitPlane", first_exit(row, column)))
         elif tag not in STAY_SEATED:
-            events += event(EXIT_FROM + (i * 7919 % 100) / 100 * EXIT_SPREAD, "ExitPlane", first_exit(row, column))
-        out.append(f"      <PassengerBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
-                   f"        <InitialSeat><Row>{row}</Row><Column>{column}</Column></InitialSeat>\n"
-                   + events + "      </PassengerBehaviorTrack>\n")
-    out.append("    </PassengersTracks>\n    <CrewTracks>\n")
-    for name, place, exit_name in CREW:
-        out.append(f"      <CrewBehaviorTrack>\n        <Tag>{name}</Tag>\n        <Gender>Female</Gender>\n"
-                   f"        <InitialPosition xsi:type=\"PlaceholderPositionType\"><PlaceholderName>{place}"
-                   "</PlaceholderName></InitialPosition>\n" + event(0, "Idle")
-                   + event(CREW_TO_DOOR, "ReachAndAssistOnExit", exit_name)
-                   + event(CREW_FLOW, "DunmereManageFlowOnExit", exit_name) + "      </CrewBehaviorTrack>\n")
-    out.append("    </CrewTracks>\n    <AudioTracks />\n    <CameraTracks><CameraShakeTrack /></CameraTracks>\n"
-               "  </DynamicData>\n</EmergencyScenario>\n")
-    return "".join(out)
+            events.append(event(EXIT_FROM + (i * 7919 % 100) / 100 * EXIT_SPREAD, "ExitPlane", first_exit(row, column)))
+        passengers.append(lc.passenger_track(tag, (row, column), events))
+    crew = [lc.crew_track(name, place, [event(0, "Idle"), event(CREW_TO_DOOR, "ReachAndAssistOnExit", exit_name),
+                                        event(CREW_FLOW, "DunmereManageFlowOnExit", exit_name)], gender="Female")
+            for name, place, exit_name in CREW]
+    return lc.scenario(
+        f"""Written by tools/level_dm02_unplannedditching_a320.py: level 2, an engine explosion at 20 s, the
+     ditching at 73 s, the front doors 1L and 1R openable from {FRONT_DOORS_OPEN} s onto slide-rafts, the rear
+     doors under water (2R) or blocked by carts (2L). The player sits at {USER_SEAT[0]}{USER_SEAT[1]}.""",
+        "Airbus A320", passengers, crew, settings, "".join(doors))
 
 
 # ---------------------------------------------------------------- output
 
 def outputs():
-    layout = json.loads((cabin_scene.LAYOUTS / f"{MODEL}.json").read_text())
-    cabin = cabin_scene.Cabin(MODEL, cabin_scene.read_definition(cabin_scene.DEFINITIONS / f"{MODEL}.xml"), layout)
+    cabin = lc.cabin(MODEL)
     objects = level_cabin(cabin, cabin.build()) + level_objects(cabin)
     note = f"Written by tools/level_dm02_unplannedditching_a320.py from tools/cabin_layouts/{MODEL}.json."
     return [
@@ -275,27 +198,5 @@ def outputs():
     ]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--check", action="store_true", help="fail when the written files are out of date")
-    args = parser.parse_args()
-    try:
-        files = outputs()
-    except (cabin_scene.LayoutError, OSError, ValueError) as e:
-        print(f"level_dm02_unplannedditching_a320: {e}", file=sys.stderr)
-        return 1
-    stale = []
-    for path, content in files:
-        if args.check:
-            if not path.exists() or path.read_text() != content:
-                stale.append(path)
-        else:
-            path.write_text(content)
-    for path in stale:
-        print(f"level_dm02_unplannedditching_a320: {path.relative_to(cabin_scene.ROOT)} is out of date; "
-              "run tools/level_dm02_unplannedditching_a320.py", file=sys.stderr)
-    return 1 if stale else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(lc.main("level_dm02_unplannedditching_a320", outputs, __doc__))

@@ -13,14 +13,12 @@ description below:
 The clock starts at 14:59:39 so that t = 69 comes before the first cap (15:00:54) and the
 KeepLuggage checkpoint (75 s) equals it. --check compares instead of writing. Run from
 the repository root."""
-import argparse
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cabin_scene as cs  # noqa: E402
-import drill_assets  # noqa: E402
+import level_common as lc  # noqa: E402
 from compact_json import dumps  # noqa: E402
 
 LEVEL = "DM03_AFatalEncounter"
@@ -111,22 +109,14 @@ def level_parts(cabin):
 
 
 def hazard_objects():
-    out, k = [], 1
-    for z in CABIN_FIRE_Z:
-        for x in (-1.16, 1.16):
-            out.append({"name": f"CabinFire{k}", "template": "Prefabs/Effects/CabinFire", "position": [x, 0.2, z]})
-            k += 1
-    k = 1
-    for z in CABIN_SMOKE_Z:
-        for x in (-1.16, 1.16):
-            out.append({"name": f"CabinSmoke{k}", "template": "Prefabs/Effects/CabinSmoke", "position": [x, 0.0, z]})
-            k += 1
-    return out
+    fires = [(x, 0.2, z) for z in CABIN_FIRE_Z for x in (-1.16, 1.16)]
+    smokes = [(x, 0.0, z) for z in CABIN_SMOKE_Z for x in (-1.16, 1.16)]
+    return ([lc.effect(f"CabinFire{k}", "Fire", p) for k, p in enumerate(fires, 1)]
+            + [lc.effect(f"CabinSmoke{k}", "Smoke", p) for k, p in enumerate(smokes, 1)])
 
 
 def cabin_part():
-    layout = json.loads((cs.LAYOUTS / f"{MODEL}.json").read_text())
-    cabin = cs.Cabin(MODEL, cs.read_definition(cs.DEFINITIONS / f"{MODEL}.xml"), layout)
+    cabin = lc.cabin(MODEL)
     objects = cabin.build()
     plane = objects[0]
     # No oxygen masks drop on the ground: the level goes without their 1500 objects.
@@ -141,27 +131,20 @@ def cabin_part():
 # ---------------------------------------------------------------- the scene
 
 def scene(cabin):
-    drill = drill_assets.test_level_scene()
-    shared = {o["name"]: o for o in drill["objects"]}
-    manager = shared["Managers"]["components"][0]
-    script = {"type": "SMFor777Incursion", "scenarioName": LEVEL, "passengerModels": manager["passengerModels"],
-              "passengerModelExpectedFrequencies": manager["passengerModelExpectedFrequencies"],
-              "crewModels": manager["crewModels"], "noAnimDistance": 10, "userCamera": manager["userCamera"],
-              "gameOverManager": "ErrorManager",
-              "insideAudioSourcesParents": ["PassengerTriggeredAudioSources/Aisles",
-                                            "PassengerTriggeredAudioSources/SeatBlocks"],
-              "objectToHideAtImpact": ["PlaneAndPlaceholders/B777Prefab/B777/Sez_A/NoseCone"],
-              "scrap": "Scrap"}
+    *shared, canvas = lc.interface()
     bin_z = cabin.row_z[USER_SEAT[0]]
-    objects = [{"name": "Managers", "components": [script, {"type": "BehaviorManager"}]}]
-    objects += [shared[n] for n in ("ErrorManager", "Logger", "ScreenFade", "CameraShake", "MaleUser")]
+    objects = [lc.managers("SMFor777Incursion", LEVEL, [20, 20, 10, 20, 20, 10],
+                           insideAudioSourcesParents=["PassengerTriggeredAudioSources/Aisles",
+                                                      "PassengerTriggeredAudioSources/SeatBlocks"],
+                           objectToHideAtImpact=["PlaneAndPlaceholders/B777Prefab/B777/Sez_A/NoseCone"], scrap="Scrap")]
+    objects += shared
     objects += [
         {"name": "LuggageOnShelf", "position": [-2.1, 1.85, bin_z]},
         {"name": "OverHeadBin_L 22", "position": [-2.3, 2.05, bin_z]},
         # Beside the player's row, facing aft, short of the luggage trap.
-        {"name": "AisleRespawnPlace", "position": [-1.16, 0, bin_z], "rotation": [0, 180, 0]},
-        {"name": "ExternalRespawnPlaceL", "position": [-14.0, -5.3, -8.2], "rotation": [0, -90, 0]},
-        {"name": "ExternalRespawnPlaceR", "position": [14.0, -5.3, -8.2], "rotation": [0, 90, 0]},
+        lc.place("AisleRespawnPlace", [-1.16, 0, bin_z], 180),
+        lc.place("ExternalRespawnPlaceL", [-14.0, -5.3, -8.2], -90),
+        lc.place("ExternalRespawnPlaceR", [14.0, -5.3, -8.2], 90),
         # The wreckage that falls in front of 3L when it is opened onto the debris.
         {"name": "Scrap", "position": [-4.2, -0.4, 9.8], "components": [
             {"type": "Animator", "controller": WRECK},
@@ -171,7 +154,7 @@ def scene(cabin):
             {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": [4.0, 4.0, 37.0]}, "color": "#E8E6E0"}]},
     ]
     objects += hazard_objects()
-    objects.append(shared["Canvas"])
+    objects.append(canvas)
     doc = {"comment": f"Written by tools/level_dm03_afatalencounter.py: level 3 ({LEVEL}), played by "
                       f"XML/Scenarios/{LEVEL} under the script SMFor777Incursion.",
            "include": [f"Scenes/Parts/{LEVEL}Cabin", f"Scenes/Parts/{MODEL}Terrain", "Scenes/Parts/CharacterTemplates"],
@@ -182,15 +165,7 @@ def scene(cabin):
 # ---------------------------------------------------------------- the scenario
 
 def event(t, name, target=None):
-    target = f"<pb:Target>{target}</pb:Target>" if target else ""
-    return (f"        <PersonBehaviorEvent><TimeStamp>{stamp(t)}</TimeStamp>"
-            f"<Behavior><pb:Name>{name}</pb:Name>{target}</Behavior></PersonBehaviorEvent>\n")
-
-
-def passenger(tag, seat, events):
-    return (f"      <PassengerBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
-            f"        <InitialSeat><Row>{seat[0]}</Row><Column>{seat[1]}</Column></InitialSeat>\n"
-            + "".join(events) + "      </PassengerBehaviorTrack>\n")
+    return lc.behaviour(stamp(t), name, target)
 
 
 def side_exit(column):
@@ -206,86 +181,49 @@ def people():
     walled_in = {(row, c) for (row, column), tag in named.items() if tag.startswith(("Luggager", "Follower"))
                  for c in ("AB" if column == "C" else "JK")}
     rows = []
-    for seat in cs_seats():
+    for seat in lc.seats(MODEL):
         if seat in KEPT_EMPTY or seat in walled_in:
             continue
         row, column = seat
         tag = named.get(seat)
         if tag == "User":
-            rows.insert(0, passenger("User", seat, [event(0, "Idle")]))
+            rows.insert(0, lc.passenger_track("User", seat, [event(0, "Idle")]))
             continue
         if tag and tag.startswith("Luggager"):
-            rows.append(passenger(tag, seat, [event(0, "Idle"), event(CARRIERS_START, "ExitPlane_WithLuggage", side_exit(column))]))
+            rows.append(lc.passenger_track(tag, seat, [event(0, "Idle"), event(CARRIERS_START, "ExitPlane_WithLuggage", side_exit(column))]))
             continue
         if tag and tag.startswith("Follower"):
             start = FOLLOWERS_START[int(tag[len("Follower")]) - 1]
-            rows.append(passenger(tag, seat, [event(0, "Idle"), event(start, "ExitPlane", side_exit(column))]))
+            rows.append(lc.passenger_track(tag, seat, [event(0, "Idle"), event(start, "ExitPlane", side_exit(column))]))
             continue
         if tag:
-            rows.append(passenger(tag, seat, [event(0, "Idle"), event(LATE, "ExitPlane", "4L")]))
+            rows.append(lc.passenger_track(tag, seat, [event(0, "Idle"), event(LATE, "ExitPlane", "4L")]))
             continue
         # The others sit on the right of the cabin and leave by 4R: walkers bunched in the
         # player's aisle can lock up in front of door 4.
         if column not in "FGHJK":
             continue
         if row in EARLY_LEAVERS and (row + ord(column)) % 2 == 0:
-            rows.append(passenger(f"Passenger {row}{column}", seat, [event(0, "Idle"), event(EARLY, "ExitPlane", "4R")]))
+            rows.append(lc.passenger_track(f"Passenger {row}{column}", seat, [event(0, "Idle"), event(EARLY, "ExitPlane", "4R")]))
         elif row in LATE_LEAVERS and (row + ord(column)) % 3 == 0:
-            rows.append(passenger(f"Passenger {row}{column}", seat, [event(0, "Idle"), event(LATE, "ExitPlane", "4R")]))
+            rows.append(lc.passenger_track(f"Passenger {row}{column}", seat, [event(0, "Idle"), event(LATE, "ExitPlane", "4R")]))
     return rows
 
 
-def cs_seats():
-    d = cs.read_definition(cs.DEFINITIONS / f"{MODEL}.xml")
-    for row in d["rows"]:
-        for side in cs.SIDES:
-            for column, _prefix in row["blocks"][side]:
-                yield row["number"], column
-
-
 def sources(kind, tracks):
-    out = []
-    for i, events in enumerate(tracks):
-        body = "".join(
-            f"        <{kind}Event><TimeStamp>{stamp(e[0])}</TimeStamp>"
-            f"<Position xsi:type=\"CoordinatePositionType\"><X>{e[1][0]}</X><Y>{e[1][1]}</Y><Z>{e[1][2]}</Z></Position>"
-            f"<Size><X>{e[2][0]}</X><Y>{e[2][1]}</Y><Z>{e[2][2]}</Z></Size>"
-            + (f"<Density>{e[3]}</Density>" if kind == "Smoke" else "") + f"</{kind}Event>\n" for e in events)
-        extra = "        <SmokeKind>Internal</SmokeKind>\n" if kind == "Smoke" else ""
-        out.append(f"      <{kind}Track>\n        <Tag>Cabin{kind}{i}</Tag>\n{extra}{body}      </{kind}Track>\n")
-    return "".join(out)
+    return "".join(lc.hazard_track(kind, [lc.hazard_event(kind, stamp(e[0]), e[1], e[2], e[3] if kind == "Smoke" else None)
+                                          for e in events], tag=f"Cabin{kind}{i}")
+                   for i, events in enumerate(tracks))
 
 
 def scenario():
     exits = ["1L", "1R", "2L", "2R", "3L", "3R", "4L", "4R", "5L", "5R"]
-    doors = "".join(f"      <DoorStatusTrack><ExitName>{n}</ExitName><DoorStatusEvent><TimeStamp>{stamp(0)}</TimeStamp>"
-                    f"<Openable>{str(n in OPENABLE).lower()}</Openable></DoorStatusEvent></DoorStatusTrack>\n" for n in exits)
-    slides = "".join(f"      <SlideStatusTrack><ExitName>{n}</ExitName><SlideStatusEvent><TimeStamp>{stamp(0)}</TimeStamp>"
-                     f"<Deployable>true</Deployable></SlideStatusEvent></SlideStatusTrack>\n" for n in sorted(OPENABLE))
-    passengers = people()
-    crew = "".join(
-        f"      <CrewBehaviorTrack>\n        <Tag>{tag}</Tag>\n        <Gender>{'Male' if tag.endswith('R') else 'Female'}</Gender>\n"
-        f"        <InitialPosition xsi:type=\"PlaceholderPositionType\"><PlaceholderName>{place}</PlaceholderName></InitialPosition>\n"
-        + event(0, "Idle") + "".join(event(t, n, target) for t, n, target in events) + "      </CrewBehaviorTrack>\n"
-        for tag, place, events in CREW)
-    return f'''<?xml version="1.0" encoding="utf-8"?>
-<!-- Written by tools/level_dm03_afatalencounter.py: level 3, a Boeing 777-300ER taxiing into a
-     collision (t 57 to 61) with the player at {USER_SEAT[0]}{USER_SEAT[1]}; doors 4L and 4R are the way out. -->
-<EmergencyScenario xmlns="http://schemas.cabindrill.example/EmergencyScenario.xsd"
-                   xmlns:pb="http://schemas.cabindrill.example/PersonBehavior.xsd"
-                   xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-  <StaticData>
-    <MandatoryData>
-      <AircraftModel>Boeing 777-300ER</AircraftModel>
-      <PostImpactRotation>Pitch 0 - Roll 0</PostImpactRotation>
-      <PassengerNumber>{len(passengers)}</PassengerNumber>
-      <CabinCrewNumber>{len(CREW)}</CabinCrewNumber>
-      <FlightCrewNumber>2</FlightCrewNumber>
-    </MandatoryData>
-  </StaticData>
-  <DynamicData>
-    <SettingTracks>
-      <FlightPhaseTrack>
+    doors = "".join(lc.door_track(n, [(stamp(0), n in OPENABLE)]) for n in exits)
+    slides = "".join(lc.slide_track(n, stamp(0)) for n in sorted(OPENABLE))
+    crew = [lc.crew_track(tag, place, [event(0, "Idle")] + [event(t, n, target) for t, n, target in events],
+                          gender="Male" if tag.endswith("R") else "Female")
+            for tag, place, events in CREW]
+    settings = f"""      <FlightPhaseTrack>
         <FlightPhaseEvent><TimeStamp>{stamp(0)}</TimeStamp><FlightPhase>Taxi</FlightPhase></FlightPhaseEvent>
         <FlightPhaseEvent><TimeStamp>{stamp(61)}</TimeStamp><FlightPhase>Post-Impact</FlightPhase></FlightPhaseEvent>
       </FlightPhaseTrack>
@@ -295,18 +233,11 @@ def scenario():
         <SpeedEvent><TimeStamp>{stamp(57)}</TimeStamp><Speed>0</Speed></SpeedEvent>
       </SpeedTrack>
       <PlaceTrack><PlaceEvent><TimeStamp>{stamp(0)}</TimeStamp><Place>Airport Taxiway</Place></PlaceEvent></PlaceTrack>
-    </SettingTracks>
-    <AircraftTracks>
-{doors}{slides}{sources("Smoke", SMOKES)}{sources("Fire", FIRES)}    </AircraftTracks>
-    <PassengersTracks>
-{"".join(passengers)}    </PassengersTracks>
-    <CrewTracks>
-{crew}    </CrewTracks>
-    <AudioTracks />
-    <CameraTracks><CameraShakeTrack /></CameraTracks>
-  </DynamicData>
-</EmergencyScenario>
-'''
+"""
+    return lc.scenario(
+        f"""Written by tools/level_dm03_afatalencounter.py: level 3, a Boeing 777-300ER taxiing into a
+     collision (t 57 to 61) with the player at {USER_SEAT[0]}{USER_SEAT[1]}; doors 4L and 4R are the way out.""",
+        "Boeing 777-300ER", people(), crew, settings, doors + slides + sources("Smoke", SMOKES) + sources("Fire", FIRES))
 
 
 def wreck_controller():
@@ -329,27 +260,5 @@ def outputs():
             (f"assets/XML/Scenarios/{LEVEL}.xml", scenario()), (f"assets/{WRECK}.json", wreck_controller())]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--check", action="store_true", help="fail when a written file is out of date")
-    args = parser.parse_args()
-    try:
-        files = outputs()
-    except (cs.LayoutError, OSError, ValueError) as e:
-        print(f"level_dm03_afatalencounter: {e}", file=sys.stderr)
-        return 1
-    stale = []
-    for path, text in files:
-        if args.check:
-            if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
-                stale.append(path)
-        else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    for path in stale:
-        print(f"level_dm03_afatalencounter: {path} is out of date; run tools/level_dm03_afatalencounter.py", file=sys.stderr)
-    return 1 if stale else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(lc.main("level_dm03_afatalencounter", outputs, __doc__))

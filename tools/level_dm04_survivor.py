@@ -5,15 +5,13 @@ assets/XML/Scenarios/DM04_Survivor.xml and the crash controller of the wreck's p
 assets/Animation/DM04_SurvivorCrash.json. The cabin, the characters and the ground come from
 the shared parts; this adds the level's own objects and a passenger track for every seat.
 Run from the repository root; --check fails when a written file is out of date."""
-import argparse
 import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import level_common as lc  # noqa: E402
 from compact_json import dumps  # noqa: E402
-from drill_assets import control_pictures, level_canvas  # noqa: E402
-from evacuation_scenes import seats  # noqa: E402
 
 MODEL = "AirbusA320"
 DATE = "2014-06-01"
@@ -44,9 +42,6 @@ SMOKE = [
 # overwing exits.
 FIRE = [[(0, (0, 1, 10), (0.1, 0.1, 0.1)), (60, (0, 1, 9.5), (3.6, 2, 3)), (120, (0, 1, 8.5), (3.6, 2, 5))],
         [(0, (5, -0.2, 2.5), (0.1, 0.1, 0.1)), (60, (5, -0.2, 2.5), (4, 2, 5))]]
-PASSENGER_MODELS = [f"Characters/PassengerTemplates/Passenger{k}{q}" for q in ("High", "Low")
-                    for k in ("Female", "Male", "Child")]
-CREW_MODELS = ["Characters/CrewTemplates/CrewFemale", "Characters/CrewTemplates/CrewMale"]
 USER_SEAT = (12, "C")
 NEARBY_SEAT = (12, "B")
 EMPTY_ROWS = (10, 11)  # the overwing rows: the way to both overwing exits
@@ -62,21 +57,8 @@ def clock(t):
     return stamp + (f".{round((seconds - whole) * 1000):03d}" if seconds != whole else "")
 
 
-def xyz(tag, v, kind=""):
-    return f"<{tag}{kind}><X>{v[0]}</X><Y>{v[1]}</Y><Z>{v[2]}</Z></{tag}>"
-
-
-POSITION = ' xsi:type="CoordinatePositionType"'
-
-
 def behaviour(t, name, target=None, dead=False):
-    parts = [f"<pb:Name>{name}</pb:Name>"]
-    if target:
-        parts.append(f"<pb:Target>{target}</pb:Target>")
-    if dead:
-        parts.append("<pb:HealthCondition>Dead</pb:HealthCondition>")
-    return (f"        <PersonBehaviorEvent><TimeStamp>{clock(t)}</TimeStamp>"
-            f"<Behavior>{''.join(parts)}</Behavior></PersonBehaviorEvent>\n")
+    return lc.behaviour(clock(t), name, target, dead)
 
 
 def passenger_tracks():
@@ -84,7 +66,7 @@ def passenger_tracks():
     overwing rows: the front rows die in the fire; the rearmost rows leave by the rear doors,
     rear rows first, all of it before the clock first waits; the others stay in their seats."""
     out = []
-    everyone = [s for s in seats(MODEL) if s[0] not in EMPTY_ROWS]
+    everyone = [s for s in lc.seats(MODEL) if s[0] not in EMPTY_ROWS]
     everyone.remove(USER_SEAT)
     everyone.insert(0, USER_SEAT)
     for row, column in everyone:
@@ -100,79 +82,37 @@ def passenger_tracks():
             elif row in LEAVING_ROWS:
                 door = "2L" if column in "ABC" else "2R"
                 events.append(behaviour(61 + (31 - row) * 0.2, "ExitPlane_BentDown", door))
-        out.append(f"      <PassengerBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
-                   f"        <InitialSeat><Row>{row}</Row><Column>{column}</Column></InitialSeat>\n"
-                   + "".join(events) + "      </PassengerBehaviorTrack>\n")
+        out.append(lc.passenger_track(tag, (row, column), events))
     return out
 
 
 def scenario():
-    people = passenger_tracks()
-    flight = "".join(f"<FlightPhaseEvent><TimeStamp>{clock(t)}</TimeStamp><FlightPhase>{p}</FlightPhase></FlightPhaseEvent>"
-                     for t, p, _, _ in FLIGHT)
-    altitude = "".join(f"<AltitudeEvent><TimeStamp>{clock(t)}</TimeStamp><Altitude>{a}</Altitude></AltitudeEvent>"
-                       for t, _, a, _ in FLIGHT)
-    speed = "".join(f"<SpeedEvent><TimeStamp>{clock(t)}</TimeStamp><Speed>{v}</Speed></SpeedEvent>" for t, _, _, v in FLIGHT)
-    doors = "".join(f"      <DoorStatusTrack><ExitName>{n}</ExitName><DoorStatusEvent><TimeStamp>{clock(0)}</TimeStamp>"
-                    f"<Openable>{str(o).lower()}</Openable></DoorStatusEvent></DoorStatusTrack>\n"
-                    for n, o in OPENABLE.items())
-    slides = "".join(f"      <SlideStatusTrack><ExitName>{n}</ExitName><SlideStatusEvent><TimeStamp>{clock(0)}</TimeStamp>"
-                     "<Deployable>true</Deployable></SlideStatusEvent></SlideStatusTrack>\n" for n in SLIDES)
-    smoke = "".join(
-        f"      <SmokeTrack><SmokeKind>{kind}</SmokeKind>" + "".join(
-            f"<SmokeEvent><TimeStamp>{clock(t)}</TimeStamp>{xyz('Position', c, POSITION)}{xyz('Size', s)}"
-            f"<Density>{d}</Density></SmokeEvent>" for t, c, s, d in events) + "</SmokeTrack>\n"
-        for kind, events in SMOKE)
-    fire = "".join(
-        "      <FireTrack>" + "".join(
-            f"<FireEvent><TimeStamp>{clock(t)}</TimeStamp>{xyz('Position', c, POSITION)}{xyz('Size', s)}</FireEvent>"
-            for t, c, s in events) + "</FireTrack>\n"
-        for events in FIRE)
-    crew = "".join(
-        f"      <CrewBehaviorTrack>\n        <Tag>Flight Assistant {door}</Tag>\n        <Gender>{gender}</Gender>\n"
-        f"        <InitialPosition xsi:type=\"PlaceholderPositionType\"><PlaceholderName>CSeat{door}</PlaceholderName>"
-        "</InitialPosition>\n" + behaviour(0, "Idle") + behaviour(60.5, "ReachAndAssistOnExit", door) +
-        "      </CrewBehaviorTrack>\n" for door, gender in (("2L", "Female"), ("2R", "Male")))
-    return f'''<?xml version="1.0" encoding="utf-8"?>
-<!-- Written by tools/level_dm04_survivor.py: level 4, the crash landing of an Airbus A320 in
-     a field. An engine explodes at 20 s, the masks drop at 23 s, the impact comes at 56-60 s;
-     then smoke spreads from the rear and fire burns at the front and outside the right
-     overwing exits. The player sits at {USER_SEAT[0]}{USER_SEAT[1]} and leaves by LeftOverwing2. -->
-<EmergencyScenario xmlns="http://schemas.cabindrill.example/EmergencyScenario.xsd"
-                   xmlns:pb="http://schemas.cabindrill.example/PersonBehavior.xsd"
-                   xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-  <StaticData>
-    <MandatoryData>
-      <AircraftModel>Airbus A320</AircraftModel>
-      <PostImpactRotation>Pitch 0 - Roll 0</PostImpactRotation>
-      <PassengerNumber>{len(people)}</PassengerNumber>
-      <CabinCrewNumber>2</CabinCrewNumber>
-      <FlightCrewNumber>2</FlightCrewNumber>
-    </MandatoryData>
-  </StaticData>
-  <DynamicData>
-    <SettingTracks>
-      <FlightPhaseTrack>{flight}</FlightPhaseTrack>
-      <AltitudeTrack>{altitude}</AltitudeTrack>
-      <SpeedTrack>{speed}</SpeedTrack>
-      <PlaceTrack><PlaceEvent><TimeStamp>{clock(0)}</TimeStamp><Place>Wild Field</Place></PlaceEvent></PlaceTrack>
-    </SettingTracks>
-    <AircraftTracks>
-{smoke}{fire}{doors}{slides}    </AircraftTracks>
-    <PassengersTracks>
-{"".join(people)}    </PassengersTracks>
-    <CrewTracks>
-{crew}    </CrewTracks>
-    <AudioTracks>
+    settings = "".join(lc.setting_track(kind, [(clock(row[0]), row[k]) for row in FLIGHT])
+                       for k, kind in ((1, "FlightPhase"), (2, "Altitude"), (3, "Speed")))
+    settings += lc.setting_track("Place", [(clock(0), "Wild Field")])
+    smoke = "".join(f"      <SmokeTrack><SmokeKind>{kind}</SmokeKind>"
+                    + "".join(lc.hazard_event("Smoke", clock(t), c, s, d) for t, c, s, d in events) + "</SmokeTrack>\n"
+                    for kind, events in SMOKE)
+    fire = "".join("      <FireTrack>" + "".join(lc.hazard_event("Fire", clock(t), c, s) for t, c, s in events)
+                   + "</FireTrack>\n" for events in FIRE)
+    doors = "".join(lc.door_track(n, [(clock(0), o)]) for n, o in OPENABLE.items())
+    slides = "".join(lc.slide_track(n, clock(0)) for n in SLIDES)
+    crew = [lc.crew_track(f"Flight Assistant {door}", f"CSeat{door}",
+                          [behaviour(0, "Idle"), behaviour(60.5, "ReachAndAssistOnExit", door)], gender)
+            for door, gender in (("2L", "Female"), ("2R", "Male"))]
+    audio = f"""    <AudioTracks>
       <AudioTrack>
         <Source><PlaceholderName>PublicAddressSystemEN</PlaceholderName></Source>
         <AudioEvent><TimeStamp>{clock(62)}</TimeStamp><ResourceName>PASystemMessages/EvacuationCP</ResourceName><Loop>false</Loop></AudioEvent>
       </AudioTrack>
     </AudioTracks>
-    <CameraTracks><CameraShakeTrack /></CameraTracks>
-  </DynamicData>
-</EmergencyScenario>
-'''
+"""
+    return lc.scenario(
+        f"""Written by tools/level_dm04_survivor.py: level 4, the crash landing of an Airbus A320 in
+     a field. An engine explodes at 20 s, the masks drop at 23 s, the impact comes at 56-60 s;
+     then smoke spreads from the rear and fire burns at the front and outside the right
+     overwing exits. The player sits at {USER_SEAT[0]}{USER_SEAT[1]} and leaves by LeftOverwing2.""",
+        "Airbus A320", passenger_tracks(), crew, settings, smoke + fire + doors + slides, audio=audio)
 
 
 # ---------------------------------------------------------------- the scene
@@ -247,43 +187,33 @@ def scene():
     hidden = [{"name": n, "position": list(p), "components": [shape(s, "#8C2F39")]}
               for n, p, s in (("CurtainFront", (0, 1.2, 11.3), (1.2, 2, 0.05)),
                               ("CurtainRear", (0, 1.2, -12.9), (1.2, 2, 0.05)))]
-    managers = {
-        "type": "SMForA320Survivor", "scenarioName": "DM04_Survivor", "passengerModels": PASSENGER_MODELS,
-        "passengerModelExpectedFrequencies": [20, 20, 10, 20, 20, 10], "crewModels": CREW_MODELS,
-        "noAnimDistance": 10, "userCamera": "MaleUser/UserCameraParent/UserCamera",
-        "oxygenMaskList": [f"PlaneAndPlaceholders/OxygenMasks/{n}" for n, _ in masks],
-        "omDoors": [f"OxygenMaskLids/{lid['name']}" for lid in lids],
-        "gameOverManager": "ErrorManager", "explosionManager": "EngineExplosion",
-        "wingColliders": [f"WingZones/{z['name']}" for z in wing_zones],
-        "insideAudioSourcesParents": ["CabinSounds"],
-        "objectToHideAtImpact": [f"HiddenAtImpact/{h['name']}" for h in hidden],
-    }
+    managers = lc.managers(
+        "SMForA320Survivor", "DM04_Survivor", [20, 20, 10, 20, 20, 10],
+        masks=[f"PlaneAndPlaceholders/OxygenMasks/{n}" for n, _ in masks],
+        mask_lids=[f"OxygenMaskLids/{lid['name']}" for lid in lids], explosionManager="EngineExplosion",
+        wingColliders=[f"WingZones/{z['name']}" for z in wing_zones], insideAudioSourcesParents=["CabinSounds"],
+        objectToHideAtImpact=[f"HiddenAtImpact/{h['name']}" for h in hidden])
+    *shared, user, canvas = lc.interface()
     crashed = {"type": "Animator", "controller": "Animation/DM04_SurvivorCrash"}
     return {
         "comment": "Written by tools/level_dm04_survivor.py: level 4, the crash landing of an Airbus A320, played by "
                    "XML/Scenarios/DM04_Survivor under the script SMForA320Survivor.",
         "include": ["Scenes/Parts/CharacterTemplates", f"Scenes/Parts/{MODEL}Cabin", f"Scenes/Parts/{MODEL}Terrain"],
         "objects": [
-            {"name": "Managers", "components": [managers, {"type": "BehaviorManager"}]},
-            {"name": "ErrorManager", "components": [{"type": "DunmereErrorManager"}]},
-            {"name": "Logger", "components": [{"type": "DunmereLogger"}]},
-            {"name": "ScreenFade", "components": [{"type": "FadeInOut"}, {"type": "SubtitleManager"}]},
-            {"name": "CameraShake", "components": [{"type": "ShakeCamera"}]},
+            managers,
+            *shared,
             # The walk on the wing ends within its agent's stopping distance, which must not be 0
             # (the agent halts a few millimetres short of its place).
-            {"name": "MaleUser", "template": "Prefabs/Characters/MaleUser",
-             "components": [dict({"type": "DunmereUserControlsNew", "enabled": False}, **control_pictures())],
-             "set": {"NavMeshAgent": {"stoppingDistance": 0.05}}},
-            {"name": "Hazards", "children": [
-                {"name": "Smoke_Internal", "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "SmokeSource"}]},
-                {"name": "FireSourceTemplate", "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "FireSource"}]}]},
+            dict(user, set={"NavMeshAgent": {"stoppingDistance": 0.05}}),
+            {"name": "Hazards", "children": [lc.source_template("Smoke_Internal", "SmokeSource"),
+                                             lc.source_template("FireSourceTemplate", "FireSource")]},
             # What the sources light: flames at the front and on the right wing, smoke along the cabin.
             {"name": "CabinHazards", "children": [
-                {"name": f"FrontFire{k + 1}", "template": "Prefabs/Effects/CabinFire", "position": [x, 0.2, z]}
+                lc.effect(f"FrontFire{k + 1}", "Fire", [x, 0.2, z])
                 for k, (x, z) in enumerate(((-0.9, 10.1), (0.9, 9.3), (0, 8.4)))] + [
-                {"name": "WingFire", "template": "Prefabs/Effects/CabinFire", "position": [5, -0.2, 2.5]}] + [
-                {"name": f"SmokeCloud{k + 1}", "template": "Prefabs/Effects/CabinSmoke", "position": [0, 1.8, z],
-                 "scale": [3.6, 1.2, 3]} for k, z in enumerate((-11.5, -8.5, -5.5, -2.5, 0.5, 3.5, 6.5, 9.5))]},
+                lc.effect("WingFire", "Fire", [5, -0.2, 2.5])] + [
+                lc.effect(f"SmokeCloud{k + 1}", "Smoke", [0, 1.8, z], [3.6, 1.2, 3])
+                for k, z in enumerate((-11.5, -8.5, -5.5, -2.5, 0.5, 3.5, 6.5, 9.5))]},
             {"name": "EngineExplosion", "position": [-5.7, -1.1, 6.5],
              "components": [{"type": "ExplosionManager",
                              "shakeCameraCurve": [[0, 0], [0.2, 1], [3, 0.3], [20, 0.2], [36, 0.2]]}],
@@ -307,10 +237,10 @@ def scene():
              "components": [shape((0.4, 0.25, 0.5), "#5A4632")]},
             # Where rewinds put the player: the aisle clear of the smoke's rule, the left wing
             # clear of its zones, and the ground clear of the engines and the wings.
-            {"name": "AisleRespawnPlace", "position": [0, 0, 1.0]},
-            {"name": "WingRespawnPlace", "position": [-3.0, -0.35, 1.6], "rotation": [0, 270, 0]},
-            {"name": "ExternalRespawnPlace", "position": [-6.5, -3.4, -3.5], "rotation": [0, 270, 0]},
-            level_canvas(),
+            lc.place("AisleRespawnPlace", [0, 0, 1.0]),
+            lc.place("WingRespawnPlace", [-3.0, -0.35, 1.6], 270),
+            lc.place("ExternalRespawnPlace", [-6.5, -3.4, -3.5], 270),
+            canvas,
         ],
     }
 
@@ -332,22 +262,5 @@ def outputs():
     yield "assets/Animation/DM04_SurvivorCrash.json", dumps(crash_controller()) + "\n"
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--check", action="store_true")
-    args = parser.parse_args()
-    stale = []
-    for path, text in outputs():
-        if args.check:
-            if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
-                stale.append(path)
-        else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    for path in stale:
-        print(f"level_dm04_survivor: {path} is out of date; run tools/level_dm04_survivor.py", file=sys.stderr)
-    return 1 if stale else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(lc.main("level_dm04_survivor", outputs, __doc__))

@@ -17,7 +17,6 @@ has put his bag down. The three carriers take their bags in turn: 14C once the p
 out of the seat, 10B past the first trap, 8B once the clock runs free, so that never two
 hold a bag at once (each one kills a player who walks off more than 3 m from him).
 """
-import argparse
 import json
 import os
 import sys
@@ -25,9 +24,9 @@ from datetime import datetime, timedelta
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cabin_scene  # noqa: E402
-import drill_assets  # noqa: E402
+import level_common as lc  # noqa: E402
 from compact_json import dumps  # noqa: E402
-from evacuation_scenes import MODELS, TEMPLATES, seats  # noqa: E402
+from evacuation_scenes import MODELS  # noqa: E402
 
 LEVEL = "DM05_RejectedTakeOff"
 MODEL = "EmbraerERJ145"
@@ -90,17 +89,15 @@ def at(seconds):
 
 # ---------------------------------------------------------------- the scenario
 
-def behaviour_event(seconds, name, target=None):
-    t = f"<pb:Target>{target}</pb:Target>" if target else ""
-    return (f"        <PersonBehaviorEvent><TimeStamp>{at(seconds)}</TimeStamp>"
-            f"<Behavior><pb:Name>{name}</pb:Name>{t}</Behavior></PersonBehaviorEvent>\n")
+def behaviours(events):
+    return [lc.behaviour(at(t), name, target) for t, name, target in [(0, "Idle", None)] + events]
 
 
 def people():
     """(tag, row, column, events) for every taken seat, the player first."""
     out = [("User", USER_SEAT[0], USER_SEAT[1], [])]
     order = 0
-    for row, column in seats(MODEL):
+    for row, column in lc.seats(MODEL):
         seat = (row, column)
         if seat == USER_SEAT or seat in EMPTY:
             continue
@@ -114,49 +111,14 @@ def people():
 
 
 def scenario():
-    taken = people()
-    tracks = "".join(f"      <{k}Track>" + "".join(f"<{k}Event><TimeStamp>{at(t)}</TimeStamp><{k}>{v}</{k}></{k}Event>"
-                                                    for t, v in events) + f"</{k}Track>\n"
-                     for k, events in (("FlightPhase", PHASES), ("Altitude", [(0, 1.6)]), ("Speed", SPEEDS),
-                                       ("Place", [(0, "Airport Runway")])))
-    doors = "".join(f"      <DoorStatusTrack><ExitName>{n}</ExitName><DoorStatusEvent><TimeStamp>{at(0)}</TimeStamp>"
-                    f"<Openable>{str(v).lower()}</Openable></DoorStatusEvent></DoorStatusTrack>\n"
-                    for n, v in DOORS.items())
-    out = [f'''<?xml version="1.0" encoding="utf-8"?>
-<!-- Written by tools/level_dm05_rejectedtakeoff.py: the rejected take-off of an {MODELS[MODEL]}. -->
-<EmergencyScenario xmlns="http://schemas.cabindrill.example/EmergencyScenario.xsd"
-                   xmlns:pb="http://schemas.cabindrill.example/PersonBehavior.xsd"
-                   xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-  <StaticData>
-    <MandatoryData>
-      <AircraftModel>{MODELS[MODEL]}</AircraftModel>
-      <PostImpactRotation>Pitch 0 - Roll 0</PostImpactRotation>
-      <PassengerNumber>{len(taken)}</PassengerNumber>
-      <CabinCrewNumber>{len(CREW)}</CabinCrewNumber>
-      <FlightCrewNumber>2</FlightCrewNumber>
-    </MandatoryData>
-  </StaticData>
-  <DynamicData>
-    <SettingTracks>
-{tracks}    </SettingTracks>
-    <AircraftTracks>
-{doors}    </AircraftTracks>
-    <PassengersTracks>
-''']
-    for tag, row, column, events in taken:
-        body = "".join(behaviour_event(t, n, target) for t, n, target in [(0, "Idle", None)] + events)
-        out.append(f"      <PassengerBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
-                   f"        <InitialSeat><Row>{row}</Row><Column>{column}</Column></InitialSeat>\n{body}"
-                   "      </PassengerBehaviorTrack>\n")
-    out.append("    </PassengersTracks>\n    <CrewTracks>\n")
-    for tag, place, events in CREW:
-        body = "".join(behaviour_event(t, n, target) for t, n, target in [(0, "Idle", None)] + events)
-        out.append(f"      <CrewBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
-                   f"        <InitialPosition xsi:type=\"PlaceholderPositionType\"><PlaceholderName>{place}"
-                   f"</PlaceholderName></InitialPosition>\n{body}      </CrewBehaviorTrack>\n")
-    out.append("    </CrewTracks>\n    <AudioTracks />\n    <CameraTracks><CameraShakeTrack /></CameraTracks>\n"
-               "  </DynamicData>\n</EmergencyScenario>\n")
-    return "".join(out)
+    settings = "".join(lc.setting_track(kind, [(at(t), v) for t, v in events])
+                       for kind, events in (("FlightPhase", PHASES), ("Altitude", [(0, 1.6)]), ("Speed", SPEEDS),
+                                            ("Place", [(0, "Airport Runway")])))
+    doors = "".join(lc.door_track(n, [(at(0), v)]) for n, v in DOORS.items())
+    passengers = [lc.passenger_track(tag, (row, column), behaviours(events)) for tag, row, column, events in people()]
+    crew = [lc.crew_track(tag, place, behaviours(events)) for tag, place, events in CREW]
+    return lc.scenario(f"Written by tools/level_dm05_rejectedtakeoff.py: the rejected take-off of an {MODELS[MODEL]}.",
+                       MODELS[MODEL], passengers, crew, settings, doors)
 
 
 # ---------------------------------------------------------------- the cabin and its level objects
@@ -197,9 +159,7 @@ def level_objects():
 
 
 def cabin_part():
-    layouts = cabin_scene.LAYOUTS
-    layout = json.loads((layouts / f"{MODEL}.json").read_text())
-    cabin = cabin_scene.Cabin(MODEL, cabin_scene.read_definition(cabin_scene.DEFINITIONS / f"{MODEL}.xml"), layout)
+    cabin = lc.cabin(MODEL)
     objects = cabin.build()
     plane = {k.name: k for k in objects[0].kids}
     # The front doors' zones reach 0.6 m into the cabin, which keeps a walking player (whose
@@ -219,18 +179,11 @@ def cabin_part():
 
 
 def scene(cabin):
-    drill = drill_assets.test_level_scene()
-    keep = {o["name"]: o for o in drill["objects"]}
-    masks = [m.path() for m in cabin.masks]
-    manager = {"type": "SMForERJ145AbortedTakeOff", "scenarioName": LEVEL, "passengerModels": TEMPLATES,
-               "passengerModelExpectedFrequencies": [25, 25, 5, 20, 20, 5],
-               "crewModels": ["Characters/CrewTemplates/CrewFemale", "Characters/CrewTemplates/CrewMale"],
-               "noAnimDistance": 10, "userCamera": "MaleUser/UserCameraParent/UserCamera", "oxygenMaskList": masks,
-               "gameOverManager": "ErrorManager", "takingOffB777": "TakingOffB777",
-               "insideAudioSourcesParents": ["PassengerTriggeredAudioSources/SeatBlocks",
-                                             "PassengerTriggeredAudioSources/Aisles"]}
-    objects = [{"name": "Managers", "components": [manager, {"type": "BehaviorManager"}]}]
-    objects += [keep[n] for n in ("ErrorManager", "Logger", "ScreenFade", "CameraShake", "MaleUser", "Canvas")]
+    objects = [lc.managers("SMForERJ145AbortedTakeOff", LEVEL, [25, 25, 5, 20, 20, 5],
+                           masks=[m.path() for m in cabin.masks], takingOffB777="TakingOffB777",
+                           insideAudioSourcesParents=["PassengerTriggeredAudioSources/SeatBlocks",
+                                                      "PassengerTriggeredAudioSources/Aisles"])]
+    objects += lc.interface()
     return dumps({"comment": f"Written by tools/level_dm05_rejectedtakeoff.py: level 5, the rejected take-off "
                              f"(script SMForERJ145AbortedTakeOff, scenario XML/Scenarios/{LEVEL}).",
                   "include": ["Scenes/Parts/CharacterTemplates", f"Scenes/Parts/{LEVEL}Cabin"],
@@ -260,28 +213,5 @@ def outputs():
             (f"assets/Animation/{LEVEL}Airframe.json", airframe_controller())]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--check", action="store_true")
-    args = parser.parse_args()
-    stale = []
-    try:
-        files = outputs()
-    except (cabin_scene.LayoutError, OSError, ValueError) as e:
-        print(f"level_dm05_rejectedtakeoff: {e}", file=sys.stderr)
-        return 1
-    for path, text in files:
-        if args.check:
-            if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
-                stale.append(path)
-        else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    for path in stale:
-        print(f"level_dm05_rejectedtakeoff: {path} is out of date; run tools/level_dm05_rejectedtakeoff.py",
-              file=sys.stderr)
-    return 1 if stale else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(lc.main("level_dm05_rejectedtakeoff", outputs, __doc__))

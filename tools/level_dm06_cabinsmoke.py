@@ -5,15 +5,14 @@ level's zones and respawn places) and its scenario assets/XML/Scenarios/DM06_Cab
 approach and landing, the two smoke volumes coming from the front, the doors, the crew member of
 door 1L and one passenger track per seat taken) from the short description below. Run from the
 repository root; --check fails when a written file is out of date."""
-import argparse
 import os
 import sys
 from datetime import datetime, timedelta
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import level_common as lc  # noqa: E402
 from compact_json import dumps  # noqa: E402
-from drill_assets import control_pictures, level_canvas  # noqa: E402
-from evacuation_scenes import MODELS, TEMPLATES, seats  # noqa: E402
+from evacuation_scenes import MODELS, seats  # noqa: E402
 
 MODEL = "EmbraerERJ145"
 NAME = "DM06_CabinSmoke"
@@ -79,15 +78,8 @@ def stamp(t):
     return text[:-4] if text.endswith(".000") else text
 
 
-def xyz(tag, v):
-    return f"<{tag}><X>{v[0]}</X><Y>{v[1]}</Y><Z>{v[2]}</Z></{tag}>"
-
-
-def behaviour_events(events, indent):
-    pad = " " * indent
-    return "".join(f"{pad}<PersonBehaviorEvent><TimeStamp>{stamp(t)}</TimeStamp><Behavior><pb:Name>{name}</pb:Name>"
-                   + (f"<pb:Target>{target}</pb:Target>" if target else "") + "</Behavior></PersonBehaviorEvent>\n"
-                   for t, name, target in events)
+def behaviours(events):
+    return [lc.behaviour(stamp(t), name, target) for t, name, target in [(0, "Idle", None)] + events]
 
 
 def check_description():
@@ -104,63 +96,31 @@ def check_description():
 
 def scenario():
     check_description()
-    out = [f'''<?xml version="1.0" encoding="utf-8"?>
-<!-- Written by tools/level_dm06_cabinsmoke.py: level 6, smoke in the cabin of an Embraer ERJ-145 on
-     its approach; the masks drop, the aircraft lands at {stamp(FLIGHT[-1][0])} and the passengers leave by the
-     overwing exits while the smoke comes from the front. -->
-<EmergencyScenario xmlns="http://schemas.cabindrill.example/EmergencyScenario.xsd"
-                   xmlns:pb="http://schemas.cabindrill.example/PersonBehavior.xsd"
-                   xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-  <StaticData>
-    <MandatoryData>
-      <AircraftModel>{MODELS[MODEL]}</AircraftModel>
-      <PostImpactRotation>Pitch 0 - Roll 0</PostImpactRotation>
-      <PassengerNumber>{len(PASSENGERS) + 1}</PassengerNumber>
-      <CabinCrewNumber>{len(CREW)}</CabinCrewNumber>
-      <FlightCrewNumber>2</FlightCrewNumber>
-    </MandatoryData>
-  </StaticData>
-  <DynamicData>
-    <SettingTracks>
-      <FlightPhaseTrack>
-''']
-    out += [f"        <FlightPhaseEvent><TimeStamp>{stamp(t)}</TimeStamp><FlightPhase>{p}</FlightPhase></FlightPhaseEvent>\n"
-            for t, p in FLIGHT]
-    out.append("      </FlightPhaseTrack>\n      <AltitudeTrack>\n")
-    out += [f"        <AltitudeEvent><TimeStamp>{stamp(t)}</TimeStamp><Altitude>{a}</Altitude></AltitudeEvent>\n"
-            for t, a in ALTITUDE]
-    out.append("      </AltitudeTrack>\n      <SpeedTrack>\n")
-    out += [f"        <SpeedEvent><TimeStamp>{stamp(t)}</TimeStamp><Speed>{v}</Speed></SpeedEvent>\n" for t, v in SPEED]
-    out.append("      </SpeedTrack>\n      <PlaceTrack>\n"
-               f"        <PlaceEvent><TimeStamp>{stamp(0)}</TimeStamp><Place>Airport Runway</Place></PlaceEvent>\n"
-               "      </PlaceTrack>\n    </SettingTracks>\n    <AircraftTracks>\n")
-    for k, track in enumerate(SMOKE, 1):
-        out.append(f"      <SmokeTrack>\n        <Tag>CabinSmokeVolume{k}</Tag>\n        <SmokeKind>Internal</SmokeKind>\n")
-        for t, centre, size, density in track:
-            out.append(f"        <SmokeEvent><TimeStamp>{stamp(t)}</TimeStamp>"
-                       f"<Position xsi:type=\"CoordinatePositionType\"><X>{centre[0]}</X><Y>{centre[1]}</Y><Z>{centre[2]}</Z>"
-                       f"</Position>{xyz('Size', size)}<Density>{density}</Density></SmokeEvent>\n")
-        out.append("      </SmokeTrack>\n")
-    for door, openable in DOORS.items():
-        out.append(f"      <DoorStatusTrack><ExitName>{door}</ExitName><DoorStatusEvent><TimeStamp>{stamp(0)}</TimeStamp>"
-                   f"<Openable>{str(openable).lower()}</Openable></DoorStatusEvent></DoorStatusTrack>\n")
-    out.append("    </AircraftTracks>\n    <PassengersTracks>\n")
+    settings = ("      <FlightPhaseTrack>\n"
+                + "".join(f"        <FlightPhaseEvent><TimeStamp>{stamp(t)}</TimeStamp><FlightPhase>{p}</FlightPhase>"
+                          "</FlightPhaseEvent>\n" for t, p in FLIGHT)
+                + "      </FlightPhaseTrack>\n      <AltitudeTrack>\n"
+                + "".join(f"        <AltitudeEvent><TimeStamp>{stamp(t)}</TimeStamp><Altitude>{a}</Altitude></AltitudeEvent>\n"
+                          for t, a in ALTITUDE)
+                + "      </AltitudeTrack>\n      <SpeedTrack>\n"
+                + "".join(f"        <SpeedEvent><TimeStamp>{stamp(t)}</TimeStamp><Speed>{v}</Speed></SpeedEvent>\n"
+                          for t, v in SPEED)
+                + "      </SpeedTrack>\n      <PlaceTrack>\n"
+                f"        <PlaceEvent><TimeStamp>{stamp(0)}</TimeStamp><Place>Airport Runway</Place></PlaceEvent>\n"
+                "      </PlaceTrack>\n")
+    smoke = "".join(lc.hazard_track("Smoke", [lc.hazard_event("Smoke", stamp(t), c, s, d) for t, c, s, d in track],
+                                    tag=f"CabinSmokeVolume{k}") for k, track in enumerate(SMOKE, 1))
+    doors = "".join(lc.door_track(door, [(stamp(0), openable)]) for door, openable in DOORS.items())
     people = [(USER_SEAT, "User", [(0, "Idle", None)])] + PASSENGERS
-    for (row, column), tag, events in people:
-        tag = tag or f"Passenger {row}{column}"
-        out.append(f"      <PassengerBehaviorTrack>\n        <Tag>{tag}</Tag>\n"
-                   f"        <InitialSeat><Row>{row}</Row><Column>{column}</Column></InitialSeat>\n"
-                   + behaviour_events([(0, "Idle", None)] + [e for e in events if e[1] != "Idle"], 8)
-                   + "      </PassengerBehaviorTrack>\n")
-    out.append("    </PassengersTracks>\n    <CrewTracks>\n")
-    for tag, gender, place, events in CREW:
-        out.append(f"      <CrewBehaviorTrack>\n        <Tag>{tag}</Tag>\n        <Gender>{gender}</Gender>\n"
-                   f"        <InitialPosition xsi:type=\"PlaceholderPositionType\"><PlaceholderName>{place}"
-                   "</PlaceholderName></InitialPosition>\n" + behaviour_events([(0, "Idle", None)] + events, 8)
-                   + "      </CrewBehaviorTrack>\n")
-    out.append("    </CrewTracks>\n    <AudioTracks />\n    <CameraTracks><CameraShakeTrack /></CameraTracks>\n"
-               "  </DynamicData>\n</EmergencyScenario>\n")
-    return "".join(out)
+    passengers = [lc.passenger_track(tag or f"Passenger {row}{column}", (row, column),
+                                     behaviours([e for e in events if e[1] != "Idle"]))
+                  for (row, column), tag, events in people]
+    crew = [lc.crew_track(tag, place, behaviours(events), gender) for tag, gender, place, events in CREW]
+    return lc.scenario(
+        f"""Written by tools/level_dm06_cabinsmoke.py: level 6, smoke in the cabin of an Embraer ERJ-145 on
+     its approach; the masks drop, the aircraft lands at {stamp(FLIGHT[-1][0])} and the passengers leave by the
+     overwing exits while the smoke comes from the front.""",
+        MODELS[MODEL], passengers, crew, settings, smoke + doors)
 
 
 def trigger(name, component, centre, size):
@@ -169,11 +129,8 @@ def trigger(name, component, centre, size):
             "components": [{"type": "BoxCollider", "size": list(size), "isTrigger": True}, {"type": component}]}
 
 
-def place(name, position, yaw):
-    return {"name": name, "position": list(position), "rotation": [0, yaw, 0]}
-
-
 def scene():
+    *shared, canvas = lc.interface()
     masks = [f"PlaneAndPlaceholders/OxygenMasks/OxygenMask ({c}{r:02d})" for r, c in seats(MODEL)]
     strip = {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": [0.05, 0.02, 15.0]},
              "materials": [{"shader": "Self-Illumin/Diffuse", "properties": {"_Color": "#FFE08CFF"}}]}
@@ -182,56 +139,31 @@ def scene():
                    f"XML/Scenarios/{NAME} under the script SMForERJ145CabinSmoke.",
         "include": ["Scenes/Parts/CharacterTemplates", f"Scenes/Parts/{MODEL}Cabin", f"Scenes/Parts/{MODEL}Terrain"],
         "objects": [
-            {"name": "Managers", "components": [
-                {"type": "SMForERJ145CabinSmoke", "scenarioName": NAME,
-                 "passengerModels": TEMPLATES,
-                 "passengerModelExpectedFrequencies": [25, 25, 5, 20, 20, 5],
-                 "crewModels": ["Characters/CrewTemplates/CrewFemale", "Characters/CrewTemplates/CrewMale"],
-                 "noAnimDistance": 10, "userCamera": "MaleUser/UserCameraParent/UserCamera", "oxygenMaskList": masks,
-                 "gameOverManager": "ErrorManager", "wingColliders": ["WingZones/" + n for n, _ in WING_ZONES],
-                 "insideAudioSourcesParents": ["PassengerTriggeredAudioSources/Aisles",
-                                               "PassengerTriggeredAudioSources/SeatBlocks"]},
-                {"type": "BehaviorManager"}]},
-            {"name": "ErrorManager", "components": [{"type": "DunmereErrorManager"}]},
-            {"name": "Logger", "components": [{"type": "DunmereLogger"}]},
-            {"name": "ScreenFade", "components": [{"type": "FadeInOut"}, {"type": "SubtitleManager"}]},
-            {"name": "CameraShake", "components": [{"type": "ShakeCamera"}]},
-            {"name": "MaleUser", "template": "Prefabs/Characters/MaleUser",
-             "components": [dict({"type": "DunmereUserControlsNew", "enabled": False}, **control_pictures())]},
+            lc.managers("SMForERJ145CabinSmoke", NAME, [25, 25, 5, 20, 20, 5], masks=masks,
+                        wingColliders=["WingZones/" + n for n, _ in WING_ZONES],
+                        insideAudioSourcesParents=["PassengerTriggeredAudioSources/Aisles",
+                                                   "PassengerTriggeredAudioSources/SeatBlocks"]),
+            *shared,
             {"name": "ERJ145_Lights", "components": [{"type": "EmergencyLightManager"}], "children": [
                 {"name": "StripLeft", "position": [AISLE_X - 0.22, 0.01, 4.55], "components": [strip]},
                 {"name": "StripRight", "position": [AISLE_X + 0.22, 0.01, 4.55], "components": [strip]}]},
-            {"name": "Hazards", "children": [
-                {"name": "Smoke_Internal", "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "SmokeSource"}]}]},
-            {"name": "CabinSmokes", "children": [
-                {"name": f"CabinSmoke{k + 1}", "template": "Prefabs/Effects/CabinSmoke", "position": list(p),
-                 "scale": [2.1, 2.0, 1.2]} for k, p in enumerate(SMOKE_OBJECTS)]},
+            {"name": "Hazards", "children": [lc.source_template("Smoke_Internal", "SmokeSource")]},
+            {"name": "CabinSmokes", "children": [lc.effect(f"CabinSmoke{k + 1}", "Smoke", p, [2.1, 2.0, 1.2])
+                                                 for k, p in enumerate(SMOKE_OBJECTS)]},
             {"name": "LevelZones", "children": [trigger(n, c, p, s) for n, c, p, s in ZONES]},
             {"name": "WingZones", "children": [trigger(n, "RedirectCollider", p, WING_ZONE_SIZE) for n, p in WING_ZONES]},
-            {"name": "RespawnPlaces", "children": [place(n, p, yaw) for n, p, yaw in PLACES]},
+            {"name": "RespawnPlaces", "children": [lc.place(n, p, yaw) for n, p, yaw in PLACES]},
             {"name": "LuggageOnShelf", "position": [0.52, 1.8, 7.4]},
-            level_canvas(),
+            canvas,
         ],
     }
     return dumps(doc) + "\n"
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--check", action="store_true")
-    args = parser.parse_args()
-    stale = []
-    for path, text in ((f"assets/XML/Scenarios/{NAME}.xml", scenario()), (f"assets/Scenes/{NAME}.json", scene())):
-        if args.check:
-            if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
-                stale.append(path)
-        else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    for path in stale:
-        print(f"level_dm06_cabinsmoke: {path} is out of date; run tools/level_dm06_cabinsmoke.py", file=sys.stderr)
-    return 1 if stale else 0
+def outputs():
+    yield f"assets/XML/Scenarios/{NAME}.xml", scenario()
+    yield f"assets/Scenes/{NAME}.json", scene()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(lc.main("level_dm06_cabinsmoke", outputs, __doc__))
