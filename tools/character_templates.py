@@ -6,7 +6,7 @@ face's "MaskPlaceholder", legs from the pelvis and arms from the upper spine dow
 "Bip001 R Hand"), a low-poly body whose pieces follow those bones (clothes, shoes, skin
 and hair as separate parts where the looks choose among them), a capsule collider on the
 "Person" layer, a kinematic rigid body, its animator and the poses of its states
-(assets/Animation/Poses/Person), a positional audio source, a navigation agent and a
+(assets/Animation/Poses/Person, from tools/character_poses.py), a positional audio source, a navigation agent and a
 navigation obstacle. --check fails when a template is out of date."""
 import argparse
 import os
@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from compact_json import dumps  # noqa: E402
+from character_poses import POSES  # noqa: E402
 
 OUT = "assets/Prefabs/Characters"
 
@@ -49,46 +50,7 @@ FEET = ["Foot"]
 SKIN = ["Bip001 Neck", "Bip001 Head", "Hand"]
 
 
-# Poses of the animator states, keyed by state name ("Machine.*" names every state of a
-# machine; an exact name wins). Rotations are Euler degrees relative to the bone at rest,
-# positions replace the bone's own; a pose of several keys cycles over a pass of its state.
-# Seated: the pelvis sits on the cushion (0.45 m) against the back, thighs forward, shins
-# down; the knees stay clear of the back of the seat in front.
-SEATED = {"rotations": {"Bip001 L Thigh": [-90, 0, -3], "Bip001 R Thigh": [-90, 0, 3],
-                        "Bip001 L Calf": [90, 0, 0], "Bip001 R Calf": [90, 0, 0],
-                        "Bip001 L UpperArm": [-20, 0, 5], "Bip001 R UpperArm": [-20, 0, -5],
-                        "Bip001 L Forearm": [-55, 0, 0], "Bip001 R Forearm": [-55, 0, 0]},
-          "positions": {"Bip001 Pelvis": [0, 0.5, -0.16]}}
-# Braced: seated, bent over the knees with the head down, the hands down the shins.
-BRACED = {"rotations": dict(SEATED["rotations"], **{
-    "Bip001 Spine": [35, 0, 0], "Bip001 Spine1": [20, 0, 0], "Bip001 Spine2": [15, 0, 0],
-    "Bip001 Neck": [10, 0, 0], "Bip001 Head": [15, 0, 0],
-    "Bip001 L UpperArm": [-95, 0, 10], "Bip001 R UpperArm": [-95, 0, -10],
-    "Bip001 L Forearm": [-10, 0, 0], "Bip001 R Forearm": [-10, 0, 0]}),
-          "positions": SEATED["positions"]}
-
-
-def stride(lead, time):
-    """A walk's key: the `lead` leg ahead, the other behind, the arms swinging against them."""
-    back = "R" if lead == "L" else "L"
-    return {"time": time, "rotations": {
-        f"Bip001 {lead} Thigh": [-25, 0, 0], f"Bip001 {back} Thigh": [20, 0, 0],
-        f"Bip001 {lead} Calf": [5, 0, 0], f"Bip001 {back} Calf": [25, 0, 0],
-        f"Bip001 {back} UpperArm": [-15, 0, 0], f"Bip001 {lead} UpperArm": [15, 0, 0],
-        "Bip001 L Forearm": [-15, 0, 0], "Bip001 R Forearm": [-15, 0, 0]}}
-
-
-def passing(time):
-    return {"time": time, "rotations": {"Bip001 L Calf": [15, 0, 0], "Bip001 R Calf": [15, 0, 0],
-                                        "Bip001 L Forearm": [-15, 0, 0], "Bip001 R Forearm": [-15, 0, 0]}}
-
-
 POSES_OUT = "assets/Animation/Poses/Person.json"
-POSES = {"poses": [
-    {"states": ["Seated.*"], "keys": [SEATED]},
-    {"states": ["Posture.KeepBracePosition"], "keys": [BRACED]},
-    {"states": ["Locomotion.WalkRun"], "keys": [stride("L", 0), passing(0.25), stride("R", 0.5), passing(0.75)]},
-]}
 
 
 def r3(values):
@@ -154,7 +116,7 @@ def rig(scale, extra_head=None):
 
 # --- safety equipment carried by every character: the life vest (pouch and vest in the
 # right hand during the gesture, then worn on the upper spine, blend shape 0 deflated at 100
-# down to inflated at 0), the hand's mask place and the hand luggage. The models are hidden
+# down to inflated at 0, drawn as the box growing from the flat vest to the inflated one), the hand's mask place and the hand luggage. The models are hidden
 # until a behaviour shows them.
 
 def find_bone(root, name):
@@ -195,9 +157,11 @@ def add_equipment(root, scale):
         {"name": "HandMaskPlaceholder", "position": r3([0, -0.12 * scale, 0.04 * scale])},
         hand_luggage(),
     ])
+    # Worn, the vest's mesh is its inflated shape; blend shape 0 flattens it onto the chest.
+    deflated = {"name": "Deflated", "center": r3([0, 0.05 * scale, 0]), "size": r3([v * scale for v in (0.42, 0.28, 0.25)])}
     spine = find_bone(root, "Bip001 Spine2")
     spine.setdefault("children", []).append(
-        prop("LifeVest", "Box", (0, 0.05, 0.02), (0.44, 0.3, 0.3), "#F0C800", scale, ["Deflated"]))
+        prop("LifeVest", "Box", (0, 0.06, 0.05), (0.46, 0.32, 0.36), "#F0C800", scale, [deflated]))
     return root
 
 
@@ -273,7 +237,7 @@ def main():
     note = "Written by tools/character_templates.py."
     outputs = [(os.path.join(root, OUT, t["name"] + ".json"), dumps({"comment": note, "objects": [t]}) + "\n")
                for t in TEMPLATES]
-    outputs.append((os.path.join(root, POSES_OUT), dumps(dict({"comment": note}, **POSES)) + "\n"))
+    outputs.append((os.path.join(root, POSES_OUT), dumps({"comment": note, "poses": POSES}) + "\n"))
     for path, content in outputs:
         if args.check:
             if not os.path.exists(path) or open(path).read() != content:

@@ -56,12 +56,47 @@ Between Around(const std::vector<BonePoses::Key>& keys, float time) {
     return {a, b, to > from ? (at - from) / (to - from) : 0};
 }
 
-// A bone's value at a time of a pass: held with one key, else between the keys around it.
+// A bone's value at a time of a pass: held with one key, else between the keys around it;
+// a pass that does not loop holds its first key before it and its last after it.
 template <class Value, class Mix>
-auto Sample(const std::vector<BonePoses::Key>& keys, float time, Value value, Mix mix) {
+auto Sample(const std::vector<BonePoses::Key>& keys, float time, bool loop, Value value, Mix mix) {
     if (keys.size() < 2) return value(keys[0]);
+    if (!loop && time <= keys.front().time) return value(keys.front());
+    if (!loop && time >= keys.back().time) return value(keys.back());
     Between w = Around(keys, time);
     return mix(value(keys[w.a]), value(keys[w.b]), w.t);
+}
+
+// The "keys" of a pose (or of its blend) in time order; the problem found, or empty.
+std::string ReadKeys(const Json& p, std::vector<BonePoses::Key>& out, std::vector<std::string>& bonesMoved) {
+    auto keys = p.find("keys");
+    if (keys == p.end() || !keys->is_array() || keys->empty()) return "'keys' must list keys";
+    for (const Json& k : *keys) {
+        if (!k.is_object()) return "a key must be an object";
+        BonePoses::Key key;
+        if (auto t = k.find("time"); t != k.end()) {
+            if (!t->is_number() || !(t->get<double>() >= 0 && t->get<double>() < 1))
+                return "a key's time runs from 0 to below 1";
+            key.time = t->get<float>();
+        }
+        for (const char* field : {"rotations", "positions"}) {
+            auto bones = k.find(field);
+            if (bones == k.end()) continue;
+            if (!bones->is_object()) return std::string("'") + field + "' must map bones to [x, y, z]";
+            for (auto& [bone, value] : bones->items()) {
+                Vector3 v;
+                if (!ReadVector(value, v)) return "bone '" + bone + "' needs [x, y, z]";
+                if (field[0] == 'r') key.rotations[bone] = Quaternion::Euler(v);
+                else key.positions[bone] = v;
+                if (std::find(bonesMoved.begin(), bonesMoved.end(), bone) == bonesMoved.end())
+                    bonesMoved.push_back(bone);
+            }
+        }
+        out.push_back(std::move(key));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const BonePoses::Key& a, const BonePoses::Key& b) { return a.time < b.time; });
+    return {};
 }
 
 }  // namespace
@@ -87,32 +122,19 @@ std::shared_ptr<const BonePoses> BonePoses::Parse(std::string_view text, const s
             if (!s.is_string() || s.get<std::string>().empty()) return fail(where + ": a state must be a name");
             pose.states.push_back(s.get<std::string>());
         }
-        auto keys = p.find("keys");
-        if (keys == p.end() || !keys->is_array() || keys->empty()) return fail(where + ": 'keys' must list keys");
-        for (const Json& k : *keys) {
-            if (!k.is_object()) return fail(where + ": a key must be an object");
-            Key key;
-            if (auto t = k.find("time"); t != k.end()) {
-                if (!t->is_number() || !(t->get<double>() >= 0 && t->get<double>() < 1))
-                    return fail(where + ": a key's time runs from 0 to below 1");
-                key.time = t->get<float>();
-            }
-            for (const char* field : {"rotations", "positions"}) {
-                auto bones = k.find(field);
-                if (bones == k.end()) continue;
-                if (!bones->is_object()) return fail(where + ": '" + field + "' must map bones to [x, y, z]");
-                for (auto& [bone, value] : bones->items()) {
-                    Vector3 v;
-                    if (!ReadVector(value, v)) return fail(where + ": bone '" + bone + "' needs [x, y, z]");
-                    if (field[0] == 'r') key.rotations[bone] = Quaternion::Euler(v);
-                    else key.positions[bone] = v;
-                    if (std::find(out->bones.begin(), out->bones.end(), bone) == out->bones.end())
-                        out->bones.push_back(bone);
-                }
-            }
-            pose.keys.push_back(std::move(key));
+        if (std::string why = ReadKeys(p, pose.keys, out->bones); !why.empty()) return fail(where + ": " + why);
+        if (auto blend = p.find("blend"); blend != p.end()) {
+            auto parameter = blend->is_object() ? blend->find("parameter") : blend->end();
+            auto from = blend->is_object() ? blend->find("from") : blend->end();
+            auto to = blend->is_object() ? blend->find("to") : blend->end();
+            if (parameter == blend->end() || !parameter->is_string() || from == blend->end() || !from->is_number() ||
+                to == blend->end() || !to->is_number() || !(to->get<double>() > from->get<double>()))
+                return fail(where + ": 'blend' needs a parameter, and 'from' below 'to'");
+            pose.blendParameter = parameter->get<std::string>();
+            pose.blendFrom = from->get<float>(), pose.blendTo = to->get<float>();
+            if (std::string why = ReadKeys(*blend, pose.blendKeys, out->bones); !why.empty())
+                return fail(where + " blend: " + why);
         }
-        std::stable_sort(pose.keys.begin(), pose.keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
         out->poses.push_back(std::move(pose));
     }
     return out;
@@ -150,24 +172,46 @@ void BonePoser::Start() {
     }
 }
 
-Quaternion BonePoser::RotationOf(int pose, float time, std::size_t bone) const {
-    const Bone& b = bones_[bone];
-    if (pose < 0) return b.restRotation;
-    const std::string& name = poses_->bones[bone];
-    return Sample(poses_->poses[std::size_t(pose)].keys, time, [&](const BonePoses::Key& k) {
-        auto it = k.rotations.find(name);
-        return it == k.rotations.end() ? b.restRotation : b.restRotation * it->second;
-    }, [](Quaternion a, Quaternion c, float t) { return Quaternion::Slerp(a, c, t); });
+BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const {
+    Moment m{pose};
+    if (pose < 0) return m;
+    const BonePoses::Pose& p = poses_->poses[std::size_t(pose)];
+    m.loop = state.loop;
+    // A held pose has no time; a cycle runs through its keys once a pass, a clip once.
+    if (p.keys.size() > 1 || p.blendKeys.size() > 1)
+        m.time = state.loop ? state.normalizedTime - std::floor(state.normalizedTime)
+                            : std::clamp(state.normalizedTime, 0.0f, 1.0f);
+    if (!p.blendParameter.empty())
+        m.blend = std::clamp((animator.GetFloat(p.blendParameter) - p.blendFrom) / (p.blendTo - p.blendFrom), 0.0f, 1.0f);
+    return m;
 }
 
-Vector3 BonePoser::PositionOf(int pose, float time, std::size_t bone) const {
+Quaternion BonePoser::RotationOf(const Moment& m, std::size_t bone) const {
     const Bone& b = bones_[bone];
-    if (pose < 0) return b.restPosition;
+    if (m.pose < 0) return b.restRotation;
     const std::string& name = poses_->bones[bone];
-    return Sample(poses_->poses[std::size_t(pose)].keys, time, [&](const BonePoses::Key& k) {
+    auto value = [&](const BonePoses::Key& k) {
+        auto it = k.rotations.find(name);
+        return it == k.rotations.end() ? b.restRotation : b.restRotation * it->second;
+    };
+    auto mix = [](Quaternion a, Quaternion c, float t) { return Quaternion::Slerp(a, c, t); };
+    const BonePoses::Pose& p = poses_->poses[std::size_t(m.pose)];
+    Quaternion r = Sample(p.keys, m.time, m.loop, value, mix);
+    return m.blend > 0 ? mix(r, Sample(p.blendKeys, m.time, m.loop, value, mix), m.blend) : r;
+}
+
+Vector3 BonePoser::PositionOf(const Moment& m, std::size_t bone) const {
+    const Bone& b = bones_[bone];
+    if (m.pose < 0) return b.restPosition;
+    const std::string& name = poses_->bones[bone];
+    auto value = [&](const BonePoses::Key& k) {
         auto it = k.positions.find(name);
         return it == k.positions.end() ? b.restPosition : it->second;
-    }, [](Vector3 a, Vector3 c, float t) { return Vector3::Lerp(a, c, t); });
+    };
+    auto mix = [](Vector3 a, Vector3 c, float t) { return Vector3::Lerp(a, c, t); };
+    const BonePoses::Pose& p = poses_->poses[std::size_t(m.pose)];
+    Vector3 v = Sample(p.keys, m.time, m.loop, value, mix);
+    return m.blend > 0 ? mix(v, Sample(p.blendKeys, m.time, m.loop, value, mix), m.blend) : v;
 }
 
 void BonePoser::LateUpdate() {
@@ -181,33 +225,25 @@ void BonePoser::LateUpdate() {
         lastState_ = s.state;
         return lastPose_ = it->second;
     };
-    // A held pose has no time; a cycle runs through its keys once a pass.
-    auto timeIn = [&](int pose, const AnimatorStateInfo& s) {
-        if (pose < 0 || poses_->poses[std::size_t(pose)].keys.size() < 2) return 0.0f;
-        return s.normalizedTime - std::floor(s.normalizedTime);
-    };
     AnimatorStateInfo current = animator->GetCurrentAnimatorStateInfo(0);
-    int from = poseOf(current), to = from;
-    float fromTime = timeIn(from, current), toTime = fromTime, blend = 0;
+    Moment from = MomentOf(poseOf(current), current, *animator), to = from;
+    float blend = 0;
     if (animator->IsInTransition(0)) {
         AnimatorStateInfo next = animator->GetNextAnimatorStateInfo(0);
-        to = poseOf(next);
-        toTime = timeIn(to, next);
+        to = MomentOf(poseOf(next), next, *animator);
         blend = animator->GetAnimatorTransitionInfo(0).normalizedTime;
     }
-    if (from == to) blend = 0, toTime = fromTime;
-    if (from == shownFrom_ && to == shownTo_ && blend == shownBlend_ && fromTime == shownFromTime_ &&
-        toTime == shownToTime_)
-        return;
-    shownFrom_ = from, shownTo_ = to, shownBlend_ = blend, shownFromTime_ = fromTime, shownToTime_ = toTime;
+    if (from.pose == to.pose) blend = 0, to = from;
+    if (from == shownFrom_ && to == shownTo_ && blend == shownBlend_) return;
+    shownFrom_ = from, shownTo_ = to, shownBlend_ = blend;
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         GameObject* bone = bones_[i].object.get();
         if (!bone) continue;
-        Quaternion r = RotationOf(from, fromTime, i);
-        Vector3 p = PositionOf(from, fromTime, i);
+        Quaternion r = RotationOf(from, i);
+        Vector3 p = PositionOf(from, i);
         if (blend > 0) {
-            r = Quaternion::Slerp(r, RotationOf(to, toTime, i), blend);
-            p = Vector3::Lerp(p, PositionOf(to, toTime, i), blend);
+            r = Quaternion::Slerp(r, RotationOf(to, i), blend);
+            p = Vector3::Lerp(p, PositionOf(to, i), blend);
         }
         bone->transform().SetLocalRotation(r);
         bone->transform().SetLocalPosition(p);

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Animator;
+struct AnimatorStateInfo;
 class GameObject;
 class World;
 
@@ -20,11 +21,15 @@ class World;
 // them; a single key holds). A state names a pose exactly ("Seated.IdleSeated") or by
 // its machine ("Seated.*"); the exact name wins; a state without a pose shows the rig as
 // the template built it. A key turns bones from their rest rotation (Euler degrees) and
-// moves them to new local positions; bones it leaves out stay at rest.
+// moves them to new local positions; bones it leaves out stay at rest. A looping state
+// cycles through its keys; any other plays them once and holds the last. A pose may blend
+// into a second set of keys as a float parameter of the animator rises (a walk into a
+// run by "Speed").
 //
 // In files (a resource such as "Animation/Poses/Person"):
 //   {"poses": [{"states": ["Locomotion.WalkRun"], "keys": [
-//       {"time": 0, "rotations": {"Bip001 L Thigh": [-25, 0, 0]}, "positions": {...}}, ...]}]}
+//       {"time": 0, "rotations": {"Bip001 L Thigh": [-25, 0, 0]}, "positions": {...}}, ...],
+//     "blend": {"parameter": "Speed", "from": 1.5, "to": 3, "keys": [...]}}]}
 struct BonePoses {
     struct Key {
         float time = 0;  // share of a pass, 0 to 1
@@ -34,6 +39,10 @@ struct BonePoses {
     struct Pose {
         std::vector<std::string> states;
         std::vector<Key> keys;  // by time
+        // Shown instead of `keys` as far as the parameter has gone from `blendFrom` to `blendTo`.
+        std::string blendParameter;
+        float blendFrom = 0, blendTo = 1;
+        std::vector<Key> blendKeys;
     };
     std::vector<Pose> poses;
     std::vector<std::string> bones;  // every bone some pose moves
@@ -58,7 +67,7 @@ public:
     }
 
     // The pose shown, -1 for the rig at rest (tests).
-    int currentPose() const { return shownFrom_; }
+    int currentPose() const { return shownFrom_.pose; }
 
 protected:
     void Start() override;
@@ -70,8 +79,16 @@ private:
         Vector3 restPosition;
         Quaternion restRotation;
     };
-    Quaternion RotationOf(int pose, float time, std::size_t bone) const;
-    Vector3 PositionOf(int pose, float time, std::size_t bone) const;
+    // A pose as shown at one moment: its time in a pass and its share of the blend keys.
+    struct Moment {
+        int pose = -1;
+        float time = 0, blend = 0;
+        bool loop = false;
+        bool operator==(const Moment&) const = default;
+    };
+    Moment MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const;
+    Quaternion RotationOf(const Moment& m, std::size_t bone) const;
+    Vector3 PositionOf(const Moment& m, std::size_t bone) const;
 
     std::string posesPath_;
     std::shared_ptr<const BonePoses> poses_;
@@ -79,9 +96,9 @@ private:
     std::vector<Bone> bones_;  // as poses_->bones
     std::map<int, int> poseOfState_;  // by the base layer's state index
     int lastState_ = -1, lastPose_ = -1;  // the last one asked for
-    // What was written last: from pose, to pose, blend, times.
-    int shownFrom_ = -2, shownTo_ = -2;
-    float shownBlend_ = -1, shownFromTime_ = -1, shownToTime_ = -1;
+    // What was written last.
+    Moment shownFrom_{-2}, shownTo_{-2};
+    float shownBlend_ = -1;
 };
 
 }  // namespace engine

@@ -17,14 +17,14 @@ constexpr float kHurtShare = 0.45f;
 
 bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 
-// The primitive stretched to the mesh's own bounds (a person's body capsule 1.8 m tall).
-Mat4 MeshPlacement(const Mesh& mesh) {
+// The primitive stretched to the mesh's bounds (a person's body capsule 1.8 m tall).
+Mat4 MeshPlacement(const Mesh& mesh, const Bounds& bounds) {
     Bounds unit = Mesh::PrimitiveBounds(mesh.primitive());
-    Vector3 from = unit.size(), to = mesh.bounds().size();
+    Vector3 from = unit.size(), to = bounds.size();
     auto ratio = [](float a, float b) { return a > 0 ? b / a : 1.0f; };
     Vector3 scale{ratio(from.x, to.x), ratio(from.y, to.y), ratio(from.z, to.z)};
-    if (scale == Vector3::one() && mesh.bounds().center == unit.center) return Mat4::Identity();
-    return Mat4::Translation(mesh.bounds().center - unit.center) * Mat4::Scale(scale);
+    if (scale == Vector3::one() && bounds.center == unit.center) return Mat4::Identity();
+    return Mat4::Translation(bounds.center - unit.center) * Mat4::Scale(scale);
 }
 }  // namespace
 
@@ -92,6 +92,7 @@ const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
     for (Renderer* r : rw.visibleRenderers()) {
         const Mesh* mesh = nullptr;
         Color own = Color::white();
+        std::vector<float> weights;  // of a primitive reshaped by its blend shapes
         if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
             mesh = mr->mesh.get();
             own = mr->color;
@@ -102,6 +103,8 @@ const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
                 AddBody(*sr, LookOf(r->sharedMaterial().get(), own));
                 continue;
             }
+            if (mesh && mesh->morphs())
+                for (int i = 0; i < mesh->blendShapeCount(); ++i) weights.push_back(sr->GetBlendShapeWeight(i));
         }
         if (!mesh || mesh->primitive() == PrimitiveType::None) continue;
         MaterialLook look = LookOf(r->sharedMaterial().get(), own);
@@ -109,13 +112,13 @@ const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
 
         Drawable d;
         d.shape = mesh->primitive();
-        d.model = WorldMatrix(r->transform()) * MeshPlacement(*mesh);
+        Bounds b = weights.empty() ? mesh->bounds() : mesh->MorphedBounds(weights);
+        d.model = WorldMatrix(r->transform()) * MeshPlacement(*mesh, b);
         d.color = look.color;
         d.unlit = look.unlit;
         d.blended = look.blended;
         d.hurt = look.hurt;
         d.mirrored = d.model.Mirrors();
-        Bounds b = mesh->bounds();
         d.center = d.model.TransformPoint(Mesh::PrimitiveBounds(d.shape).center);
         Vector3 s = r->transform().lossyScale(), e = b.extents;
         d.radius = Vector3(e.x * std::fabs(s.x), e.y * std::fabs(s.y), e.z * std::fabs(s.z)).magnitude();

@@ -42,6 +42,32 @@ int Mesh::GetBlendShapeIndex(std::string_view name) const {
     return -1;
 }
 
+void Mesh::SetBlendShapeBounds(int index, Bounds atFullWeight) {
+    if (index < 0 || index >= blendShapeCount()) return;
+    for (auto& [shape, bounds] : morphBounds_)
+        if (shape == index) {
+            bounds = atFullWeight;
+            return;
+        }
+    morphBounds_.emplace_back(index, atFullWeight);
+}
+
+const Bounds* Mesh::GetBlendShapeBounds(int index) const {
+    for (const auto& [shape, bounds] : morphBounds_)
+        if (shape == index) return &bounds;
+    return nullptr;
+}
+
+Bounds Mesh::MorphedBounds(const std::vector<float>& weights) const {
+    Vector3 center = bounds_.center, size = bounds_.size();
+    for (const auto& [shape, target] : morphBounds_) {
+        float w = std::size_t(shape) < weights.size() ? weights[std::size_t(shape)] / 100.0f : 0.0f;
+        center += (target.center - bounds_.center) * w;
+        size += (target.size() - bounds_.size()) * w;
+    }
+    return Bounds(center, size);
+}
+
 void FieldCodec<MeshPtr>::Read(const Json& j, MeshPtr& out, LoadContext& ctx) {
     if (j.is_null()) {
         out.reset();
@@ -62,7 +88,25 @@ void FieldCodec<MeshPtr>::Read(const Json& j, MeshPtr& out, LoadContext& ctx) {
     if (auto it = j.find("center"); it != j.end()) FieldCodec<Vector3>::Read(*it, center, ctx);
     if (auto it = j.find("size"); it != j.end()) FieldCodec<Vector3>::Read(*it, size, ctx);
     std::vector<std::string> shapes;
-    if (auto it = j.find("blendShapes"); it != j.end()) FieldCodec<std::vector<std::string>>::Read(*it, shapes, ctx);
+    std::vector<std::pair<int, Bounds>> morphs;
+    if (auto it = j.find("blendShapes"); it != j.end()) {
+        if (!it->is_array()) return ctx.Error("mesh: 'blendShapes' must be a list");
+        for (const Json& s : *it) {
+            if (s.is_string()) {
+                shapes.push_back(s.get<std::string>());
+                continue;
+            }
+            if (!s.is_object() || !s.contains("name") || !s["name"].is_string())
+                return ctx.Error("mesh: a blend shape is a name or {\"name\", \"center\", \"size\"}");
+            if (auto key = UnknownKey(s, {"name", "center", "size"}); !key.empty())
+                return ctx.Error("mesh blend shape: unknown key '" + key + "'");
+            Vector3 c = center, z = size;
+            if (auto f = s.find("center"); f != s.end()) FieldCodec<Vector3>::Read(*f, c, ctx);
+            if (auto f = s.find("size"); f != s.end()) FieldCodec<Vector3>::Read(*f, z, ctx);
+            morphs.emplace_back(int(shapes.size()), Bounds(c, z));
+            shapes.push_back(s["name"].get<std::string>());
+        }
+    }
     std::string name;
     if (auto it = j.find("name"); it != j.end()) FieldCodec<std::string>::Read(*it, name, ctx);
     std::vector<MeshPiece> pieces;
@@ -84,14 +128,21 @@ void FieldCodec<MeshPtr>::Read(const Json& j, MeshPtr& out, LoadContext& ctx) {
             pieces.push_back(std::move(piece));
         }
     }
-    out = std::make_shared<Mesh>(std::move(name), shape, Bounds(center, size), std::move(shapes), std::move(pieces));
+    auto mesh = std::make_shared<Mesh>(std::move(name), shape, Bounds(center, size), std::move(shapes), std::move(pieces));
+    for (const auto& [index, bounds] : morphs) mesh->SetBlendShapeBounds(index, bounds);
+    out = std::move(mesh);
 }
 
 Json FieldCodec<MeshPtr>::Write(const MeshPtr& m) {
     if (!m) return nullptr;
     if (m == Mesh::Primitive(m->primitive())) return FieldCodec<PrimitiveType>::Write(m->primitive());
-    std::vector<std::string> shapes;
-    for (int i = 0; i < m->blendShapeCount(); ++i) shapes.push_back(m->GetBlendShapeName(i));
+    Json shapes = Json::array();
+    for (int i = 0; i < m->blendShapeCount(); ++i) {
+        const Bounds* b = m->GetBlendShapeBounds(i);
+        shapes.push_back(b ? Json{{"name", m->GetBlendShapeName(i)}, {"center", FieldCodec<Vector3>::Write(b->center)},
+                                  {"size", FieldCodec<Vector3>::Write(b->size())}}
+                           : Json(m->GetBlendShapeName(i)));
+    }
     Json out = {{"name", m->name()},
                 {"primitive", FieldCodec<PrimitiveType>::Write(m->primitive())},
                 {"center", FieldCodec<Vector3>::Write(m->bounds().center)},

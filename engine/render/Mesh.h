@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,13 @@ public:
     const std::string& GetBlendShapeName(int index) const;
     // -1 when there is none of that name.
     int GetBlendShapeIndex(std::string_view name) const;
+    // A blend shape that reshapes a primitive mesh: its bounds at full weight (100), the
+    // mesh's own bounds standing for weight 0. Shapes without one change nothing drawn.
+    void SetBlendShapeBounds(int index, Bounds atFullWeight);
+    const Bounds* GetBlendShapeBounds(int index) const;
+    // The bounds as the weights (by blend shape, 0 to 100) morph them.
+    Bounds MorphedBounds(const std::vector<float>& weights) const;
+    bool morphs() const { return !morphBounds_.empty(); }
 
     const std::vector<MeshPiece>& pieces() const { return pieces_; }
 
@@ -62,6 +70,7 @@ private:
     PrimitiveType shape_;
     Bounds bounds_;
     std::vector<std::string> blendShapes_;
+    std::vector<std::pair<int, Bounds>> morphBounds_;  // by blend shape index
     std::vector<MeshPiece> pieces_;
 };
 
@@ -69,7 +78,8 @@ using MeshPtr = std::shared_ptr<const Mesh>;
 
 // In files: a primitive's name ("Box"), or {"name": "Body", "primitive": "Capsule",
 // "center": [0, 0.9, 0], "size": [0.5, 1.8, 0.4], "blendShapes": ["Fat", "Thin"]}
-// (centre and size default to the primitive's); a body adds "pieces": [{"bone":
+// (centre and size default to the primitive's); a blend shape that reshapes the primitive
+// is {"name": "Deflated", "center": [...], "size": [...]} at full weight; a body adds "pieces": [{"bone":
 // "Bip001 L Calf", "primitive": "Capsule", "center": [0, -0.2, 0], "size": [...]}, ...].
 template <>
 struct FieldCodec<MeshPtr> {

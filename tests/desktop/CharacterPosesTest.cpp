@@ -101,12 +101,7 @@ TEST_F(CharacterPosesCabinTest, ASeatedRowShowsItsPassengers) {
         std::string error;
         session->SaveScreenshot(std::string(dir) + "/seated-row.png", error);
     }
-    int changed = 0;
-    for (int y = 0; y < seated.height; ++y)
-        for (int x = 0; x < seated.width; ++x) {
-            Color a = empty.At(x, y), b = seated.At(x, y);
-            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.15f) ++changed;
-        }
+    int changed = seated.ChangedFrom(empty);
     EXPECT_GT(changed, seated.width * seated.height / 40) << "three passengers in a good part of the view";
 }
 

@@ -1,8 +1,6 @@
 #include "tests/desktop/WindowTest.h"
 
 #include <filesystem>
-#include <algorithm>
-#include <map>
 
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
@@ -39,17 +37,9 @@ TEST_F(WindowTest, TheDitchedCabinFromThePlayersAisle) {
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
 
     // No one colour (the clear colour above all) fills the frame; the cabin shows many.
-    std::map<int, int> shades;
-    int samples = 0;
-    for (int y = 0; y < p.height; y += 4)
-        for (int x = 0; x < p.width; x += 4, ++samples) {
-            Color c = p.At(x, y);
-            ++shades[int(c.r * 15) << 8 | int(c.g * 15) << 4 | int(c.b * 15)];
-        }
-    int commonest = 0;
-    for (auto& [shade, n] : shades) commonest = std::max(commonest, n);
-    EXPECT_GT(shades.size(), 8u) << "a flat picture";
-    EXPECT_LT(commonest, samples * 6 / 10) << "mostly one colour";
+    Picture::Shades shades = p.ShadesOf(4);
+    EXPECT_GT(shades.count, 8u) << "a flat picture";
+    EXPECT_LT(shades.commonest, 0.6f) << "mostly one colour";
     std::filesystem::remove(file);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +46,35 @@ struct Picture {
                     ++n;
             }
         return n;
+    }
+    // Pixels that differ from the same pixel of `other` by more than `by` over the three
+    // channels, in the rows above `bottom` (a share of the height).
+    int ChangedFrom(const Picture& other, float by = 0.15f, float bottom = 1) const {
+        int n = 0;
+        for (int y = 0; y < int(bottom * float(height)); ++y)
+            for (int x = 0; x < width; ++x) {
+                Color a = At(x, y), b = other.At(x, y);
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > by) ++n;
+            }
+        return n;
+    }
+    // The distinct shades (16 levels a channel) of every `step`th pixel each way, and the
+    // share its commonest one (the clear colour, in an empty view) fills.
+    struct Shades {
+        std::size_t count = 0;
+        float commonest = 0;
+    };
+    Shades ShadesOf(int step) const {
+        std::map<int, int> shades;
+        int samples = 0;
+        for (int y = 0; y < height; y += step)
+            for (int x = 0; x < width; x += step, ++samples) {
+                Color c = At(x, y);
+                ++shades[int(c.r * 15) << 8 | int(c.g * 15) << 4 | int(c.b * 15)];
+            }
+        int commonest = 0;
+        for (auto& [shade, n] : shades) commonest = std::max(commonest, n);
+        return {shades.size(), samples ? float(commonest) / float(samples) : 0};
     }
 };
 

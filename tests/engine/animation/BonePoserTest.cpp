@@ -12,7 +12,9 @@ TEST(BonePoserTest, PosesByExactNameBeforeTheirMachine) {
         {"states": ["Seated.*"], "keys": [{"rotations": {"Bip001 L Thigh": [-90, 0, 0]}}]},
         {"states": ["Seated.Brace", "Posture.Brace"], "keys": [{"positions": {"Bip001 Pelvis": [0, 0.5, 0]}}]},
         {"states": ["Walk"], "keys": [{"time": 0.5, "rotations": {"Bip001 L Thigh": [20, 0, 0]}},
-                                      {"time": 0, "rotations": {"Bip001 L Thigh": [-20, 0, 0]}}]}]})",
+                                      {"time": 0, "rotations": {"Bip001 L Thigh": [-20, 0, 0]}}],
+         "blend": {"parameter": "Speed", "from": 1.5, "to": 3,
+                   "keys": [{"time": 0.5, "rotations": {"Bip001 R Hand": [0, 0, 9]}}, {"time": 0}]}}]})",
                                   "Poses.json");
     ASSERT_TRUE(poses);
     EXPECT_EQ(poses->Find("Seated.IdleSeated"), 0);
@@ -20,9 +22,15 @@ TEST(BonePoserTest, PosesByExactNameBeforeTheirMachine) {
     EXPECT_EQ(poses->Find("Posture.Brace"), 1);
     EXPECT_EQ(poses->Find("Seated"), -1) << "a machine's pattern names its states, not the machine";
     EXPECT_EQ(poses->Find("Standing.Idle"), -1);
-    EXPECT_EQ(poses->bones, (std::vector<std::string>{"Bip001 L Thigh", "Bip001 Pelvis"}));
-    ASSERT_EQ(poses->poses[2].keys.size(), 2u);
-    EXPECT_EQ(poses->poses[2].keys[0].time, 0.0f) << "keys in time order";
+    EXPECT_EQ(poses->bones, (std::vector<std::string>{"Bip001 L Thigh", "Bip001 Pelvis", "Bip001 R Hand"}))
+        << "the blend's bones too";
+    const BonePoses::Pose& walk = poses->poses[2];
+    ASSERT_EQ(walk.keys.size(), 2u);
+    EXPECT_EQ(walk.keys[0].time, 0.0f) << "keys in time order";
+    EXPECT_EQ(walk.blendParameter, "Speed");
+    EXPECT_EQ(walk.blendTo, 3.0f);
+    ASSERT_EQ(walk.blendKeys.size(), 2u);
+    EXPECT_EQ(walk.blendKeys[0].time, 0.0f) << "the blend's keys in time order";
 }
 
 TEST(BonePoserTest, BadPoseFilesNameTheFileAndTheProblem) {
@@ -39,6 +47,12 @@ TEST(BonePoserTest, BadPoseFilesNameTheFileAndTheProblem) {
         {"{\"poses\": [{\"states\": [\"A\"], \"keys\": [{\"positions\": {\"B\": [1, 2, 1e999]}}]}]}",
          "not a JSON document"},
         {"{\"poses\": [{\"states\": [7], \"keys\": [{}]}]}", "pose 0: a state must be a name"},
+        {"{\"poses\": [{\"states\": [\"A\"], \"keys\": [{}], \"blend\": {\"parameter\": \"Speed\", \"from\": 2, "
+         "\"to\": 1, \"keys\": [{}]}}]}",
+         "pose 0: 'blend' needs a parameter, and 'from' below 'to'"},
+        {"{\"poses\": [{\"states\": [\"A\"], \"keys\": [{}], \"blend\": {\"parameter\": \"Speed\", \"from\": 1, "
+         "\"to\": 2, \"keys\": [{\"time\": 2}]}}]}",
+         "pose 0 blend: a key's time runs from 0 to below 1"},
     };
     for (const Case& c : cases) {
         LogCapture log;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/animation/BonePoser.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -66,8 +70,7 @@ TEST(CharacterTemplatesTest, PosesFollowTheAnimatorsState) {
     };
 
     show("Standing.IdleVariant1");
-    EXPECT_EQ(person->GetComponent<BonePoser>()->currentPose(), -1) << "no pose: the rig at rest";
-    EXPECT_NEAR(head->position().y, 1.6f, 0.01f);
+    EXPECT_NEAR(head->position().y, 1.6f, 0.01f) << "standing up straight";
 
     show("Seated.IdleSeated");
     float seatedHead = head->position().y;
@@ -81,18 +84,56 @@ TEST(CharacterTemplatesTest, PosesFollowTheAnimatorsState) {
     EXPECT_LT(head->position().y, seatedHead - 0.2f) << "the head down";
     EXPECT_GT(head->position().z, 0.2f) << "over the knees";
 
-    // A walk swings the legs back and forth over a pass (its root motion carries the body).
+    // A walk swings the legs back and forth over a pass (its root motion carries the body):
+    // the knee's reach, behind and ahead, over two seconds.
+    auto swing = [&] {
+        std::pair<float, float> reach{1e9f, -1e9f};
+        for (int i = 0; i < 100; ++i) {
+            world.Step(0.02);
+            float z = person->transform().InverseTransformPoint(knee->position()).z;
+            reach = {std::min(reach.first, z), std::max(reach.second, z)};
+        }
+        return reach;
+    };
     animator->SetFloat("Speed", 1);
     show("Locomotion.WalkRun", 1);
-    float low = 1e9f, high = -1e9f;
-    for (int i = 0; i < 100; ++i) {
-        world.Step(0.02);
-        float z = person->transform().InverseTransformPoint(knee->position()).z;
-        low = std::min(low, z);
-        high = std::max(high, z);
-    }
+    auto [low, high] = swing();
     EXPECT_LT(low, -0.1f);
     EXPECT_GT(high, 0.1f);
+
+    // Faster, the walk turns into a run: longer strides.
+    animator->SetFloat("Speed", 3.5f);
+    auto [runLow, runHigh] = swing();
+    EXPECT_GT(runHigh - runLow, (high - low) * 1.3f) << "a run's stride against a walk's";
+
+    // A clip that does not loop plays its keys once: rising from the seat, then up at the
+    // end of its pass instead of sinking back toward its first key.
+    show("Seated.StandUpOnAisle", 5);
+    EXPECT_LT(head->position().y, 1.5f) << "still rising";
+    animator->Play("Seated.StandUpOnAisle", 0, 0.95f);
+    world.Step(0.02);
+    EXPECT_NEAR(head->position().y, 1.6f, 0.01f) << "up at the end";
+}
+
+// Every state of the people's controllers has a pose of its own or its machine's, and no
+// pose names a state the controllers do not have: a renamed state shows.
+TEST(CharacterTemplatesTest, EveryPeoplesStateHasAPose) {
+    World world;
+    auto poses = BonePoses::Load("Animation/Poses/Person");
+    ASSERT_TRUE(poses);
+    std::set<std::string, std::less<>> states;
+    for (const char* kind : {"Animation/Passenger", "Animation/Crew", "Animation/Player"}) {
+        auto loaded = AnimatorController::Load(kind);
+        ASSERT_TRUE(loaded.controller) << loaded.error;
+        for (const AnimatorLayer& layer : loaded.controller->layers())
+            for (const AnimatorState& s : layer.states) {
+                EXPECT_GE(poses->Find(s.fullPath), 0) << kind << " " << s.fullPath;
+                states.insert(s.fullPath);
+            }
+    }
+    for (const BonePoses::Pose& pose : poses->poses)
+        for (const std::string& name : pose.states)
+            if (name.back() != '*') EXPECT_TRUE(states.count(name)) << name << " is no state";
 }
 
 }  // namespace
