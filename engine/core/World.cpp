@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/Random.h"
 #include "engine/core/RunState.h"
 #include "engine/core/Registry.h"
@@ -31,6 +32,15 @@ void Guarded(Component* c, const char* step, F&& f) {
         Debug::LogError(std::string(step) + " of " + c->typeName() + " on '" + c->gameObject().name() +
                         "' failed");
     }
+}
+
+// The step loops read each component's flags and its object's active flag.
+void PrefetchStepper(const std::vector<Component*>& steppers, std::size_t i) {
+    const std::size_t n = steppers.size();
+    if (i + kPrefetchMid < n)
+        if (const Component* c = steppers[i + kPrefetchMid]) PrefetchObject(c, sizeof(Component));
+    if (i + kPrefetchNear < n)
+        if (const Component* c = steppers[i + kPrefetchNear]) PrefetchObject(&c->gameObject(), sizeof(GameObject));
 }
 }  // namespace
 
@@ -442,6 +452,7 @@ void World::Step(double deltaTime) {
 
     phase_ = FramePhase::Update;
     for (std::size_t i = 0; i < steppers_.size(); ++i) {
+        PrefetchStepper(steppers_, i);
         Component* c = steppers_[i];
         if (c && c->hasUpdate_ && c->started_ && c->enabled_ && !c->destroyRequested_ &&
             c->gameObject_->activeInHierarchy_)
@@ -459,6 +470,7 @@ void World::Step(double deltaTime) {
 
     phase_ = FramePhase::LateUpdate;
     for (std::size_t i = 0; i < steppers_.size(); ++i) {
+        PrefetchStepper(steppers_, i);
         Component* c = steppers_[i];
         if (!c) continue;
         if (c->hasLateUpdate_ && c->started_ && c->enabled_ && !c->destroyRequested_ &&

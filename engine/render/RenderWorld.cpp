@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Prefetch.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LODGroup.h"
 #include "engine/render/Renderer.h"
@@ -86,6 +87,9 @@ void RenderWorld::UpdateVisibility() {
     }
     // By index: a listener may add renderers.
     for (std::size_t i = 0; i < renderers_.size(); ++i) {
+        if (i + kPrefetchMid < renderers_.size()) PrefetchObject(renderers_[i + kPrefetchMid], sizeof(Renderer));
+        if (i + kPrefetchNear < renderers_.size())
+            PrefetchObject(&renderers_[i + kPrefetchNear]->gameObject(), sizeof(GameObject));
         Renderer* r = renderers_[i];
         bool seen = false;
         if (!views.empty() && r->lodHiddenInPass_ != pass && Shown(*r)) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/Transform.h"
 
 namespace engine::physics_detail {
@@ -237,10 +238,20 @@ void PhysicsScene::ReplaceShape(ColliderEntry& e, const ColliderGeometry& g) {
 
 // --- the step
 
+// Both walks read each entry, its collider and the collider's object.
+void PhysicsScene::PrefetchAhead(std::size_t i) const {
+    const std::size_t n = colliders_.size();
+    if (i + kPrefetchFar < n) PrefetchObject(colliders_[i + kPrefetchFar].get(), sizeof(ColliderEntry));
+    if (i + kPrefetchMid < n) PrefetchObject(colliders_[i + kPrefetchMid]->collider, sizeof(CapsuleCollider));  // the largest kind
+    if (i + kPrefetchNear < n) PrefetchObject(&colliders_[i + kPrefetchNear]->collider->gameObject(), sizeof(GameObject));
+}
+
 void PhysicsScene::Sync() {
     ++syncs_;
     bool all = std::exchange(attachmentsDirty_, false);
-    for (auto& e : colliders_) {
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        PrefetchAhead(i);
+        auto& e = colliders_[i];
         // A body came or went, the collider was moved to another parent, or it is new.
         const Transform* parent = e->collider->transform().parent();
         if (!all && parent == e->parent && Placed(*e)) continue;
@@ -255,7 +266,10 @@ void PhysicsScene::Sync() {
         }
     }
     for (auto& b : bodies_) SyncBody(*b);
-    for (auto& e : colliders_) SyncCollider(*e);
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        PrefetchAhead(i);
+        SyncCollider(*colliders_[i]);
+    }
     pending_.clear();
 }
 

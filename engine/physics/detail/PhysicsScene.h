@@ -186,6 +186,7 @@ private:
     void Place(ColliderEntry& e);
     void Unplace(ColliderEntry& e);
     void SyncCollider(ColliderEntry& e);
+    void PrefetchAhead(std::size_t i) const;
     void SyncBody(BodyEntry& b);
     void SetDynamic(BodyEntry& b, bool dynamic);
     void RebuildCompound(BodyEntry& b);
