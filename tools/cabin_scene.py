@@ -38,6 +38,7 @@ AISLE_POSITIONS = {"Right": 0, "Left": 1, "Center": 2, "FullWidth": 3}
 CEILING = 2.25
 SEAT_HEIGHT = 0.45  # the cushion's top
 ZONE_HEIGHT = 2.2
+FLOOR_DOOR_REACH = 0.15  # how far a floor-level doorway's zone reaches into the cabin
 # A person jumping off the wing must not touch an unsafe area, neither on the jump place
 # nor where it lands beside it.
 JUMP_CLEARANCE = 1.0
@@ -470,7 +471,10 @@ class Cabin:
         self.place(exit_obj, "CrewPlace", yaw, (inward * 0.55, 0, towards_middle))
         self.place(exit_obj, "InsideRespawnPlace", yaw, (inward * 0.8, 0, 0))
         exit_obj.add("AudioSource", **sound())
-        exit_obj.add("BoxCollider", **collider((1.0, 2.2, 1.2), center=(0, 1.1, 0), trigger=True))
+        # A walking player halts 0.25 m (its ray) short of the doorway's zone: within 0.4 m of a
+        # floor-level door, inside the 0.75 m at which an open one offers the way out.
+        reach = FLOOR_DOOR_REACH if floor_level else 0.6
+        exit_obj.add("BoxCollider", **collider((1.0, 2.2, 2 * reach), center=(0, 1.1, 0), trigger=True))
         return model
 
     def floor_exit(self, e):

@@ -75,11 +75,6 @@ def level_cabin(cabin, objects):
         # Within 2 m of the door's x: a player put back here without an inflated vest lives.
         sign = -1 if name.endswith("L") else 1
         find(door, "OutsideRespawnPlace").position = cabin_scene.to_local(door.rotation[1], (sign * 1.5, 0, 0))
-        # A shallower doorway zone: the player's walk stops short of it, still near enough to be
-        # offered the way out onto the raft.
-        for c in door.components:
-            if c["type"] == "BoxCollider":
-                c["size"] = [c["size"][0], c["size"][1], 0.8]
     # 2R stays closed to the crowd until the water comes in.
     zone = find(plane, "RedirectCollider2R")
     zone.add("CapsuleCollider", radius=0.3, height=2.0)

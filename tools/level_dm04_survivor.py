@@ -193,7 +193,7 @@ def scene():
         mask_lids=[f"OxygenMaskLids/{lid['name']}" for lid in lids], explosionManager="EngineExplosion",
         wingColliders=[f"WingZones/{z['name']}" for z in wing_zones], insideAudioSourcesParents=["CabinSounds"],
         objectToHideAtImpact=[f"HiddenAtImpact/{h['name']}" for h in hidden])
-    *shared, user, canvas = lc.interface()
+    *shared, canvas = lc.interface()
     crashed = {"type": "Animator", "controller": "Animation/DM04_SurvivorCrash"}
     return {
         "comment": "Written by tools/level_dm04_survivor.py: level 4, the crash landing of an Airbus A320, played by "
@@ -202,9 +202,6 @@ def scene():
         "objects": [
             managers,
             *shared,
-            # The walk on the wing ends within its agent's stopping distance, which must not be 0
-            # (the agent halts a few millimetres short of its place).
-            dict(user, set={"NavMeshAgent": {"stoppingDistance": 0.05}}),
             {"name": "Hazards", "children": [lc.source_template("Smoke_Internal", "SmokeSource"),
                                              lc.source_template("FireSourceTemplate", "FireSource")]},
             # What the sources light: flames at the front and on the right wing, smoke along the cabin.

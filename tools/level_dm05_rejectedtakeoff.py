@@ -162,12 +162,6 @@ def cabin_part():
     cabin = lc.cabin(MODEL)
     objects = cabin.build()
     plane = {k.name: k for k in objects[0].kids}
-    # The front doors' zones reach 0.6 m into the cabin, which keeps a walking player (whose
-    # ray stops at them) farther from the door than the 0.75 m a jump needs: 0.15 m here.
-    for name in ("1L", "1R"):
-        for c in plane[name].components:
-            if c["type"] == "BoxCollider":
-                c["size"] = [1.0, 2.2, 0.3]
     bins = plane["OverheadBins"]
     for index, z in CARRIER_SHELVES.items():
         bins.child(Obj(f"LuggageOnShelfPassenger_{index}", (0.52, 1.8, z))).add(
