@@ -22,7 +22,8 @@ void Prune(std::vector<Handle<T>>& list) {
     std::erase_if(list, [](const Handle<T>& h) { return !h; });
 }
 
-bool Shown(const Component& c) { return c.isActiveAndEnabled(); }
+// isActiveAndEnabled, read here without a call: the pass asks it of every renderer.
+bool Shown(const Component& c) { return c.enabled() && c.gameObject().activeInHierarchy(); }
 }  // namespace
 
 RenderWorld::RenderWorld(World& world) : world_(world) {
