@@ -4,6 +4,7 @@
 // for Mesa's software renderer); without one the benchmarks skip.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-// The whole frame (step, drawing, swap) or the drawing alone, after `settle` frames.
+// The whole frame (step, drawing, swap) or the drawing alone, after `settle` frames. With
+// CABINDRILL_SHOTS naming a folder, the last frame drawn is saved there to be looked at.
 void WindowFrame(benchmark::State& state, const char* scene, int settle, bool drawOnly) {
     engine::LogCapture quiet;
     engine::World world(1);
@@ -44,6 +46,10 @@ void WindowFrame(benchmark::State& state, const char* scene, int settle, bool dr
         if (drawOnly) state.ResumeTiming();
         desktop->Draw();
         desktop->Show();
+    }
+    if (const char* dir = std::getenv("CABINDRILL_SHOTS")) {
+        desktop->Draw();
+        desktop->SaveScreenshot(std::string(dir) + "/window-" + scene + ".png", error);
     }
     const engine::SceneRenderer::Stats& s = desktop->scene().stats();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

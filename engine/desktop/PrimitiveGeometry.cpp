@@ -21,23 +21,29 @@ void AddQuad(MeshGeometry& g, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector
 struct Ring {
     float radius, y, nr, ny;
 };
+// A pole (a ring of no radius) is one vertex and closes with a fan: every vertex and
+// every face of no area would still cost a software rasteriser its work.
 void AddLathe(MeshGeometry& g, const std::vector<Ring>& rings, int slices) {
-    auto base = std::uint32_t(g.vertices.size());
-    for (std::size_t r = 0; r < rings.size(); ++r)
-        for (int s = 0; s <= slices; ++s) {
+    std::vector<std::uint32_t> first(rings.size());
+    auto pole = [&](std::size_t r) { return rings[r].radius < 1e-5f; };
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        first[r] = std::uint32_t(g.vertices.size());
+        const Ring& ring = rings[r];
+        for (int s = 0; s <= (pole(r) ? 0 : slices); ++s) {
             float a = 2 * Mathf::PI * float(s) / float(slices);
             float cx = std::cos(a), sz = std::sin(a);
-            const Ring& ring = rings[r];
             g.vertices.push_back({{ring.radius * cx, ring.y, ring.radius * sz},
                                   Vector3{ring.nr * cx, ring.ny, ring.nr * sz}.normalized(),
                                   {float(s) / float(slices), float(r) / float(rings.size() - 1)}});
         }
-    auto at = [&](std::size_t r, int s) { return base + std::uint32_t(r * std::size_t(slices + 1) + std::size_t(s)); };
+    }
+    auto at = [&](std::size_t r, int s) { return first[r] + (pole(r) ? 0u : std::uint32_t(s)); };
     for (std::size_t r = 0; r + 1 < rings.size(); ++r)
         for (int s = 0; s < slices; ++s) {
             std::uint32_t a = at(r, s), b = at(r, s + 1), c = at(r + 1, s + 1), d = at(r + 1, s);
             // Angles grow from +x towards +z: seen from outside, that runs right to left.
-            for (std::uint32_t i : {a, c, b, a, d, c}) g.indices.push_back(i);
+            if (!pole(r)) g.indices.insert(g.indices.end(), {a, c, b});
+            if (!pole(r + 1)) g.indices.insert(g.indices.end(), {a, d, c});
         }
 }
 
@@ -129,7 +135,8 @@ MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level) {
     struct Detail {
         int sphereSlices, sphereStacks, cylinderSlices, capsuleSlices, capsuleStacks;
     };
-    static constexpr Detail kDetails[kBodyDetailLevels] = {{10, 6, 8, 8, 2}, {6, 4, 6, 6, 1}, {4, 2, 4, 4, 1}};
+    static constexpr Detail kDetails[kBodyDetailLevels] = {
+        {10, 6, 8, 8, 2}, {6, 4, 6, 6, 1}, {4, 2, 4, 4, 1}, {3, 2, 3, 3, 1}};
     const Detail& d = kDetails[std::clamp(level, 0, kBodyDetailLevels - 1)];
     MeshGeometry body;
     for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -31,7 +31,7 @@ MeshGeometry MakeQuad();
 MeshGeometry MakePlane();
 // Levels of detail of a body, finest first: a cabin holds hundreds of people, most of
 // them far from the camera, and a software rasteriser pays for every vertex.
-inline constexpr int kBodyDetailLevels = 3;
+inline constexpr int kBodyDetailLevels = 4;
 // A body's pieces as one mesh, each at its place and size in its bone's space, the
 // round ones with fewer faces the higher the level (clamped to the levels there are).
 MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level = 0);

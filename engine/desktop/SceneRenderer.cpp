@@ -47,7 +47,7 @@ constexpr int kBoneUnit = 3;
 
 // A body's level of detail by the pixels its bounding sphere's radius takes on the
 // screen (at a detail bias of 1): finest above the first, coarsest below the last.
-constexpr float kBodyDetailPixels[kBodyDetailLevels - 1] = {90, 35};
+constexpr float kBodyDetailPixels[kBodyDetailLevels - 1] = {180, 70, 20};
 
 int BodyLevel(const Drawable& d, float distance2, float pixelsPerRadian) {
     if (!d.body) return 0;

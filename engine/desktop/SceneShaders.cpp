@@ -9,6 +9,7 @@ namespace {
     "uniform vec3 uFogColor;\n"                                                     \
     "uniform vec3 uFogParams;\n" /* density, start, end */                          \
     "vec3 Fog(vec3 color, vec3 world) {\n"                                          \
+    "    if (uFogMode == 0) return color;\n"                                        \
     "    float d = length(world - uCamera);\n"                                      \
     "    float seen = 1.0;\n"                                                       \
     "    if (uFogMode == 1) seen = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);\n" \
@@ -42,9 +43,10 @@ uniform vec3 uDirectionalDirection[4];
 uniform vec3 uDirectionalColor[4];
 out vec3 vWorld;
 out vec3 vNormal;
-out vec3 vLight;
-out vec4 vColor;
-out vec4 vParams;
+// Light as the vertex has it (all of it when unlit), and whether point lights add to it.
+out vec4 vLight;
+// The same over the whole instance: not interpolated.
+flat out vec4 vColor;  // the wound's tint mixed in
 void main() {
 #if SKINNED
     int b = 4 * (int(aParams.z) + int(aBone));
@@ -57,32 +59,33 @@ void main() {
 #endif
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    // Ambient and directional light change little across a face: lit per vertex.
-    vLight = uAmbient;
-    for (int i = 0; i < uDirectionalCount; ++i)
-        vLight += uDirectionalColor[i] * max(dot(vNormal, -uDirectionalDirection[i]), 0.0);
-    vColor = aColor;
-    vParams = aParams;
+    // Ambient and directional light change little across a face: lit per vertex. What
+    // is the same over a whole instance is worked out here too, not on every pixel.
+    vLight = vec4(1.0, 1.0, 1.0, 0.0);
+    if (aParams.x < 0.5) {
+        vec3 light = uAmbient;
+        for (int i = 0; i < uDirectionalCount; ++i)
+            light += uDirectionalColor[i] * max(dot(vNormal, -uDirectionalDirection[i]), 0.0);
+        vLight = vec4(light, 1.0);
+    }
+    vColor = vec4(mix(aColor.rgb, vec3(0.42, 0.03, 0.03), aParams.y), aColor.a);
     gl_Position = uViewProjection * world;
 }
 )";
 
 const char* const kMeshFragment = "in vec3 vWorld;\n"
     "in vec3 vNormal;\n"
-    "in vec3 vLight;\n"
-    "in vec4 vColor;\n"
-    "in vec4 vParams;\n"
+    "in vec4 vLight;\n"
+    "flat in vec4 vColor;\n"
     "out vec4 fragColor;\n"
     "uniform vec4 uPointPositionRange[POINT_LIGHTS > 0 ? POINT_LIGHTS : 1];\n"
     "uniform vec3 uPointColor[POINT_LIGHTS > 0 ? POINT_LIGHTS : 1];\n"
     CABINDRILL_FOG_GLSL
     R"(
 void main() {
-    vec3 base = mix(vColor.rgb, vec3(0.42, 0.03, 0.03), vParams.y);
-    vec3 color = base;
-    if (vParams.x < 0.5) {
-        vec3 light = vLight;
+    vec3 light = vLight.rgb;
 #if POINT_LIGHTS > 0
+    if (vLight.a > 0.5) {
         // Point lights fall off over their range, per pixel: a lamp lights a pool on the floor.
         vec3 n = normalize(vNormal);
         for (int i = 0; i < POINT_LIGHTS; ++i) {
@@ -92,10 +95,9 @@ void main() {
             float fade = (1.0 - q * q) * (1.0 - q * q);
             light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * fade / (1.0 + 25.0 * q * q);
         }
-#endif
-        color = base * light;
     }
-    fragColor = vec4(Fog(color, vWorld), vColor.a);
+#endif
+    fragColor = vec4(Fog(vColor.rgb * light, vWorld), vColor.a);
 }
 )";
 

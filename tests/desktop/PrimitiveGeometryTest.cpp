@@ -19,6 +19,8 @@ TEST(PrimitiveGeometryTest, ShapesHaveTheirUnitSizesAndFaceOutwards) {
                           Case{"sphere", [] { return MakeSphere(); }, {1, 1, 1}},
                           Case{"cylinder", [] { return MakeCylinder(); }, {1, 2, 1}},
                           Case{"capsule", [] { return MakeCapsule(); }, {1, 2, 1}},
+                          Case{"coarse sphere", [] { return MakeSphere(4, 2); }, {1, 1, 1}},
+                          Case{"coarse capsule", [] { return MakeCapsule(4, 1); }, {1, 2, 1}},
                           Case{"quad", [] { return MakeQuad(); }, {1, 1, 0}},
                           Case{"plane", [] { return MakePlane(); }, {10, 0, 10}}}) {
         MeshGeometry g = c.make();
@@ -35,12 +37,13 @@ TEST(PrimitiveGeometryTest, ShapesHaveTheirUnitSizesAndFaceOutwards) {
             EXPECT_NEAR(hi[axis] - lo[axis], c.size[axis], 1e-4f) << c.name << " axis " << axis;
             EXPECT_NEAR(hi[axis] + lo[axis], 0.0f, 1e-4f) << c.name << " is centred";
         }
-        // Winding agrees with the normals, so back faces can be dropped.
+        // Winding agrees with the normals, so back faces can be dropped; no face is
+        // without area (at a pole), since each costs the rasteriser as much as a seen one.
         for (std::size_t i = 0; i < g.indices.size(); i += 3) {
             const MeshVertex &a = g.vertices[g.indices[i]], &b = g.vertices[g.indices[i + 1]],
                              &d = g.vertices[g.indices[i + 2]];
             Vector3 face = Vector3::Cross(b.position - a.position, d.position - a.position);
-            if (face.magnitude() < 1e-7f) continue;  // degenerate at a pole
+            ASSERT_GT(face.magnitude(), 1e-7f) << c.name << " triangle " << i / 3 << " has no area";
             ASSERT_GT(Vector3::Dot(face, a.normal + b.normal + d.normal), 0.0f) << c.name << " triangle " << i / 3;
         }
     }
