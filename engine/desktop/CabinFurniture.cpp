@@ -261,12 +261,13 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
             k.parts.push_back({Shared(key + "l", std::move(latch)), kFrame, false, hinge, Vector3::forward(), turn});
         }
     } else if ((name == "WallLeft" || name == "WallRight") && parent == "Fuselage") {
-        // Windows all along but where the exits are, an exit sign over each exit.
+        // Openings where the exits are, with frames and an exit sign over each, windows
+        // all along between them.
         const Transform* root = t.parent()->parent();
-        const float side = t.localPosition().x > 0 ? 1.0f : -1.0f, inner = -side * 0.05f;
-        const float floor = -size.y / 2;
+        const float side = t.localPosition().x > 0 ? 1.0f : -1.0f, inner = -side * size.x / 2;
+        const float floor = -size.y / 2, thick = size.x;
         struct Gap {
-            float z, halfWidth, top;
+            float z, halfWidth, bottom, top;
         };
         std::vector<Gap> gaps;
         for (const Transform* c : root ? root->children() : std::vector<Transform*>{}) {
@@ -275,11 +276,25 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
             if (!model) model = c->FindDirectChild("HatchModel");
             if (!model) continue;
             Vector3 p = t.InverseTransformPoint(c->position());
-            if (p.x * side < -0.5f) continue;  // the other side's
-            gaps.push_back({p.z, door ? 0.5f : 0.3f, door ? 1.95f : 1.45f});
+            if (p.x * side < -0.5f || std::fabs(p.z) > size.z / 2) continue;  // the other side's
+            gaps.push_back(door ? Gap{p.z, 0.46f, 0, 1.92f} : Gap{p.z, 0.26f, 0.46f, 1.44f});
         }
-        MeshGeometry panes, frames, signs;
-        const float thick = size.x;
+        std::sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.z < b.z; });
+        MeshGeometry wall, panes, frames, signs;
+        float from = -size.z / 2;
+        for (const Gap& g : gaps) {
+            const float z0 = std::max(from, g.z - g.halfWidth), z1 = g.z + g.halfWidth;
+            if (z0 > from) AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor, -floor, from, z0));
+            AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor + g.top, -floor, z0, z1));
+            if (g.bottom > 0) AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor, floor + g.bottom, z0, z1));
+            from = std::max(from, z1);
+            const float h = g.halfWidth + 0.025f, middle = floor + (g.bottom + g.top) / 2;
+            for (float zz : {g.z - h, g.z + h}) AddBox(frames, {0, middle, zz}, {thick + 0.01f, g.top - g.bottom + 0.1f, 0.05f});
+            for (float y : {g.bottom, g.top})
+                if (y > 0) AddBox(frames, {0, floor + y + (y == g.top ? 0.025f : -0.025f), g.z}, {thick + 0.01f, 0.05f, 2 * h + 0.05f});
+            AddBox(signs, {inner - side * 0.02f, floor + g.top + 0.2f, g.z}, {0.03f, 0.12f, 0.34f});
+        }
+        if (from < size.z / 2) AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor, -floor, from, size.z / 2));
         for (float z = -size.z / 2 + 0.6f; z < size.z / 2 - 0.6f; z += kWindowPitch) {
             bool clear = std::all_of(gaps.begin(), gaps.end(),
                                      [&](const Gap& g) { return std::fabs(g.z - z) > g.halfWidth + 0.25f; });
@@ -287,14 +302,9 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
             AddBox(panes, {0, floor + kWindowY, z}, {thick + 0.02f, 0.30f, 0.22f});
             AddBox(frames, {0, floor + kWindowY, z}, {thick + 0.01f, 0.40f, 0.31f});
         }
-        for (const Gap& g : gaps) {
-            const float h = g.halfWidth + 0.04f, top = floor + g.top + 0.04f;
-            for (float zz : {g.z - h, g.z + h}) AddBox(frames, {0, floor + g.top / 2, zz}, {thick + 0.01f, g.top + 0.08f, 0.05f});
-            AddBox(frames, {0, top, g.z}, {thick + 0.01f, 0.05f, 2 * h + 0.05f});
-            AddBox(signs, {inner - side * 0.02f, top + 0.14f, g.z}, {0.03f, 0.12f, 0.34f});
-        }
         k.kind = Kind::Wall;
-        k.parts = {{MakeStaticMesh(std::move(frames)), kFrame},
+        k.parts = {{MakeStaticMesh(std::move(wall)), look.color},
+                   {MakeStaticMesh(std::move(frames)), kFrame},
                    {MakeStaticMesh(std::move(panes)), kPane, true},
                    {MakeStaticMesh(std::move(signs)), kExitSign, true}};
     } else if ((name == "FrontBulkhead" || name == "RearBulkhead") && parent == "Fuselage") {
@@ -427,7 +437,7 @@ bool CabinFurniture::Add(Renderer& r, const MaterialLook& look, const Mat4& worl
     if (it == known_.end() || it->second.object != &r.gameObject()) it = known_.insert_or_assign(&r, Recognise(r, look)).first;
     Known& k = it->second;
     if (k.kind == Kind::None) return false;
-    replaces = k.kind != Kind::Wall && k.kind != Kind::Floor && k.kind != Kind::Ground && k.kind != Kind::Bulkhead;
+    replaces = k.kind != Kind::Floor && k.kind != Kind::Ground && k.kind != Kind::Bulkhead;
 
     GameObject& go = r.gameObject();
     float open = 0;

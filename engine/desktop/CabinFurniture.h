@@ -28,7 +28,7 @@ using StaticMeshPtr = std::shared_ptr<const StaticMesh>;
 // The window's view of a cabin built of boxes: the seat blocks, their backs, the overhead
 // bins, walls, bulkheads, doors, slides, wings and the ground, recognised by the names the
 // cabin scenes give them, are drawn as seats with cushions and armrests, bins whose doors
-// open once their bag is taken, walls with windows, galleys, doors that swing out, slides
+// open once their bag is taken, walls with windows and doorways, galleys, doors that swing out, slides
 // and rafts that inflate, wings with engines, floor-path lights and exit signs.
 // It only reads the scene (names, transforms, animator states): the simulation never
 // sees any of it.

@@ -59,7 +59,8 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
         const char* from;  // an object of the cabin, the eye offset from it
         Vector3 eye;
         Vector3 look;  // from the eye
-        const char* deployed;  // an exit whose door opens and slide inflates first
+        const char* deployed;  // an exit whose door opens and slide inflates first (their animators
+                               // are off until the exit is used)
         int panes, pathLights, slide;  // pixels at least
     };
     const View views[] = {
@@ -86,7 +87,9 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
             for (auto [model, state] : {std::pair{"DoorModel", "Opened"}, std::pair{"SlideModel", "SlideFullyDeployed"}}) {
                 Transform* t = exit->transform().FindDirectChild(model);
                 ASSERT_NE(t, nullptr) << model;
-                t->gameObject().GetComponent<Animator>()->Play(state);
+                auto* animator = t->gameObject().GetComponent<Animator>();
+                animator->SetEnabled(true);
+                animator->Play(state);
             }
         }
         GameObject* from = world.Find(v.from);
