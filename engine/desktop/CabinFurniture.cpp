@@ -233,16 +233,17 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         for (float x : xs) key += Key("", {x});
         MeshGeometry fabric, frame;
         SeatBase(xs, size.x, seat, fabric, frame);
+        // The backs go in the same mesh: one shape per block instead of two.
+        if (const Transform* back = t.FindDirectChild("Back")) {
+            MeshGeometry backs;
+            SeatBacks(xs, seat, backs);
+            AddPart(fabric, backs, back->localPosition());
+            key += Key("b", {back->localPosition().y, back->localPosition().z});
+        }
         k.kind = Kind::Seats;
         k.parts = {{Shared(key + "f", std::move(fabric)), look.color}, {Shared(key + "m", std::move(frame)), kFrame}};
-    } else if (name == "Back" && StartsWith(parent, "SeatBlock (") && t.parent()) {
-        std::vector<float> xs = SeatCentres(t.parent()->gameObject(), size.x);
-        std::string key = Key("backs", {SeatWidth(xs, size.x)});
-        for (float x : xs) key += Key("", {x});
-        MeshGeometry fabric;
-        SeatBacks(xs, SeatWidth(xs, size.x), fabric);
-        k.kind = Kind::SeatBacks;
-        k.parts = {{Shared(key, std::move(fabric)), look.color}};
+    } else if (name == "Back" && StartsWith(parent, "SeatBlock (")) {
+        k.kind = Kind::SeatBacks;  // drawn with its block
     } else if (parent == "OverheadBins") {
         const float x = t.localPosition().x;
         const int sides = std::fabs(x) < size.x / 2 ? 0 : (x > 0 ? -1 : 1);
