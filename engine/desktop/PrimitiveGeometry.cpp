@@ -168,4 +168,44 @@ MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level) {
     return body;
 }
 
+void AddHexahedron(MeshGeometry& g, const std::array<Vector3, 8>& c) {
+    Vector3 centroid = Vector3::zero();
+    for (const Vector3& v : c) centroid = centroid + v * 0.125f;
+    static constexpr int kFaces[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
+    for (const auto& f : kFaces) {
+        Vector3 a = c[std::size_t(f[0])], b = c[std::size_t(f[1])], d = c[std::size_t(f[2])], e = c[std::size_t(f[3])];
+        Vector3 n = Vector3::Cross(d - a, e - b);
+        if (n.sqrMagnitude() < 1e-12f) continue;  // a face squeezed to a line
+        n = n.normalized();
+        if (Vector3::Dot(n, (a + b + d + e) * 0.25f - centroid) < 0) {
+            std::swap(b, e);
+            n = n * -1.0f;
+        }
+        AddQuad(g, a, b, d, e, n);
+    }
+}
+
+void AddBox(MeshGeometry& g, Vector3 center, Vector3 size) {
+    Vector3 h = size * 0.5f;
+    std::array<Vector3, 8> corners;
+    for (int i = 0; i < 8; ++i) {
+        const int k = i % 4;
+        const float x = (k == 1 || k == 2) ? h.x : -h.x, z = k >= 2 ? h.z : -h.z, y = i >= 4 ? h.y : -h.y;
+        corners[std::size_t(i)] = center + Vector3{x, y, z};
+    }
+    AddHexahedron(g, corners);
+}
+
+void AddPart(MeshGeometry& g, const MeshGeometry& part, Vector3 offset, Quaternion rotation, Vector3 scale) {
+    auto base = std::uint32_t(g.vertices.size());
+    for (MeshVertex v : part.vertices) {
+        v.position = rotation * Vector3{v.position.x * scale.x, v.position.y * scale.y, v.position.z * scale.z} + offset;
+        Vector3 n{scale.x != 0 ? v.normal.x / scale.x : 0, scale.y != 0 ? v.normal.y / scale.y : 0,
+                  scale.z != 0 ? v.normal.z / scale.z : 0};
+        v.normal = (rotation * n).normalized();
+        g.vertices.push_back(v);
+    }
+    for (std::uint32_t k : part.indices) g.indices.push_back(base + k);
+}
+
 }  // namespace engine

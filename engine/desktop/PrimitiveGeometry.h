@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -35,5 +36,14 @@ inline constexpr int kBodyDetailLevels = 4;
 // A body's pieces as one mesh, each at its place and size in its bone's space, the
 // round ones with fewer faces the higher the level (clamped to the levels there are).
 MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level = 0);
+
+// Building blocks of composed shapes (the cabin's furniture), added to `g`.
+// Six faces through eight corners: the bottom four (-x-z, +x-z, +x+z, -x+z), then the top
+// four in the same order; flat-shaded, each face wound outwards whatever the corners' order.
+void AddHexahedron(MeshGeometry& g, const std::array<Vector3, 8>& corners);
+void AddBox(MeshGeometry& g, Vector3 center, Vector3 size);
+// `part` scaled, turned and moved, its normals kept perpendicular to its faces.
+void AddPart(MeshGeometry& g, const MeshGeometry& part, Vector3 offset, Quaternion rotation = Quaternion::identity(),
+             Vector3 scale = Vector3::one());
 
 }  // namespace engine

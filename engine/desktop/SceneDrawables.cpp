@@ -89,6 +89,7 @@ const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
     matrices_.clear();
     drawables_.clear();
     bones_.clear();
+    furniture_.Sweep();
     for (Renderer* r : rw.visibleRenderers()) {
         const Mesh* mesh = nullptr;
         Color own = Color::white();
@@ -109,6 +110,8 @@ const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
         if (!mesh || mesh->primitive() == PrimitiveType::None) continue;
         MaterialLook look = LookOf(r->sharedMaterial().get(), own);
         if (look.color.a <= 0.001f) continue;
+        bool replaced = false;
+        if (furniture_.Add(*r, look, WorldMatrix(r->transform()), drawables_, replaced) && replaced) continue;
 
         Drawable d;
         d.shape = mesh->primitive();

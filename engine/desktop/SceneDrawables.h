@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/desktop/CabinFurniture.h"
 #include "engine/desktop/Mat4.h"
 #include "engine/render/Mesh.h"
 
@@ -29,6 +30,8 @@ struct Drawable {
     // frame's bone list instead of `shape` at `model`.
     MeshPtr body;
     std::size_t firstBone = 0;
+    // A made shape (the cabin's furniture) drawn at `model` instead of `shape`.
+    StaticMeshPtr mesh;
 };
 
 // How a material looks to this renderer: the first of its colours that the material has
@@ -56,6 +59,7 @@ private:
     void AddBody(SkinnedMeshRenderer& r, const MaterialLook& look);
 
     std::unordered_map<const Transform*, Mat4> matrices_;
+    CabinFurniture furniture_;
     std::vector<Drawable> drawables_;
     std::vector<float> bones_;
 };

@@ -58,7 +58,8 @@ int BodyLevel(const Drawable& d, float distance2, float pixelsPerRadian) {
 }
 
 std::tuple<int, std::uintptr_t, int> BatchKey(const Drawable& d, int level) {
-    return {int(d.shape) * 2 + (d.mirrored ? 1 : 0), reinterpret_cast<std::uintptr_t>(d.body.get()), level};
+    const void* mesh = d.body ? static_cast<const void*>(d.body.get()) : static_cast<const void*>(d.mesh.get());
+    return {int(d.shape) * 2 + (d.mirrored ? 1 : 0), reinterpret_cast<std::uintptr_t>(mesh), level};
 }
 }  // namespace
 
@@ -111,8 +112,19 @@ const GpuMesh& SceneRenderer::Body(const MeshPtr& mesh, int level) {
     return *gpu;
 }
 
+const GpuMesh& SceneRenderer::Made(const StaticMeshPtr& mesh) {
+    UploadedMade& u = made_[mesh.get()];
+    if (!u.gpu || u.mesh.expired()) {
+        u.mesh = mesh;
+        u.gpu = std::make_unique<GpuMesh>(mesh->geometry);
+    }
+    return *u.gpu;
+}
+
 void SceneRenderer::Draw(World& world, int width, int height) {
     stats_ = {};
+    // Shapes nothing draws any more: a new one may come at the same address.
+    std::erase_if(made_, [](const auto& entry) { return entry.second.mesh.expired(); });
     RenderWorld& rw = world.Service<RenderWorld>();
     FogUniforms fog = FogUniforms::From(rw.settings);
     Color clear = rw.settings.fog ? rw.settings.fogColor : kBackground;
@@ -255,7 +267,9 @@ void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
         // The view turns the engine's left-handed space into OpenGL's: front faces wind clockwise.
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);
         (d.body ? skinnedPrograms_ : programs_)[variant_].Use();
-        const GpuMesh& mesh = d.body ? Body(d.body, list[start].level) : *shapes_[std::size_t(d.shape)];
+        const GpuMesh& mesh = d.body   ? Body(d.body, list[start].level)
+                              : d.mesh ? Made(d.mesh)
+                                       : *shapes_[std::size_t(d.shape)];
         mesh.DrawInstances(instanceBuffer_, start, end - start);
         ++stats_.drawCalls;
         stats_.triangles += mesh.triangles() * (end - start);

@@ -56,6 +56,8 @@ private:
     void UploadBones();
     // A body's mesh on the graphics card at a level of detail, made when first drawn.
     const GpuMesh& Body(const MeshPtr& mesh, int level);
+    // A made shape on the graphics card, uploaded when first drawn and let go with it.
+    const GpuMesh& Made(const StaticMeshPtr& mesh);
 
     struct Uploaded {
         MeshPtr mesh;  // held, so that its address names no other mesh
@@ -65,6 +67,11 @@ private:
     std::array<GlProgram, std::size(shaders::kPointLightVariants)> programs_, skinnedPrograms_;
     std::size_t variant_ = 0;
     std::unordered_map<const Mesh*, Uploaded> bodies_;
+    struct UploadedMade {
+        std::weak_ptr<const StaticMesh> mesh;
+        std::unique_ptr<GpuMesh> gpu;
+    };
+    std::unordered_map<const StaticMesh*, UploadedMade> made_;
     unsigned boneBuffer_ = 0, boneTexture_ = 0;
     std::array<std::unique_ptr<GpuMesh>, 7> shapes_;  // by PrimitiveType
     std::unique_ptr<ParticleRenderer> particles_;

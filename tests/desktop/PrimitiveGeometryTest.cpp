@@ -22,7 +22,25 @@ TEST(PrimitiveGeometryTest, ShapesHaveTheirUnitSizesAndFaceOutwards) {
                           Case{"coarse sphere", [] { return MakeSphere(4, 2); }, {1, 1, 1}},
                           Case{"coarse capsule", [] { return MakeCapsule(4, 1); }, {1, 2, 1}},
                           Case{"quad", [] { return MakeQuad(); }, {1, 1, 0}},
-                          Case{"plane", [] { return MakePlane(); }, {10, 0, 10}}}) {
+                          Case{"plane", [] { return MakePlane(); }, {10, 0, 10}},
+                          Case{"box from corners", [] { MeshGeometry g; AddBox(g, {}, {1, 2, 3}); return g; }, {1, 2, 3}},
+                          // Top corners first: the faces still wind outwards.
+                          Case{"hexahedron upside down",
+                               [] {
+                                   MeshGeometry g;
+                                   AddHexahedron(g, {Vector3{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1},
+                                                     {-0.5f, -1, -0.5f}, {0.5f, -1, -0.5f}, {0.5f, -1, 0.5f}, {-0.5f, -1, 0.5f}});
+                                   return g;
+                               },
+                               {2, 2, 2}},
+                          // Stretched and laid along z: normals stay unit and perpendicular.
+                          Case{"turned part",
+                               [] {
+                                   MeshGeometry g;
+                                   AddPart(g, MakeCylinder(), {}, Quaternion::AngleAxis(90, Vector3::right()), {0.5f, 1.5f, 0.5f});
+                                   return g;
+                               },
+                               {0.5f, 0.5f, 3}}}) {
         MeshGeometry g = c.make();
         ASSERT_FALSE(g.indices.empty()) << c.name;
         ASSERT_EQ(g.indices.size() % 3, 0u) << c.name;

@@ -1,0 +1,481 @@
+#include "engine/desktop/CabinFurniture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/desktop/Mat4.h"
+#include "engine/desktop/SceneDrawables.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+namespace {
+// Colours of what the scenes do not colour: seat frames and handles, window panes (lit
+// by the sky behind them), galley panels, engines, the lights' glow, runway and sea.
+constexpr Color kFrame{0.24f, 0.25f, 0.27f, 1};
+constexpr Color kPane{0.66f, 0.78f, 0.90f, 1};
+constexpr Color kGalley{0.80f, 0.79f, 0.75f, 1};
+constexpr Color kEngine{0.84f, 0.85f, 0.86f, 1};
+constexpr Color kPathLight{0.72f, 1.0f, 0.80f, 1};
+constexpr Color kExitSign{0.25f, 1.0f, 0.40f, 1};
+constexpr Color kAsphalt{0.25f, 0.26f, 0.27f, 1};
+constexpr Color kMarking{0.92f, 0.92f, 0.88f, 1};
+constexpr Color kWaveCrest{0.55f, 0.68f, 0.78f, 1};
+
+constexpr float kSeatTop = 0.45f;  // the cushion's top above the floor
+constexpr float kWindowY = 1.15f;  // a window's middle above the floor
+constexpr float kWindowPitch = 0.72f;
+constexpr float kDoorSwing = 165;  // degrees: out and back along the fuselage
+constexpr float kBinDoorSwing = 100;
+
+bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
+bool EndsWith(const std::string& s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+const std::string& ParentName(const Transform& t) {
+    static const std::string none;
+    return t.parent() ? t.parent()->gameObject().name() : none;
+}
+
+float Smooth(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// How far an animator's open-close states have gone: 0 shut (or packed), 1 open;
+// `unknown` without an animator in some state.
+float Openness(const GameObject& go, const char* opening, const char* open, const char* closing, float unknown) {
+    const auto* a = go.GetComponent<Animator>();
+    if (!a) return unknown;
+    AnimatorStateInfo s = a->GetCurrentAnimatorStateInfo(0);
+    if (!s.layer) return unknown;
+    if (s.IsName(open)) return 1;
+    if (s.IsName(opening)) return Smooth(s.normalizedTime);
+    if (closing && s.IsName(closing)) return 1 - Smooth(s.normalizedTime);
+    return 0;
+}
+
+std::string Key(const char* kind, std::initializer_list<float> values) {
+    std::string key = kind;
+    char buffer[24];
+    for (float v : values) {
+        std::snprintf(buffer, sizeof buffer, ":%.2f", double(v));
+        key += buffer;
+    }
+    return key;
+}
+
+// The seats of a block, by their places' x across it: the seat placeholders stand beside
+// the blocks (one per seat, 0.1 m in front of the block's middle) in the cabin's root.
+std::vector<float> SeatCentres(const GameObject& block, float width) {
+    std::vector<float> xs;
+    const Transform& t = block.transform();
+    const Transform* root = t.parent() && t.parent()->parent() ? t.parent()->parent()->parent() : nullptr;
+    if (root) {
+        for (const Transform* c : root->children()) {
+            const GameObject& go = c->gameObject();
+            if (!go.components().empty() || !c->children().empty()) continue;
+            Vector3 p = t.InverseTransformPoint(c->position());
+            if (std::fabs(p.y) < 0.1f && std::fabs(p.z - 0.1f) < 0.08f && std::fabs(p.x) < width / 2) xs.push_back(p.x);
+        }
+    }
+    if (xs.empty()) {
+        const int n = std::max(1, int(std::lround(width / 0.5f)));
+        for (int i = 0; i < n; ++i) xs.push_back((float(i) + 0.5f) * width / float(n) - width / 2);
+    }
+    std::sort(xs.begin(), xs.end());
+    return xs;
+}
+
+// A seat's width: the block's, less the room between its outer seats.
+float SeatWidth(const std::vector<float>& xs, float width) {
+    return std::max(0.3f, width - (xs.back() - xs.front()));
+}
+
+std::array<Vector3, 8> Corners(float x0, float x1, float y0, float y1, float z0, float z1) {
+    return {Vector3{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
+            {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
+}
+
+// A cylinder `length` long along `axis` (x, y or z), `diameter` across.
+void AddTube(MeshGeometry& g, Vector3 center, char axis, float length, float diameter, int slices = 10) {
+    static const MeshGeometry unit10 = MakeCylinder(10), unit16 = MakeCylinder(16);
+    const MeshGeometry& unit = slices > 10 ? unit16 : unit10;
+    Quaternion turn = axis == 'x'   ? Quaternion::AngleAxis(90, Vector3::forward())
+                      : axis == 'z' ? Quaternion::AngleAxis(90, Vector3::right())
+                                    : Quaternion::identity();
+    AddPart(g, unit, center, turn, {diameter, length / 2, diameter});
+}
+}  // namespace
+
+StaticMeshPtr MakeStaticMesh(MeshGeometry geometry) {
+    auto mesh = std::make_shared<StaticMesh>();
+    if (!geometry.vertices.empty()) {
+        Vector3 lo = geometry.vertices[0].position, hi = lo;
+        for (const MeshVertex& v : geometry.vertices) {
+            const Vector3& q = v.position;
+            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+        }
+        mesh->center = (lo + hi) * 0.5f;
+        mesh->radius = (hi - lo).magnitude() * 0.5f;
+    }
+    mesh->geometry = std::move(geometry);
+    return mesh;
+}
+
+StaticMeshPtr CabinFurniture::Shared(const std::string& key, MeshGeometry geometry) {
+    StaticMeshPtr& mesh = shared_[key];
+    if (!mesh) mesh = MakeStaticMesh(std::move(geometry));
+    return mesh;
+}
+
+void CabinFurniture::Sweep() {
+    for (auto it = known_.begin(); it != known_.end();) it = it->second.object ? std::next(it) : known_.erase(it);
+}
+
+namespace {
+// The seat block's lower half: cushions over a pan on legs, armrests between the seats.
+void SeatBase(const std::vector<float>& xs, float width, float seat, MeshGeometry& fabric, MeshGeometry& frame) {
+    for (float x : xs) {
+        float h = seat / 2 - 0.025f;
+        AddHexahedron(fabric, {Vector3{x - h, 0.32f, -0.22f}, {x + h, 0.32f, -0.22f}, {x + h, 0.32f, 0.25f},
+                               {x - h, 0.32f, 0.25f}, {x - h, kSeatTop, -0.22f}, {x + h, kSeatTop, -0.22f},
+                               {x + h, kSeatTop - 0.025f, 0.25f}, {x - h, kSeatTop - 0.025f, 0.25f}});
+    }
+    AddBox(frame, {0, 0.285f, 0.0f}, {width - 0.04f, 0.07f, 0.42f});
+    for (float x : {-width / 2 + 0.12f, width / 2 - 0.12f}) {
+        AddHexahedron(frame, Corners(x - 0.025f, x + 0.025f, 0, 0.25f, -0.2f, 0.18f));
+        AddBox(frame, {x, 0.02f, -0.01f}, {0.06f, 0.04f, 0.46f});
+    }
+    std::vector<float> arms{xs.front() - seat / 2 + 0.025f};
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) arms.push_back((xs[i] + xs[i + 1]) / 2);
+    arms.push_back(xs.back() + seat / 2 - 0.025f);
+    for (float x : arms) {
+        AddBox(frame, {x, 0.61f, -0.02f}, {0.05f, 0.05f, 0.40f});
+        AddBox(frame, {x, 0.45f, -0.17f}, {0.035f, 0.28f, 0.05f});
+    }
+}
+
+// The backs, leaning a little, with headrests: in the back's frame (its foot at the
+// cushion's top, behind the sitter).
+void SeatBacks(const std::vector<float>& xs, float seat, MeshGeometry& fabric) {
+    constexpr float kTop = 0.52f, kLean = 0.06f;
+    for (float x : xs) {
+        float h = seat / 2 - 0.02f;
+        AddHexahedron(fabric, {Vector3{x - h, 0, -0.06f}, {x + h, 0, -0.06f}, {x + h, 0, 0.06f}, {x - h, 0, 0.06f},
+                               {x - h, kTop, -0.06f - kLean}, {x + h, kTop, -0.06f - kLean},
+                               {x + h, kTop, 0.04f - kLean}, {x - h, kTop, 0.04f - kLean}});
+        float r = seat * 0.36f;
+        AddHexahedron(fabric, Corners(x - r, x + r, kTop - 0.02f, kTop + 0.15f, -0.07f - kLean, 0.06f - kLean));
+    }
+}
+
+// A bin's body in its own frame (size across, high, along), its door(s) on the aisle
+// side(s) `sides` (-1, +1 or 0 for both).
+void BinBody(Vector3 size, int sides, MeshGeometry& body) {
+    const float hx = size.x / 2, hy = size.y / 2, hz = size.z / 2, slant = std::min(0.12f, size.x / 4);
+    float x0 = -hx, x1 = hx;
+    if (sides <= 0) x0 += slant;
+    if (sides >= 0) x1 -= slant;
+    AddHexahedron(body, {Vector3{x0, -hy, -hz}, {x1, -hy, -hz}, {x1, -hy, hz}, {x0, -hy, hz},
+                         {-hx, hy, -hz}, {hx, hy, -hz}, {hx, hy, hz}, {-hx, hy, hz}});
+}
+
+// A bin door hanging from its hinge (the origin) down the slanted face on the `dir` side.
+void BinDoor(Vector3 size, float dir, MeshGeometry& door, MeshGeometry& latch) {
+    const float slant = std::min(0.12f, size.x / 4), hz = size.z / 2 - 0.02f, t = 0.025f;
+    const float bx = -dir * slant, by = -size.y;
+    AddHexahedron(door, {Vector3{bx, by, -hz}, {bx + dir * t, by, -hz}, {bx + dir * t, by, hz}, {bx, by, hz},
+                         {0, 0, -hz}, {dir * t, 0, -hz}, {dir * t, 0, hz}, {0, 0, hz}});
+    AddBox(latch, {bx + dir * (t + 0.01f) * 1.2f, by + 0.06f, 0}, {0.02f, 0.03f, std::min(0.3f, hz)});
+}
+
+// A galley against a bulkhead: carts below a counter, cabinets above, facing -z (the
+// cabin) in the bulkhead's frame, `floor` the cabin floor's height in it.
+void Galley(float width, float floor, float face, MeshGeometry& panels, MeshGeometry& handles) {
+    const float w = width / 2, z0 = face - 0.55f;
+    AddHexahedron(panels, Corners(-w, w, floor, floor + 1.0f, z0, face));
+    AddHexahedron(panels, Corners(-w, w, floor + 1.0f, floor + 1.04f, z0 - 0.03f, face));
+    AddHexahedron(panels, Corners(-w, w, floor + 1.45f, floor + 2.0f, face - 0.4f, face));
+    const int carts = std::max(1, int(width / 0.36f));
+    for (int i = 0; i < carts; ++i) {
+        float x = -w + (float(i) + 0.5f) * width / float(carts);
+        AddBox(handles, {x, floor + 0.85f, z0 - 0.015f}, {width / float(carts) * 0.6f, 0.03f, 0.03f});
+        AddBox(handles, {x, floor + 0.5f, z0 - 0.004f}, {0.012f, 0.8f, 0.008f});
+    }
+    AddBox(handles, {0, floor + 1.2f, face - 0.01f}, {width * 0.8f, 0.3f, 0.02f});
+}
+}  // namespace
+
+CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook& look) {
+    GameObject& go = r.gameObject();
+    const Transform& t = go.transform();
+    const std::string& name = go.name();
+    const std::string& parent = ParentName(t);
+    Known k;
+    k.object = &go;
+    auto* mr = dynamic_cast<MeshRenderer*>(&r);
+    if (!mr || !mr->mesh || mr->mesh->primitive() != PrimitiveType::Box) return k;
+    const Vector3 size = mr->mesh->bounds().size();
+    const Color dim{look.color.r * 0.8f, look.color.g * 0.8f, look.color.b * 0.8f, look.color.a};
+
+    if (StartsWith(name, "SeatBlock (")) {
+        std::vector<float> xs = SeatCentres(go, size.x);
+        const float seat = SeatWidth(xs, size.x);
+        std::string key = Key("seats", {size.x, seat});
+        for (float x : xs) key += Key("", {x});
+        MeshGeometry fabric, frame;
+        SeatBase(xs, size.x, seat, fabric, frame);
+        // The backs go in the same mesh: one shape per block instead of two.
+        if (const Transform* back = t.FindDirectChild("Back")) {
+            MeshGeometry backs;
+            SeatBacks(xs, seat, backs);
+            AddPart(fabric, backs, back->localPosition());
+            key += Key("b", {back->localPosition().y, back->localPosition().z});
+        }
+        k.kind = Kind::Seats;
+        k.parts = {{Shared(key + "f", std::move(fabric)), look.color}, {Shared(key + "m", std::move(frame)), kFrame}};
+    } else if (name == "Back" && StartsWith(parent, "SeatBlock (")) {
+        k.kind = Kind::SeatBacks;  // drawn with its block
+    } else if (parent == "OverheadBins") {
+        const float x = t.localPosition().x;
+        const int sides = std::fabs(x) < size.x / 2 ? 0 : (x > 0 ? -1 : 1);
+        MeshGeometry body;
+        BinBody(size, sides, body);
+        k.kind = Kind::Bin;
+        k.parts = {{Shared(Key("bin", {size.x, size.y, size.z, float(sides)}), std::move(body)), look.color}};
+        for (int dir : {-1, 1}) {
+            if (sides != 0 && sides != dir) continue;
+            MeshGeometry door, latch;
+            BinDoor(size, float(dir), door, latch);
+            Vector3 hinge{float(dir) * size.x / 2, size.y / 2, 0};
+            float turn = float(dir) * kBinDoorSwing;
+            std::string key = Key("bindoor", {size.y, size.z, float(dir)});
+            k.parts.push_back({Shared(key, std::move(door)), look.color, false, hinge, Vector3::forward(), turn});
+            k.parts.push_back({Shared(key + "l", std::move(latch)), kFrame, false, hinge, Vector3::forward(), turn});
+        }
+    } else if ((name == "WallLeft" || name == "WallRight") && parent == "Fuselage") {
+        // Openings where the exits are, with frames and an exit sign over each, windows
+        // all along between them.
+        const Transform* root = t.parent()->parent();
+        const float side = t.localPosition().x > 0 ? 1.0f : -1.0f, inner = -side * size.x / 2;
+        const float floor = -size.y / 2, thick = size.x;
+        struct Gap {
+            float z, halfWidth, bottom, top;
+        };
+        std::vector<Gap> gaps;
+        for (const Transform* c : root ? root->children() : std::vector<Transform*>{}) {
+            const Transform* model = c->FindDirectChild("DoorModel");
+            const bool door = model != nullptr;
+            if (!model) model = c->FindDirectChild("HatchModel");
+            if (!model) continue;
+            Vector3 p = t.InverseTransformPoint(c->position());
+            if (p.x * side < -0.5f || std::fabs(p.z) > size.z / 2) continue;  // the other side's
+            gaps.push_back(door ? Gap{p.z, 0.46f, 0, 1.92f} : Gap{p.z, 0.26f, 0.46f, 1.44f});
+        }
+        std::sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.z < b.z; });
+        MeshGeometry wall, panes, frames, signs;
+        float from = -size.z / 2;
+        for (const Gap& g : gaps) {
+            const float z0 = std::max(from, g.z - g.halfWidth), z1 = g.z + g.halfWidth;
+            if (z0 > from) AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor, -floor, from, z0));
+            AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor + g.top, -floor, z0, z1));
+            if (g.bottom > 0) AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor, floor + g.bottom, z0, z1));
+            from = std::max(from, z1);
+            const float h = g.halfWidth + 0.025f, middle = floor + (g.bottom + g.top) / 2;
+            for (float zz : {g.z - h, g.z + h}) AddBox(frames, {0, middle, zz}, {thick + 0.01f, g.top - g.bottom + 0.1f, 0.05f});
+            for (float y : {g.bottom, g.top})
+                if (y > 0) AddBox(frames, {0, floor + y + (y == g.top ? 0.025f : -0.025f), g.z}, {thick + 0.01f, 0.05f, 2 * h + 0.05f});
+            AddBox(signs, {inner - side * 0.02f, floor + g.top + 0.2f, g.z}, {0.03f, 0.12f, 0.34f});
+        }
+        if (from < size.z / 2) AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor, -floor, from, size.z / 2));
+        for (float z = -size.z / 2 + 0.6f; z < size.z / 2 - 0.6f; z += kWindowPitch) {
+            bool clear = std::all_of(gaps.begin(), gaps.end(),
+                                     [&](const Gap& g) { return std::fabs(g.z - z) > g.halfWidth + 0.25f; });
+            if (!clear) continue;
+            AddBox(panes, {0, floor + kWindowY, z}, {thick + 0.02f, 0.30f, 0.22f});
+            AddBox(frames, {0, floor + kWindowY, z}, {thick + 0.01f, 0.40f, 0.31f});
+        }
+        k.kind = Kind::Wall;
+        k.parts = {{MakeStaticMesh(std::move(wall)), look.color},
+                   {MakeStaticMesh(std::move(frames)), kFrame},
+                   {MakeStaticMesh(std::move(panes)), kPane, true},
+                   {MakeStaticMesh(std::move(signs)), kExitSign, true}};
+    } else if ((name == "FrontBulkhead" || name == "RearBulkhead") && parent == "Fuselage") {
+        // The bulkhead's frame is unturned: the cabin lies towards the fuselage's middle.
+        const bool front = t.localPosition().z > 0;
+        MeshGeometry panels, handles;
+        Galley(size.x * 0.45f, -size.y / 2, -size.z / 2, panels, handles);
+        k.kind = Kind::Bulkhead;
+        Quaternion face = front ? Quaternion::identity() : Quaternion::AngleAxis(180, Vector3::up());
+        MeshGeometry turnedPanels, turnedHandles;
+        AddPart(turnedPanels, panels, Vector3::zero(), face);
+        AddPart(turnedHandles, handles, Vector3::zero(), face);
+        k.parts = {{MakeStaticMesh(std::move(turnedPanels)), kGalley}, {MakeStaticMesh(std::move(turnedHandles)), kFrame}};
+    } else if (name == "Floor" && parent == "Fuselage") {
+        // Floor-path lights along both edges of every aisle.
+        const Transform* root = t.parent()->parent();
+        const Transform* walkable = root ? root->FindDirectChild("Walkable") : nullptr;
+        MeshGeometry lights;
+        for (const Transform* c : walkable ? walkable->children() : std::vector<Transform*>{}) {
+            const auto* surface = c->gameObject().GetComponent<NavMeshSurface>();
+            if (!surface || !EndsWith(c->gameObject().name(), "Aisle")) continue;
+            for (float edge : {-1.0f, 1.0f}) {
+                Vector3 from = c->TransformPoint(surface->center + Vector3{edge * (surface->size.x / 2 - 0.04f), 0, -surface->size.z / 2});
+                Vector3 to = c->TransformPoint(surface->center + Vector3{edge * (surface->size.x / 2 - 0.04f), 0, surface->size.z / 2});
+                Vector3 a = t.InverseTransformPoint(from), b = t.InverseTransformPoint(to);
+                const float length = (b - a).magnitude();
+                for (float s = 0.3f; s < length - 0.3f; s += 0.35f) {
+                    Vector3 p = a + (b - a) * (s / length);
+                    AddBox(lights, {p.x, size.y / 2 + 0.004f, p.z}, {0.025f, 0.01f, 0.12f});
+                }
+            }
+        }
+        k.kind = Kind::Floor;
+        k.parts = {{MakeStaticMesh(std::move(lights)), kPathLight, true}};
+    } else if (name == "DoorModel") {
+        // Hinged at its front edge, swinging out and forward.
+        const float front = t.TransformDirection(Vector3::right()).z > 0 ? 1.0f : -1.0f;
+        const float hx = size.x / 2, hz = size.z / 2;
+        MeshGeometry panel, fittings, pane;
+        auto at = [&](Vector3 p) { return p - Vector3{front * hx, 0, hz}; };
+        AddBox(panel, at({0, 0, 0}), size);
+        AddBox(fittings, at({-front * (hx - 0.18f), 0.05f, -hz - 0.02f}), {0.04f, 0.35f, 0.04f});
+        AddBox(fittings, at({0, 0, 0}), {size.x * 0.96f, 0.04f, size.z + 0.02f});
+        AddBox(pane, at({0, 0.45f, 0}), {0.2f, 0.26f, size.z + 0.02f});
+        Vector3 hinge{front * hx, 0, hz};
+        const float turn = front * kDoorSwing;
+        k.kind = Kind::Door;
+        std::string key = Key("door", {size.x, size.y, size.z, front});
+        k.parts = {{Shared(key + "p", std::move(panel)), look.color, false, hinge, Vector3::up(), turn},
+                   {Shared(key + "f", std::move(fittings)), kFrame, false, hinge, Vector3::up(), turn},
+                   {Shared(key + "w", std::move(pane)), kPane, true, hinge, Vector3::up(), turn}};
+    } else if (name == "HatchModel") {
+        MeshGeometry panel, fittings, pane;
+        AddBox(panel, {0, 0, 0}, size);
+        AddBox(fittings, {0, size.y / 2 - 0.12f, -size.z / 2 - 0.02f}, {0.22f, 0.05f, 0.05f});
+        AddBox(pane, {0, 0.15f, 0}, {0.22f, 0.3f, size.z + 0.02f});
+        std::string key = Key("hatch", {size.x, size.y, size.z});
+        k.kind = Kind::Hatch;
+        k.parts = {{Shared(key + "p", std::move(panel)), look.color},
+                   {Shared(key + "f", std::move(fittings)), kFrame},
+                   {Shared(key + "w", std::move(pane)), kPane, true}};
+    } else if (name == "SlideModel") {
+        // Its length along -y from the sill, its top face along +z: inflated tubes on a bed.
+        const float length = size.y, width = size.x;
+        const bool raft = t.FindDirectChild("Seats") != nullptr;
+        const float tube = raft ? 0.4f : 0.3f;
+        MeshGeometry tubes, bed;
+        for (float side : {-1.0f, 1.0f}) AddTube(tubes, {side * (width - tube) / 2, -length / 2, tube / 2}, 'y', length, tube);
+        AddTube(tubes, {0, -tube / 2, tube / 2}, 'x', width, tube);
+        if (raft) AddTube(tubes, {0, -length + tube / 2, tube / 2}, 'x', width, tube);
+        AddBox(bed, {0, -length / 2, 0.06f}, {width - tube, length - (raft ? 2 * tube : tube / 2), 0.08f});
+        std::string key = Key(raft ? "raft" : "slide", {length, width});
+        k.kind = Kind::Slide;
+        k.parts = {{Shared(key + "t", std::move(tubes)), look.color}, {Shared(key + "b", std::move(bed)), dim}};
+    } else if ((name == "WingLeft" || name == "WingRight") && parent == "Wings") {
+        // Straight by the fuselage, where people walk on it, then swept back and tapered.
+        const float out = t.localPosition().x > 0 ? 1.0f : -1.0f;
+        const float span = size.x, hy = size.y / 2, hz = size.z / 2;
+        const float root = -out * span / 2, kink = root + out * span * 0.25f, tip = out * span / 2;
+        const float sweep = std::tan(Mathf::Deg2Rad * 28) * std::fabs(tip - kink), tipChord = size.z * 0.3f;
+        const float rise = std::fabs(tip - kink) * 0.08f;
+        MeshGeometry wing, engine, intake;
+        auto section = [&](float x0, float x1, float front0, float back0, float front1, float back1, float t0, float t1,
+                           float y0, float y1) {
+            std::array<Vector3, 8> c{Vector3{x0, y0 - t0, back0}, {x1, y1 - t1, back1}, {x1, y1 - t1, front1},
+                                     {x0, y0 - t0, front0}, {x0, y0 + t0, back0}, {x1, y1 + t1, back1},
+                                     {x1, y1 + t1, front1}, {x0, y0 + t0, front0}};
+            AddHexahedron(wing, c);
+        };
+        section(root, kink, hz, -hz, hz, -hz, hy, hy * 0.9f, 0, 0);
+        const float tipFront = hz - sweep;
+        section(kink, tip, hz, -hz, tipFront, tipFront - tipChord, hy * 0.9f, hy * 0.4f, 0, rise);
+        // Small aircraft carry their engines on the tail, which the cabin scenes leave out.
+        if (span > 11) {
+            const float radius = std::clamp(span * 0.055f, 0.45f, 1.6f), nacelle = radius * 3.4f;
+            const float x = kink + (tip - kink) * 0.15f;
+            const float front = hz - sweep * 0.15f + nacelle * 0.35f;
+            const Vector3 centre{x, -hy - 0.25f - radius, front - nacelle / 2};
+            AddTube(engine, centre, 'z', nacelle, radius * 2, 16);
+            AddBox(engine, {x, -hy - 0.2f, centre.z + nacelle * 0.1f}, {0.3f, 0.5f, nacelle * 0.6f});
+            AddTube(intake, {x, centre.y, front + 0.01f}, 'z', 0.02f, radius * 1.7f, 16);
+        }
+        k.kind = Kind::Wing;
+        k.parts = {{MakeStaticMesh(std::move(wing)), look.color},
+                   {MakeStaticMesh(std::move(engine)), kEngine},
+                   {MakeStaticMesh(std::move(intake)), kFrame}};
+    } else if (name == "Ground" && parent == "TerrainAttachedObjects" && size.x > 100) {
+        // Land gets a runway under the aircraft, water a few crests of waves.
+        const float top = mr->mesh->bounds().max().y + 0.01f, length = size.z * 0.95f;
+        MeshGeometry marks, lines;
+        Color colour = kAsphalt;
+        if (look.color.b > look.color.g && look.color.b > look.color.r) {
+            colour = kWaveCrest;
+            for (float z = -size.z / 2 + 3; z < size.z / 2; z += 6.5f)
+                for (float x = -size.x / 2 + 4; x < size.x / 2; x += 23) AddBox(marks, {x + std::fmod(z * 7, 11.0f), top, z}, {9, 0.02f, 0.5f});
+        } else {
+            AddBox(marks, {0, top, 0}, {45, 0.02f, length});
+            for (float z = -length / 2 + 20; z < length / 2 - 20; z += 50) AddBox(lines, {0, top + 0.015f, z}, {0.9f, 0.02f, 30});
+            for (float x : {-21.5f, 21.5f}) AddBox(lines, {x, top + 0.015f, 0}, {0.9f, 0.02f, length});
+        }
+        k.kind = Kind::Ground;
+        k.parts = {{MakeStaticMesh(std::move(marks)), colour}, {MakeStaticMesh(std::move(lines)), kMarking}};
+    }
+    return k;
+}
+
+bool CabinFurniture::Add(Renderer& r, const MaterialLook& look, const Mat4& world, std::vector<Drawable>& out,
+                         bool& replaces) {
+    auto it = known_.find(&r);
+    if (it == known_.end() || it->second.object != &r.gameObject()) it = known_.insert_or_assign(&r, Recognise(r, look)).first;
+    Known& k = it->second;
+    if (k.kind == Kind::None) return false;
+    replaces = k.kind != Kind::Floor && k.kind != Kind::Ground && k.kind != Kind::Bulkhead;
+
+    GameObject& go = r.gameObject();
+    float open = 0;
+    Mat4 placed = world;
+    if (k.kind == Kind::Door) {
+        open = Openness(go, "Opening", "Opened", "Closing", 0);
+    } else if (k.kind == Kind::Bin) {
+        // Open once its bag, seen lying in it, has been taken (bins whose bag was never
+        // shown stay shut).
+        const Transform* bag = go.transform().FindDirectChild("LuggageInBin");
+        const bool there = bag && bag->gameObject().activeSelf();
+        k.bagSeen = k.bagSeen || there;
+        open = k.bagSeen && !there ? 1.0f : 0.0f;
+    } else if (k.kind == Kind::Slide) {
+        // Packed in the door until it inflates, growing out of the sill.
+        const float grown = Openness(go, "Inflating", "SlideFullyDeployed", nullptr, 1);
+        if (grown <= 0) return true;
+        placed = world * Mat4::Scale({0.3f + 0.7f * grown, std::max(grown, 0.05f), 0.3f + 0.7f * grown});
+    }
+    const Vector3 s = go.transform().lossyScale();
+    const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    for (const Part& p : k.parts) {
+        if (p.mesh->geometry.indices.empty()) continue;
+        Drawable d;
+        d.mesh = p.mesh;
+        d.model = p.turn != 0 ? placed * Mat4::Translation(p.pivot) * Mat4::Rotation(Quaternion::AngleAxis(p.turn * open, p.axis))
+                              : placed;
+        d.color = {p.color.r, p.color.g, p.color.b, look.color.a};
+        d.unlit = p.unlit || look.unlit;
+        d.blended = look.blended;
+        d.hurt = look.hurt;
+        d.mirrored = d.model.Mirrors();
+        d.center = d.model.TransformPoint(p.mesh->center);
+        d.radius = p.mesh->radius * scale;
+        out.push_back(std::move(d));
+    }
+    return true;
+}
+
+}  // namespace engine

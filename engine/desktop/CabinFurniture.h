@@ -1,0 +1,72 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/desktop/PrimitiveGeometry.h"
+
+namespace engine {
+
+class GameObject;
+class Renderer;
+struct Drawable;
+struct Mat4;
+struct MaterialLook;
+
+// A shape made once and drawn as is at its object's place: the furniture's parts merged
+// per colour, so that a cabin of them costs a handful of draw calls.
+struct StaticMesh {
+    MeshGeometry geometry;
+    Vector3 center;  // of its bounding sphere, in its own space
+    float radius = 0;
+};
+using StaticMeshPtr = std::shared_ptr<const StaticMesh>;
+
+// The window's view of a cabin built of boxes: the seat blocks, their backs, the overhead
+// bins, walls, bulkheads, doors, slides, wings and the ground, recognised by the names the
+// cabin scenes give them, are drawn as seats with cushions and armrests, bins whose doors
+// open once their bag is taken, walls with windows and doorways, galleys, doors that swing out, slides
+// and rafts that inflate, wings with engines, floor-path lights and exit signs.
+// It only reads the scene (names, transforms, animator states): the simulation never
+// sees any of it.
+class CabinFurniture {
+public:
+    // The drawables that stand for `r`, drawn at `world`, appended to `out`. False when
+    // `r` is nothing it knows (drawn as its plain shape then); when true, `replaces` says
+    // whether they replace the plain shape or come on top of it.
+    bool Add(Renderer& r, const MaterialLook& look, const Mat4& world, std::vector<Drawable>& out, bool& replaces);
+    // Forgets what it knew of objects that are gone.
+    void Sweep();
+
+private:
+    enum class Kind { None, Seats, SeatBacks, Bin, Wall, Bulkhead, Floor, Door, Hatch, Slide, Wing, Ground };
+    struct Part {
+        StaticMeshPtr mesh;
+        Color color;
+        bool unlit = false;
+        // A door's or bin door's swing: `turn` degrees about `axis` through `pivot` when
+        // fully open, its geometry given from the pivot.
+        Vector3 pivot{};
+        Vector3 axis = Vector3::up();
+        float turn = 0;
+    };
+    struct Known {
+        Handle<GameObject> object;
+        Kind kind = Kind::None;
+        std::vector<Part> parts;
+        bool bagSeen = false;  // a bin's
+    };
+    Known Recognise(Renderer& r, const MaterialLook& look);
+    StaticMeshPtr Shared(const std::string& key, MeshGeometry geometry);
+
+    std::unordered_map<const Renderer*, Known> known_;
+    std::map<std::string, StaticMeshPtr> shared_;
+};
+
+// The bounding sphere of a geometry, in its own space.
+StaticMeshPtr MakeStaticMesh(MeshGeometry geometry);
+
+}  // namespace engine
