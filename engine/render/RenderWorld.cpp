@@ -89,8 +89,10 @@ void RenderWorld::UpdateVisibility() {
     // By index: a listener may add renderers.
     for (std::size_t i = 0; i < renderers_.size(); ++i) {
         if (i + kPrefetchMid < renderers_.size()) PrefetchObject(renderers_[i + kPrefetchMid], sizeof(Renderer));
+        // Of the object only the transform and the active flag beside it are read: not its
+        // name, tag or component list.
         if (i + kPrefetchNear < renderers_.size())
-            PrefetchObject(&renderers_[i + kPrefetchNear]->gameObject(), sizeof(GameObject));
+            PrefetchObject(&renderers_[i + kPrefetchNear]->transform(), sizeof(Transform));
         Renderer* r = renderers_[i];
         bool seen = false;
         if (!views.empty() && r->lodHiddenInPass_ != pass && Shown(*r)) {
