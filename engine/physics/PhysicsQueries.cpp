@@ -64,13 +64,26 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     RayCollector(const PhysicsScene& s, std::uint32_t m, const btVector3& f, float len, bool nearest)
         : scene(s), mask(m), from(f), length(len), nearestOnly(nearest) {}
 
-    bool needsCollision(btBroadphaseProxy* p) const override { return scene.MayHold(ObjectOf(p), mask); }
+    // The exact shape test costs far more than this, and walkers cast from inside their own
+    // capsule: an object none of whose colliders could be reported is not tested at all.
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        const btCollisionObject* o = ObjectOf(p);
+        if (!scene.MayHold(o, mask)) return false;
+        bool reportable = false;
+        PhysicsScene::ForEachColliderOf(o, [&](const ColliderEntry& e) { reportable = reportable || Sees(&e); });
+        return reportable;
+    }
+
+    // A ray that starts inside a collider does not see it.
+    bool Sees(const ColliderEntry* e) const {
+        return Allowed(e, mask) && !physics_detail::Contains(e->state.geometry, scene.WorldPose(*e), from);
+    }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const ColliderEntry* e = scene.EntryOf(r.m_collisionObject, ChildOf(r.m_localShapeInfo));
-        // A ray that starts inside a collider does not see it.
-        if (!Allowed(e, mask) || physics_detail::Contains(e->state.geometry, scene.WorldPose(*e), from))
-            return m_closestHitFraction;
+        // A lone collider was looked at in needsCollision; a body's children are told apart here.
+        if (PhysicsScene::SingleOf(r.m_collisionObject) != e && !Sees(e)) return m_closestHitFraction;
+        if (!Allowed(e, mask)) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hits.push_back({e, r.m_hitFraction * length, btVector3(), n.normalized()});

@@ -130,6 +130,21 @@ TEST_F(QueryTest, RayStartingInsideAColliderDoesNotReportIt) {
     EXPECT_EQ(hit.gameObject->name(), "Person");
     EXPECT_EQ(Names(physics().RaycastAll({0, 1, 8}, Vector3::back(), 10.0f)), (Log{"Wall", "Zone"}));
     EXPECT_FALSE(physics().Raycast({0, -0.5f, 0}, Vector3::down()));  // out of the ground
+    ASSERT_TRUE(physics().Raycast({0, 1, 8}, Vector3::back(), hit));  // out of the person's own capsule
+    EXPECT_EQ(hit.gameObject->name(), "Wall");
+
+    // A body's colliders are told apart: starting inside one, the ray still meets the other.
+    auto* cart = Make<SphereCollider>("Cart", {0, 1, 10}, Body::Dynamic);
+    cart->radius = 0.5f;
+    cart->gameObject().GetComponent<Rigidbody>()->useGravity = false;
+    auto* load = Make<SphereCollider>("Load", {0, 1, 12});
+    load->radius = 0.5f;
+    load->transform().SetParent(&cart->transform());
+    Frames();
+    ASSERT_TRUE(physics().Raycast({0, 1, 10}, Vector3::forward(), hit));
+    EXPECT_EQ(hit.gameObject->name(), "Load");
+    EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+    EXPECT_EQ(Names(physics().RaycastAll({0, 1, 12}, Vector3::back(), 10.0f)), (Log{"Cart", "Person", "Wall", "Zone"}));
 }
 
 TEST_F(QueryTest, SphereCastAllIsNearestFirstWithOverlapsAtTheStart) {
