@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -60,14 +61,29 @@ Vector3 Transform::lossyScale() const {
     return worldScale_;
 }
 
+namespace {
+// Bit for bit: a signed zero or a NaN counts as a change.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+// Writing the placement a transform already has is no move: people held on a seat or
+// standing in a queue are set every frame, and the physics and the renderer skip what
+// kept its world stamp, bones and all.
 void Transform::SetPosition(Vector3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    const Vector3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
+    if (SameBits(local, localPosition_)) return;
+    localPosition_ = local;
     Moved();
 }
 
 void Transform::SetRotation(Quaternion q) {
     q = q.normalized();
-    localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q;
+    const Quaternion local = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q;
+    if (SameBits(local, localRotation_)) return;
+    localRotation_ = local;
     Moved();
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/navigation/NavCrowd.h"
@@ -320,12 +319,7 @@ void NavigationSystem::SyncObstacle(NavMeshObstacle& o) {
 
 void NavigationSystem::WriteBack(NavMeshAgent& a, float deltaTime) {
     Transform& t = a.transform();
-    // An agent standing in a queue is not moved: its world stamp holds, and the physics
-    // and the renderer skip it and its bones.
-    const Vector3 pos = crowd_->Position(a.slot_);
-    const Vector3 local = t.parent() ? t.parent()->InverseTransformPoint(pos) : pos;
-    const Vector3 had = t.localPosition();
-    if (std::memcmp(&local, &had, sizeof local) != 0) t.SetPosition(pos);
+    t.SetPosition(crowd_->Position(a.slot_));
     a.lastPosition_ = t.position();
     if (!a.updateRotation || deltaTime <= 0) return;
     const Vector3 v = crowd_->Velocity(a.slot_);

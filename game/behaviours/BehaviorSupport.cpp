@@ -1,7 +1,6 @@
 #include "game/behaviours/BehaviorSupport.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -59,25 +58,6 @@ void NarrowBody(engine::Handle<engine::NavMeshObstacle>& obstacle, engine::Handl
 
 bool InState(const engine::Animator& animator, std::string_view state) {
     return animator.GetCurrentAnimatorStateInfo(0).IsName(state);
-}
-
-namespace {
-// Bit for bit: a signed zero or a NaN is a change.
-bool SameBits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
-}  // namespace
-
-void HoldPose(engine::Transform& body, engine::Vector3 position, engine::Quaternion rotation) {
-    // What SetPosition and SetRotation would store, worked out as they do.
-    const engine::Transform* parent = body.parent();
-    const engine::Vector3 local = parent ? parent->InverseTransformPoint(position) : position;
-    const engine::Quaternion unit = rotation.normalized();
-    const engine::Quaternion localRotation =
-        parent ? (engine::Quaternion::Inverse(parent->rotation()) * unit).normalized() : unit;
-    const engine::Vector3 hadPosition = body.localPosition();
-    const engine::Quaternion hadRotation = body.localRotation();
-    if (SameBits(&local, &hadPosition, sizeof local) && SameBits(&localRotation, &hadRotation, sizeof localRotation))
-        return;
-    body.SetPositionAndRotation(position, rotation);
 }
 
 bool Settled(const engine::Animator& animator) { return !animator.IsInTransition(0); }

@@ -43,11 +43,6 @@ float NoAnimDistance();
 void CullAnimator(engine::Animator& animator, const engine::GameObject* user, const engine::GameObject& self,
                   float range);
 
-// SetPositionAndRotation, skipped when it would store exactly the pose the body has: a body
-// held in place every frame then keeps its world stamp, so the physics and the renderer do
-// not read it and its bones again.
-void HoldPose(engine::Transform& body, engine::Vector3 position, engine::Quaternion rotation);
-
 // The object's animator, switched on (null when it has none).
 engine::Animator* AnimatorOn(engine::GameObject& object);
 

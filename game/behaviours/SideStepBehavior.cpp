@@ -17,8 +17,9 @@ void GlideOntoSeat(Person& person, engine::Vector3 startPosition, engine::Quater
     engine::GameObject* place = person.currentSeat ? person.currentSeat->gameObject.get() : nullptr;
     if (!place) return;
     adjustmentTime = std::min(1.0f, adjustmentTime + engine::Time::deltaTime() * perSecond);
-    HoldPose(person.transform(), engine::Vector3::Lerp(startPosition, place->transform().position(), adjustmentTime),
-             engine::Quaternion::Slerp(startRotation, place->transform().rotation(), adjustmentTime));
+    person.transform().SetPositionAndRotation(
+        engine::Vector3::Lerp(startPosition, place->transform().position(), adjustmentTime),
+        engine::Quaternion::Slerp(startRotation, place->transform().rotation(), adjustmentTime));
 }
 
 void SideStepBehavior::Start() {

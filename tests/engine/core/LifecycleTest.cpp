@@ -267,6 +267,15 @@ TEST_F(LifecycleTest, CachedWorldPlacementFollowsEveryMove) {
         if (moved) EXPECT_NE(c->transform().worldStamp(), stamp);
         if (std::string_view(what) == "unrelated root moves") EXPECT_EQ(c->transform().worldStamp(), stamp);
     }
+
+    // Set where it already stands, a transform has not moved: what skips still objects skips it.
+    other->transform().SetPositionAndRotation({1, 2, 3}, Quaternion::identity());
+    (void)other->transform().position();
+    const std::uint32_t still = other->transform().worldStamp();
+    other->transform().SetPositionAndRotation({1, 2, 3}, Quaternion::identity());
+    EXPECT_EQ(other->transform().worldStamp(), still);
+    other->transform().SetPosition({1, 2, 3.5f});
+    EXPECT_NE(other->transform().worldStamp(), still);
 }
 
 }  // namespace
