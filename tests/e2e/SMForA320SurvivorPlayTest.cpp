@@ -13,24 +13,22 @@ class SurvivorPlay : public SurvivorLevel {
 protected:
     // Plays the script until the debriefing has been loaded, or for `seconds` of play; notes
     // each fatal error's level time, its tip, and the lowest level time until the resume (the
-    // rewind's checkpoint). Out on the wing the player goes on by `outside` (times from the
-    // climb out), and after a death outside by `afterDeath` (times from the resume); `respawn`
-    // names the place a rewind is to put the player. The level's objects are read only while
-    // its scene lives.
+    // rewind's checkpoint). A script that ends with the way out leaves the wing to `outside`
+    // (times from the climb out); `respawn` names the place a rewind is to put the player.
+    // The level's objects are read only while its scene lives.
     void Play(const std::string& input, double seconds, const char* outside = "over_the_wing",
-              const char* afterDeath = nullptr, const char* respawn = nullptr) {
+              const char* respawn = nullptr) {
         Load(input);
         if (HasFatalFailure()) return;
         if (respawn) respawnAt = world.Find(respawn)->transform().position();
         bool inHand = false, out = false;
-        auto from = [&](const char* script) { Feed(ShiftedScript(InputText(script), 0, Now(), Now()), script); };
         for (int i = 0; i < int(seconds * 50) && !DebriefingShown(); ++i) {
             Step();
             if (!InLevel()) continue;  // the level is being left
             jumped = jumped || level->jumpedFromSlide;
-            if (!out && !user->chosenExit.empty() && user->MainBehaviorName() == "Idle") {
+            if (!out && outside && !user->chosenExit.empty() && user->MainBehaviorName() == "Idle") {
                 out = true;
-                from(outside);
+                Feed(ShiftedScript(InputText(outside), 0, Now(), Now()), outside);
             }
             if (manager->fatalErrorInHand && !inHand) {
                 raisedAt.push_back(level->LevelTime());
@@ -40,10 +38,7 @@ protected:
                 resumedAt.back() = std::min(resumedAt.back(), level->LevelTime());
                 tips.insert(world.Find("Canvas/MessageTextPanel/GameOverText")->GetComponent<engine::ui::Text>()->text);
             }
-            if (inHand && !manager->fatalErrorInHand) {
-                resumedFrom.push_back(user->transform().position());
-                if (out && afterDeath) from(afterDeath);
-            }
+            if (inHand && !manager->fatalErrorInHand) resumedFrom.push_back(user->transform().position());
             inHand = manager->fatalErrorInHand;
         }
     }
@@ -83,7 +78,7 @@ protected:
 }  // namespace
 
 TEST_F(SurvivorPlay, TheCorrectPlayThroughCompletesTheLevelWithGold) {
-    Play("correct", 110);
+    Play("correct", 110, nullptr);
     EXPECT_TRUE(FatalCauses().empty());
     EXPECT_TRUE(NonFatalCauses().empty());
     EXPECT_EQ(Actions(), (std::vector<std::string>{"TakeAndWearOxygenMask", "FastenSeatBelt", "Brace", "Unbrace",
@@ -102,8 +97,7 @@ struct Mistake {
     FatalErrorCause cause;
     double at, backTo;
     std::vector<NonFatalErrorCause> nonFatalsFirst;
-    const char* outside = "over_the_wing";  // out on the wing, from the climb out
-    const char* afterDeath = nullptr;       // after a death outside, from the resume
+    const char* outside = "over_the_wing";  // on the wing, unless the script goes on there
     const char* respawn = nullptr;          // where the rewind puts the player, if anywhere
 };
 
@@ -114,7 +108,7 @@ class SurvivorMistake : public SurvivorPlay, public ::testing::WithParamInterfac
 TEST_P(SurvivorMistake, RaisesItsCauseOnceAndTheLevelIsStillCompleted) {
     const Mistake& m = GetParam();
     engine::Settings::SetInt("UseSubtitles", 1);
-    Play(m.input, m.seconds, m.outside, m.afterDeath, m.respawn);
+    Play(m.input, m.seconds, m.outside, m.respawn);
     ExpectOneDeath(m.cause, m.at, m.backTo);
     if (m.respawn) {
         ASSERT_EQ(resumedFrom.size(), 1u);
@@ -151,10 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"BurstOnAisle", "burst_on_aisle", 125, FatalErrorCause::BurstOnAisle, 77.36, 76.36, {}},
         // Out on the wing, on forward off its leading edge before any jump: back on the wing
         // at its respawn place, the clock unchanged; from there along the wing to its slide.
-        Mistake{"FallFromWings", "correct", 130, FatalErrorCause::FallFromWings, 89.0, 89.0, {},
-                "off_the_leading_edge", "from_the_wing_respawn", "WingRespawnPlace"},
+        Mistake{"FallFromWings", "fall_from_wings", 130, FatalErrorCause::FallFromWings, 89.0, 89.0, {}, nullptr,
+                "WingRespawnPlace"},
         // Down the slide, then back under the wing towards the engine: on the ground clear of
         // the aircraft, the clock unchanged; from there away to the safe area.
-        Mistake{"HurtInUnsafeArea", "correct", 130, FatalErrorCause::HurtInUnsafeArea, 100.82, 100.82, {},
-                "slide_to_the_engine", "from_the_ground_respawn", "ExternalRespawnPlace"}),
+        Mistake{"HurtInUnsafeArea", "hurt_under_the_wing", 130, FatalErrorCause::HurtInUnsafeArea, 100.82, 100.82,
+                {}, nullptr, "ExternalRespawnPlace"}),
     [](const ::testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });

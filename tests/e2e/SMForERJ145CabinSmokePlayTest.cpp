@@ -100,12 +100,12 @@ protected:
         EXPECT_TRUE(logger->isCompleted);
         EXPECT_EQ(logger->currentBadge, "None");
     }
-    // Out over the left wing by the correct run, the input (times from the climb out) leads
-    // the player into `zone`: that cause once, its death shown, and the clock where it stopped
-    // (the level's rewind leaves it); returns once the level has resumed.
+    // Out over the left wing as in the correct run, the input leads the player into `zone`:
+    // that cause once, its death shown, and the clock where it stopped (the level's rewind
+    // leaves it); returns once the level has resumed.
     void DiesOutside(const char* input, FatalErrorCause cause, const char* zone) {
-        outside = input;
-        Load("correct.input");
+        outside = nullptr;
+        Load(input);
         RunToFatal();
         const double raised = level->LevelTime();
         EXPECT_EQ(user->chosenExit, "LeftOverwing1");
@@ -124,13 +124,14 @@ protected:
     }
 
     std::optional<double> completedAt;  // level time
-    // What the player does once it has climbed out by an overwing exit (times from then).
+    // What the player does once it has climbed out by an overwing exit (times from then),
+    // unless its scripts go on there.
     const char* outside = "over_the_wing";
 
 private:
     void EachFrame() override {
         leaving = leaving || user->MainBehaviorName() == "ReachAndExitDoorOnWings";
-        if (leaving && !out && !user->chosenExit.empty() && user->MainBehaviorName() == "Idle") {
+        if (outside && leaving && !out && !user->chosenExit.empty() && user->MainBehaviorName() == "Idle") {
             out = true;
             ASSERT_TRUE(Feed(ShiftedScript(InputText(outside), 0, Now(), Now()), outside));
         }
@@ -147,6 +148,7 @@ using C = FatalErrorCause;
 // over the left wing, down at its jump place and away: no error of any kind, the play saved
 // as completed with the gold badge and the debriefing next.
 TEST_F(CabinSmokePlay, TheCorrectRunLeavesOverTheWingAndEndsWithGold) {
+    outside = nullptr;
     Load("correct.input");
     RunTo(4.99);
     EXPECT_FALSE(controls->showGUI);
@@ -211,6 +213,7 @@ class CabinSmokeRewind : public CabinSmokePlay, public ::testing::WithParamInter
 
 TEST_P(CabinSmokeRewind, RaisesItsCauseOnceRewindsAndTheLevelIsStillCompleted) {
     const Rewind& r = GetParam();
+    outside = nullptr;  // the run goes on by the correct one
     Load(r.input);
     RunToFatal();
     EXPECT_EQ(FatalCauses(), std::vector<C>{r.cause});
