@@ -104,7 +104,7 @@ protected:
     // that cause once, its death shown, and the clock where it stopped (the level's rewind
     // leaves it); returns once the level has resumed.
     void DiesOutside(const char* input, FatalErrorCause cause, const char* zone) {
-        outside = nullptr;
+        onTheWing = nullptr;
         Load(input);
         RunToFatal();
         const double raised = level->LevelTime();
@@ -126,14 +126,14 @@ protected:
     std::optional<double> completedAt;  // level time
     // What the player does once it has climbed out by an overwing exit (times from then),
     // unless its scripts go on there.
-    const char* outside = "over_the_wing";
+    const char* onTheWing = "over_the_wing";
 
 private:
     void EachFrame() override {
         leaving = leaving || user->MainBehaviorName() == "ReachAndExitDoorOnWings";
-        if (outside && leaving && !out && !user->chosenExit.empty() && user->MainBehaviorName() == "Idle") {
+        if (onTheWing && leaving && !out && !user->chosenExit.empty() && user->MainBehaviorName() == "Idle") {
             out = true;
-            ASSERT_TRUE(Feed(ShiftedScript(InputText(outside), 0, Now(), Now()), outside));
+            ASSERT_TRUE(Feed(ShiftedScript(InputText(onTheWing), 0, Now(), Now()), onTheWing));
         }
     }
     bool leaving = false, out = false;
@@ -148,7 +148,7 @@ using C = FatalErrorCause;
 // over the left wing, down at its jump place and away: no error of any kind, the play saved
 // as completed with the gold badge and the debriefing next.
 TEST_F(CabinSmokePlay, TheCorrectRunLeavesOverTheWingAndEndsWithGold) {
-    outside = nullptr;
+    onTheWing = nullptr;
     Load("correct.input");
     RunTo(4.99);
     EXPECT_FALSE(controls->showGUI);
@@ -213,7 +213,7 @@ class CabinSmokeRewind : public CabinSmokePlay, public ::testing::WithParamInter
 
 TEST_P(CabinSmokeRewind, RaisesItsCauseOnceRewindsAndTheLevelIsStillCompleted) {
     const Rewind& r = GetParam();
-    outside = nullptr;  // the run goes on by the correct one
+    onTheWing = nullptr;  // the run goes on by the correct one
     Load(r.input);
     RunToFatal();
     EXPECT_EQ(FatalCauses(), std::vector<C>{r.cause});
