@@ -53,9 +53,16 @@ private:
     void Dispatch();
     void Reindex();
     bool StillActive(const Pair& p) const { return index_.Find(p.key) != PairIndex::kNone; }
-    bool StillActive(const ColliderEntry& x, const ColliderEntry& y) const {
+    // The place in active_ of a pair, looked for first where it stood last step, the
+    // broadphase listing its pairs in the same order from one step to the next.
+    std::uint32_t PlaceOf(Key key, std::size_t hint) const {
+        if (hint < active_.size() && active_[hint].key == key) return std::uint32_t(hint);
+        return index_.Find(key);
+    }
+    // Whether a trigger pair about to be found was active last step.
+    bool WasActive(const ColliderEntry& x, const ColliderEntry& y) const {
         auto [lo, hi] = std::minmax(x.serial, y.serial);
-        return index_.Find(KeyOf(lo, hi, true)) != PairIndex::kNone;
+        return PlaceOf(KeyOf(lo, hi, true), found_.size()) != PairIndex::kNone;
     }
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
