@@ -76,6 +76,7 @@ void ContactTracker::Collect(PhysicsScene& scene) {
 // Trigger pairs: every broadphase pair with a trigger on one side, tested exactly.
 void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     const btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
+    std::uint32_t next = 0;
     for (int i = 0; i < pairs.size(); ++i) {
         const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
         const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
@@ -95,7 +96,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 // A pair that overlapped and where neither side changed since still does:
                 // a seated crowd is hundreds of these.
                 bool still = PhysicsScene::StillSince(a, lastSync_) && PhysicsScene::StillSince(b, lastSync_);
-                if (!(still && WasActive(a, b)) &&
+                if (!(still && WasActive(a, b, next)) &&
                     !Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b)))
                     return;
                 Found(&a, &b, true, nullptr);
@@ -141,9 +142,10 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     exits_.clear();
     seen_.assign(active_.size(), false);
     bool same = found_.size() == active_.size();  // every pair as last step, in its place
+    std::uint32_t next = 0;
     for (std::uint32_t i = 0; i < found_.size(); ++i) {
         const Pair& p = found_[i];
-        std::uint32_t was = PlaceOf(p.key, i);
+        std::uint32_t was = PlaceOf(p.key, next);
         same = same && was == i;
         if (was != PairIndex::kNone) {
             seen_[was] = true;

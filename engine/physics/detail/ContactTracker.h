@@ -53,16 +53,17 @@ private:
     void Dispatch();
     void Reindex();
     bool StillActive(const Pair& p) const { return index_.Find(p.key) != PairIndex::kNone; }
-    // The place in active_ of a pair, looked for first where it stood last step, the
-    // broadphase listing its pairs in the same order from one step to the next.
-    std::uint32_t PlaceOf(Key key, std::size_t hint) const {
-        if (hint < active_.size() && active_[hint].key == key) return std::uint32_t(hint);
-        return index_.Find(key);
+    // The place in active_ of a pair. The broadphase lists its pairs in much the same order
+    // step after step, so it is looked for first just after the last one found (`next`).
+    std::uint32_t PlaceOf(Key key, std::uint32_t& next) const {
+        std::uint32_t at = next < active_.size() && active_[next].key == key ? next : index_.Find(key);
+        if (at != PairIndex::kNone) next = at + 1;
+        return at;
     }
-    // Whether a trigger pair about to be found was active last step.
-    bool WasActive(const ColliderEntry& x, const ColliderEntry& y) const {
+    // Whether a trigger pair was active last step.
+    bool WasActive(const ColliderEntry& x, const ColliderEntry& y, std::uint32_t& next) const {
         auto [lo, hi] = std::minmax(x.serial, y.serial);
-        return PlaceOf(KeyOf(lo, hi, true), found_.size()) != PairIndex::kNone;
+        return PlaceOf(KeyOf(lo, hi, true), next) != PairIndex::kNone;
     }
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
