@@ -140,7 +140,7 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     stays_.clear();
     contacts_.clear();
     exits_.clear();
-    seen_.assign(active_.size(), false);
+    seen_.assign(active_.size(), 0);
     bool same = found_.size() == active_.size();  // every pair as last step, in its place
     std::uint32_t next = 0;
     for (std::uint32_t i = 0; i < found_.size(); ++i) {
@@ -148,7 +148,7 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         std::uint32_t was = PlaceOf(p.key, next);
         same = same && was == i;
         if (was != PairIndex::kNone) {
-            seen_[was] = true;
+            seen_[was] = 1;
             merged_.push_back(p);
             if (p.trigger()) stays_.push_back(i);
         } else if (Ready(*p.a) && Ready(*p.b)) {

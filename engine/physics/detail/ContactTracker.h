@@ -73,7 +73,7 @@ private:
     PairIndex index_;  // of active_
     std::vector<Pair> found_, merged_;
     std::vector<std::uint32_t> enters_, stays_;  // into found_, which holds still while they are sent
-    std::vector<bool> seen_;
+    std::vector<std::uint8_t> seen_;  // bytes: cleared and set far faster than bits
     std::vector<Contact> contacts_;
     std::vector<Exit> exits_;
     std::uint64_t forgets_ = 0;  // pairs ended by a collider leaving
