@@ -157,6 +157,17 @@ public:
     }
 
 private:
+    // Bullet's world, which walks its lists of objects several times a step. Kinematic
+    // objects (the people's colliders, hundreds of them) stay out of its list of moving
+    // bodies, where every pass would skip them, and the velocities they give are worked
+    // out from a list of their own.
+    struct DynamicsWorld : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        void saveKinematicState(btScalar timeStep) override;
+        void AddKinematic(btRigidBody& o, int group);
+        void RemoveKinematic(btRigidBody& o);
+        std::vector<btRigidBody*> kinematic;  // each knows its place by its user index 2
+    };
     // Bullet works out contacts only for pairs that push each other; the trigger pairs'
     // overlaps are tested in ContactTracker.
     struct Dispatcher : btCollisionDispatcher {
@@ -204,7 +215,7 @@ private:
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<LayeredBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<DynamicsWorld> world_;
     PairFilter filter_;
     std::array<std::uint32_t, Layers::Count> rows_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
