@@ -15,6 +15,9 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "game/cabin/Seat.h"
+#include "game/runtime/Passenger.h"
+#include "game/runtime/QuorvinBehavior.h"
 
 namespace engine {
 namespace {
@@ -100,6 +103,46 @@ TEST_F(PeopleScenesTest, ARowBeltedInThenBraced) {
     // Bent over, the people leave the upper half of the row (the seat backs behind their heads).
     EXPECT_LT(braced.ChangedFrom(empty, 0.15f, 0.5f), belted.ChangedFrom(empty, 0.15f, 0.5f))
         << "braced heads lower than belted ones";
+}
+
+// A passenger's belt shows on the seat from the moment it is fastened and goes once it is
+// unfastened: seen from the aisle just ahead of the seat, each time in the same idle pose,
+// so that the belt is all that changes.
+TEST_F(PeopleScenesTest, TheBeltShowsWhileFastened) {
+    GameObject* place = world.Find("PlaneAndPlaceholders/C06");
+    ASSERT_TRUE(place);
+    const Vector3 at = place->transform().position();
+    Look({0.3f, 1.45f, at.z + 0.35f}, at + Vector3(0, 0.6f, -0.05f));
+    GameObject* body = Seat("C06", "PassengerMaleHigh", "Seated.IdleSeated");
+    ASSERT_TRUE(body);
+    body->GetComponent<Animator>()->SetBool("Seated", true);
+    auto* person = body->AddComponent<Passenger>();
+    auto seat = std::make_shared<::Seat>();
+    seat->gameObject = place;
+    person->AssignSeat(seat);
+    body->transform().SetPositionAndRotation(at, place->transform().rotation());
+    auto still = [&](const std::string& name) {
+        body->GetComponent<Animator>()->Play("Seated.IdleSeated", 0, 0.0f);
+        return Shot(name, 2);
+    };
+    auto gesture = [&](const char* name) {
+        auto request = std::make_shared<Schemas::PersonBehaviorType>();
+        request->Name = name;
+        person->SetTrackBehavior(request);
+        Handle<QuorvinBehavior> b = person->mainBehavior;
+        for (int i = 0; i < 300 && b && !b->completed; ++i) world.Step(0.02);
+        EXPECT_TRUE(!b || b->completed) << name;
+    };
+    Picture unbelted = still("belt-unfastened-before");
+    gesture("FastenSeatBelt");
+    ASSERT_TRUE(person->hasSeatBeltFastened);
+    Picture belted = still("belt-fastened");
+    gesture("UnfastenSeatBelt");
+    ASSERT_FALSE(person->hasSeatBeltFastened);
+    Picture unbeltedAgain = still("belt-unfastened-after");
+    const int belt = belted.ChangedFrom(unbelted, 0.1f);
+    EXPECT_GT(belt, 300) << "the belt over the lap";
+    EXPECT_LT(unbeltedAgain.ChangedFrom(unbelted, 0.1f), belt / 20) << "gone once unfastened";
 }
 
 // People walking up the aisle toward a camera at the front galley.
