@@ -18,6 +18,8 @@
 #include "game/cabin/Seat.h"
 #include "game/runtime/Passenger.h"
 #include "game/runtime/QuorvinBehavior.h"
+#include "game/runtime/SimulationManager.h"
+#include "game/runtime/UserPassenger.h"
 
 namespace engine {
 namespace {
@@ -62,6 +64,17 @@ protected:
         EXPECT_TRUE(s) << seat;
         return s ? Place(look, s->transform().position(), s->transform().rotation(), state) : nullptr;
     }
+    // A passenger on its seat as the scenario manager makes one, so that the window knows
+    // whose belt is fastened on which seat.
+    Passenger* SitOn(GameObject* body, const char* seat) {
+        GameObject* place = world.Find(std::string("PlaneAndPlaceholders/") + seat);
+        auto* p = body->AddComponent<Passenger>();
+        auto s = std::make_shared<::Seat>();
+        s->gameObject = place;
+        p->AssignSeat(s);
+        body->transform().SetPositionAndRotation(place->transform().position(), place->transform().rotation());
+        return p;
+    }
     void PlayAll(const char* state) {
         for (GameObject* p : people) p->GetComponent<Animator>()->Play(state, 0, 0.0f);
     }
@@ -92,7 +105,14 @@ TEST_F(PeopleScenesTest, ARowBeltedInThenBraced) {
     Look({0, 1.8f, row.z + 1.3f}, {0, 0.7f, row.z});
     Picture empty = Run(2);
     const char* seats[] = {"A04", "B04", "C04", "D04", "E04", "F04"};
-    for (int i = 0; i < 6; ++i) Seat(seats[i], kLooks[i], "Seated.FastenSeatBelt")->GetComponent<Animator>()->SetBool("Seated", true);
+    for (int i = 0; i < 6; ++i) {
+        GameObject* body = Seat(seats[i], kLooks[i], "Seated.FastenSeatBelt");
+        body->GetComponent<Animator>()->SetBool("Seated", true);
+        // Belted, their own steps off so that the poses played here hold.
+        Passenger* p = SitOn(body, seats[i]);
+        p->SetEnabled(false);
+        p->hasSeatBeltFastened = true;
+    }
     // Late in the gesture: the hands held on the buckle.
     Picture belted = Shot("row-belted", 45);
     ExpectPeople(empty, belted, 12, "the belted row");
@@ -116,11 +136,7 @@ TEST_F(PeopleScenesTest, TheBeltShowsWhileFastened) {
     GameObject* body = Seat("C06", "PassengerMaleHigh", "Seated.IdleSeated");
     ASSERT_TRUE(body);
     body->GetComponent<Animator>()->SetBool("Seated", true);
-    auto* person = body->AddComponent<Passenger>();
-    auto seat = std::make_shared<::Seat>();
-    seat->gameObject = place;
-    person->AssignSeat(seat);
-    body->transform().SetPositionAndRotation(at, place->transform().rotation());
+    Passenger* person = SitOn(body, "C06");
     auto still = [&](const std::string& name) {
         body->GetComponent<Animator>()->Play("Seated.IdleSeated", 0, 0.0f);
         return Shot(name, 2);
@@ -217,17 +233,39 @@ TEST_F(PeopleScenesTest, TheWornVestInflates) {
     EXPECT_GT(inflated, flat * 11 / 10) << "inflated, the vest stands out from the chest";
 }
 
-// The player's own view from the seat at the start of level 2, through the level's camera.
+// The player's own view from the seat at the start of level 2, through the level's camera;
+// looking down, the same frame drawn again once the player's belt is fastened shows it
+// across the lap.
 TEST_F(WindowTest, ThePlayersViewFromTheSeat) {
     Settings::DeleteAll();
     ASSERT_TRUE(world.scenes().LoadScene("DM02_UnplannedDitching_A320"));
     while (world.time().time < 8) world.Step(0.02);
     Picture p = Run(3);
-    if (const char* dir = std::getenv("CABINDRILL_SHOTS")) {
-        std::string error;
-        session->SaveScreenshot(std::string(dir) + "/player-seat.png", error);
-    }
+    auto keep = [&](const char* name) {
+        if (const char* dir = std::getenv("CABINDRILL_SHOTS")) {
+            std::string error;
+            session->SaveScreenshot(std::string(dir) + "/" + name + ".png", error);
+        }
+    };
+    keep("player-seat");
     EXPECT_LT(p.ShadesOf(2).commonest, 0.6f) << "the cabin, not the clear colour";
+
+    auto* player = world.FindObjectOfType<UserPassenger>();
+    ASSERT_TRUE(player && player->currentSeat && !player->hasSeatBeltFastened);
+    Camera* camera = SimulationManager::simulationManagerInstance->userCamera.get();
+    ASSERT_TRUE(camera);
+    camera->transform().Rotate(Vector3::right(), 75, Space::Self);
+    auto draw = [&] {
+        session->Draw();
+        return Picture{session->window().width(), session->window().height(), session->window().ReadPixels()};
+    };
+    Picture down = draw();
+    keep("player-seat-down");
+    player->hasSeatBeltFastened = true;
+    Picture belted = draw();
+    keep("player-seat-belted");
+    EXPECT_GT(belted.ChangedFrom(down), 500) << "the belt";
+    EXPECT_EQ(belted.ChangedFrom(down, 0.15f, 0.3f), 0) << "low in the view";
 }
 
 }  // namespace
