@@ -51,6 +51,14 @@ const std::string& ParentName(const Transform& t) {
     return t.parent() ? t.parent()->gameObject().name() : none;
 }
 
+// A seat block: named so by the cabin scenes, or renamed by a level but still in a side of
+// the cabin's "Seats".
+bool IsSeatBlock(const Transform& t) {
+    if (StartsWith(t.gameObject().name(), "SeatBlock (")) return true;
+    const Transform* side = t.parent();
+    return side && side->parent() && side->parent()->gameObject().name() == "Seats" && t.FindDirectChild("Back");
+}
+
 float Smooth(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
@@ -293,7 +301,7 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
     const Vector3 size = mr->mesh->bounds().size();
     const Color dim{look.color.r * 0.8f, look.color.g * 0.8f, look.color.b * 0.8f, look.color.a};
 
-    if (StartsWith(name, "SeatBlock (")) {
+    if (IsSeatBlock(t)) {
         std::vector<float> xs = SeatCentres(go, size.x);
         const float seat = SeatWidth(xs, size.x);
         std::string key = Key("seats", {size.x, seat});
@@ -309,7 +317,7 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         }
         k.kind = Kind::Seats;
         k.parts = {{Shared(key + "f", std::move(fabric)), look.color}, {Shared(key + "m", std::move(frame)), kFrame}};
-    } else if (name == "Back" && StartsWith(parent, "SeatBlock (")) {
+    } else if (name == "Back" && t.parent() && IsSeatBlock(*t.parent())) {
         k.kind = Kind::SeatBacks;  // drawn with its block
     } else if (parent == "OverheadBins") {
         const float x = t.localPosition().x;
