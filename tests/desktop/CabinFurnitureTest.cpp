@@ -9,6 +9,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/desktop/CabinFurniture.h"
+#include "engine/desktop/SceneDrawables.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -135,6 +137,41 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
             auto* slide = world.Find(std::string(v.deployed) + "/SlideModel")->GetComponent<MeshRenderer>();
             EXPECT_GE(CountHue(p, slide->sharedMaterial()->color()), v.slide) << "the inflated slide";
         }
+    }
+}
+
+// Seat blocks are known by the cabin scenes' name, or by their place in a side of the
+// cabin's "Seats" with a back (a level renames its blocks); boxes otherwise are not seats.
+TEST(CabinFurnitureTest, SeatBlocksAreKnownByNameOrByTheirPlace) {
+    struct Case {
+        const char* parent;  // its side's parent
+        const char* name;
+        bool back, seats;
+    };
+    const Case cases[] = {
+        {"Seats", "SeatBlock (01)", true, true},
+        {"Seats", "A320_Seats_25", true, true},
+        {"Seats", "A320_Seats_26", false, false},
+        {"Galleys", "A320_Seats_27", true, false},
+    };
+    World world;
+    Transform& root = world.CreateGameObject("PlaneAndPlaceholders")->transform();
+    CabinFurniture furniture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* parent = world.CreateGameObject(c.parent);
+        parent->transform().SetParent(&root);
+        GameObject* side = world.CreateGameObject("Left");
+        side->transform().SetParent(&parent->transform());
+        GameObject* block = world.CreateGameObject(c.name);
+        block->transform().SetParent(&side->transform());
+        auto* r = block->AddComponent<MeshRenderer>();
+        r->mesh = std::make_shared<Mesh>("Block", PrimitiveType::Box, Bounds{{0, 0.225f, 0}, {1.05f, 0.45f, 0.55f}});
+        if (c.back) world.CreateGameObject("Back")->transform().SetParent(&block->transform());
+        std::vector<Drawable> out;
+        bool replaces = false;
+        EXPECT_EQ(furniture.Add(*r, MaterialLook{}, Mat4::Identity(), out, replaces), c.seats);
+        if (c.seats) EXPECT_TRUE(replaces && out.size() == 2) << "cushions and frame in place of the box";
     }
 }
 
