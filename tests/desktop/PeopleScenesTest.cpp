@@ -180,6 +180,11 @@ TEST_F(PeopleScenesTest, PeopleWalkTheAisle) {
 TEST_F(PeopleScenesTest, APersonOnTheSlide) {
     GameObject* slide = world.Find("PlaneAndPlaceholders/1L/SlideModel");
     ASSERT_TRUE(slide);
+    // Inflated (its animator is off until the exit is used).
+    auto* inflation = slide->GetComponent<Animator>();
+    ASSERT_TRUE(inflation);
+    inflation->SetEnabled(true);
+    inflation->Play("SlideFullyDeployed");
     // Deployed and resting on the ground, the slide falls away from the sill.
     Transform& t = slide->transform();
     t.Rotate(Vector3::right(), 35, Space::Self);
