@@ -59,6 +59,12 @@ bool IsSeatBlock(const Transform& t) {
     return side && side->parent() && side->parent()->gameObject().name() == "Seats" && t.FindDirectChild("Back");
 }
 
+// An exit's slide, or its raft under whatever name a level gives it.
+bool IsSlide(const Transform& t) {
+    if (t.gameObject().name() == "SlideModel") return true;
+    return t.FindDirectChild("Seats") && t.parent() && t.parent()->FindDirectChild("DoorModel");
+}
+
 float Smooth(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
@@ -442,7 +448,7 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         k.parts = {{Shared(key + "p", std::move(panel)), look.color},
                    {Shared(key + "f", std::move(fittings)), kFrame},
                    {Shared(key + "w", std::move(pane)), kPane, true}};
-    } else if (name == "SlideModel") {
+    } else if (IsSlide(t)) {
         // Its length along -y from the sill, its top face along +z: inflated tubes on a bed.
         const float length = size.y, width = size.x;
         const bool raft = t.FindDirectChild("Seats") != nullptr;

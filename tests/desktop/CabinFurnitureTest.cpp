@@ -175,6 +175,37 @@ TEST(CabinFurnitureTest, SeatBlocksAreKnownByNameOrByTheirPlace) {
     }
 }
 
+// An exit's slide is known by its name, and a raft also by its seats beside the exit's
+// door (a level renames it); a box with seats elsewhere is none.
+TEST(CabinFurnitureTest, SlidesAndRaftsAreKnownByNameOrByTheirPlace) {
+    struct Case {
+        const char* name;
+        bool seats, besideDoor, slide;
+    };
+    const Case cases[] = {
+        {"SlideModel", false, true, true},
+        {"A320_SlideRaft", true, true, true},
+        {"A320_SlideRaft", true, false, false},
+        {"A320_SlideRaft", false, true, false},
+    };
+    World world;
+    CabinFurniture furniture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.seats ? " with seats" : "") + (c.besideDoor ? " beside a door" : ""));
+        GameObject* exit = world.CreateGameObject("1L");
+        if (c.besideDoor) world.CreateGameObject("DoorModel")->transform().SetParent(&exit->transform());
+        GameObject* slide = world.CreateGameObject(c.name);
+        slide->transform().SetParent(&exit->transform());
+        if (c.seats) world.CreateGameObject("Seats")->transform().SetParent(&slide->transform());
+        auto* r = slide->AddComponent<MeshRenderer>();
+        r->mesh = std::make_shared<Mesh>("Raft", PrimitiveType::Box, Bounds{{}, {2, 6, 0.4f}});
+        std::vector<Drawable> out;
+        bool replaces = false;
+        EXPECT_EQ(furniture.Add(*r, MaterialLook{}, Mat4::Identity(), out, replaces), c.slide);
+        if (c.slide) EXPECT_TRUE(replaces && out.size() == 2) << "tubes and bed in place of the box";
+    }
+}
+
 // The floor-path lights and exit signs glow only while the emergency lighting is on:
 // lit in a cabin that has no switch for it, dark once its switch fades them out as the
 // level starts, lit again when it is switched on, and dark when it is switched off.
