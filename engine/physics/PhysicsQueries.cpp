@@ -60,9 +60,12 @@ std::vector<RaycastHit> Sorted(std::vector<RawHit>& raw) {
     return hits;
 }
 
+// What a ray query reports: every hit, the nearest, or only whether there is one.
+enum class RayWant { All, Nearest, Any };
+
 struct RayCollector : btCollisionWorld::RayResultCallback {
-    RayCollector(const PhysicsScene& s, std::uint32_t m, const btVector3& f, float len, bool nearest)
-        : scene(s), mask(m), from(f), length(len), nearestOnly(nearest) {}
+    RayCollector(const PhysicsScene& s, std::uint32_t m, const btVector3& f, float len, RayWant w)
+        : scene(s), mask(m), from(f), length(len), want(w) {}
 
     // The exact shape test costs far more than this, and walkers cast from inside their own
     // capsule: an object none of whose colliders could be reported is not tested at all.
@@ -88,7 +91,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hits.push_back({e, r.m_hitFraction * length, btVector3(), n.normalized()});
         m_collisionObject = r.m_collisionObject;
-        if (nearestOnly) m_closestHitFraction = r.m_hitFraction;
+        if (want == RayWant::Nearest) m_closestHitFraction = r.m_hitFraction;
+        if (want == RayWant::Any) m_closestHitFraction = 0;  // nothing more to look at
         return m_closestHitFraction;
     }
 
@@ -96,7 +100,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     std::uint32_t mask;
     btVector3 from;
     float length;
-    bool nearestOnly;
+    RayWant want;
     std::vector<RawHit> hits;
 };
 
@@ -175,12 +179,12 @@ float CastLength(Vector3 direction, float maxDistance) {
 }
 
 std::vector<RaycastHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance,
-                                std::uint32_t mask, bool nearestOnly) {
+                                std::uint32_t mask, RayWant want) {
     float length = CastLength(direction, maxDistance);
     if (length == 0) return {};
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
-    RayCollector cb(scene, mask, from, length, nearestOnly);
-    scene.RayTest(from, to, mask, cb);
+    RayCollector cb(scene, mask, from, length, want);
+    scene.RayTest(from, to, mask, cb, want == RayWant::Any);
     for (RawHit& h : cb.hits) h.point = from.lerp(to, h.distance / length);
     return Sorted(cb.hits);
 }
@@ -190,7 +194,7 @@ std::vector<RaycastHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vecto
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
                            std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    auto hits = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, true);
+    auto hits = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::Nearest);
     if (hits.empty()) return false;
     hit = hits.front();
     return true;
@@ -198,13 +202,13 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    return !RayHits(impl_->scene, origin, direction, maxDistance, layerMask, true).empty();
+    return !RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::Any).empty();
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                                  std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    return RayHits(impl_->scene, origin, direction, maxDistance, layerMask, false);
+    return RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::All);
 }
 
 std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius, Vector3 direction,

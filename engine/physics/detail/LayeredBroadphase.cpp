@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "engine/physics/detail/ShapeRay.h"
+
 namespace engine::physics_detail {
 
 btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
@@ -55,7 +57,7 @@ void LayeredBroadphase::Insert(btBroadphaseProxy* proxy, const btVector3& aabbMi
 }
 
 void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
-                                btCollisionWorld::RayResultCallback& result) const {
+                                btCollisionWorld::RayResultCallback& result, bool anyHit) const {
     btVector3 dir = (to - from).normalized();
     btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
                       dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
@@ -65,18 +67,31 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
     struct Tester : btDbvt::ICollide {
         btTransform fromPose, toPose;
         btCollisionWorld::RayResultCallback* result = nullptr;
+        bool anyHit = false;
         void Process(const btDbvtNode* leaf) override {
             if (result->m_closestHitFraction == 0) return;
             auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (result->needsCollision(proxy))
-                btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(),
-                                                *result);
+            if (!result->needsCollision(proxy)) return;
+            // Bullet's general convex cast costs thousands of instructions per shape; where its
+            // answer is certain, it is not run. Its distances are its own, so it still gives
+            // those of the hits that are reported.
+            RayVerdict v = JudgeRay(*o->getCollisionShape(), o->getWorldTransform(), fromPose.getOrigin(),
+                                    toPose.getOrigin(), result->m_closestHitFraction);
+            if (v.kind == RayVerdict::Kind::Miss) return;
+            if (v.kind == RayVerdict::Kind::Hit && anyHit) {
+                btCollisionWorld::LocalRayResult hit(o, nullptr, v.normal, v.fraction);
+                result->addSingleResult(hit, true);
+                return;
+            }
+            btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(),
+                                            *result);
         }
     } tester;
     tester.fromPose = btTransform(btQuaternion::getIdentity(), from);
     tester.toPose = btTransform(btQuaternion::getIdentity(), to);
     tester.result = &result;
+    tester.anyHit = anyHit;
     btVector3 none(0, 0, 0);
     for (int t = 0; t <= kBodies; ++t) {
         if (t < kBodies && !((layerMask >> t) & 1u)) continue;
