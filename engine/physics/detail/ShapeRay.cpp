@@ -9,8 +9,8 @@ namespace {
 
 using Kind = RayVerdict::Kind;
 
-// In the shape's frame, in double: cabin coordinates are tens of metres and the band is a
-// few centimetres.
+// In the shape's frame, in double: cabin coordinates are tens of metres and a hit may pass a
+// millimetre inside.
 struct V {
     double x, y, z;
     double& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
@@ -86,12 +86,11 @@ double EntersCapsule(V p, V d, int axis, double halfHeight, double radius) {
 
 RayVerdict JudgeRound(const btTransform& pose, V p, V d, btScalar reach, int axis, double halfHeight,
                       double radius) {
-    double outer = radius + kRayMissBand, inner = radius - kRayHitBand;
+    double clear = radius + kRayMissClearance, deep = radius - kRayHitDepth, out = radius + kRayHitStart;
     double nearest = SegmentToCore(p, d * reach, axis, halfHeight);
-    if (nearest > outer * outer) return {Kind::Miss};
-    // Bullet sees nothing from on or in the surface, and decides for itself near it.
-    if (inner <= 0 || nearest >= inner * inner || SegmentToCore(p, {0, 0, 0}, axis, halfHeight) <= outer * outer)
-        return {};
+    if (nearest > clear * clear) return {Kind::Miss};
+    // Bullet decides for itself near the surface and from on, in or just outside it.
+    if (deep <= 0 || nearest >= deep * deep || SegmentToCore(p, {0, 0, 0}, axis, halfHeight) <= out * out) return {};
     double s = EntersCapsule(p, d, axis, halfHeight, radius);
     if (s < 0) return {};  // rounding at a tangent: leave it to Bullet
     V at = p + d * s, core{0, 0, 0};

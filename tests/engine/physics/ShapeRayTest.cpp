@@ -2,6 +2,8 @@
 // may only claim an answer Bullet gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "engine/core/GameObject.h"
@@ -67,12 +69,14 @@ btTransform PoseAt(Vector3 position, Vector3 euler = {}) {
     return ToBt(Pose{position, Quaternion::Euler(euler)});
 }
 
-// Agreement with Bullet's hit: it stops within a centimetre of the surface, so straight-on
-// rays agree to that; its normal is that of where it stopped.
-void ExpectSameHit(const RayVerdict& v, const BulletAnswer& b, btScalar length) {
+// Agreement with Bullet's hit: it stops within a centimetre of the surface, which at a slant
+// is farther along the ray; its normal is that of where it stopped.
+void ExpectSameHit(const RayVerdict& v, const BulletAnswer& b, btVector3 from, btVector3 to) {
     ASSERT_TRUE(b.hit) << "Bullet saw no hit";
-    EXPECT_NEAR(v.fraction * length, b.fraction * length, 0.011f);
-    EXPECT_GT(v.normal.dot(b.normal), 0.99f);
+    btScalar length = (to - from).length();
+    btScalar slant = std::max(std::fabs(v.normal.dot(to - from)) / length, 0.05f);
+    EXPECT_NEAR(v.fraction * length, b.fraction * length, 0.011f / slant);
+    EXPECT_GT(v.normal.dot(b.normal), slant > 0.5f ? 0.99f : 0.9f);
     EXPECT_NEAR(v.normal.length(), 1.0f, 1e-5f);
 }
 
@@ -95,7 +99,11 @@ const RayCase kRays[] = {
     {"sphere short of it", "sphere", {1, 1, 1}, 1, {0, 1, 0}, {}, {-2, 1, 0}, {-0.4f, 1, 0}, Kind::Miss, false},
     {"sphere behind the start", "sphere", {1, 1, 1}, 1, {0, 1, 0}, {}, {1, 1, 0}, {3, 1, 0}, Kind::Miss, false},
     {"sphere grazed outside", "sphere", {1, 1, 1}, 1, {0, 1, 0}, {}, {-2, 1.305f, 0}, {2, 1.305f, 0}, Kind::Unsure, false},
-    {"sphere grazed inside", "sphere", {1, 1, 1}, 1, {0, 1, 0}, {}, {-2, 1.295f, 0}, {2, 1.295f, 0}, Kind::Unsure, true},
+    {"sphere grazed inside", "sphere", {1, 1, 1}, 1, {0, 1, 0}, {}, {-2, 1.295f, 0}, {2, 1.295f, 0}, Kind::Hit, true},
+    {"sphere grazed within a millimetre", "sphere", {1, 1, 1}, 1, {0, 1, 0}, {}, {-2, 1.2995f, 0}, {2, 1.2995f, 0}, Kind::Unsure, true},
+    // Bullet may or may not see a ray that starts within a centimetre of the surface.
+    {"sphere from just outside", "sphere", {1, 1, 1}, 1, {0, 1, 0}, {}, {-0.305f, 1, 0}, {2, 1, 0}, Kind::Unsure, true},
+    {"sphere from 3 cm out", "sphere", {1, 1, 1}, 1, {0, 1, 0}, {}, {-0.33f, 1, 0}, {2, 1, 0}, Kind::Hit, true},
     {"sphere from inside", "sphere", {1, 1, 1}, 1, {0, 1, 0}, {}, {0.1f, 1, 0}, {2, 1, 0}, Kind::Unsure, false},
     {"sphere scaled up", "sphere", {1, 3, 2}, 1, {0, 1, 0}, {}, {0, 1, -3}, {0, 1, 3}, Kind::Hit, true},
     {"sphere scaled, past the unscaled size", "sphere", {3, 1, 1}, 1, {0, 1, 0}, {}, {-3, 1.6f, 0}, {3, 1.6f, 0}, Kind::Hit, true},
@@ -111,6 +119,8 @@ const RayCase kRays[] = {
     // Bullet counts this ray, 6 mm off the surface, as a hit: only it can say.
     {"capsule grazed beside", "capsule", {1, 1, 1}, 1, {0, 1, 0}, {}, {-2, 1, 0.256f}, {2, 1, 0.256f}, Kind::Unsure, true},
     {"capsule passed 3 cm off", "capsule", {1, 1, 1}, 1, {0, 1, 0}, {}, {-2, 1, 0.28f}, {2, 1, 0.28f}, Kind::Unsure, false},
+    // Straight through, yet Bullet stops at once: the ray starts a millimetre out.
+    {"capsule entered from just outside", "capsule", {1, 1, 1}, 1, {0, 1, 0}, {}, {-0.251f, 1, 0}, {1, 1, 0}, Kind::Unsure, false},
     {"capsule from inside", "capsule", {1, 1, 1}, 1, {0, 1, 0}, {}, {0, 1.5f, 0}, {2, 1.5f, 0}, Kind::Unsure, false},
     {"capsule lying along x", "capsule", {1, 1, 1}, 0, {0, 1, 0}, {}, {0.5f, 3, 0}, {0.5f, -1, 0}, Kind::Hit, true},
     {"capsule lying along z, missed", "capsule", {1, 1, 1}, 2, {0, 1, 0}, {}, {0.5f, 3, 0}, {0.5f, -1, 0}, Kind::Miss, false},
@@ -134,7 +144,7 @@ TEST(ShapeRay, ClaimsOnlyWhatBulletAnswers) {
         BulletAnswer b = AskBullet(*shape, pose, k.from, k.to);
         EXPECT_EQ(v.kind, k.kind);
         EXPECT_EQ(b.hit, k.bulletHits);
-        if (v.kind == Kind::Hit) ExpectSameHit(v, b, (k.to - k.from).length());
+        if (v.kind == Kind::Hit) ExpectSameHit(v, b, k.from, k.to);
     }
 }
 
@@ -159,7 +169,7 @@ TEST(ShapeRay, MarginsAsBulletKeepsThem) {
         btVector3 from(-2, 1.2f, 0), to(2, 1.2f, 0);
         RayVerdict v = JudgeRay(*s, pose, from, to, 1);
         ASSERT_EQ(v.kind, Kind::Hit);
-        ExpectSameHit(v, AskBullet(*s, pose, from, to), 4);
+        ExpectSameHit(v, AskBullet(*s, pose, from, to), from, to);
     }
 }
 
