@@ -178,15 +178,17 @@ float CastLength(Vector3 direction, float maxDistance) {
     return std::min(maxDistance, kFarthest);
 }
 
-std::vector<RaycastHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance,
-                                std::uint32_t mask, RayWant want) {
+// The ray's hits in the order found (one at most for RayWant::Any, with no point).
+std::vector<RawHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance,
+                            std::uint32_t mask, RayWant want) {
     float length = CastLength(direction, maxDistance);
     if (length == 0) return {};
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
     RayCollector cb(scene, mask, from, length, want);
     scene.RayTest(from, to, mask, cb, want == RayWant::Any);
-    for (RawHit& h : cb.hits) h.point = from.lerp(to, h.distance / length);
-    return Sorted(cb.hits);
+    if (want != RayWant::Any)
+        for (RawHit& h : cb.hits) h.point = from.lerp(to, h.distance / length);
+    return std::move(cb.hits);
 }
 
 }  // namespace
@@ -194,8 +196,9 @@ std::vector<RaycastHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vecto
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
                            std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    auto hits = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::Nearest);
-    if (hits.empty()) return false;
+    auto raw = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::Nearest);
+    if (raw.empty()) return false;
+    auto hits = Sorted(raw);
     hit = hits.front();
     return true;
 }
@@ -208,7 +211,8 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                                  std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    return RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::All);
+    auto raw = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::All);
+    return Sorted(raw);
 }
 
 std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius, Vector3 direction,
