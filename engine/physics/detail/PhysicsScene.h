@@ -134,10 +134,10 @@ public:
     bool Meets(const BodyEntry& b, const btCollisionObject* o) const;
     btTransform WorldPose(const ColliderEntry& e) const;
     // The collision world's rayTest through only the objects that may hold colliders on the
-    // mask's layers.
+    // mask's layers (see LayeredBroadphase::RayTest for anyHit).
     void RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
-                 btCollisionWorld::RayResultCallback& result) const {
-        broadphase_->RayTest(from, to, layerMask, result);
+                 btCollisionWorld::RayResultCallback& result, bool anyHit) const {
+        broadphase_->RayTest(from, to, layerMask, result, anyHit);
     }
     // A dynamic body's as the step began (before its contacts took effect).
     btVector3 VelocityAt(const ColliderEntry& e) const;
