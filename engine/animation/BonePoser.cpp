@@ -137,6 +137,17 @@ std::shared_ptr<const BonePoses> BonePoses::Parse(std::string_view text, const s
         }
         out->poses.push_back(std::move(pose));
     }
+    // Bones are known only once every pose is read.
+    for (Pose& pose : out->poses)
+        for (auto* keys : {&pose.keys, &pose.blendKeys})
+            for (Key& key : *keys) {
+                key.rotationOf.resize(out->bones.size());
+                key.positionOf.resize(out->bones.size());
+                for (std::size_t i = 0; i < out->bones.size(); ++i) {
+                    if (auto r = key.rotations.find(out->bones[i]); r != key.rotations.end()) key.rotationOf[i] = r->second;
+                    if (auto p = key.positions.find(out->bones[i]); p != key.positions.end()) key.positionOf[i] = p->second;
+                }
+            }
     return out;
 }
 
@@ -189,10 +200,9 @@ BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, 
 Quaternion BonePoser::RotationOf(const Moment& m, std::size_t bone) const {
     const Bone& b = bones_[bone];
     if (m.pose < 0) return b.restRotation;
-    const std::string& name = poses_->bones[bone];
     auto value = [&](const BonePoses::Key& k) {
-        auto it = k.rotations.find(name);
-        return it == k.rotations.end() ? b.restRotation : b.restRotation * it->second;
+        const std::optional<Quaternion>& turn = k.rotationOf[bone];
+        return turn ? b.restRotation * *turn : b.restRotation;
     };
     auto mix = [](Quaternion a, Quaternion c, float t) { return Quaternion::Slerp(a, c, t); };
     const BonePoses::Pose& p = poses_->poses[std::size_t(m.pose)];
@@ -203,11 +213,7 @@ Quaternion BonePoser::RotationOf(const Moment& m, std::size_t bone) const {
 Vector3 BonePoser::PositionOf(const Moment& m, std::size_t bone) const {
     const Bone& b = bones_[bone];
     if (m.pose < 0) return b.restPosition;
-    const std::string& name = poses_->bones[bone];
-    auto value = [&](const BonePoses::Key& k) {
-        auto it = k.positions.find(name);
-        return it == k.positions.end() ? b.restPosition : it->second;
-    };
+    auto value = [&](const BonePoses::Key& k) { return k.positionOf[bone].value_or(b.restPosition); };
     auto mix = [](Vector3 a, Vector3 c, float t) { return Vector3::Lerp(a, c, t); };
     const BonePoses::Pose& p = poses_->poses[std::size_t(m.pose)];
     Vector3 v = Sample(p.keys, m.time, m.loop, value, mix);

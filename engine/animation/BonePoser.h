@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ struct BonePoses {
         float time = 0;  // share of a pass, 0 to 1
         std::map<std::string, Quaternion, std::less<>> rotations;
         std::map<std::string, Vector3, std::less<>> positions;
+        // The same by the index of each bone in `bones`, so a frame's sampling looks up no names.
+        std::vector<std::optional<Quaternion>> rotationOf;
+        std::vector<std::optional<Vector3>> positionOf;
     };
     struct Pose {
         std::vector<std::string> states;
