@@ -90,9 +90,23 @@ private:
         bool loop = false;
         bool operator==(const Moment&) const = default;
     };
+    // The key or two keys shown at a moment of a pose and the share between them; `b` null
+    // holds `a`.
+    struct Keys {
+        const BonePoses::Key* a = nullptr;
+        const BonePoses::Key* b = nullptr;
+        float t = 0;
+    };
+    static Keys KeysAt(const std::vector<BonePoses::Key>& keys, float time, bool loop);
+    // A moment with its keys found, for every bone of a frame.
+    struct Shown {
+        Moment moment;
+        Keys keys, blendKeys;
+    };
     Moment MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const;
-    Quaternion RotationOf(const Moment& m, std::size_t bone) const;
-    Vector3 PositionOf(const Moment& m, std::size_t bone) const;
+    Shown ShownAt(const Moment& m) const;
+    Quaternion RotationOf(const Shown& s, std::size_t bone) const;
+    Vector3 PositionOf(const Shown& s, std::size_t bone) const;
 
     std::string posesPath_;
     std::shared_ptr<const BonePoses> poses_;
