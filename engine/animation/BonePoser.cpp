@@ -56,15 +56,9 @@ Between Around(const std::vector<BonePoses::Key>& keys, float time) {
     return {a, b, to > from ? (at - from) / (to - from) : 0};
 }
 
-// A bone's value at a time of a pass: held with one key, else between the keys around it;
-// a pass that does not loop holds its first key before it and its last after it.
-template <class Value, class Mix>
-auto Sample(const std::vector<BonePoses::Key>& keys, float time, bool loop, Value value, Mix mix) {
-    if (keys.size() < 2) return value(keys[0]);
-    if (!loop && time <= keys.front().time) return value(keys.front());
-    if (!loop && time >= keys.back().time) return value(keys.back());
-    Between w = Around(keys, time);
-    return mix(value(keys[w.a]), value(keys[w.b]), w.t);
+template <class Keys, class Value, class Mix>
+auto Sample(const Keys& k, Value value, Mix mix) {
+    return k.b ? mix(value(*k.a), value(*k.b), k.t) : value(*k.a);
 }
 
 // The "keys" of a pose (or of its blend) in time order; the problem found, or empty.
@@ -137,6 +131,17 @@ std::shared_ptr<const BonePoses> BonePoses::Parse(std::string_view text, const s
         }
         out->poses.push_back(std::move(pose));
     }
+    // Bones are known only once every pose is read.
+    for (Pose& pose : out->poses)
+        for (auto* keys : {&pose.keys, &pose.blendKeys})
+            for (Key& key : *keys) {
+                key.rotationOf.resize(out->bones.size());
+                key.positionOf.resize(out->bones.size());
+                for (std::size_t i = 0; i < out->bones.size(); ++i) {
+                    if (auto r = key.rotations.find(out->bones[i]); r != key.rotations.end()) key.rotationOf[i] = r->second;
+                    if (auto p = key.positions.find(out->bones[i]); p != key.positions.end()) key.positionOf[i] = p->second;
+                }
+            }
     return out;
 }
 
@@ -186,32 +191,46 @@ BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, 
     return m;
 }
 
-Quaternion BonePoser::RotationOf(const Moment& m, std::size_t bone) const {
-    const Bone& b = bones_[bone];
-    if (m.pose < 0) return b.restRotation;
-    const std::string& name = poses_->bones[bone];
-    auto value = [&](const BonePoses::Key& k) {
-        auto it = k.rotations.find(name);
-        return it == k.rotations.end() ? b.restRotation : b.restRotation * it->second;
-    };
-    auto mix = [](Quaternion a, Quaternion c, float t) { return Quaternion::Slerp(a, c, t); };
-    const BonePoses::Pose& p = poses_->poses[std::size_t(m.pose)];
-    Quaternion r = Sample(p.keys, m.time, m.loop, value, mix);
-    return m.blend > 0 ? mix(r, Sample(p.blendKeys, m.time, m.loop, value, mix), m.blend) : r;
+// The same for every bone: held with one key, else between the keys around the time; a
+// pass that does not loop holds its first key before it and its last after it.
+BonePoser::Keys BonePoser::KeysAt(const std::vector<BonePoses::Key>& keys, float time, bool loop) {
+    if (keys.size() < 2) return {&keys[0]};
+    if (!loop && time <= keys.front().time) return {&keys.front()};
+    if (!loop && time >= keys.back().time) return {&keys.back()};
+    Between w = Around(keys, time);
+    return {&keys[w.a], &keys[w.b], w.t};
 }
 
-Vector3 BonePoser::PositionOf(const Moment& m, std::size_t bone) const {
-    const Bone& b = bones_[bone];
-    if (m.pose < 0) return b.restPosition;
-    const std::string& name = poses_->bones[bone];
-    auto value = [&](const BonePoses::Key& k) {
-        auto it = k.positions.find(name);
-        return it == k.positions.end() ? b.restPosition : it->second;
-    };
-    auto mix = [](Vector3 a, Vector3 c, float t) { return Vector3::Lerp(a, c, t); };
+BonePoser::Shown BonePoser::ShownAt(const Moment& m) const {
+    Shown s{m, {}, {}};
+    if (m.pose < 0) return s;
     const BonePoses::Pose& p = poses_->poses[std::size_t(m.pose)];
-    Vector3 v = Sample(p.keys, m.time, m.loop, value, mix);
-    return m.blend > 0 ? mix(v, Sample(p.blendKeys, m.time, m.loop, value, mix), m.blend) : v;
+    s.keys = KeysAt(p.keys, m.time, m.loop);
+    if (m.blend > 0) s.blendKeys = KeysAt(p.blendKeys, m.time, m.loop);
+    return s;
+}
+
+Quaternion BonePoser::RotationOf(const Shown& s, std::size_t bone) const {
+    const Bone& b = bones_[bone];
+    const Moment& m = s.moment;
+    if (m.pose < 0) return b.restRotation;
+    auto value = [&](const BonePoses::Key& k) {
+        const std::optional<Quaternion>& turn = k.rotationOf[bone];
+        return turn ? b.restRotation * *turn : b.restRotation;
+    };
+    auto mix = [](Quaternion a, Quaternion c, float t) { return Quaternion::Slerp(a, c, t); };
+    Quaternion r = Sample(s.keys, value, mix);
+    return m.blend > 0 ? mix(r, Sample(s.blendKeys, value, mix), m.blend) : r;
+}
+
+Vector3 BonePoser::PositionOf(const Shown& s, std::size_t bone) const {
+    const Bone& b = bones_[bone];
+    const Moment& m = s.moment;
+    if (m.pose < 0) return b.restPosition;
+    auto value = [&](const BonePoses::Key& k) { return k.positionOf[bone].value_or(b.restPosition); };
+    auto mix = [](Vector3 a, Vector3 c, float t) { return Vector3::Lerp(a, c, t); };
+    Vector3 v = Sample(s.keys, value, mix);
+    return m.blend > 0 ? mix(v, Sample(s.blendKeys, value, mix), m.blend) : v;
 }
 
 void BonePoser::LateUpdate() {
@@ -236,14 +255,15 @@ void BonePoser::LateUpdate() {
     if (from.pose == to.pose) blend = 0, to = from;
     if (from == shownFrom_ && to == shownTo_ && blend == shownBlend_) return;
     shownFrom_ = from, shownTo_ = to, shownBlend_ = blend;
+    const Shown a = ShownAt(from), c = blend > 0 ? ShownAt(to) : a;
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         GameObject* bone = bones_[i].object.get();
         if (!bone) continue;
-        Quaternion r = RotationOf(from, i);
-        Vector3 p = PositionOf(from, i);
+        Quaternion r = RotationOf(a, i);
+        Vector3 p = PositionOf(a, i);
         if (blend > 0) {
-            r = Quaternion::Slerp(r, RotationOf(to, i), blend);
-            p = Vector3::Lerp(p, PositionOf(to, i), blend);
+            r = Quaternion::Slerp(r, RotationOf(c, i), blend);
+            p = Vector3::Lerp(p, PositionOf(c, i), blend);
         }
         bone->transform().SetLocalRotation(r);
         bone->transform().SetLocalPosition(p);

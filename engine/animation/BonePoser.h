@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ struct BonePoses {
         float time = 0;  // share of a pass, 0 to 1
         std::map<std::string, Quaternion, std::less<>> rotations;
         std::map<std::string, Vector3, std::less<>> positions;
+        // The same by the index of each bone in `bones`, so a frame's sampling looks up no names.
+        std::vector<std::optional<Quaternion>> rotationOf;
+        std::vector<std::optional<Vector3>> positionOf;
     };
     struct Pose {
         std::vector<std::string> states;
@@ -86,9 +90,23 @@ private:
         bool loop = false;
         bool operator==(const Moment&) const = default;
     };
+    // The key or two keys shown at a moment of a pose and the share between them; `b` null
+    // holds `a`.
+    struct Keys {
+        const BonePoses::Key* a = nullptr;
+        const BonePoses::Key* b = nullptr;
+        float t = 0;
+    };
+    static Keys KeysAt(const std::vector<BonePoses::Key>& keys, float time, bool loop);
+    // A moment with its keys found, for every bone of a frame.
+    struct Shown {
+        Moment moment;
+        Keys keys, blendKeys;
+    };
     Moment MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const;
-    Quaternion RotationOf(const Moment& m, std::size_t bone) const;
-    Vector3 PositionOf(const Moment& m, std::size_t bone) const;
+    Shown ShownAt(const Moment& m) const;
+    Quaternion RotationOf(const Shown& s, std::size_t bone) const;
+    Vector3 PositionOf(const Shown& s, std::size_t bone) const;
 
     std::string posesPath_;
     std::shared_ptr<const BonePoses> poses_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -54,19 +55,27 @@ const engine::DateTime kLatestAisleCheckpoint = At(2009, 1, 15, 15, 31, 28);
 
 constexpr const char* kStopItalian = "Non fermarti! Vai verso l'uscita utilizzabile più vicina!";
 
-// The world box of a box collider (the axis-aligned box around its corners).
-bool Inside(const engine::BoxCollider& box, Vector3 point) {
-    const engine::Transform& t = box.transform();
-    Vector3 lo(INFINITY, INFINITY, INFINITY), hi(-INFINITY, -INFINITY, -INFINITY);
-    for (int k = 0; k < 8; ++k) {
-        Vector3 corner = box.center + Vector3((k & 1 ? 0.5f : -0.5f) * box.size.x, (k & 2 ? 0.5f : -0.5f) * box.size.y,
-                                              (k & 4 ? 0.5f : -0.5f) * box.size.z);
-        Vector3 w = t.TransformPoint(corner);
-        lo = Vector3(std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z));
-        hi = Vector3(std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z));
+// The world box of a box collider (the axis-aligned box around its corners), taken once
+// for a pass over every person.
+struct WorldBox {
+    Vector3 lo, hi;
+    bool Contains(Vector3 p) const {
+        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
     }
-    return point.x >= lo.x && point.x <= hi.x && point.y >= lo.y && point.y <= hi.y && point.z >= lo.z &&
-           point.z <= hi.z;
+};
+
+std::optional<WorldBox> BoxOf(const engine::BoxCollider* box) {
+    if (!box) return std::nullopt;
+    const engine::Transform& t = box->transform();
+    WorldBox b{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+    for (int k = 0; k < 8; ++k) {
+        Vector3 corner = box->center + Vector3((k & 1 ? 0.5f : -0.5f) * box->size.x, (k & 2 ? 0.5f : -0.5f) * box->size.y,
+                                               (k & 4 ? 0.5f : -0.5f) * box->size.z);
+        Vector3 w = t.TransformPoint(corner);
+        b.lo = Vector3(std::min(b.lo.x, w.x), std::min(b.lo.y, w.y), std::min(b.lo.z, w.z));
+        b.hi = Vector3(std::max(b.hi.x, w.x), std::max(b.hi.y, w.y), std::max(b.hi.z, w.z));
+    }
+    return b;
 }
 
 // Where a person's head is tested against fire and smoke.
@@ -298,14 +307,14 @@ void SMFor777OverrunDM5::RearExit() {
 
 bool SMFor777OverrunDM5::FireAndSmoke() {
     UserPassenger* up = userPassenger.get();
-    engine::BoxCollider* fire = FireBounds();
-    engine::BoxCollider* smoke = SmokeBounds();
+    const std::optional<WorldBox> fire = BoxOf(FireBounds());
+    const std::optional<WorldBox> smoke = BoxOf(SmokeBounds());
     const bool inDoors3 = InAisle(int(A::Doors3));
     for (auto& handle : passengers) {
         Passenger* p = handle.get();
         if (!p || IsDead(*p)) continue;
         const Vector3 point = TestPoint(*p);
-        if (fire && Inside(*fire, point)) {
+        if (fire && fire->Contains(point)) {
             if (p == up) {
                 if (inDoors3) continue;
                 smokeTimer = goingTowardsFrontTimer = stoppedTime = 0.0f;
@@ -319,12 +328,12 @@ bool SMFor777OverrunDM5::FireAndSmoke() {
             continue;
         }
         if (p != up && smoke && !Contains(p->gameObject().name(), "4To3") && p->CurrentLeafName() == "MoveOnAisle" &&
-            Inside(*smoke, point))
+            smoke->Contains(point))
             p->SetTrackBehavior(Ask("ExitPlane_BentDown", p->MainBehaviorTarget()));
     }
     const std::string& leaf = up->CurrentLeafName();
     if (!Contains(leaf, "Bend") && !Contains(leaf, "Exit") && !up->isBentDown && !inDoors3 && smoke &&
-        Inside(*smoke, TestPoint(*up))) {
+        smoke->Contains(TestPoint(*up))) {
         smokeTimer += float(engine::Time::deltaTime());
         if (smokeTimer > 7.0f) {
             smokeTimer = goingTowardsFrontTimer = stoppedTime = 0.0f;
@@ -412,11 +421,11 @@ void SMFor777OverrunDM5::Outside() {
     UserPassenger* up = userPassenger.get();
     if (!postExitEventsTriggered) PostExit();
     ThinCabinHazards();
-    if (engine::BoxCollider* fire = FireBounds()) {
+    if (const std::optional<WorldBox> fire = BoxOf(FireBounds())) {
         for (auto& handle : passengers)
-            if (Passenger* p = handle.get(); p && p != up && !IsDead(*p) && Inside(*fire, TestPoint(*p))) Freeze(*p);
+            if (Passenger* p = handle.get(); p && p != up && !IsDead(*p) && fire->Contains(TestPoint(*p))) Freeze(*p);
         for (auto& handle : crew)
-            if (CrewMember* c = handle.get(); c && !IsDead(*c) && Inside(*fire, TestPoint(*c))) Freeze(*c);
+            if (CrewMember* c = handle.get(); c && !IsDead(*c) && fire->Contains(TestPoint(*c))) Freeze(*c);
     }
     const std::string& leaf = up->CurrentLeafName();
     if (Contains(leaf, "Jump")) jumpedFromSlide = true;

@@ -31,6 +31,18 @@ TEST(BonePoserTest, PosesByExactNameBeforeTheirMachine) {
     EXPECT_EQ(walk.blendTo, 3.0f);
     ASSERT_EQ(walk.blendKeys.size(), 2u);
     EXPECT_EQ(walk.blendKeys[0].time, 0.0f) << "the blend's keys in time order";
+    // Each key by bone index, over the bones of every pose, including those read after it.
+    for (const BonePoses::Pose& pose : poses->poses)
+        for (const auto* keys : {&pose.keys, &pose.blendKeys})
+            for (const BonePoses::Key& key : *keys) {
+                ASSERT_EQ(key.rotationOf.size(), 3u);
+                ASSERT_EQ(key.positionOf.size(), 3u);
+            }
+    EXPECT_FALSE(poses->poses[0].keys[0].rotationOf[2]) << "the seated pose leaves the hand at rest";
+    EXPECT_TRUE(poses->poses[1].keys[0].positionOf[1]);
+    EXPECT_FALSE(poses->poses[1].keys[0].rotationOf[1]) << "moved, not turned";
+    EXPECT_TRUE(walk.blendKeys[1].rotationOf[2]) << "the hand of the run's second key";
+    EXPECT_FALSE(walk.blendKeys[1].rotationOf[0]);
 }
 
 TEST(BonePoserTest, BadPoseFilesNameTheFileAndTheProblem) {
