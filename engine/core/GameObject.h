@@ -131,6 +131,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     std::uint64_t componentsRevision_ = 0;
     std::uint64_t serial_ = 0;  // creation order
+    std::size_t nameSlot_ = 0, tagSlot_ = 0;  // places in the world's name and tag indexes
 };
 
 }  // namespace engine

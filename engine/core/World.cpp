@@ -544,31 +544,42 @@ bool World::Listed(const Component* c, bool includeInactive) const {
     return includeInactive || go->activeInHierarchy_;
 }
 
-void World::IndexName(GameObject* go, bool add) {
-    auto& v = byName_[go->name_];
-    if (add)
-        v.push_back(go);
-    else
-        std::erase(v, go);
-    if (v.empty()) byName_.erase(go->name_);
+void World::Index(std::unordered_map<std::string, NameIndex>& index, const std::string& key,
+                  GameObject* go, std::size_t GameObject::*slot, bool add) {
+    if (add) {
+        NameIndex& list = index[key];
+        go->*slot = list.members.size();
+        list.members.push_back(go);
+        ++list.live;
+        return;
+    }
+    auto it = index.find(key);
+    if (it == index.end()) return;
+    NameIndex& list = it->second;
+    std::size_t at = go->*slot;
+    if (at >= list.members.size() || list.members[at] != go) return;
+    list.members[at] = nullptr;
+    if (--list.live == 0) {
+        index.erase(it);
+        return;
+    }
+    if (list.members.size() > 16 && list.live * 2 < list.members.size()) {
+        std::erase(list.members, nullptr);
+        for (std::size_t i = 0; i < list.members.size(); ++i) list.members[i]->*slot = i;
+    }
 }
 
-void World::IndexTag(GameObject* go, bool add) {
-    auto& v = byTag_[go->tag_];
-    if (add)
-        v.push_back(go);
-    else
-        std::erase(v, go);
-    if (v.empty()) byTag_.erase(go->tag_);
-}
+void World::IndexName(GameObject* go, bool add) { Index(byName_, go->name_, go, &GameObject::nameSlot_, add); }
+
+void World::IndexTag(GameObject* go, bool add) { Index(byTag_, go->tag_, go, &GameObject::tagSlot_, add); }
 
 GameObject* World::Find(std::string_view nameOrPath) const {
     auto slash = nameOrPath.find('/');
     std::string first(nameOrPath.substr(0, slash));
     auto it = byName_.find(first);
     if (it == byName_.end()) return nullptr;
-    for (GameObject* go : it->second) {
-        if (!go->activeInHierarchy_ || !go->scene_) continue;
+    for (GameObject* go : it->second.members) {
+        if (!go || !go->activeInHierarchy_ || !go->scene_) continue;
         if (slash == std::string_view::npos) return go;
         if (Transform* t = go->transform().Find(nameOrPath.substr(slash + 1)))
             if (t->gameObject().activeInHierarchy_) return &t->gameObject();
@@ -579,8 +590,8 @@ GameObject* World::Find(std::string_view nameOrPath) const {
 GameObject* World::FindWithTag(std::string_view tag) const {
     auto it = byTag_.find(std::string(tag));
     if (it == byTag_.end()) return nullptr;
-    for (GameObject* go : it->second)
-        if (go->activeInHierarchy_ && go->scene_) return go;
+    for (GameObject* go : it->second.members)
+        if (go && go->activeInHierarchy_ && go->scene_) return go;
     return nullptr;
 }
 
@@ -588,8 +599,8 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
     std::vector<GameObject*> out;
     auto it = byTag_.find(std::string(tag));
     if (it == byTag_.end()) return out;
-    for (GameObject* go : it->second)
-        if (go->activeInHierarchy_ && go->scene_) out.push_back(go);
+    for (GameObject* go : it->second.members)
+        if (go && go->activeInHierarchy_ && go->scene_) out.push_back(go);
     std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->serial_ < b->serial_; });
     return out;
 }

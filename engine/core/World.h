@@ -245,8 +245,17 @@ private:
     std::vector<Component*> steppers_;
     std::size_t steppersLive_ = 0;
     void DropStepper(Component* c);
-    std::unordered_map<std::string, std::vector<GameObject*>> byName_;
-    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+    // Objects by name and by tag in the order they joined, null where one left: a cabin holds
+    // thousands of "Untagged" objects and a person's bones share their names with every other
+    // person's, so leaving must not shift the list.
+    struct NameIndex {
+        std::vector<GameObject*> members;
+        std::size_t live = 0;
+    };
+    static void Index(std::unordered_map<std::string, NameIndex>& index, const std::string& key,
+                      GameObject* go, std::size_t GameObject::*slot, bool add);
+    std::unordered_map<std::string, NameIndex> byName_;
+    std::unordered_map<std::string, NameIndex> byTag_;
     std::vector<Component*> startQueue_;
     bool startsDue_ = false;
     std::vector<Component*> awakeBatch_;

@@ -163,6 +163,39 @@ TEST_F(LifecycleTest, LookupsByNamePathTagAndType) {
     EXPECT_EQ(world.FindObjectOfType<Probe>(true), p);
 }
 
+// Many objects sharing a name and a tag, most of them destroyed (the indexes drop their holes
+// on the way), one renamed and retagged: lookups still answer in the order objects joined.
+TEST_F(LifecycleTest, NameAndTagLookupsKeepJoinOrderThroughDestroysAndRenames) {
+    std::vector<GameObject*> bones;
+    for (int i = 0; i < 40; ++i) {
+        bones.push_back(world.CreateGameObject("Hips"));
+        bones.back()->SetTag("Bone");
+    }
+    for (int i = 0; i < 40; ++i)
+        if (i % 8 != 5) world.Destroy(bones[i]);
+    world.Step(0.02);
+    std::vector<GameObject*> left{bones[5], bones[13], bones[21], bones[29], bones[37]};
+    EXPECT_EQ(world.FindGameObjectsWithTag("Bone"), left);
+    EXPECT_EQ(world.FindWithTag("Bone"), bones[5]);
+    EXPECT_EQ(world.Find("Hips"), bones[5]);
+
+    bones[5]->SetTag("Spare");
+    bones[5]->SetName("Spare");
+    auto* late = world.CreateGameObject("Hips");
+    late->SetTag("Bone");
+    bones[5]->SetName("Hips");
+    bones[5]->SetTag("Bone");
+    EXPECT_EQ(world.FindWithTag("Bone"), bones[13]);
+    EXPECT_EQ(world.Find("Hips"), bones[13]);
+    EXPECT_EQ(world.FindWithTag("Spare"), nullptr);
+    EXPECT_EQ(world.FindGameObjectsWithTag("Bone").size(), 6u);  // serial order, all six
+
+    for (GameObject* g : world.FindGameObjectsWithTag("Bone")) world.Destroy(g);
+    world.Step(0.02);
+    EXPECT_EQ(world.FindWithTag("Bone"), nullptr);
+    EXPECT_EQ(world.Find("Hips"), nullptr);
+}
+
 namespace {
 struct Seat : Component {};
 struct WindowSeat : Seat {};
