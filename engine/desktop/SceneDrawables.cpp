@@ -81,12 +81,13 @@ void SceneDrawables::AddBody(SkinnedMeshRenderer& r, const MaterialLook& look) {
     const std::vector<Handle<GameObject>>& bones = r.bones();
     Drawable d;
     d.body = r.sharedMesh;
-    d.firstBone = bones_.size() / 16;
+    d.firstBone = bones_.size() / kBoneFloats;
     for (std::size_t i = 0; i < d.body->pieces().size(); ++i) {
         GameObject* bone = i < bones.size() ? bones[i].get() : nullptr;
         // A piece without its bone shrinks to nothing.
         const Mat4 m = bone ? WorldMatrix(bone->transform()) : Mat4::Scale(Vector3::zero());
-        bones_.insert(bones_.end(), m.m, m.m + 16);
+        // The rows of the affine part: the last row of a placement is always 0 0 0 1.
+        for (int row = 0; row < 3; ++row) bones_.insert(bones_.end(), {m.m[row], m.m[4 + row], m.m[8 + row], m.m[12 + row]});
     }
     const Mat4 placed = WorldMatrix(r.transform());
     d.model = placed;

@@ -51,7 +51,8 @@ class SceneDrawables {
 public:
     const std::vector<Drawable>& Collect(const RenderWorld& renderWorld);
     const std::vector<Drawable>& drawables() const { return drawables_; }
-    // The bodies' bone matrices in order, 16 floats each.
+    // The bodies' bone matrices in order, each as the three rows of its affine part.
+    static constexpr std::size_t kBoneFloats = 12;
     const std::vector<float>& bones() const { return bones_; }
 
 private:
