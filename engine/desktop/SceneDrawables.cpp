@@ -50,12 +50,29 @@ MaterialLook LookOf(const Material* m, Color fallback) {
     return look;
 }
 
-const Mat4& SceneDrawables::WorldMatrix(const Transform& t) {
-    auto it = matrices_.find(&t);
-    if (it != matrices_.end()) return it->second;
+SceneDrawables::Slot& SceneDrawables::SlotOf(const Transform& t) {
+    // At most half full, so that probes stay short.
+    if (slots_.size() < 2 * (matrices_.size() + 1)) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(4096, old.size() * 2), Slot{});
+        for (const Slot& s : old)
+            if (s.frame == frame_) SlotOf(*s.transform) = s;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(&t) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (slots_[i].frame == frame_ && slots_[i].transform != &t) i = (i + 1) & mask;
+    return slots_[i];
+}
+
+Mat4 SceneDrawables::WorldMatrix(const Transform& t) {
+    if (const Slot& s = SlotOf(t); s.frame == frame_) return matrices_[s.matrix];
     Mat4 local = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
     Mat4 world = t.parent() ? WorldMatrix(*t.parent()) * local : local;
-    return matrices_.emplace(&t, world).first->second;
+    // The parent's lookup may have grown the table: find the slot again.
+    Slot& s = SlotOf(t);
+    s = {&t, frame_, std::uint32_t(matrices_.size())};
+    matrices_.push_back(world);
+    return world;
 }
 
 // The whole body in one: its bones' matrices for the graphics card to place each piece by.
@@ -64,14 +81,15 @@ void SceneDrawables::AddBody(SkinnedMeshRenderer& r, const MaterialLook& look) {
     const std::vector<Handle<GameObject>>& bones = r.bones();
     Drawable d;
     d.body = r.sharedMesh;
-    d.firstBone = bones_.size() / 16;
+    d.firstBone = bones_.size() / kBoneFloats;
     for (std::size_t i = 0; i < d.body->pieces().size(); ++i) {
         GameObject* bone = i < bones.size() ? bones[i].get() : nullptr;
         // A piece without its bone shrinks to nothing.
         const Mat4 m = bone ? WorldMatrix(bone->transform()) : Mat4::Scale(Vector3::zero());
-        bones_.insert(bones_.end(), m.m, m.m + 16);
+        // The rows of the affine part: the last row of a placement is always 0 0 0 1.
+        for (int row = 0; row < 3; ++row) bones_.insert(bones_.end(), {m.m[row], m.m[4 + row], m.m[8 + row], m.m[12 + row]});
     }
-    const Mat4& placed = WorldMatrix(r.transform());
+    const Mat4 placed = WorldMatrix(r.transform());
     d.model = placed;
     d.color = look.color;
     d.unlit = look.unlit;
@@ -86,6 +104,11 @@ void SceneDrawables::AddBody(SkinnedMeshRenderer& r, const MaterialLook& look) {
 }
 
 const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
+    // A frame count that wraps to the empty slots' zero starts the table afresh.
+    if (++frame_ == 0) {
+        slots_.assign(slots_.size(), Slot{});
+        frame_ = 1;
+    }
     matrices_.clear();
     drawables_.clear();
     bones_.clear();

@@ -1,5 +1,5 @@
 #pragma once
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -51,14 +51,26 @@ class SceneDrawables {
 public:
     const std::vector<Drawable>& Collect(const RenderWorld& renderWorld);
     const std::vector<Drawable>& drawables() const { return drawables_; }
-    // The bodies' bone matrices in order, 16 floats each.
+    // The bodies' bone matrices in order, each as the three rows of its affine part.
+    static constexpr std::size_t kBoneFloats = 12;
     const std::vector<float>& bones() const { return bones_; }
 
 private:
-    const Mat4& WorldMatrix(const Transform& t);
+    Mat4 WorldMatrix(const Transform& t);
     void AddBody(SkinnedMeshRenderer& r, const MaterialLook& look);
 
-    std::unordered_map<const Transform*, Mat4> matrices_;
+    // World matrices composed this frame, by transform: an open-addressed table kept from
+    // frame to frame and emptied by bumping `frame_`, since tens of thousands of bones are
+    // looked up every frame and a node-based map spent its time allocating.
+    struct Slot {
+        const Transform* transform = nullptr;
+        std::uint32_t frame = 0;
+        std::uint32_t matrix = 0;  // in matrices_
+    };
+    Slot& SlotOf(const Transform& t);
+    std::vector<Slot> slots_;
+    std::vector<Mat4> matrices_;
+    std::uint32_t frame_ = 0;
     CabinFurniture furniture_;
     std::vector<Drawable> drawables_;
     std::vector<float> bones_;

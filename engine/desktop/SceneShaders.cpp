@@ -21,9 +21,11 @@ namespace {
 
 // POINT_LIGHTS is defined before these sources: a loop of fixed length unrolls, where a
 // loop to a uniform count costs a software rasteriser dearly on every pixel. SKINNED
-// bodies take each vertex's matrix from its bone in uBones, four texels a bone from the
-// instance's first (aParams.z); their bones turn and scale evenly, so the matrix also
-// carries the normals.
+// bodies take each vertex's matrix from its bone in uBones, three texels a bone (the rows
+// of its affine part) from the instance's first (aParams.z); their bones turn and scale
+// evenly, so the matrix also carries the normals. Other shapes carry their normals by the
+// cofactors of their placement, the inverse transpose up to a scale that normalizing drops,
+// without an inverse on every vertex.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -49,15 +51,17 @@ out vec4 vLight;
 flat out vec4 vColor;  // the wound's tint mixed in
 void main() {
 #if SKINNED
-    int b = 4 * (int(aParams.z) + int(aBone));
-    mat4 model = mat4(texelFetch(uBones, b), texelFetch(uBones, b + 1), texelFetch(uBones, b + 2),
-                      texelFetch(uBones, b + 3));
-    vNormal = normalize(mat3(model) * aNormal);
+    int b = 3 * (int(aParams.z) + int(aBone));
+    vec4 r0 = texelFetch(uBones, b), r1 = texelFetch(uBones, b + 1), r2 = texelFetch(uBones, b + 2);
+    vec4 p = vec4(aPosition, 1.0);
+    vec4 world = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
+    vNormal = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
 #else
-    mat4 model = aModel;
-    vNormal = normalize(transpose(inverse(mat3(aModel))) * aNormal);
+    vec3 c0 = aModel[0].xyz, c1 = aModel[1].xyz, c2 = aModel[2].xyz, x = cross(c1, c2);
+    // A mirroring placement turns the cofactors around.
+    vNormal = normalize(sign(dot(c0, x)) * (x * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z));
+    vec4 world = aModel * vec4(aPosition, 1.0);
 #endif
-    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     // Ambient and directional light change little across a face: lit per vertex. What
     // is the same over a whole instance is worked out here too, not on every pixel.
