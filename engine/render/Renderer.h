@@ -64,14 +64,6 @@ private:
     bool registered_ = false;
     bool visible_ = false;
     std::uint64_t lodHiddenInPass_ = 0;
-    // The bounding sphere of the last pass, kept while the placement and bounds hold.
-    bool sphereKnown_ = false;
-    std::uint32_t sphereStamp_ = 0;
-    Bounds sphereOf_;
-    Vector3 sphereCenter_;
-    float sphereRadius_ = 0;
-    std::uint64_t sightRevision_ = 0;  // the views the sphere was last tested against
-    bool sphereSeen_ = false;
 };
 
 }  // namespace engine
