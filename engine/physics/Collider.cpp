@@ -39,23 +39,6 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-// By kind rather than through a virtual call: the step asks it of every collider each frame.
-Collider::ShapeFields Collider::shapeFields() const {
-    ShapeFields f;
-    switch (kind_) {
-        case ColliderGeometry::Kind::Box: f.size = static_cast<const BoxCollider&>(*this).size; break;
-        case ColliderGeometry::Kind::Sphere: f.radius = static_cast<const SphereCollider&>(*this).radius; break;
-        case ColliderGeometry::Kind::Capsule: {
-            const auto& c = static_cast<const CapsuleCollider&>(*this);
-            f.radius = c.radius;
-            f.height = c.height;
-            f.direction = c.direction;
-            break;
-        }
-    }
-    return f;
-}
-
 ColliderGeometry BoxCollider::Geometry(Vector3 lossyScale) const {
     ColliderGeometry g;
     g.kind = ColliderGeometry::Kind::Box;

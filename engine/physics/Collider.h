@@ -137,6 +137,23 @@ private:
     mutable bool badDirectionReported_ = false;
 };
 
+// By kind rather than through a virtual call: the step asks it of every collider each frame.
+inline Collider::ShapeFields Collider::shapeFields() const {
+    ShapeFields f;
+    switch (kind_) {
+        case ColliderGeometry::Kind::Box: f.size = static_cast<const BoxCollider&>(*this).size; break;
+        case ColliderGeometry::Kind::Sphere: f.radius = static_cast<const SphereCollider&>(*this).radius; break;
+        case ColliderGeometry::Kind::Capsule: {
+            const auto& c = static_cast<const CapsuleCollider&>(*this);
+            f.radius = c.radius;
+            f.height = c.height;
+            f.direction = c.direction;
+            break;
+        }
+    }
+    return f;
+}
+
 // {"dynamicFriction": 0.2, "staticFriction": 0.2}; a missing key keeps its default.
 template <>
 struct FieldCodec<PhysicMaterial> {

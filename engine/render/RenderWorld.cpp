@@ -36,7 +36,7 @@ RenderWorld::RenderWorld(World& world) : world_(world) {
 RenderWorld::~RenderWorld() { world_.RemoveSystem(pass_); }
 
 void RenderWorld::Add(Renderer& r) {
-    seen_.push_back({&r, &r.transform()});
+    seen_.push_back({&r, &r.transform(), r.boundsMesh_});
     spheres_.emplace_back();
     shown_.push_back(0);
     inView_.push_back(kUntested);
@@ -148,10 +148,11 @@ bool RenderWorld::ShownNow(std::size_t i, std::uint64_t pass) const {
     return r.lodHiddenInPass_ != pass && Shown(r);
 }
 
-bool RenderWorld::Measure(std::size_t i) {
+bool RenderWorld::Remeasure(std::size_t i) {
     Seen& s = seen_[i];
     const Bounds local = s.renderer->localBounds();
     const Transform& t = *s.transform;
+    if (s.boundsMesh) s.mesh = s.boundsMesh->get();
     if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
     const Vector3 scale = t.lossyScale();
     const Vector3 e = local.extents;

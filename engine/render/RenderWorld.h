@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace engine {
 
 class Camera;
 class LODGroup;
+class Mesh;
 class Renderer;
 
 // The render state of one world: global settings (fog, quality and detail bias, screen),
@@ -61,15 +63,18 @@ private:
     friend class Texture;
 
     // What the pass last saw of a renderer. Its sphere is worked out again only when the
-    // transform's stamp or the local bounds moved; whether it is shown (switched on,
+    // transform's stamp or the local bounds moved (for a mesh's renderer: the mesh field
+    // points elsewhere, a mesh's bounds being fixed); whether it is shown (switched on,
     // active, in the shown level of detail) only when World::changes().shown or the
     // levels moved. Culling against moved views walks the compact arrays alone.
     struct Seen {
         Renderer* renderer;
         const Transform* transform;
+        const std::shared_ptr<const Mesh>* boundsMesh;  // Renderer::boundsMesh_
         std::uint32_t stamp = 0;  // of the transform, as the sphere was made
         bool known = false;       // the sphere has been made
-        Bounds local;             // that it was made from
+        const Mesh* mesh = nullptr;  // and the bounds it was made from
+        Bounds local;
     };
     struct Sphere {
         Vector3 center;
@@ -77,7 +82,13 @@ private:
     };
     bool ShownNow(std::size_t i, std::uint64_t pass) const;
     // Brings renderer i's sphere up to date; true when it was made afresh.
-    bool Measure(std::size_t i);
+    bool Measure(std::size_t i) {
+        const Seen& s = seen_[i];
+        if (s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh)
+            return false;
+        return Remeasure(i);
+    }
+    bool Remeasure(std::size_t i);
     bool InView(std::size_t i) const;
     bool LevelsMoved();
 
