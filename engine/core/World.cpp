@@ -544,12 +544,20 @@ bool World::Listed(const Component* c, bool includeInactive) const {
     return includeInactive || go->activeInHierarchy_;
 }
 
+namespace {
+// An object is listed once: the search stops there, where a scene's thousands of
+// "Untagged" objects going one by one would each be a walk of the whole list.
+void Unindex(std::vector<GameObject*>& list, GameObject* go) {
+    if (auto it = std::find(list.begin(), list.end(), go); it != list.end()) list.erase(it);
+}
+}  // namespace
+
 void World::IndexName(GameObject* go, bool add) {
     auto& v = byName_[go->name_];
     if (add)
         v.push_back(go);
     else
-        std::erase(v, go);
+        Unindex(v, go);
     if (v.empty()) byName_.erase(go->name_);
 }
 
@@ -558,7 +566,7 @@ void World::IndexTag(GameObject* go, bool add) {
     if (add)
         v.push_back(go);
     else
-        std::erase(v, go);
+        Unindex(v, go);
     if (v.empty()) byTag_.erase(go->tag_);
 }
 

@@ -104,35 +104,25 @@ void RenderWorld::UpdateVisibility() {
     const bool viewsMoved = views != views_;
     if (viewsMoved) views_ = std::move(views);
 
-    if (LevelsMoved() || shownAt_ != world_.changes().shown) {
-        shownAt_ = world_.changes().shown;
-        for (std::size_t i = 0; i < seen_.size(); ++i) {
-            shown_[i] = ShownNow(i, pass);
-            if (!shown_[i]) inView_[i] = kUntested;
-        }
-    }
-    if (!views_.empty())
-        for (std::size_t i = 0; i < seen_.size(); ++i)
-            if (shown_[i] && (Measure(i) || viewsMoved || inView_[i] == kUntested)) inView_[i] = InView(i);
-
-    // By index: a listener may add renderers. Once one has run, the rest is read as it
-    // now is (it may have switched, moved or added renderers), as is all in the next pass.
-    bool live = false;
+    // By index: a listener may add renderers. Once one has run, whether the rest are shown
+    // is read again (it may have switched them; their moves the stamps tell), and all of
+    // them in the next pass.
+    bool reread = LevelsMoved() || shownAt_ != world_.changes().shown;
+    shownAt_ = world_.changes().shown;
+    bool told = false;
+    const bool looking = !views_.empty();
     for (std::size_t i = 0; i < seen_.size(); ++i) {
-        if (live) {
+        if (reread) {
             shown_[i] = ShownNow(i, pass);
             if (!shown_[i]) inView_[i] = kUntested;
-            else if (!views_.empty()) {
-                Measure(i);
-                inView_[i] = InView(i);
-            }
         }
-        const bool seen = !views_.empty() && shown_[i] && inView_[i] == 1;
+        if (looking && shown_[i] && (Measure(i) || viewsMoved || inView_[i] == kUntested)) inView_[i] = InView(i);
+        const bool seen = looking && shown_[i] && inView_[i] == 1;
         if (seen == bool(visible_[i])) continue;
         visible_[i] = seen;
         Renderer* r = seen_[i].renderer;
         r->visible_ = seen;
-        live = true;
+        reread = told = true;
         for (auto* listener : r->gameObject().GetComponents<VisibilityListener>()) {
             auto* c = dynamic_cast<Component*>(listener);
             if (c && !c->isActiveAndEnabled()) continue;
@@ -140,7 +130,7 @@ void RenderWorld::UpdateVisibility() {
             else listener->OnBecameInvisible();
         }
     }
-    if (live) shownAt_ = ~std::uint64_t(0);
+    if (told) shownAt_ = ~std::uint64_t(0);
 }
 
 bool RenderWorld::ShownNow(std::size_t i, std::uint64_t pass) const {
