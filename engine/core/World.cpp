@@ -232,9 +232,9 @@ void World::DestroyNow(GameObject* go) {
         r.erase(std::remove(r.begin(), r.end(), go), r.end());
     }
     go->transform().Detach();
+    UnindexTags(tree);
     for (GameObject* g : tree) {
         IndexName(g, false);
-        IndexTag(g, false);
         for (auto& c : g->components_) {
             c->life_->alive = false;
             if (c->slot_ < components_.size() && components_[c->slot_] == c.get()) {
@@ -551,6 +551,23 @@ void Unindex(std::vector<GameObject*>& list, GameObject* go) {
     if (auto it = std::find(list.begin(), list.end(), go); it != list.end()) list.erase(it);
 }
 }  // namespace
+
+// Tags are few and their lists long (a cabin's thousands of "Untagged"): each list is
+// compacted once for the whole tree rather than once for each of its objects.
+void World::UnindexTags(const std::vector<GameObject*>& tree) {
+    std::vector<const GameObject*> going(tree.begin(), tree.end());
+    std::sort(going.begin(), going.end());
+    std::vector<const std::string*> tags;
+    for (const GameObject* g : tree)
+        if (std::none_of(tags.begin(), tags.end(), [&](const std::string* t) { return *t == g->tag_; }))
+            tags.push_back(&g->tag_);
+    for (const std::string* tag : tags) {
+        auto it = byTag_.find(*tag);
+        if (it == byTag_.end()) continue;
+        std::erase_if(it->second, [&](GameObject* o) { return std::binary_search(going.begin(), going.end(), o); });
+        if (it->second.empty()) byTag_.erase(it);
+    }
+}
 
 void World::IndexName(GameObject* go, bool add) {
     auto& v = byName_[go->name_];

@@ -222,6 +222,7 @@ private:
     void DisableComponent(Component* c);
     void IndexName(GameObject* go, bool add);
     void IndexTag(GameObject* go, bool add);
+    void UnindexTags(const std::vector<GameObject*>& tree);
     void RunSystems(FramePhase phase);
     void RunStarts();
     void RunRoutines();
