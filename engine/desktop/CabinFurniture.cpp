@@ -7,16 +7,19 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/desktop/Mat4.h"
 #include "engine/desktop/SceneDrawables.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/WindowHints.h"
 
 namespace engine {
 
 namespace {
 // Colours of what the scenes do not colour: seat frames and handles, window panes (lit
-// by the sky behind them), galley panels, engines, the lights' glow, runway and sea.
+// by the sky behind them), galley panels, engines, the lights' glow, runway and sea,
+// belt webbing and buckles.
 constexpr Color kFrame{0.24f, 0.25f, 0.27f, 1};
 constexpr Color kPane{0.66f, 0.78f, 0.90f, 1};
 constexpr Color kGalley{0.80f, 0.79f, 0.75f, 1};
@@ -26,6 +29,11 @@ constexpr Color kExitSign{0.25f, 1.0f, 0.40f, 1};
 constexpr Color kAsphalt{0.25f, 0.26f, 0.27f, 1};
 constexpr Color kMarking{0.92f, 0.92f, 0.88f, 1};
 constexpr Color kWaveCrest{0.55f, 0.68f, 0.78f, 1};
+constexpr Color kSea{0.10f, 0.32f, 0.38f, 1};
+constexpr Color kWebbing{0.40f, 0.42f, 0.46f, 1};
+constexpr Color kBuckle{0.78f, 0.79f, 0.80f, 1};
+// An emergency light switched off: its lens, shaded like the rest.
+constexpr float kDarkLens = 0.35f;
 
 constexpr float kSeatTop = 0.45f;  // the cushion's top above the floor
 constexpr float kWindowY = 1.15f;  // a window's middle above the floor
@@ -41,6 +49,20 @@ bool EndsWith(const std::string& s, std::string_view suffix) {
 const std::string& ParentName(const Transform& t) {
     static const std::string none;
     return t.parent() ? t.parent()->gameObject().name() : none;
+}
+
+// A seat block: named so by the cabin scenes, or renamed by a level but still in a side of
+// the cabin's "Seats".
+bool IsSeatBlock(const Transform& t) {
+    if (StartsWith(t.gameObject().name(), "SeatBlock (")) return true;
+    const Transform* side = t.parent();
+    return side && side->parent() && side->parent()->gameObject().name() == "Seats" && t.FindDirectChild("Back");
+}
+
+// An exit's slide, or its raft under whatever name a level gives it.
+bool IsSlide(const Transform& t) {
+    if (t.gameObject().name() == "SlideModel") return true;
+    return t.FindDirectChild("Seats") && t.parent() && t.parent()->FindDirectChild("DoorModel");
 }
 
 float Smooth(float t) {
@@ -136,8 +158,67 @@ StaticMeshPtr CabinFurniture::Shared(const std::string& key, MeshGeometry geomet
     return mesh;
 }
 
-void CabinFurniture::Sweep() {
+namespace {
+// A strap of webbing from `a` to `b`, its flat side facing `face`.
+void AddStrap(MeshGeometry& g, Vector3 a, Vector3 b, Vector3 face) {
+    static const MeshGeometry unit = MakeBox();
+    const Vector3 d = b - a;
+    AddPart(g, unit, (a + b) * 0.5f, Quaternion::LookRotation(d, face), {0.045f, 0.008f, d.magnitude() + 0.01f});
+}
+
+// A lap belt fastened, in the seat place's frame (its floor under the sitter, facing
+// +z): from the anchors at the cushion's back corners round the hips to the buckle in
+// front of the belly, low over the tops of the thighs.
+void LapBelt(MeshGeometry& webbing, MeshGeometry& buckle) {
+    for (float side : {-1.0f, 1.0f}) {
+        const Vector3 anchor{side * 0.22f, 0.46f, -0.24f}, hip{side * 0.19f, 0.56f, -0.08f},
+            front{side * 0.14f, 0.565f, -0.03f}, middle{side * 0.035f, 0.565f, -0.025f};
+        AddStrap(webbing, anchor, hip, {side, 0, 0});
+        AddStrap(webbing, hip, front, {side, 0, 1});
+        AddStrap(webbing, front, middle, Vector3::forward());
+    }
+    AddBox(buckle, {0, 0.565f, -0.018f}, {0.08f, 0.05f, 0.014f});
+}
+
+// A large plane named as the sea the aircraft floats on.
+bool HasWaterPlane(const World& world) {
+    const GameObject* water = world.Find("Water");
+    const auto* r = water && water->activeInHierarchy() ? water->GetComponent<MeshRenderer>() : nullptr;
+    return r && r->mesh && r->mesh->bounds().size().x > 100;
+}
+}  // namespace
+
+void CabinFurniture::Observe(const World& world) {
     for (auto it = known_.begin(); it != known_.end();) it = it->second.object ? std::next(it) : known_.erase(it);
+    const auto* lighting = world.FindObjectOfType<EmergencyLightingSwitch>();
+    emergencyLighting_ = lighting ? std::clamp(lighting->EmergencyLightingLevel(), 0.0f, 1.0f) : 1.0f;
+    const auto* ground = world.FindObjectOfType<WaterGround>();
+    water_ = (ground && ground->GroundIsWater()) || HasWaterPlane(world);
+    beltedSeats_.clear();
+    for (const SeatBeltWearer* wearer : world.FindObjectsOfType<SeatBeltWearer>())
+        if (const GameObject* seat = wearer->FastenedBeltSeat()) beltedSeats_.push_back(seat);
+    if (!beltedSeats_.empty() && !belt_) {
+        MeshGeometry webbing, buckle;
+        LapBelt(webbing, buckle);
+        belt_ = MakeStaticMesh(std::move(webbing));
+        buckle_ = MakeStaticMesh(std::move(buckle));
+    }
+}
+
+void CabinFurniture::AddBelts(std::vector<Drawable>& out) const {
+    for (const GameObject* seat : beltedSeats_) {
+        const Transform& t = seat->transform();
+        const Mat4 placed = Mat4::TRS(t.position(), t.rotation(), Vector3::one());
+        for (const auto& [mesh, color] : {std::pair{&belt_, kWebbing}, std::pair{&buckle_, kBuckle}}) {
+            Drawable d;
+            d.mesh = *mesh;
+            d.model = placed;
+            d.color = color;
+            d.center = placed.TransformPoint((*mesh)->center);
+            d.radius = (*mesh)->radius;
+            out.push_back(std::move(d));
+        }
+    }
 }
 
 namespace {
@@ -226,7 +307,7 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
     const Vector3 size = mr->mesh->bounds().size();
     const Color dim{look.color.r * 0.8f, look.color.g * 0.8f, look.color.b * 0.8f, look.color.a};
 
-    if (StartsWith(name, "SeatBlock (")) {
+    if (IsSeatBlock(t)) {
         std::vector<float> xs = SeatCentres(go, size.x);
         const float seat = SeatWidth(xs, size.x);
         std::string key = Key("seats", {size.x, seat});
@@ -242,7 +323,7 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         }
         k.kind = Kind::Seats;
         k.parts = {{Shared(key + "f", std::move(fabric)), look.color}, {Shared(key + "m", std::move(frame)), kFrame}};
-    } else if (name == "Back" && StartsWith(parent, "SeatBlock (")) {
+    } else if (name == "Back" && t.parent() && IsSeatBlock(*t.parent())) {
         k.kind = Kind::SeatBacks;  // drawn with its block
     } else if (parent == "OverheadBins") {
         const float x = t.localPosition().x;
@@ -307,7 +388,7 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         k.parts = {{MakeStaticMesh(std::move(wall)), look.color},
                    {MakeStaticMesh(std::move(frames)), kFrame},
                    {MakeStaticMesh(std::move(panes)), kPane, true},
-                   {MakeStaticMesh(std::move(signs)), kExitSign, true}};
+                   {MakeStaticMesh(std::move(signs)), kExitSign, true, {}, Vector3::up(), 0, true}};
     } else if ((name == "FrontBulkhead" || name == "RearBulkhead") && parent == "Fuselage") {
         // The bulkhead's frame is unturned: the cabin lies towards the fuselage's middle.
         const bool front = t.localPosition().z > 0;
@@ -339,7 +420,7 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
             }
         }
         k.kind = Kind::Floor;
-        k.parts = {{MakeStaticMesh(std::move(lights)), kPathLight, true}};
+        k.parts = {{MakeStaticMesh(std::move(lights)), kPathLight, true, {}, Vector3::up(), 0, true}};
     } else if (name == "DoorModel") {
         // Hinged at its front edge, swinging out and forward.
         const float front = t.TransformDirection(Vector3::right()).z > 0 ? 1.0f : -1.0f;
@@ -367,7 +448,7 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         k.parts = {{Shared(key + "p", std::move(panel)), look.color},
                    {Shared(key + "f", std::move(fittings)), kFrame},
                    {Shared(key + "w", std::move(pane)), kPane, true}};
-    } else if (name == "SlideModel") {
+    } else if (IsSlide(t)) {
         // Its length along -y from the sill, its top face along +z: inflated tubes on a bed.
         const float length = size.y, width = size.x;
         const bool raft = t.FindDirectChild("Seats") != nullptr;
@@ -413,21 +494,33 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
                    {MakeStaticMesh(std::move(engine)), kEngine},
                    {MakeStaticMesh(std::move(intake)), kFrame}};
     } else if (name == "Ground" && parent == "TerrainAttachedObjects" && size.x > 100) {
-        // Land gets a runway under the aircraft, water a few crests of waves.
-        const float top = mr->mesh->bounds().max().y + 0.01f, length = size.z * 0.95f;
-        MeshGeometry marks, lines;
-        Color colour = kAsphalt;
-        if (look.color.b > look.color.g && look.color.b > look.color.r) {
+        // Land gets a runway under the aircraft, water (a blue ground, or the sea the
+        // aircraft is said to float on) a few crests of waves.
+        const Bounds& bounds = mr->mesh->bounds();
+        const float top = bounds.max().y + 0.01f, length = size.z * 0.95f;
+        MeshGeometry marks, lines;  // the runway and its lines, or the crests and the sea under them
+        Color colour = kAsphalt, under = kMarking;
+        const bool blue = look.color.b > look.color.g && look.color.b > look.color.r;
+        k.water = water_;
+        if (blue || water_) {
             colour = kWaveCrest;
-            for (float z = -size.z / 2 + 3; z < size.z / 2; z += 6.5f)
-                for (float x = -size.x / 2 + 4; x < size.x / 2; x += 23) AddBox(marks, {x + std::fmod(z * 7, 11.0f), top, z}, {9, 0.02f, 0.5f});
+            // The sea replaces the land's own shape.
+            if (water_) {
+                under = blue ? look.color : kSea;
+                AddBox(lines, bounds.center, size);
+            }
+            // Crests of uneven length, close together near the aircraft where they show.
+            const float reach = std::min(size.x, size.z) * 0.3f;
+            for (float z = -reach; z < reach; z += 3)
+                for (float x = -reach; x < reach; x += 13)
+                    AddBox(marks, {x + std::fmod(z * 7, 11.0f), top, z}, {4 + std::fmod(std::fabs(z * 13 + x), 6.0f), 0.02f, 0.4f});
         } else {
             AddBox(marks, {0, top, 0}, {45, 0.02f, length});
             for (float z = -length / 2 + 20; z < length / 2 - 20; z += 50) AddBox(lines, {0, top + 0.015f, z}, {0.9f, 0.02f, 30});
             for (float x : {-21.5f, 21.5f}) AddBox(lines, {x, top + 0.015f, 0}, {0.9f, 0.02f, length});
         }
         k.kind = Kind::Ground;
-        k.parts = {{MakeStaticMesh(std::move(marks)), colour}, {MakeStaticMesh(std::move(lines)), kMarking}};
+        k.parts = {{MakeStaticMesh(std::move(marks)), colour}, {MakeStaticMesh(std::move(lines)), under}};
     }
     return k;
 }
@@ -435,10 +528,12 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
 bool CabinFurniture::Add(Renderer& r, const MaterialLook& look, const Mat4& world, std::vector<Drawable>& out,
                          bool& replaces) {
     auto it = known_.find(&r);
-    if (it == known_.end() || it->second.object != &r.gameObject()) it = known_.insert_or_assign(&r, Recognise(r, look)).first;
+    if (it == known_.end() || it->second.object != &r.gameObject() ||
+        (it->second.kind == Kind::Ground && it->second.water != water_))
+        it = known_.insert_or_assign(&r, Recognise(r, look)).first;
     Known& k = it->second;
     if (k.kind == Kind::None) return false;
-    replaces = k.kind != Kind::Floor && k.kind != Kind::Ground && k.kind != Kind::Bulkhead;
+    replaces = k.kind != Kind::Floor && (k.kind != Kind::Ground || k.water) && k.kind != Kind::Bulkhead;
 
     GameObject& go = r.gameObject();
     float open = 0;
@@ -468,6 +563,11 @@ bool CabinFurniture::Add(Renderer& r, const MaterialLook& look, const Mat4& worl
                               : placed;
         d.color = {p.color.r, p.color.g, p.color.b, look.color.a};
         d.unlit = p.unlit || look.unlit;
+        if (p.emergency) {
+            const float lit = emergencyLighting_, dark = kDarkLens * (1 - lit);
+            d.color = {p.color.r * (lit + dark), p.color.g * (lit + dark), p.color.b * (lit + dark), look.color.a};
+            d.unlit = lit > 0.05f;
+        }
         d.blended = look.blended;
         d.hurt = look.hurt;
         d.mirrored = d.model.Mirrors();

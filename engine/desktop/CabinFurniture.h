@@ -12,6 +12,7 @@ namespace engine {
 
 class GameObject;
 class Renderer;
+class World;
 struct Drawable;
 struct Mat4;
 struct MaterialLook;
@@ -29,17 +30,21 @@ using StaticMeshPtr = std::shared_ptr<const StaticMesh>;
 // bins, walls, bulkheads, doors, slides, wings and the ground, recognised by the names the
 // cabin scenes give them, are drawn as seats with cushions and armrests, bins whose doors
 // open once their bag is taken, walls with windows and doorways, galleys, doors that swing out, slides
-// and rafts that inflate, wings with engines, floor-path lights and exit signs.
-// It only reads the scene (names, transforms, animator states): the simulation never
-// sees any of it.
+// and rafts that inflate, wings with engines, floor-path lights and exit signs, and the
+// ground as runway or sea; and a belt on every seat whose occupant has it fastened.
+// It only reads the scene (names, transforms, animator states) and what the window hints
+// tell: the simulation never sees any of it.
 class CabinFurniture {
 public:
     // The drawables that stand for `r`, drawn at `world`, appended to `out`. False when
     // `r` is nothing it knows (drawn as its plain shape then); when true, `replaces` says
     // whether they replace the plain shape or come on top of it.
     bool Add(Renderer& r, const MaterialLook& look, const Mat4& world, std::vector<Drawable>& out, bool& replaces);
-    // Forgets what it knew of objects that are gone.
-    void Sweep();
+    // Forgets what it knew of objects that are gone, and reads this frame's hints: the
+    // emergency lighting, whether the ground is water, the fastened belts.
+    void Observe(const World& world);
+    // The belts fastened on seats, appended to `out`.
+    void AddBelts(std::vector<Drawable>& out) const;
 
 private:
     enum class Kind { None, Seats, SeatBacks, Bin, Wall, Bulkhead, Floor, Door, Hatch, Slide, Wing, Ground };
@@ -52,18 +57,24 @@ private:
         Vector3 pivot{};
         Vector3 axis = Vector3::up();
         float turn = 0;
+        bool emergency = false;  // glows with the emergency lighting, dark without it
     };
     struct Known {
         Handle<GameObject> object;
         Kind kind = Kind::None;
         std::vector<Part> parts;
         bool bagSeen = false;  // a bin's
+        bool water = false;    // the ground's: drawn as the sea
     };
     Known Recognise(Renderer& r, const MaterialLook& look);
     StaticMeshPtr Shared(const std::string& key, MeshGeometry geometry);
 
     std::unordered_map<const Renderer*, Known> known_;
     std::map<std::string, StaticMeshPtr> shared_;
+    float emergencyLighting_ = 1;
+    bool water_ = false;
+    std::vector<const GameObject*> beltedSeats_;
+    StaticMeshPtr belt_, buckle_;
 };
 
 // The bounding sphere of a geometry, in its own space.

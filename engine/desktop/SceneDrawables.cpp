@@ -89,7 +89,8 @@ const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
     matrices_.clear();
     drawables_.clear();
     bones_.clear();
-    furniture_.Sweep();
+    furniture_.Observe(rw.world());
+    furniture_.AddBelts(drawables_);
     for (Renderer* r : rw.visibleRenderers()) {
         const Mesh* mesh = nullptr;
         Color own = Color::white();

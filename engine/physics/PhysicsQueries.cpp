@@ -60,9 +60,12 @@ std::vector<RaycastHit> Sorted(std::vector<RawHit>& raw) {
     return hits;
 }
 
+// What a ray query reports: every hit, the nearest, or only whether there is one.
+enum class RayWant { All, Nearest, Any };
+
 struct RayCollector : btCollisionWorld::RayResultCallback {
-    RayCollector(const PhysicsScene& s, std::uint32_t m, const btVector3& f, float len, bool nearest)
-        : scene(s), mask(m), from(f), length(len), nearestOnly(nearest) {}
+    RayCollector(const PhysicsScene& s, std::uint32_t m, const btVector3& f, float len, RayWant w)
+        : scene(s), mask(m), from(f), length(len), want(w) {}
 
     // The exact shape test costs far more than this, and walkers cast from inside their own
     // capsule: an object none of whose colliders could be reported is not tested at all.
@@ -88,7 +91,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hits.push_back({e, r.m_hitFraction * length, btVector3(), n.normalized()});
         m_collisionObject = r.m_collisionObject;
-        if (nearestOnly) m_closestHitFraction = r.m_hitFraction;
+        if (want == RayWant::Nearest) m_closestHitFraction = r.m_hitFraction;
+        if (want == RayWant::Any) m_closestHitFraction = 0;  // nothing more to look at
         return m_closestHitFraction;
     }
 
@@ -96,7 +100,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     std::uint32_t mask;
     btVector3 from;
     float length;
-    bool nearestOnly;
+    RayWant want;
     std::vector<RawHit> hits;
 };
 
@@ -174,15 +178,17 @@ float CastLength(Vector3 direction, float maxDistance) {
     return std::min(maxDistance, kFarthest);
 }
 
-std::vector<RaycastHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance,
-                                std::uint32_t mask, bool nearestOnly) {
+// The ray's hits in the order found (one at most for RayWant::Any, with no point).
+std::vector<RawHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance,
+                            std::uint32_t mask, RayWant want) {
     float length = CastLength(direction, maxDistance);
     if (length == 0) return {};
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
-    RayCollector cb(scene, mask, from, length, nearestOnly);
-    scene.RayTest(from, to, mask, cb);
-    for (RawHit& h : cb.hits) h.point = from.lerp(to, h.distance / length);
-    return Sorted(cb.hits);
+    RayCollector cb(scene, mask, from, length, want);
+    scene.RayTest(from, to, mask, cb, want == RayWant::Any);
+    if (want != RayWant::Any)
+        for (RawHit& h : cb.hits) h.point = from.lerp(to, h.distance / length);
+    return std::move(cb.hits);
 }
 
 }  // namespace
@@ -190,21 +196,23 @@ std::vector<RaycastHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vecto
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
                            std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    auto hits = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, true);
-    if (hits.empty()) return false;
+    auto raw = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::Nearest);
+    if (raw.empty()) return false;
+    auto hits = Sorted(raw);
     hit = hits.front();
     return true;
 }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    return !RayHits(impl_->scene, origin, direction, maxDistance, layerMask, true).empty();
+    return !RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::Any).empty();
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                                  std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    return RayHits(impl_->scene, origin, direction, maxDistance, layerMask, false);
+    auto raw = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::All);
+    return Sorted(raw);
 }
 
 std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius, Vector3 direction,

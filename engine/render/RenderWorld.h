@@ -34,6 +34,7 @@ public:
     RenderWorld& operator=(const RenderWorld&) = delete;
 
     static RenderWorld& Current() { return World::Current().Service<RenderWorld>(); }
+    World& world() const { return world_; }
 
     RenderSettings settings;
     QualitySettings quality;

@@ -30,6 +30,7 @@ void StepOnAisleBehavior::Start() {
     startPosition = transform().position();
     startRotation = transform().rotation();
     adjustmentTime = warnTimer = 0.0f;
+    peopleMask_ = engine::Layers::GetMask("Person", "Player");
 }
 
 void StepOnAisleBehavior::Update() {
@@ -63,9 +64,8 @@ bool StepOnAisleBehavior::BlockedByRay() const {
     engine::Vector3 side = transform().right() * float(directionMultiplier);
     side.y = 0.0f;
     side = side.normalized();
-    std::uint32_t mask = engine::Layers::GetMask("Person", "Player");
     for (float offset : {0.35f, 0.0f, -0.35f, -0.7f})
-        if (engine::Physics().Raycast(origin + along * offset, side, kRayLength, mask)) return true;
+        if (engine::Physics().Raycast(origin + along * offset, side, kRayLength, peopleMask_)) return true;
     return false;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -52,4 +53,7 @@ private:
     void SetIdleVariant();
     void WarnPersonNearbyAboutUnusableExits();
     void GiveBackStep();
+
+    // Of the layers the rays look at; the names are looked up once rather than per ray.
+    std::uint32_t peopleMask_ = 0;
 };

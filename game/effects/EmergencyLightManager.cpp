@@ -36,6 +36,7 @@ void EmergencyLightManager::Start() {
 void EmergencyLightManager::Update() {
     if (!switchFader.IsFading()) return;
     float alpha = switchFader.GetCosValue();  // the last read of a fade writes its end value
+    shown_ = alpha;
     Write(aMaterial.get(), settedAColor, alpha);
     Write(bMaterial.get(), settedBColor, alpha);
 }

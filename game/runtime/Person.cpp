@@ -205,6 +205,10 @@ std::string Person::CurrentLeafName() const {
     return currentLeafBehavior && currentLeafBehavior->Name ? *currentLeafBehavior->Name : kNoName;
 }
 
+const GameObject* Person::FastenedBeltSeat() const {
+    return hasSeatBeltFastened && isSeated && currentSeat ? currentSeat->gameObject.get() : nullptr;
+}
+
 bool Person::InGeneratedMission() {
     // Asked by every person every frame: the answer is kept for the manager it was found for.
     static engine::Handle<SimulationManager> asked;

@@ -9,6 +9,7 @@
 #include "engine/animation/AnimatorHooks.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/render/WindowHints.h"
 #include "game/cabin/Aisle.h"
 #include "game/cabin/Seat.h"
 #include "game/scenario/PersonTrackTypes.h"
@@ -23,7 +24,7 @@ class QuorvinBehavior;
 // scenario managers read and write, the main behaviour it runs, and (in generated and
 // editor missions) its own re-planning. The scenario manager adds it to a clone of a
 // character template; the creation step runs before the manager seats it.
-class Person : public engine::Component, public engine::AnimatorIKHandler {
+class Person : public engine::Component, public engine::AnimatorIKHandler, public engine::SeatBeltWearer {
 public:
     using BehaviorRequest = Schemas::Ptr<Schemas::PersonBehaviorType>;
 
@@ -61,6 +62,7 @@ public:
     std::string MainBehaviorName() const;
     // A copy: the leaf can be replaced while a caller still reads it.
     std::string CurrentLeafName() const;
+    const engine::GameObject* FastenedBeltSeat() const override;
 
     // Fields in the order the game knows them.
     std::deque<Schemas::Ptr<Schemas::PersonBehaviorEventType>> behaviorEventQueue;

@@ -11,6 +11,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/render/WindowHints.h"
 #include "game/runtime/QuorvinEnums.h"
 #include "game/runtime/QuorvinRuntimeEvent.h"
 #include "game/scenario/EmergencyScenarioType.h"
@@ -37,7 +38,7 @@ class RedirectCollider;
 // The scenario manager of a level scene: the scene-wide state every other component
 // reads through simulationManagerInstance. The set-up and the time-line playback
 // extend this class; here are its fields, its registration and the runtime event log.
-class SimulationManager : public engine::Component {
+class SimulationManager : public engine::Component, public engine::WaterGround {
 public:
     // The scene's manager; reads as none once it is destroyed.
     static engine::Handle<SimulationManager> simulationManagerInstance;
@@ -46,6 +47,7 @@ public:
     // back; it grows for the life of the scene.
     void EnqueueRuntimeEvent(engine::GameObject* subject, std::string action,
                              std::optional<std::string> objectName, bool started);
+    bool GroundIsWater() const override { return evacuationIsOnWater; }
 
     // Fields in the order the game knows them; "scene" marks values the level scene sets.
     QuorvinEnums::CameraAndControlMode cameraAndControlMode = QuorvinEnums::CameraAndControlMode::First_Person_Active;  // scene

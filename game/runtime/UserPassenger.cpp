@@ -91,6 +91,7 @@ std::string UserPassenger::GetTopRightBehaviorTarget() const {
 void UserPassenger::Update() {
     if (CheckCompletion()) return;
 
+    EndWayOutOnceOutside();
     QuorvinBehavior* running = mainBehavior.get();
     if (running && running->completed && !userBehaviorStack.empty() &&
         running->behaviorName == userBehaviorStack.back()->name) {
@@ -103,6 +104,19 @@ void UserPassenger::Update() {
 
     PassengerStep();
     if (InGeneratedMission()) ApplySafetyRules();
+}
+
+// Out of the aircraft the player walks and jumps by itself: a way out it picked (a complex
+// behaviour such as "ReachAndExitDoorOnWings") ends with the step that took it out, before the
+// walk over the wing or to safety that the other people go on to. The player's passenger steps
+// before its behaviours, so it sees that step completed before the sequence moves on.
+void UserPassenger::EndWayOutOnceOutside() {
+    QuorvinBehavior* running = mainBehavior.get();
+    if (!running || running->completed || chosenExit.empty()) return;
+    BehaviorManager* factory = BehaviorManager::behaviorManagerInstance.get();
+    if (!factory || factory->IsAtomic(running->behaviorName)) return;
+    QuorvinBehavior* step = running->subBehavior.get();
+    if (step && step->completed) running->completed = true;
 }
 
 bool UserPassenger::CheckCompletion() {

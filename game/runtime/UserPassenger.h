@@ -46,6 +46,7 @@ protected:
 
 private:
     bool CheckCompletion();
+    void EndWayOutOnceOutside();
     void Offer(std::string name, std::optional<std::string> target = std::nullopt);
     void OfferLuggageAhead(bool pushFirst);
     void OfferDoors(bool upright);

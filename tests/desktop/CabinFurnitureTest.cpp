@@ -1,6 +1,7 @@
 #include "tests/desktop/WindowTest.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,9 +9,12 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/desktop/CabinFurniture.h"
+#include "engine/desktop/SceneDrawables.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/effects/EmergencyLightManager.h"
 #include "game/runtime/SimulationManagerForMG.h"
 
 namespace engine {
@@ -48,6 +52,38 @@ int CountHue(const Picture& p, Color c) {
 constexpr Color kClear{0.19f, 0.30f, 0.47f, 1};
 constexpr Color kPane{0.66f, 0.78f, 0.90f, 1};
 constexpr Color kPathLight{0.72f, 1.0f, 0.80f, 1};
+constexpr Color kExitSign{0.25f, 1.0f, 0.40f, 1};
+constexpr Color kSea{0.10f, 0.32f, 0.38f, 1};
+constexpr Color kMarking{0.92f, 0.92f, 0.88f, 1};
+
+// A cabin scene with its mission and overlays out of the way.
+void LoadCabin(World& world, const char* scene) {
+    ASSERT_TRUE(world.scenes().LoadScene(scene));
+    if (auto* mission = world.FindObjectOfType<SimulationManagerForMG>()) mission->SetEnabled(false);
+    for (const char* overlay : {"ScreenFade", "Canvas"})
+        if (GameObject* go = world.Find(overlay)) world.Destroy(go);
+    world.Step(0.02);
+}
+
+// A camera `eye` from an object of the scene, looking along `look`.
+void LookFrom(World& world, const char* from, Vector3 eye, Vector3 look) {
+    if (GameObject* old = world.Find("FurnitureCamera")) world.Destroy(old);
+    world.Step(0.02);
+    GameObject* at = world.Find(from);
+    ASSERT_NE(at, nullptr) << from;
+    GameObject* camera = world.CreateGameObject("FurnitureCamera");
+    camera->SetTag("MainCamera");
+    camera->transform().SetPositionAndRotation(at->transform().position() + eye, Quaternion::LookRotation(look));
+    camera->AddComponent<Camera>()->fieldOfView = 60;
+}
+
+// CABINDRILL_SHOTS=<folder> keeps the pictures.
+void Keep(DesktopSession& session, const std::string& name) {
+    if (const char* dir = std::getenv("CABINDRILL_SHOTS")) {
+        std::string error;
+        session.SaveScreenshot(std::string(dir) + "/" + name + ".png", error);
+    }
+}
 
 // Views of the furnished cabins, inside and out: each shows more than the sky, and the
 // furniture that only the window draws (windows lit by the sky, floor-path lights, an
@@ -74,12 +110,8 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
         if (loaded != v.scene) {
-            ASSERT_TRUE(world.scenes().LoadScene(v.scene));
+            LoadCabin(world, v.scene);
             loaded = v.scene;
-            if (auto* mission = world.FindObjectOfType<SimulationManagerForMG>()) mission->SetEnabled(false);
-            for (const char* overlay : {"ScreenFade", "Canvas"})
-                if (GameObject* go = world.Find(overlay)) world.Destroy(go);
-            world.Step(0.02);
         }
         if (v.deployed) {
             GameObject* exit = world.Find(v.deployed);
@@ -92,14 +124,7 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
                 animator->Play(state);
             }
         }
-        GameObject* from = world.Find(v.from);
-        ASSERT_NE(from, nullptr);
-        if (GameObject* old = world.Find("FurnitureCamera")) world.Destroy(old);
-        world.Step(0.02);
-        GameObject* eye = world.CreateGameObject("FurnitureCamera");
-        eye->SetTag("MainCamera");
-        eye->transform().SetPositionAndRotation(from->transform().position() + v.eye, Quaternion::LookRotation(v.look));
-        eye->AddComponent<Camera>()->fieldOfView = 60;
+        LookFrom(world, v.from, v.eye, v.look);
 
         Picture p = Run(3);
         std::string error;
@@ -113,6 +138,154 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
             EXPECT_GE(CountHue(p, slide->sharedMaterial()->color()), v.slide) << "the inflated slide";
         }
     }
+}
+
+// Seat blocks are known by the cabin scenes' name, or by their place in a side of the
+// cabin's "Seats" with a back (a level renames its blocks); boxes otherwise are not seats.
+TEST(CabinFurnitureTest, SeatBlocksAreKnownByNameOrByTheirPlace) {
+    struct Case {
+        const char* parent;  // its side's parent
+        const char* name;
+        bool back, seats;
+    };
+    const Case cases[] = {
+        {"Seats", "SeatBlock (01)", true, true},
+        {"Seats", "A320_Seats_25", true, true},
+        {"Seats", "A320_Seats_26", false, false},
+        {"Galleys", "A320_Seats_27", true, false},
+    };
+    World world;
+    Transform& root = world.CreateGameObject("PlaneAndPlaceholders")->transform();
+    CabinFurniture furniture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* parent = world.CreateGameObject(c.parent);
+        parent->transform().SetParent(&root);
+        GameObject* side = world.CreateGameObject("Left");
+        side->transform().SetParent(&parent->transform());
+        GameObject* block = world.CreateGameObject(c.name);
+        block->transform().SetParent(&side->transform());
+        auto* r = block->AddComponent<MeshRenderer>();
+        r->mesh = std::make_shared<Mesh>("Block", PrimitiveType::Box, Bounds{{0, 0.225f, 0}, {1.05f, 0.45f, 0.55f}});
+        if (c.back) world.CreateGameObject("Back")->transform().SetParent(&block->transform());
+        std::vector<Drawable> out;
+        bool replaces = false;
+        EXPECT_EQ(furniture.Add(*r, MaterialLook{}, Mat4::Identity(), out, replaces), c.seats);
+        if (c.seats) EXPECT_TRUE(replaces && out.size() == 2) << "cushions and frame in place of the box";
+    }
+}
+
+// An exit's slide is known by its name, and a raft also by its seats beside the exit's
+// door (a level renames it); a box with seats elsewhere is none.
+TEST(CabinFurnitureTest, SlidesAndRaftsAreKnownByNameOrByTheirPlace) {
+    struct Case {
+        const char* name;
+        bool seats, besideDoor, slide;
+    };
+    const Case cases[] = {
+        {"SlideModel", false, true, true},
+        {"A320_SlideRaft", true, true, true},
+        {"A320_SlideRaft", true, false, false},
+        {"A320_SlideRaft", false, true, false},
+    };
+    World world;
+    CabinFurniture furniture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.seats ? " with seats" : "") + (c.besideDoor ? " beside a door" : ""));
+        GameObject* exit = world.CreateGameObject("1L");
+        if (c.besideDoor) world.CreateGameObject("DoorModel")->transform().SetParent(&exit->transform());
+        GameObject* slide = world.CreateGameObject(c.name);
+        slide->transform().SetParent(&exit->transform());
+        if (c.seats) world.CreateGameObject("Seats")->transform().SetParent(&slide->transform());
+        auto* r = slide->AddComponent<MeshRenderer>();
+        r->mesh = std::make_shared<Mesh>("Raft", PrimitiveType::Box, Bounds{{}, {2, 6, 0.4f}});
+        std::vector<Drawable> out;
+        bool replaces = false;
+        EXPECT_EQ(furniture.Add(*r, MaterialLook{}, Mat4::Identity(), out, replaces), c.slide);
+        if (c.slide) EXPECT_TRUE(replaces && out.size() == 2) << "tubes and bed in place of the box";
+    }
+}
+
+// The floor-path lights and exit signs glow only while the emergency lighting is on:
+// lit in a cabin that has no switch for it, dark once its switch fades them out as the
+// level starts, lit again when it is switched on, and dark when it is switched off.
+TEST_F(WindowTest, PathLightsAndExitSignsFollowTheEmergencyLighting) {
+    LoadCabin(world, "AirbusA320");
+    EmergencyLightManager* lighting = nullptr;
+    struct Step {
+        const char* name;
+        void (*act)(World&, EmergencyLightManager*&);
+        bool lit;
+    };
+    const Step steps[] = {
+        {"no-switch", [](World&, EmergencyLightManager*&) {}, true},
+        {"level-start", [](World& w, EmergencyLightManager*& l) { l = w.CreateGameObject("Lights")->AddComponent<EmergencyLightManager>(); }, false},
+        {"switched-on", [](World&, EmergencyLightManager*& l) { l->On(); }, true},
+        {"switched-off", [](World&, EmergencyLightManager*& l) { l->Off(); }, false},
+    };
+    struct View {
+        const char* name;
+        Vector3 eye, look;  // from the front left door
+        Color glow;
+        int lit;  // pixels at least
+    };
+    const View views[] = {
+        {"sign", {2.9f, 1.5f, -0.6f}, {-1, 0.1f, 0.15f}, kExitSign, 100},
+        {"path", {1.85f, 1.6f, -4.5f}, {0, -0.35f, 1}, kPathLight, 40},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act(world, lighting);
+        for (int i = 0; i < 35; ++i) world.Step(0.02);  // past the 0.5 s fade
+        for (const View& v : views) {
+            SCOPED_TRACE(v.name);
+            LookFrom(world, "PlaneAndPlaceholders/1L", v.eye, v.look);
+            Picture p = Run(2);
+            Keep(*session, std::string("emergency-lighting-") + s.name + "-" + v.name);
+            if (s.lit) EXPECT_GE(CountLike(p, v.glow, 0.06f), v.lit);
+            else EXPECT_EQ(CountLike(p, v.glow, 0.06f), 0);
+        }
+    }
+}
+
+// The ground outside is the sea when the scenario puts the aircraft on water or the scene
+// has a water plane, and land with a runway otherwise.
+TEST_F(WindowTest, TheGroundIsTheSeaOnWater) {
+    LoadCabin(world, "AirbusA320");
+    // The place of a generated mission, as its manager loads it.
+    ASSERT_TRUE(world.scenes().LoadScene("River", LoadSceneMode::Additive));
+    // Down at the runway's left edge line, ahead of the nose.
+    LookFrom(world, "PlaneAndPlaceholders/1L", {-22, 12, 14}, {-0.2f, -1, 0.05f});
+    auto* mission = world.FindObjectOfType<SimulationManagerForMG>(true);
+    ASSERT_NE(mission, nullptr);
+    const int all = kWidth * kHeight;
+
+    Picture land = Run(2);
+    Keep(*session, "ground-land");
+    EXPECT_LT(CountHue(land, kSea), all / 100) << "no sea on land";
+    EXPECT_GT(CountHue(land, kMarking), 200) << "the runway's edge line";
+
+    mission->evacuationIsOnWater = true;
+    Picture sea = Run(2);
+    Keep(*session, "ground-scenario-on-water");
+    EXPECT_GT(CountHue(sea, kSea), all / 2) << "the sea";
+    EXPECT_EQ(CountHue(sea, kMarking), 0) << "no runway on water";
+
+    // A see-through water plane as the ditching level has: the sea under it whatever the
+    // scenario says.
+    GameObject* ground = world.Find("TerrainAttachedObjects");
+    ASSERT_NE(ground, nullptr);
+    GameObject* water = world.CreateGameObject("Water");
+    water->transform().SetPosition(ground->transform().position() + Vector3{0, 0.4f, 0});
+    auto* r = water->AddComponent<MeshRenderer>();
+    r->mesh = std::make_shared<Mesh>("Water", PrimitiveType::Box, Bounds{{}, {400, 0.1f, 400}});
+    r->sharedMaterial()->SetColor("_Color", {0.12f, 0.31f, 0.48f, 0.8f});
+    Picture saidSo = Run(2);
+    mission->evacuationIsOnWater = false;
+    Picture planeOnly = Run(2);
+    Keep(*session, "ground-water-plane");
+    EXPECT_GT(saidSo.ChangedFrom(sea, 0.05f), all / 2) << "the plane shows";
+    EXPECT_LT(planeOnly.ChangedFrom(saidSo, 0.05f), all / 200) << "the same sea under the plane";
 }
 
 }  // namespace

@@ -15,6 +15,11 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "game/cabin/Seat.h"
+#include "game/runtime/Passenger.h"
+#include "game/runtime/QuorvinBehavior.h"
+#include "game/runtime/SimulationManager.h"
+#include "game/runtime/UserPassenger.h"
 
 namespace engine {
 namespace {
@@ -59,6 +64,17 @@ protected:
         EXPECT_TRUE(s) << seat;
         return s ? Place(look, s->transform().position(), s->transform().rotation(), state) : nullptr;
     }
+    // A passenger on its seat as the scenario manager makes one, so that the window knows
+    // whose belt is fastened on which seat.
+    Passenger* SitOn(GameObject* body, const char* seat) {
+        GameObject* place = world.Find(std::string("PlaneAndPlaceholders/") + seat);
+        auto* p = body->AddComponent<Passenger>();
+        auto s = std::make_shared<::Seat>();
+        s->gameObject = place;
+        p->AssignSeat(s);
+        body->transform().SetPositionAndRotation(place->transform().position(), place->transform().rotation());
+        return p;
+    }
     void PlayAll(const char* state) {
         for (GameObject* p : people) p->GetComponent<Animator>()->Play(state, 0, 0.0f);
     }
@@ -89,7 +105,14 @@ TEST_F(PeopleScenesTest, ARowBeltedInThenBraced) {
     Look({0, 1.8f, row.z + 1.3f}, {0, 0.7f, row.z});
     Picture empty = Run(2);
     const char* seats[] = {"A04", "B04", "C04", "D04", "E04", "F04"};
-    for (int i = 0; i < 6; ++i) Seat(seats[i], kLooks[i], "Seated.FastenSeatBelt")->GetComponent<Animator>()->SetBool("Seated", true);
+    for (int i = 0; i < 6; ++i) {
+        GameObject* body = Seat(seats[i], kLooks[i], "Seated.FastenSeatBelt");
+        body->GetComponent<Animator>()->SetBool("Seated", true);
+        // Belted, their own steps off so that the poses played here hold.
+        Passenger* p = SitOn(body, seats[i]);
+        p->SetEnabled(false);
+        p->hasSeatBeltFastened = true;
+    }
     // Late in the gesture: the hands held on the buckle.
     Picture belted = Shot("row-belted", 45);
     ExpectPeople(empty, belted, 12, "the belted row");
@@ -100,6 +123,42 @@ TEST_F(PeopleScenesTest, ARowBeltedInThenBraced) {
     // Bent over, the people leave the upper half of the row (the seat backs behind their heads).
     EXPECT_LT(braced.ChangedFrom(empty, 0.15f, 0.5f), belted.ChangedFrom(empty, 0.15f, 0.5f))
         << "braced heads lower than belted ones";
+}
+
+// A passenger's belt shows on the seat from the moment it is fastened and goes once it is
+// unfastened: seen from the aisle just ahead of the seat, each time in the same idle pose,
+// so that the belt is all that changes.
+TEST_F(PeopleScenesTest, TheBeltShowsWhileFastened) {
+    GameObject* place = world.Find("PlaneAndPlaceholders/C06");
+    ASSERT_TRUE(place);
+    const Vector3 at = place->transform().position();
+    Look({0.3f, 1.45f, at.z + 0.35f}, at + Vector3(0, 0.6f, -0.05f));
+    GameObject* body = Seat("C06", "PassengerMaleHigh", "Seated.IdleSeated");
+    ASSERT_TRUE(body);
+    body->GetComponent<Animator>()->SetBool("Seated", true);
+    Passenger* person = SitOn(body, "C06");
+    auto still = [&](const std::string& name) {
+        body->GetComponent<Animator>()->Play("Seated.IdleSeated", 0, 0.0f);
+        return Shot(name, 2);
+    };
+    auto gesture = [&](const char* name) {
+        auto request = std::make_shared<Schemas::PersonBehaviorType>();
+        request->Name = name;
+        person->SetTrackBehavior(request);
+        Handle<QuorvinBehavior> b = person->mainBehavior;
+        for (int i = 0; i < 300 && b && !b->completed; ++i) world.Step(0.02);
+        EXPECT_TRUE(!b || b->completed) << name;
+    };
+    Picture unbelted = still("belt-unfastened-before");
+    gesture("FastenSeatBelt");
+    ASSERT_TRUE(person->hasSeatBeltFastened);
+    Picture belted = still("belt-fastened");
+    gesture("UnfastenSeatBelt");
+    ASSERT_FALSE(person->hasSeatBeltFastened);
+    Picture unbeltedAgain = still("belt-unfastened-after");
+    const int belt = belted.ChangedFrom(unbelted, 0.1f);
+    EXPECT_GT(belt, 300) << "the belt over the lap";
+    EXPECT_LT(unbeltedAgain.ChangedFrom(unbelted, 0.1f), belt / 20) << "gone once unfastened";
 }
 
 // People walking up the aisle toward a camera at the front galley.
@@ -121,6 +180,11 @@ TEST_F(PeopleScenesTest, PeopleWalkTheAisle) {
 TEST_F(PeopleScenesTest, APersonOnTheSlide) {
     GameObject* slide = world.Find("PlaneAndPlaceholders/1L/SlideModel");
     ASSERT_TRUE(slide);
+    // Inflated (its animator is off until the exit is used).
+    auto* inflation = slide->GetComponent<Animator>();
+    ASSERT_TRUE(inflation);
+    inflation->SetEnabled(true);
+    inflation->Play("SlideFullyDeployed");
     // Deployed and resting on the ground, the slide falls away from the sill.
     Transform& t = slide->transform();
     t.Rotate(Vector3::right(), 35, Space::Self);
@@ -174,17 +238,39 @@ TEST_F(PeopleScenesTest, TheWornVestInflates) {
     EXPECT_GT(inflated, flat * 11 / 10) << "inflated, the vest stands out from the chest";
 }
 
-// The player's own view from the seat at the start of level 2, through the level's camera.
+// The player's own view from the seat at the start of level 2, through the level's camera;
+// looking down, the same frame drawn again once the player's belt is fastened shows it
+// across the lap.
 TEST_F(WindowTest, ThePlayersViewFromTheSeat) {
     Settings::DeleteAll();
     ASSERT_TRUE(world.scenes().LoadScene("DM02_UnplannedDitching_A320"));
     while (world.time().time < 8) world.Step(0.02);
     Picture p = Run(3);
-    if (const char* dir = std::getenv("CABINDRILL_SHOTS")) {
-        std::string error;
-        session->SaveScreenshot(std::string(dir) + "/player-seat.png", error);
-    }
+    auto keep = [&](const char* name) {
+        if (const char* dir = std::getenv("CABINDRILL_SHOTS")) {
+            std::string error;
+            session->SaveScreenshot(std::string(dir) + "/" + name + ".png", error);
+        }
+    };
+    keep("player-seat");
     EXPECT_LT(p.ShadesOf(2).commonest, 0.6f) << "the cabin, not the clear colour";
+
+    auto* player = world.FindObjectOfType<UserPassenger>();
+    ASSERT_TRUE(player && player->currentSeat && !player->hasSeatBeltFastened);
+    Camera* camera = SimulationManager::simulationManagerInstance->userCamera.get();
+    ASSERT_TRUE(camera);
+    camera->transform().Rotate(Vector3::right(), 75, Space::Self);
+    auto draw = [&] {
+        session->Draw();
+        return Picture{session->window().width(), session->window().height(), session->window().ReadPixels()};
+    };
+    Picture down = draw();
+    keep("player-seat-down");
+    player->hasSeatBeltFastened = true;
+    Picture belted = draw();
+    keep("player-seat-belted");
+    EXPECT_GT(belted.ChangedFrom(down), 500) << "the belt";
+    EXPECT_EQ(belted.ChangedFrom(down, 0.15f, 0.3f), 0) << "low in the view";
 }
 
 }  // namespace

@@ -267,6 +267,14 @@ TEST(MissionManagerTest, SuccessIsReportedOnceAndOnlyWhileTheClockRuns) {
     EXPECT_TRUE(raised.empty());
 }
 
+// The mission's player, up from his seat.
+static UserPassenger* OutOfTheSeat(SimulationManagerForMG& m) {
+    UserPassenger* up = m.userPassenger.get();
+    up->AssignSeat(nullptr);
+    up->isSeated = false;
+    return up;
+}
+
 // The end of a played mission through the scene's own game-over manager. The exit, slide
 // and luggage actions are not driven here: the test sets what they leave behind (the
 // chosen exit and the player outside, the luggage in hand).
@@ -274,9 +282,7 @@ TEST(MissionRunTest, OutOnTheGroundTheRunEndsInSuccess) {
     MissionWorld w;
     SimulationManagerForMG* m = w.Started<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
     ASSERT_TRUE(m);
-    UserPassenger* up = m->userPassenger.get();
-    up->AssignSeat(nullptr);
-    up->isSeated = false;
+    UserPassenger* up = OutOfTheSeat(*m);
     up->chosenExit = "1L";
     GameObject* safe = w.world.Find("SafeArea1");
     ASSERT_TRUE(safe);
@@ -598,4 +604,30 @@ TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSeque
             EXPECT_FALSE(DunmereLogger::loggerInstance->isCompleted);
         }
     }
+}
+
+// Out of an overwing hatch on land the player stands on the wing and walks to its slide or
+// jump place by himself: the wing zones keep clear of that walk and lie beyond the wing's
+// edges, where standing before a jump ends the run.
+TEST(MissionRunTest, TheWingZonesLieBeyondTheWalkFromEachHatch) {
+    MissionWorld w;
+    SimulationManagerForMG* m = w.Started<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
+    ASSERT_TRUE(m);
+    UserPassenger* up = OutOfTheSeat(*m);
+    auto standAt = [&](const std::string& exit, Vector3 at) {
+        up->chosenExit = exit;
+        up->transform().SetPosition(at);
+        for (int i = 0; i < 5; ++i) w.world.Step(0.02);
+    };
+    for (const char* exit : {"LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2"})
+        for (const char* place : {"OutsideRespawnPlace", "SlidePlace", "JumpPlace"}) {
+            standAt(exit, w.world.Find(std::string(exit) + "/" + place)->transform().position());
+            EXPECT_FALSE(up->gameOver) << exit << "/" << place;
+        }
+    GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
+    ASSERT_TRUE(end);
+    const Vector3 hatch = w.world.Find("LeftOverwing1/OutsideRespawnPlace")->transform().position();
+    standAt("LeftOverwing1", hatch + Vector3(-4.0f, 0, 0));  // on out towards the tip
+    EXPECT_TRUE(up->gameOver);
+    EXPECT_EQ(end->actualString, GameOverManager::SafetyTip(GameOverCause::FallFromWings));
 }

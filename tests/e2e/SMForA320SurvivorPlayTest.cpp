@@ -13,15 +13,23 @@ class SurvivorPlay : public SurvivorLevel {
 protected:
     // Plays the script until the debriefing has been loaded, or for `seconds` of play; notes
     // each fatal error's level time, its tip, and the lowest level time until the resume (the
-    // rewind's checkpoint). The level's objects are read only while its scene lives.
-    void Play(const std::string& input, double seconds) {
+    // rewind's checkpoint). A script that ends with the way out leaves the wing to `outside`
+    // (times from the climb out); `respawn` names the place a rewind is to put the player.
+    // The level's objects are read only while its scene lives.
+    void Play(const std::string& input, double seconds, const char* outside = "over_the_wing",
+              const char* respawn = nullptr) {
         Load(input);
         if (HasFatalFailure()) return;
-        bool inHand = false;
+        if (respawn) respawnAt = world.Find(respawn)->transform().position();
+        bool inHand = false, out = false;
         for (int i = 0; i < int(seconds * 50) && !DebriefingShown(); ++i) {
             Step();
             if (!InLevel()) continue;  // the level is being left
             jumped = jumped || level->jumpedFromSlide;
+            if (!out && outside && !user->chosenExit.empty() && user->MainBehaviorName() == "Idle") {
+                out = true;
+                Feed(ShiftedScript(InputText(outside), 0, Now(), Now()), outside);
+            }
             if (manager->fatalErrorInHand && !inHand) {
                 raisedAt.push_back(level->LevelTime());
                 resumedAt.push_back(level->LevelTime());
@@ -30,6 +38,7 @@ protected:
                 resumedAt.back() = std::min(resumedAt.back(), level->LevelTime());
                 tips.insert(world.Find("Canvas/MessageTextPanel/GameOverText")->GetComponent<engine::ui::Text>()->text);
             }
+            if (inHand && !manager->fatalErrorInHand) resumedFrom.push_back(user->transform().position());
             inHand = manager->fatalErrorInHand;
         }
     }
@@ -41,12 +50,14 @@ protected:
         EXPECT_NEAR(resumedAt[0], backTo, 0.021);
         EXPECT_TRUE(tips.count(std::string(ErrorTexts::SafetyTip(cause, ErrorTexts::CurrentLanguage())))) << CauseName(cause);
     }
-    // Out by the left overwing exit, chosen from the aisle beside it: down the wing's slide to
-    // the safe area, the session saved as completed with its badge, and the debriefing loaded.
+    // Out by the left overwing exit, chosen from the aisle beside it: along the wing to its
+    // slide, down it and away to the safe area, the session saved as completed with its badge,
+    // and the debriefing loaded.
     void ExpectCompleted(const char* badge) {
         std::vector<std::string> actions = Actions();
-        ASSERT_FALSE(actions.empty());
-        EXPECT_EQ(actions.back(), "ReachAndExitDoorOnWings/LeftOverwing2");
+        ASSERT_GE(actions.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(actions.end() - 2, actions.end()),
+                  (std::vector<std::string>{"ReachAndExitDoorOnWings/LeftOverwing2", "JumpAndSlide/LeftOverwing2"}));
         EXPECT_TRUE(jumped);
         EXPECT_TRUE(DebriefingShown());
         DunmereLogger* session = DunmereLogger::loggerInstance.get();
@@ -58,6 +69,8 @@ protected:
     }
 
     std::vector<double> raisedAt, resumedAt;
+    std::vector<engine::Vector3> resumedFrom;  // where the player stood when each resume gave it back
+    engine::Vector3 respawnAt;
     std::set<std::string> tips;
     bool jumped = false;
 };
@@ -65,12 +78,13 @@ protected:
 }  // namespace
 
 TEST_F(SurvivorPlay, TheCorrectPlayThroughCompletesTheLevelWithGold) {
-    Play("correct", 110);
+    Play("correct", 110, nullptr);
     EXPECT_TRUE(FatalCauses().empty());
     EXPECT_TRUE(NonFatalCauses().empty());
     EXPECT_EQ(Actions(), (std::vector<std::string>{"TakeAndWearOxygenMask", "FastenSeatBelt", "Brace", "Unbrace",
                                                    "UnfastenSeatBelt", "StandUp", "StepOnAisle", "BendDown",
-                                                   "ReachAndExitDoorOnWings/LeftOverwing2"}));
+                                                   "ReachAndExitDoorOnWings/LeftOverwing2",
+                                                   "JumpAndSlide/LeftOverwing2"}));
     ExpectCompleted("Gold");
 }
 
@@ -83,6 +97,8 @@ struct Mistake {
     FatalErrorCause cause;
     double at, backTo;
     std::vector<NonFatalErrorCause> nonFatalsFirst;
+    const char* outside = "over_the_wing";  // on the wing, unless the script goes on there
+    const char* respawn = nullptr;          // where the rewind puts the player, if anywhere
 };
 
 void PrintTo(const Mistake& m, std::ostream* os) { *os << m.name; }
@@ -92,8 +108,12 @@ class SurvivorMistake : public SurvivorPlay, public ::testing::WithParamInterfac
 TEST_P(SurvivorMistake, RaisesItsCauseOnceAndTheLevelIsStillCompleted) {
     const Mistake& m = GetParam();
     engine::Settings::SetInt("UseSubtitles", 1);
-    Play(m.input, m.seconds);
+    Play(m.input, m.seconds, m.outside, m.respawn);
     ExpectOneDeath(m.cause, m.at, m.backTo);
+    if (m.respawn) {
+        ASSERT_EQ(resumedFrom.size(), 1u);
+        EXPECT_LT(engine::Vector3::Distance(resumedFrom[0], respawnAt), 0.05f) << m.respawn;
+    }
     std::vector<NonFatalErrorCause> nonFatals = NonFatalCauses();
     nonFatals.resize(std::min(nonFatals.size(), m.nonFatalsFirst.size()));
     EXPECT_EQ(nonFatals, m.nonFatalsFirst);
@@ -122,5 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The player's side step waits a random moment, so the raise moves with the draws
         // the crowd makes before it (the rear doors' queues among them).
         Mistake{"FireDoor", "fire_door", 125, FatalErrorCause::FireDoor, 80.24, 79.24, {}},
-        Mistake{"BurstOnAisle", "burst_on_aisle", 125, FatalErrorCause::BurstOnAisle, 77.36, 76.36, {}}),
+        Mistake{"BurstOnAisle", "burst_on_aisle", 125, FatalErrorCause::BurstOnAisle, 77.36, 76.36, {}},
+        // Out on the wing, on forward off its leading edge before any jump: back on the wing
+        // at its respawn place, the clock unchanged; from there along the wing to its slide.
+        Mistake{"FallFromWings", "fall_from_wings", 130, FatalErrorCause::FallFromWings, 89.0, 89.0, {}, nullptr,
+                "WingRespawnPlace"},
+        // Down the slide, then back under the wing towards the engine: on the ground clear of
+        // the aircraft, the clock unchanged; from there away to the safe area.
+        Mistake{"HurtInUnsafeArea", "hurt_under_the_wing", 130, FatalErrorCause::HurtInUnsafeArea, 100.82, 100.82,
+                {}, nullptr, "ExternalRespawnPlace"}),
     [](const ::testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });

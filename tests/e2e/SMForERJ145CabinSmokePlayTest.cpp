@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Text.h"
 #include "game/cabin/Aisle.h"
 #include "game/cabin/RedirectCollider.h"
 #include "game/common/Utils.h"
@@ -21,6 +22,7 @@
 #include "engine/animation/Animator.h"
 #include "game/cabin/CallToHeadCollider.h"
 #include "game/cabin/Airplane.h"
+#include "game/levels/ErrorTexts.h"
 #include "game/levels/SMForERJ145CabinSmoke.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/QuorvinBehavior.h"
@@ -91,21 +93,6 @@ protected:
         }
         return DebriefingAsked();
     }
-    // 80 s in, the player just out of the left hatch: standing on the wing beside it, facing
-    // out, with its exit chosen.
-    void OutOnTheLeftWing() {
-        RunTo(80.0);
-        user->AssignSeat(nullptr);
-        user->isSeated = user->hasSeatBeltFastened = false;
-        auto* body = user->gameObject().GetComponent<engine::Animator>();
-        body->SetBool("Seated", false);
-        body->SetBool("OnSeatBlock", false);
-        body->Play("Locomotion.Idle");
-        user->chosenExit = "LeftOverwing1";
-        const engine::Transform& outside = world.Find("LeftOverwing1/OutsideRespawnPlace")->transform();
-        user->transform().SetPositionAndRotation(outside.position(), outside.rotation());
-        Step(2);
-    }
     // Runs on to the end of the level: saved as completed after just these deaths, so with no badge.
     void ExpectCompletedAfter(const std::vector<FatalErrorCause>& deaths, double seconds = 40) {
         EXPECT_TRUE(CompletesTheLevel(seconds));
@@ -113,16 +100,23 @@ protected:
         EXPECT_TRUE(logger->isCompleted);
         EXPECT_EQ(logger->currentBadge, "None");
     }
-    // Out on the left wing, the input leads the player into `zone`: that cause once; returns
-    // once the level has resumed.
-    void DiesOutside(const std::string& input, FatalErrorCause cause, const char* zone) {
-        Load("late_seat.input");
-        OutOnTheLeftWing();
-        Continue(input);
-        RunToFatal(30);
+    // Out over the left wing as in the correct run, the input leads the player into `zone`:
+    // that cause once, its death shown, and the clock where it stopped (the level's rewind
+    // leaves it); returns once the level has resumed.
+    void DiesOutside(const char* input, FatalErrorCause cause, const char* zone) {
+        onTheWing = nullptr;
+        Load(input);
+        RunToFatal();
+        const double raised = level->LevelTime();
+        EXPECT_EQ(user->chosenExit, "LeftOverwing1");
         EXPECT_EQ(FatalCauses(), std::vector<FatalErrorCause>{cause});
         EXPECT_TRUE(world.Find(zone)->GetComponent<RedirectCollider>()->userIsIn);
+        ASSERT_TRUE(RunUntil([&] { return manager->visualizeMessage; }, 15)) << "the death is shown";
+        Step();  // the message is drawn in the frame after
+        EXPECT_EQ(world.Find("Canvas/MessageTextPanel/GameOverText")->GetComponent<engine::ui::Text>()->text,
+                  ErrorTexts::SafetyTip(cause, ErrorTexts::CurrentLanguage()));
         RunUntilResumed();
+        EXPECT_NEAR(level->LevelTime(), raised, 0.03);
     }
     void Teleport(engine::Vector3 at) {
         user->transform().SetPosition(at);
@@ -130,6 +124,19 @@ protected:
     }
 
     std::optional<double> completedAt;  // level time
+    // What the player does once it has climbed out by an overwing exit (times from then),
+    // unless its scripts go on there.
+    const char* onTheWing = "over_the_wing";
+
+private:
+    void EachFrame() override {
+        leaving = leaving || user->MainBehaviorName() == "ReachAndExitDoorOnWings";
+        if (onTheWing && leaving && !out && !user->chosenExit.empty() && user->MainBehaviorName() == "Idle") {
+            out = true;
+            ASSERT_TRUE(Feed(ShiftedScript(InputText(onTheWing), 0, Now(), Now()), onTheWing));
+        }
+    }
+    bool leaving = false, out = false;
 };
 
 }  // namespace
@@ -141,6 +148,7 @@ using C = FatalErrorCause;
 // over the left wing, down at its jump place and away: no error of any kind, the play saved
 // as completed with the gold badge and the debriefing next.
 TEST_F(CabinSmokePlay, TheCorrectRunLeavesOverTheWingAndEndsWithGold) {
+    onTheWing = nullptr;
     Load("correct.input");
     RunTo(4.99);
     EXPECT_FALSE(controls->showGUI);
@@ -205,6 +213,7 @@ class CabinSmokeRewind : public CabinSmokePlay, public ::testing::WithParamInter
 
 TEST_P(CabinSmokeRewind, RaisesItsCauseOnceRewindsAndTheLevelIsStillCompleted) {
     const Rewind& r = GetParam();
+    onTheWing = nullptr;  // the run goes on by the correct one
     Load(r.input);
     RunToFatal();
     EXPECT_EQ(FatalCauses(), std::vector<C>{r.cause});

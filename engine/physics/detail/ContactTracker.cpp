@@ -76,6 +76,7 @@ void ContactTracker::Collect(PhysicsScene& scene) {
 // Trigger pairs: every broadphase pair with a trigger on one side, tested exactly.
 void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     const btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
+    std::uint32_t next = 0;
     for (int i = 0; i < pairs.size(); ++i) {
         const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
         const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
@@ -83,9 +84,10 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
         if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        ColliderEntry* s0 = PhysicsScene::SingleOf(o0);
-        ColliderEntry* s1 = PhysicsScene::SingleOf(o1);
-        if (!(s0 && s0->state.trigger) && !(s1 && s1->state.trigger)) continue;
+        // Only a trigger collider's own object carries the flag (SetTrigger): most pairs are
+        // two solids, told apart without reaching their entries.
+        if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            continue;
         PhysicsScene::ForEachColliderOf(o0, [&](ColliderEntry& a) {
             PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) {
                 // Triggers need a rigid body on one side.
@@ -94,7 +96,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 // A pair that overlapped and where neither side changed since still does:
                 // a seated crowd is hundreds of these.
                 bool still = PhysicsScene::StillSince(a, lastSync_) && PhysicsScene::StillSince(b, lastSync_);
-                if (!(still && StillActive(a, b)) &&
+                if (!(still && WasActive(a, b, next)) &&
                     !Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b)))
                     return;
                 Found(&a, &b, true, nullptr);
@@ -138,11 +140,15 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     stays_.clear();
     contacts_.clear();
     exits_.clear();
-    seen_.assign(active_.size(), false);
+    seen_.assign(active_.size(), 0);
+    bool same = found_.size() == active_.size();  // every pair as last step, in its place
+    std::uint32_t next = 0;
     for (std::uint32_t i = 0; i < found_.size(); ++i) {
         const Pair& p = found_[i];
-        if (std::uint32_t was = index_.Find(p.key); was != PairIndex::kNone) {
-            seen_[was] = true;
+        std::uint32_t was = PlaceOf(p.key, next);
+        same = same && was == i;
+        if (was != PairIndex::kNone) {
+            seen_[was] = 1;
             merged_.push_back(p);
             if (p.trigger()) stays_.push_back(i);
         } else if (Ready(*p.a) && Ready(*p.b)) {
@@ -155,7 +161,8 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         if (const Pair& p = active_[i]; !seen_[i] && p.trigger())
             exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
     active_.swap(merged_);
-    Reindex();
+    // A crowd at rest finds the same pairs in the same order step after step: the index holds.
+    if (!same) Reindex();
 }
 
 void ContactTracker::Reindex() {

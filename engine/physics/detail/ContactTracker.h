@@ -53,9 +53,17 @@ private:
     void Dispatch();
     void Reindex();
     bool StillActive(const Pair& p) const { return index_.Find(p.key) != PairIndex::kNone; }
-    bool StillActive(const ColliderEntry& x, const ColliderEntry& y) const {
+    // The place in active_ of a pair. The broadphase lists its pairs in much the same order
+    // step after step, so it is looked for first just after the last one found (`next`).
+    std::uint32_t PlaceOf(Key key, std::uint32_t& next) const {
+        std::uint32_t at = next < active_.size() && active_[next].key == key ? next : index_.Find(key);
+        if (at != PairIndex::kNone) next = at + 1;
+        return at;
+    }
+    // Whether a trigger pair was active last step.
+    bool WasActive(const ColliderEntry& x, const ColliderEntry& y, std::uint32_t& next) const {
         auto [lo, hi] = std::minmax(x.serial, y.serial);
-        return index_.Find(KeyOf(lo, hi, true)) != PairIndex::kNone;
+        return PlaceOf(KeyOf(lo, hi, true), next) != PairIndex::kNone;
     }
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
@@ -65,7 +73,7 @@ private:
     PairIndex index_;  // of active_
     std::vector<Pair> found_, merged_;
     std::vector<std::uint32_t> enters_, stays_;  // into found_, which holds still while they are sent
-    std::vector<bool> seen_;
+    std::vector<std::uint8_t> seen_;  // bytes: cleared and set far faster than bits
     std::vector<Contact> contacts_;
     std::vector<Exit> exits_;
     std::uint64_t forgets_ = 0;  // pairs ended by a collider leaving

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "engine/physics/detail/ShapeRay.h"
+
 namespace engine::physics_detail {
 
 btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
@@ -55,34 +57,50 @@ void LayeredBroadphase::Insert(btBroadphaseProxy* proxy, const btVector3& aabbMi
 }
 
 void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
-                                btCollisionWorld::RayResultCallback& result) const {
+                                btCollisionWorld::RayResultCallback& result, bool anyHit) const {
     btVector3 dir = (to - from).normalized();
     btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
                       dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
     unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
     btScalar lambdaMax = dir.dot(to - from);
 
-    struct Tester : btDbvt::ICollide {
-        btTransform fromPose, toPose;
-        btCollisionWorld::RayResultCallback* result = nullptr;
-        void Process(const btDbvtNode* leaf) override {
-            if (result->m_closestHitFraction == 0) return;
-            auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (result->needsCollision(proxy))
-                btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(),
-                                                *result);
+    auto test = [&](const btDbvtNode* leaf) {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(proxy)) return;
+        // Bullet's general convex cast costs thousands of instructions per shape; where its
+        // answer is certain, it is not run. Its distances are its own, so it still gives
+        // those of the hits that are reported.
+        RayVerdict v = JudgeRay(*o->getCollisionShape(), o->getWorldTransform(), from, to, result.m_closestHitFraction);
+        if (v.kind == RayVerdict::Kind::Miss) return;
+        if (v.kind == RayVerdict::Kind::Hit && anyHit) {
+            btCollisionWorld::LocalRayResult hit(o, nullptr, v.normal, v.fraction);
+            result.addSingleResult(hit, true);
+            return;
         }
-    } tester;
-    tester.fromPose = btTransform(btQuaternion::getIdentity(), from);
-    tester.toPose = btTransform(btQuaternion::getIdentity(), to);
-    tester.result = &result;
-    btVector3 none(0, 0, 0);
-    for (int t = 0; t <= kBodies; ++t) {
+        btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(), result);
+    };
+    // btDbvt::rayTestInternal's walk, in its order, but over once the result wants no more.
+    for (int t = 0; t <= kBodies && result.m_closestHitFraction > 0; ++t) {
         if (t < kBodies && !((layerMask >> t) & 1u)) continue;
-        const btDbvt& tree = trees_[std::size_t(t)];
-        if (tree.m_root)
-            tree.rayTestInternal(tree.m_root, from, to, inverse, signs, lambdaMax, none, none, stack_, tester);
+        const btDbvtNode* root = trees_[std::size_t(t)].m_root;
+        if (!root) continue;
+        stack_.resize(0);
+        stack_.push_back(root);
+        while (stack_.size() && result.m_closestHitFraction > 0) {
+            const btDbvtNode* node = stack_[stack_.size() - 1];
+            stack_.pop_back();
+            btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+            btScalar tmin = 1, lambdaMin = 0;
+            if (!btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax)) continue;
+            if (node->isinternal()) {
+                stack_.push_back(node->childs[0]);
+                stack_.push_back(node->childs[1]);
+            } else {
+                test(node);
+            }
+        }
     }
 }
 

@@ -28,9 +28,10 @@ public:
     void Regroup(btBroadphaseProxy* proxy);
 
     // What the collision world's rayTest does, on the trees of the mask's layers and the
-    // bodies' only.
+    // bodies' only. With anyHit, the result's values matter only when nothing is reported: a
+    // hit Bullet would certainly report may be given with exact values instead of its own.
     void RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
-                 btCollisionWorld::RayResultCallback& result) const;
+                 btCollisionWorld::RayResultCallback& result, bool anyHit) const;
 
 private:
     static constexpr int kBodies = Layers::Count;

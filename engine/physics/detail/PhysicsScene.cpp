@@ -32,8 +32,7 @@ PhysicsScene::PhysicsScene()
       dispatcher_(std::make_unique<Dispatcher>(config_.get())),
       broadphase_(std::make_unique<LayeredBroadphase>(kBodyTag)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get())) {
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
     rows_.fill(~0u);
     world_->setGravity(ToBt(gravity_));
     // Static colliders are re-measured only when they move (SyncCollider).
@@ -50,7 +49,7 @@ PhysicsScene::PhysicsScene()
 PhysicsScene::~PhysicsScene() {
     // Bullet's world touches every object it still lists when it goes.
     for (auto& e : colliders_)
-        if (e->object) world_->removeRigidBody(e->object.get());
+        if (e->object) Unplace(*e);
     for (auto& b : bodies_)
         if (b->body) world_->removeRigidBody(b->body.get());
 }
@@ -190,7 +189,8 @@ void PhysicsScene::Place(ColliderEntry& e) {
     }
     e.object->setUserPointer(&e);
     e.object->setUserIndex(kColliderTag);
-    world_->addRigidBody(e.object.get(), int(LayerBit(e.state.layer)), -1);
+    if (b) world_->AddKinematic(*e.object, int(LayerBit(e.state.layer)));
+    else world_->addRigidBody(e.object.get(), int(LayerBit(e.state.layer)), -1);
     SetTrigger(e);
 }
 
@@ -214,7 +214,8 @@ void PhysicsScene::Unplace(ColliderEntry& e) {
         e.childIndex = -1;
         RebuildCompound(*b);
     } else if (e.object) {
-        world_->removeRigidBody(e.object.get());
+        if (e.object->isKinematicObject()) world_->RemoveKinematic(*e.object);
+        else world_->removeRigidBody(e.object.get());
         e.object.reset();
     }
     e.shape.reset();
@@ -407,6 +408,29 @@ PhysicsScene::FilterInfo PhysicsScene::InfoOf(const btCollisionObject* o) const 
         info = {!b->children.empty(), b->layer, true, b};
     }
     return info;
+}
+
+// Added as a plain collision object, which Bullet's world takes as it is; as a rigid body
+// it would also go to the list of moving bodies.
+void PhysicsScene::DynamicsWorld::AddKinematic(btRigidBody& o, int group) {
+    o.setUserIndex2(int(kinematic.size()));
+    kinematic.push_back(&o);
+    addCollisionObject(&o, group, -1);
+}
+
+void PhysicsScene::DynamicsWorld::RemoveKinematic(btRigidBody& o) {
+    auto i = std::size_t(o.getUserIndex2());
+    kinematic[i] = kinematic.back();
+    kinematic[i]->setUserIndex2(int(i));
+    kinematic.pop_back();
+    btCollisionWorld::removeCollisionObject(&o);
+}
+
+// What Bullet's own pass over every object does for the kinematic ones: each awake one's
+// velocity from its move since the last step.
+void PhysicsScene::DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (btRigidBody* o : kinematic)
+        if (o->getActivationState() != ISLAND_SLEEPING) o->saveKinematicState(timeStep);
 }
 
 // Contacts, each step: solid pairs with a dynamic body on one side, on layers that meet.

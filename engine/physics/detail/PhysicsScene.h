@@ -137,10 +137,10 @@ public:
     bool Meets(const BodyEntry& b, const btCollisionObject* o) const;
     btTransform WorldPose(const ColliderEntry& e) const;
     // The collision world's rayTest through only the objects that may hold colliders on the
-    // mask's layers.
+    // mask's layers (see LayeredBroadphase::RayTest for anyHit).
     void RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
-                 btCollisionWorld::RayResultCallback& result) const {
-        broadphase_->RayTest(from, to, layerMask, result);
+                 btCollisionWorld::RayResultCallback& result, bool anyHit) const {
+        broadphase_->RayTest(from, to, layerMask, result, anyHit);
     }
     // A dynamic body's as the step began (before its contacts took effect).
     btVector3 VelocityAt(const ColliderEntry& e) const;
@@ -160,6 +160,17 @@ public:
     }
 
 private:
+    // Bullet's world, which walks its lists of objects several times a step. Kinematic
+    // objects (the people's colliders, hundreds of them) stay out of its list of moving
+    // bodies, where every pass would skip them, and the velocities they give are worked
+    // out from a list of their own.
+    struct DynamicsWorld : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        void saveKinematicState(btScalar timeStep) override;
+        void AddKinematic(btRigidBody& o, int group);
+        void RemoveKinematic(btRigidBody& o);
+        std::vector<btRigidBody*> kinematic;  // each knows its place by its user index 2
+    };
     // Bullet works out contacts only for pairs that push each other; the trigger pairs'
     // overlaps are tested in ContactTracker.
     struct Dispatcher : btCollisionDispatcher {
@@ -207,7 +218,7 @@ private:
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<LayeredBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<DynamicsWorld> world_;
     PairFilter filter_;
     std::array<std::uint32_t, Layers::Count> rows_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};

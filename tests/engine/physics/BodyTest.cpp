@@ -91,6 +91,32 @@ TEST_F(BodyTest, StillKinematicBodyPushesWhenItMovesAgain) {
     EXPECT_EQ(down.collider.get(), paddle);
 }
 
+// Kinematic bodies going, first and last of those made, leave the one between still pushing
+// with the speed it moves at.
+TEST_F(BodyTest, KinematicBodyLeftWhenOthersGoStillPushes) {
+    std::vector<BoxCollider*> paddles;
+    for (int i = 0; i < 3; ++i) {
+        paddles.push_back(Make("Paddle", {-1, 0.25f, 3.0f * float(i)}, Body::Kinematic));
+        paddles.back()->size = {0.5f, 0.5f, 0.5f};
+    }
+    auto* crate = Crate({0, 0.25f, 3});  // ahead of the middle one
+    Frames(5);
+    world.Destroy(&paddles[0]->gameObject());
+    Frames();
+    world.Destroy(&paddles[2]->gameObject());
+    Frames();
+    Heard(crate).collisions.clear();
+    for (int i = 0; i < 20; ++i) {
+        paddles[1]->transform().Translate({0.04f, 0, 0}, Space::World);  // 2 m/s
+        Frames();
+    }
+    const auto& hits = Heard(crate).collisions;
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].collider.get(), paddles[1]);
+    EXPECT_NEAR(hits[0].relativeVelocity.x, 2.0f, 0.3f);
+    EXPECT_GT(crate->transform().position().x, 0.2f);
+}
+
 TEST_F(BodyTest, MovingADynamicBodyByCodeTeleportsIt) {
     auto* crate = Crate({0, 0.25f, 0});
     Frames(5);

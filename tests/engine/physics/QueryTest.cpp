@@ -122,6 +122,27 @@ TEST_F(QueryTest, MaskedRaysFollowMovesLayerChangesAndBodies) {
     EXPECT_EQ(nearest("Default"), "Cart at 19");
 }
 
+// The yes-or-no ray stops at its first certain hit: fans of rays from in front of, beside
+// and inside the shapes, grazing their edges, answer as the nearest-hit ray does.
+TEST_F(QueryTest, YesOrNoRaysAnswerAsTheNearestHitDoes) {
+    int hits = 0, rays = 0;
+    for (Vector3 origin : {eye, Vector3{0.6f, 1.9f, 8}, Vector3{0, 1, 8}, Vector3{-1, 0.2f, 4}})
+        for (std::uint32_t mask : {Layers::All, Layers::GetMask("Person"), Layers::GetMask("Default", "Person")})
+            for (float length : {2.0f, 9.0f})
+                for (int i = 0; i < 72; ++i) {
+                    float a = float(i) * 5.0f * 3.14159265f / 180.0f;
+                    Vector3 direction{std::sin(a), 0.3f * std::cos(3 * a), std::cos(a)};
+                    RaycastHit hit;
+                    bool nearest = physics().Raycast(origin, direction, hit, length, mask);
+                    EXPECT_EQ(physics().Raycast(origin, direction, length, mask), nearest)
+                        << "from " << origin.x << " " << origin.y << " " << origin.z << " ray " << i;
+                    hits += nearest;
+                    ++rays;
+                }
+    EXPECT_GT(hits, rays / 5);
+    EXPECT_LT(hits, rays * 4 / 5);
+}
+
 TEST_F(QueryTest, RayStartingInsideAColliderDoesNotReportIt) {
     RaycastHit hit;
     ASSERT_TRUE(physics().Raycast({0, 1, 3}, Vector3::forward(), hit));  // inside the zone

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/physics/PhysicsFixture.h"
 
@@ -57,6 +60,46 @@ TEST_F(TriggerTest, KinematicBoxMovedByCodeEntersStaysAndExits) {
     EXPECT_EQ(Take(mover), Log{"exit Zone"});
     Frames();
     EXPECT_EQ(Heard(zone).stays, 5);
+}
+
+// A file of movers crossing a row of zones: pairs come and go around those that stay, step
+// after step, and each mover meets each zone once, with stays heard alike on both sides.
+TEST_F(TriggerTest, AFileOfMoversCrossingZonesEntersAndLeavesEachOnce) {
+    constexpr int kZones = 4, kMovers = 6;
+    std::vector<BoxCollider*> zones, movers;
+    for (int z = 0; z < kZones; ++z) zones.push_back(Make("Zone" + std::to_string(z), {3.0f * float(z), 0, 0}, Body::None, true));
+    for (int m = 0; m < kMovers; ++m)
+        movers.push_back(Make("Mover" + std::to_string(m), {-2.0f - 0.7f * float(m), 0, 0}, Body::Kinematic));
+    for (int i = 0; i < 160; ++i) {
+        for (auto* m : movers) m->transform().Translate({0.1f, 0, 0}, Space::World);
+        Frames();
+    }
+    Log crossing;
+    for (int z = 0; z < kZones; ++z) {
+        crossing.push_back("enter Zone" + std::to_string(z));
+        crossing.push_back("exit Zone" + std::to_string(z));
+    }
+    int moverStays = 0, zoneStays = 0;
+    for (auto* m : movers) {
+        SCOPED_TRACE(m->gameObject().name());
+        EXPECT_EQ(Take(m), crossing);
+        moverStays += Heard(m).stays;
+    }
+    for (auto* z : zones) {
+        SCOPED_TRACE(z->gameObject().name());
+        Log heard = Take(z);
+        for (auto* m : movers) {
+            const std::string& name = m->gameObject().name();
+            auto enter = std::find(heard.begin(), heard.end(), "enter " + name);
+            auto exit = std::find(heard.begin(), heard.end(), "exit " + name);
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), "enter " + name), 1) << name;
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), "exit " + name), 1) << name;
+            EXPECT_LT(enter, exit) << name;
+        }
+        zoneStays += Heard(z).stays;
+    }
+    EXPECT_EQ(zoneStays, moverStays);
+    EXPECT_GT(zoneStays, kZones * kMovers * 10);  // about 19 steps inside each zone
 }
 
 TEST_F(TriggerTest, ScalingByCodeEntersAndLeaves) {

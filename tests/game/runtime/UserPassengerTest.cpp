@@ -98,6 +98,31 @@ TEST_F(UserPassengerTest, OnlyACompletedBehaviorOfTheSameNamePopsTheStack) {
     EXPECT_EQ(Top(), "");
 }
 
+// Out of the aircraft the player walks and jumps by itself: a way out it picked ends with the
+// step that took it out, before the walk that would follow; inside the cabin the same way out
+// goes on to that walk, and outside a plain action of the player's runs on.
+TEST_F(UserPassengerTest, AWayOutPickedEndsOnceItHasTakenThePlayerOut) {
+    w.AddComplex(SequenceXml("WayOut", {{"", "Wait", "Hatch", false, "AlwaysTrue"}, {"", "Wait", "Walk"}}));
+    w.Step();
+    auto leafTarget = [&] { return user->currentLeafBehavior->Target.value_or(""); };
+    user->SetUserSelectedBehavior(RuntimeWorld::Request("WayOut"));
+    w.Step(8);
+    EXPECT_EQ(user->MainBehaviorName(), "WayOut");
+    EXPECT_EQ(leafTarget(), "Walk");
+
+    user->SetUserSelectedBehavior(RuntimeWorld::Request("WayOut"));
+    user->chosenExit = "LeftOverwing1";  // what the passage through the hatch leaves
+    w.Step(3);
+    EXPECT_EQ(leafTarget(), "Hatch");
+    w.Step(5);
+    EXPECT_EQ(user->MainBehaviorName(), "Idle");
+    EXPECT_EQ(user->CurrentLeafName(), "Idle");
+
+    user->SetUserSelectedBehavior(RuntimeWorld::Request("Wait"));
+    w.Step(8);
+    EXPECT_EQ(user->MainBehaviorName(), "Wait");
+}
+
 TEST_F(UserPassengerTest, UnfoldingNeverLoopsAndPassesStepsThePlayerCannotTake) {
     w.AddComplex(SequenceXml("Empty", {{"!AlwaysTrue", "Wait"}}));
     w.AddComplex(SequenceXml("Outer", {{"", "BlockExit"}, {"", "Empty", "", true}, {"", "Wait", "ParentTarget"}}));

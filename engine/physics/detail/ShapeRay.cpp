@@ -1,0 +1,119 @@
+#include "engine/physics/detail/ShapeRay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::physics_detail {
+
+namespace {
+
+using Kind = RayVerdict::Kind;
+
+// In the shape's frame, in double: cabin coordinates are tens of metres and a hit may pass a
+// millimetre inside.
+struct V {
+    double x, y, z;
+    double& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
+    double operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
+};
+V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V operator*(V a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V Local(const btTransform& pose, const btVector3& p) {
+    btVector3 rel = p - pose.getOrigin();
+    const btMatrix3x3& b = pose.getBasis();
+    // The basis's columns are the shape's axes.
+    return {double(b.tdotx(rel)), double(b.tdoty(rel)), double(b.tdotz(rel))};
+}
+
+double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+// The squared distance between the segments p + s*d (s in [0, 1]) and the core of a capsule
+// (the points within halfHeight of the origin on the axis, a point for a sphere).
+double SegmentToCore(V p, V d, int axis, double halfHeight) {
+    V q{0, 0, 0}, e{0, 0, 0};
+    q[axis] = -halfHeight;
+    e[axis] = 2 * halfHeight;
+    V r = p - q;
+    double a = Dot(d, d), c = Dot(d, r), ee = Dot(e, e), f = Dot(e, r);
+    double s = 0, t = 0;
+    if (ee <= 0) {
+        s = a > 0 ? Clamp01(-c / a) : 0;
+    } else if (a <= 0) {
+        t = Clamp01(f / ee);
+    } else {
+        double b = Dot(d, e), denom = a * ee - b * b;
+        s = denom > 0 ? Clamp01((b * f - c * ee) / denom) : 0;
+        t = (b * s + f) / ee;
+        if (t < 0) t = 0, s = Clamp01(-c / a);
+        else if (t > 1) t = 1, s = Clamp01((b - c) / a);
+    }
+    V gap = r + d * s - e * t;
+    return Dot(gap, gap);
+}
+
+// The first s >= 0 at which p + s*d reaches radius around the sphere at c, or none (-1).
+double EntersSphere(V p, V d, V c, double radius) {
+    V m = p - c;
+    double a = Dot(d, d), b = Dot(m, d), disc = b * b - a * (Dot(m, m) - radius * radius);
+    if (disc < 0) return -1;
+    double s = (-b - std::sqrt(disc)) / a;
+    return s >= 0 ? s : -1;
+}
+
+// Where a ray from outside enters a capsule: first into any of its convex parts (the two cap
+// spheres, the side of the cylinder between them).
+double EntersCapsule(V p, V d, int axis, double halfHeight, double radius) {
+    V top{0, 0, 0}, bottom{0, 0, 0};
+    top[axis] = halfHeight;
+    bottom[axis] = -halfHeight;
+    double best = -1;
+    for (double s : {EntersSphere(p, d, top, radius), EntersSphere(p, d, bottom, radius)})
+        if (s >= 0 && (best < 0 || s < best)) best = s;
+    V pp = p, dd = d;
+    pp[axis] = dd[axis] = 0;
+    double a = Dot(dd, dd);
+    if (a > 0) {
+        double b = Dot(pp, dd), disc = b * b - a * (Dot(pp, pp) - radius * radius);
+        if (disc >= 0) {
+            double s = (-b - std::sqrt(disc)) / a;
+            if (s >= 0 && std::fabs(p[axis] + d[axis] * s) <= halfHeight && (best < 0 || s < best)) best = s;
+        }
+    }
+    return best;
+}
+
+RayVerdict JudgeRound(const btTransform& pose, V p, V d, btScalar reach, int axis, double halfHeight,
+                      double radius) {
+    double clear = radius + kRayMissClearance, deep = radius - kRayHitDepth, out = radius + kRayHitStart;
+    double nearest = SegmentToCore(p, d * reach, axis, halfHeight);
+    if (nearest > clear * clear) return {Kind::Miss};
+    // Bullet decides for itself near the surface and from on, in or just outside it.
+    if (deep <= 0 || nearest >= deep * deep || SegmentToCore(p, {0, 0, 0}, axis, halfHeight) <= out * out) return {};
+    double s = EntersCapsule(p, d, axis, halfHeight, radius);
+    if (s < 0) return {};  // rounding at a tangent: leave it to Bullet
+    V at = p + d * s, core{0, 0, 0};
+    core[axis] = std::clamp(at[axis], -halfHeight, halfHeight);
+    V n = at - core;
+    btVector3 local(btScalar(n.x), btScalar(n.y), btScalar(n.z));
+    return {Kind::Hit, btScalar(s), (pose.getBasis() * local).normalized()};
+}
+
+}  // namespace
+
+RayVerdict JudgeRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
+                    const btVector3& to, btScalar reach) {
+    V p = Local(pose, from), d = Local(pose, to) - p;
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            return JudgeRound(pose, p, d, reach, 1, 0, static_cast<const btSphereShape&>(shape).getRadius());
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            return JudgeRound(pose, p, d, reach, capsule.getUpAxis(), capsule.getHalfHeight(), capsule.getRadius());
+        }
+        default: return {};
+    }
+}
+
+}  // namespace engine::physics_detail

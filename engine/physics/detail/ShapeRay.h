@@ -1,0 +1,40 @@
+#pragma once
+// Internal to the physics layer: a ray against one sphere or capsule, worked out exactly
+// wherever that settles what Bullet's own ray test answers.
+//
+// Bullet casts a ray at a convex shape by conservative advancement and stops once it is
+// within a centimetre of the surface (its margin included: a sphere's or capsule's margin is
+// its radius). It therefore reports some rays that only pass close as hits (of 10 million
+// random rays at spheres and capsules, none farther off than 2.3 cm), and its distances and
+// normals may be off by centimetres at a slant. Advancing, it never steps past the surface:
+// a ray that enters the shape is a hit, unless it starts within that centimetre (Bullet may
+// then stop before its first step and report nothing). Its answers cannot be reproduced without
+// running it; but most rays pass well clear of, or into, what they are tested against, and
+// for those the answer is certain at a fraction of the cost. Boxes are left to Bullet: on
+// their flat faces its cast can end early and report a hit centimetres off the box.
+#include <btBulletCollisionCommon.h>
+
+namespace engine::physics_detail {
+
+struct RayVerdict {
+    enum class Kind { Miss, Hit, Unsure };
+    Kind kind = Kind::Unsure;
+    // Hit: the fraction of the ray where it enters the surface and the surface's normal
+    // there, in world space (what Bullet reports, to within its tolerance).
+    btScalar fraction = 1;
+    btVector3 normal{0, 0, 0};
+};
+
+// A miss passes this far clear of the surface; a hit goes this deep into the shape and
+// starts this far out.
+inline constexpr btScalar kRayMissClearance = 0.05f;
+inline constexpr btScalar kRayHitDepth = 0.001f;
+inline constexpr btScalar kRayHitStart = 0.025f;
+
+// The ray from `from` to `to` at a shape in the pose, counting hits before the fraction
+// `reach` only. Miss: Bullet's rayTestSingle reports none there; Hit: it reports one.
+// Unsure: rays that graze the surface or start on or in it, and shapes of other kinds.
+RayVerdict JudgeRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
+                    const btVector3& to, btScalar reach);
+
+}  // namespace engine::physics_detail
