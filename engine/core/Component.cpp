@@ -11,6 +11,7 @@ void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!world_) return;  // not attached yet: the flag is all there is
+    ++world_->changes_.shown;
     if (on)
         world_->EnableComponent(this);
     else

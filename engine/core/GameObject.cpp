@@ -22,6 +22,12 @@ void GameObject::SetTag(std::string tag) {
     world_->IndexTag(this, true);
 }
 
+void GameObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    ++world_->changes_.layers;
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
@@ -33,6 +39,7 @@ void GameObject::RefreshActiveInHierarchy() {
     bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    ++world_->changes_.shown;
     if (now)
         world_->OnActivated(*this);
     else

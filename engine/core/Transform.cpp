@@ -158,6 +158,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Scene* oldScene = owner_.scene();
     bool wasRoot = parent_ == nullptr;
     Detach();
+    ++owner_.world().changes_.parents;
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
     Moved();

@@ -112,6 +112,15 @@ public:
     FramePhase phase() const { return phase_; }
     bool inFrame() const { return inFrame_; }
 
+    // Counts that move on whenever something a per-frame pass reads of every object
+    // may have changed, so that it can keep what it worked out while they hold.
+    // shown: a component switched on or off, an object's active state in the hierarchy.
+    // parents: an object moved to another parent. layers: an object's layer.
+    struct Changes {
+        std::uint64_t shown = 0, parents = 0, layers = 0;
+    };
+    const Changes& changes() const { return changes_; }
+
     // Engine layers add per-frame work to a system phase, run in the order added.
     using SystemId = std::uint64_t;
     SystemId AddSystem(FramePhase phase, std::function<void()> fn);
@@ -167,6 +176,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
     friend class SceneManager;
     friend struct Routine::promise_type;
     friend struct detail::WaitAwaiter;
@@ -275,6 +285,7 @@ private:
     std::vector<std::function<void()>> mainThreadQueue_;
 
     FrameTime time_;
+    Changes changes_;
     FramePhase phase_ = FramePhase::Input;
     bool inFrame_ = false;
     GameObject* templateRoot_ = nullptr;

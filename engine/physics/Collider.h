@@ -57,6 +57,16 @@ public:
     Rigidbody* attachedRigidbody() const;
     virtual ColliderGeometry Geometry(Vector3 lossyScale) const = 0;
 
+    // The fields its shape is made from, whatever the kind (the others left at zero): the
+    // physics step tells a collider that kept its shape by these, without working it out.
+    struct ShapeFields {
+        Vector3 size;
+        float radius = 0, height = 0;
+        int direction = 0;
+        bool operator==(const ShapeFields&) const = default;
+    };
+    ShapeFields shapeFields() const;
+
     template <class F>
     static void Reflect(F& f) {
         f("isTrigger", &Collider::isTrigger);
@@ -65,7 +75,7 @@ public:
     }
 
 protected:
-    Collider() = default;
+    explicit Collider(ColliderGeometry::Kind kind) : kind_(kind) {}
     void OnEnable() override;
     void OnDisable() override;
 
@@ -73,10 +83,12 @@ private:
     friend class PhysicsWorld;
     PhysicsWorld* physics_ = nullptr;
     physics_detail::ColliderEntry* entry_ = nullptr;
+    ColliderGeometry::Kind kind_;
 };
 
 class BoxCollider : public Collider {
 public:
+    BoxCollider() : Collider(ColliderGeometry::Kind::Box) {}
     Vector3 size{1, 1, 1};
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
@@ -90,6 +102,7 @@ public:
 
 class SphereCollider : public Collider {
 public:
+    SphereCollider() : Collider(ColliderGeometry::Kind::Sphere) {}
     float radius = 0.5f;
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
@@ -105,6 +118,7 @@ public:
 // (0 x, 1 y, 2 z; another value counts as y and is reported once).
 class CapsuleCollider : public Collider {
 public:
+    CapsuleCollider() : Collider(ColliderGeometry::Kind::Capsule) {}
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;
@@ -122,6 +136,23 @@ public:
 private:
     mutable bool badDirectionReported_ = false;
 };
+
+// By kind rather than through a virtual call: the step asks it of every collider each frame.
+inline Collider::ShapeFields Collider::shapeFields() const {
+    ShapeFields f;
+    switch (kind_) {
+        case ColliderGeometry::Kind::Box: f.size = static_cast<const BoxCollider&>(*this).size; break;
+        case ColliderGeometry::Kind::Sphere: f.radius = static_cast<const SphereCollider&>(*this).radius; break;
+        case ColliderGeometry::Kind::Capsule: {
+            const auto& c = static_cast<const CapsuleCollider&>(*this);
+            f.radius = c.radius;
+            f.height = c.height;
+            f.direction = c.direction;
+            break;
+        }
+    }
+    return f;
+}
 
 // {"dynamicFriction": 0.2, "staticFriction": 0.2}; a missing key keeps its default.
 template <>

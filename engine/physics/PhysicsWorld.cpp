@@ -35,7 +35,7 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Step(float deltaTime) {
     if (deltaTime <= 0.0f) return;
     Impl& s = *impl_;
-    s.scene.Sync();
+    s.scene.Sync(world_.changes());
     int steps = std::clamp(int(std::ceil(deltaTime / kMaxStep - 1e-3f)), 1, kMaxSteps);
     for (int i = 0; i < steps; ++i) s.scene.Simulate(deltaTime / float(steps));
     s.scene.WriteBack();
@@ -43,7 +43,7 @@ void PhysicsWorld::Step(float deltaTime) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    impl_->scene.Sync();
+    impl_->scene.Sync(world_.changes());
     impl_->scene.Measure();
 }
 

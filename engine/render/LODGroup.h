@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -31,7 +32,10 @@ struct FieldCodec<LOD> {
 class LODGroup : public Component {
 public:
     const std::vector<LOD>& GetLODs() const { return lods_; }
-    void SetLODs(std::vector<LOD> lods) { lods_ = std::move(lods); }
+    void SetLODs(std::vector<LOD> lods) {
+        lods_ = std::move(lods);
+        ++lodsRevision_;
+    }
     int lodCount() const { return int(lods_.size()); }
 
     // The model's size in its own units (its largest side) and where its centre lies;
@@ -61,6 +65,7 @@ protected:
 private:
     friend class RenderWorld;
     std::vector<LOD> lods_;
+    std::uint64_t lodsRevision_ = 0;  // the render pass re-reads what the levels hide
     int current_ = 0;
     int forced_ = -1;
 };

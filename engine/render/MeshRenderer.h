@@ -9,6 +9,7 @@ namespace engine {
 // file's colour); later, colour its material instead.
 class MeshRenderer : public Renderer {
 public:
+    MeshRenderer() : Renderer(&mesh) {}
     MeshPtr mesh = Mesh::Primitive(PrimitiveType::Box);
     Color color = Color::white();
 

@@ -24,6 +24,9 @@ void Prune(std::vector<Handle<T>>& list) {
 
 // isActiveAndEnabled, read here without a call: the pass asks it of every renderer.
 bool Shown(const Component& c) { return c.enabled() && c.gameObject().activeInHierarchy(); }
+
+// RenderWorld::inView_ of a renderer not tested against the views since it was last shown.
+constexpr char kUntested = 2;
 }  // namespace
 
 RenderWorld::RenderWorld(World& world) : world_(world) {
@@ -32,10 +35,26 @@ RenderWorld::RenderWorld(World& world) : world_(world) {
 
 RenderWorld::~RenderWorld() { world_.RemoveSystem(pass_); }
 
-void RenderWorld::Add(Renderer& r) { renderers_.push_back(&r); }
+void RenderWorld::Add(Renderer& r) {
+    seen_.push_back({&r, &r.transform(), r.boundsMesh_});
+    spheres_.emplace_back();
+    shown_.push_back(0);
+    inView_.push_back(kUntested);
+    visible_.push_back(r.visible_);
+    shownAt_ = ~std::uint64_t(0);  // its state is read in the next pass
+}
 void RenderWorld::Add(Camera& c) { cameras_.emplace_back(&c); }
 void RenderWorld::Add(LODGroup& g) { groups_.emplace_back(&g); }
-void RenderWorld::Remove(Renderer& r) { std::erase(renderers_, &r); }
+void RenderWorld::Remove(Renderer& r) {
+    auto it = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.renderer == &r; });
+    if (it == seen_.end()) return;
+    const auto i = it - seen_.begin();
+    seen_.erase(it);
+    spheres_.erase(spheres_.begin() + i);
+    shown_.erase(shown_.begin() + i);
+    inView_.erase(inView_.begin() + i);
+    visible_.erase(visible_.begin() + i);
+}
 void RenderWorld::Remove(Camera& c) { Erase(cameras_, c); }
 void RenderWorld::Remove(LODGroup& g) { Erase(groups_, g); }
 
@@ -55,8 +74,8 @@ std::vector<Camera*> RenderWorld::cameras() const {
 
 std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     std::vector<Renderer*> out;
-    for (Renderer* r : renderers_)
-        if (r->visible_) out.push_back(r);
+    for (std::size_t i = 0; i < seen_.size(); ++i)
+        if (visible_[i]) out.push_back(seen_[i].renderer);
     return out;
 }
 
@@ -82,43 +101,28 @@ void RenderWorld::UpdateVisibility() {
 
     std::vector<Camera::View> views;
     for (Camera* c : cameras()) views.push_back(c->view());
-    if (views != views_) {
-        views_ = views;
-        ++viewsRevision_;
-    }
-    // By index: a listener may add renderers.
-    for (std::size_t i = 0; i < renderers_.size(); ++i) {
-        if (i + kPrefetchMid < renderers_.size()) PrefetchObject(renderers_[i + kPrefetchMid], sizeof(Renderer));
-        // Of the object only the transform and the active flag beside it are read: not its
-        // name, tag or component list.
-        if (i + kPrefetchNear < renderers_.size())
-            PrefetchObject(&renderers_[i + kPrefetchNear]->transform(), sizeof(Transform));
-        Renderer* r = renderers_[i];
-        bool seen = false;
-        if (!views.empty() && r->lodHiddenInPass_ != pass && Shown(*r)) {
-            const Transform& t = r->transform();
-            Bounds local = r->localBounds();
-            if (!r->sphereKnown_ || r->sphereStamp_ != t.worldStamp() || !(local == r->sphereOf_)) {
-                Vector3 s = t.lossyScale();
-                Vector3 e = local.extents;
-                r->sphereRadius_ =
-                    Vector3(e.x * std::fabs(s.x), e.y * std::fabs(s.y), e.z * std::fabs(s.z)).magnitude();
-                r->sphereCenter_ = t.TransformPoint(local.center);
-                r->sphereOf_ = local;
-                r->sphereStamp_ = t.worldStamp();
-                r->sphereKnown_ = true;
-                r->sightRevision_ = 0;
-            }
-            if (r->sightRevision_ != viewsRevision_) {
-                r->sphereSeen_ = std::any_of(views.begin(), views.end(), [&](const Camera::View& v) {
-                    return v.Sees(r->sphereCenter_, r->sphereRadius_);
-                });
-                r->sightRevision_ = viewsRevision_;
-            }
-            seen = r->sphereSeen_;
+    const bool viewsMoved = views != views_;
+    if (viewsMoved) views_ = std::move(views);
+
+    // By index: a listener may add renderers. Once one has run, whether the rest are shown
+    // is read again (it may have switched them; their moves the stamps tell), and all of
+    // them in the next pass.
+    bool reread = LevelsMoved() || shownAt_ != world_.changes().shown;
+    shownAt_ = world_.changes().shown;
+    bool told = false;
+    const bool looking = !views_.empty();
+    for (std::size_t i = 0; i < seen_.size(); ++i) {
+        if (reread) {
+            shown_[i] = ShownNow(i, pass);
+            if (!shown_[i]) inView_[i] = kUntested;
         }
-        if (seen == r->visible_) continue;
+        if (looking && shown_[i] && (Measure(i) || viewsMoved || inView_[i] == kUntested)) inView_[i] = InView(i);
+        const bool seen = looking && shown_[i] && inView_[i] == 1;
+        if (seen == bool(visible_[i])) continue;
+        visible_[i] = seen;
+        Renderer* r = seen_[i].renderer;
         r->visible_ = seen;
+        reread = told = true;
         for (auto* listener : r->gameObject().GetComponents<VisibilityListener>()) {
             auto* c = dynamic_cast<Component*>(listener);
             if (c && !c->isActiveAndEnabled()) continue;
@@ -126,6 +130,45 @@ void RenderWorld::UpdateVisibility() {
             else listener->OnBecameInvisible();
         }
     }
+    if (told) shownAt_ = ~std::uint64_t(0);
+}
+
+bool RenderWorld::ShownNow(std::size_t i, std::uint64_t pass) const {
+    const Renderer& r = *seen_[i].renderer;
+    return r.lodHiddenInPass_ != pass && Shown(r);
+}
+
+bool RenderWorld::Remeasure(std::size_t i) {
+    Seen& s = seen_[i];
+    const Bounds local = s.renderer->localBounds();
+    const Transform& t = *s.transform;
+    if (s.boundsMesh) s.mesh = s.boundsMesh->get();
+    if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
+    const Vector3 scale = t.lossyScale();
+    const Vector3 e = local.extents;
+    Sphere& sphere = spheres_[i];
+    sphere.radius = Vector3(e.x * std::fabs(scale.x), e.y * std::fabs(scale.y), e.z * std::fabs(scale.z)).magnitude();
+    sphere.center = t.TransformPoint(local.center);
+    s.local = local;
+    s.stamp = t.worldStamp();
+    s.known = true;
+    return true;
+}
+
+bool RenderWorld::InView(std::size_t i) const {
+    const Sphere& s = spheres_[i];
+    return std::any_of(views_.begin(), views_.end(), [&](const Camera::View& v) { return v.Sees(s.center, s.radius); });
+}
+
+// The levels decide which renderers the groups hide: while they hold, so does that.
+bool RenderWorld::LevelsMoved() {
+    std::vector<Level> levels;
+    levels.reserve(groups_.size());
+    for (auto& h : groups_)
+        if (const LODGroup& g = *h; Shown(g)) levels.push_back({&g, g.current_, g.lodsRevision_});
+    if (levels == levels_) return false;
+    levels_ = std::move(levels);
+    return true;
 }
 
 }  // namespace engine

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/QualitySettings.h"
@@ -17,6 +19,7 @@ namespace engine {
 
 class Camera;
 class LODGroup;
+class Mesh;
 class Renderer;
 
 // The render state of one world: global settings (fog, quality and detail bias, screen),
@@ -60,16 +63,56 @@ private:
     friend class Material;
     friend class Texture;
 
+    // What the pass last saw of a renderer. Its sphere is worked out again only when the
+    // transform's stamp or the local bounds moved (for a mesh's renderer: the mesh field
+    // points elsewhere, a mesh's bounds being fixed); whether it is shown (switched on,
+    // active, in the shown level of detail) only when World::changes().shown or the
+    // levels moved. Culling against moved views walks the compact arrays alone.
+    struct Seen {
+        Renderer* renderer;
+        const Transform* transform;
+        const std::shared_ptr<const Mesh>* boundsMesh;  // Renderer::boundsMesh_
+        std::uint32_t stamp = 0;  // of the transform, as the sphere was made
+        bool known = false;       // the sphere has been made
+        const Mesh* mesh = nullptr;  // and the bounds it was made from
+        Bounds local;
+    };
+    struct Sphere {
+        Vector3 center;
+        float radius = 0;
+    };
+    bool ShownNow(std::size_t i, std::uint64_t pass) const;
+    // Brings renderer i's sphere up to date; true when it was made afresh.
+    bool Measure(std::size_t i) {
+        const Seen& s = seen_[i];
+        if (s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh)
+            return false;
+        return Remeasure(i);
+    }
+    bool Remeasure(std::size_t i);
+    bool InView(std::size_t i) const;
+    bool LevelsMoved();
+
     World& world_;
     World::SystemId pass_;
-    // Renderers take themselves out when destroyed; the pass walks them every frame, so
-    // they are kept without the cost of handles.
-    std::vector<Renderer*> renderers_;
     std::uint64_t passes_ = 0;
-    // The cameras' views of the last pass, and a count that moves on when they change: a
-    // renderer that stood still keeps what it saw while the views hold.
+    // Renderers take themselves out when destroyed; the pass walks them every frame, so
+    // they are kept without the cost of handles, in registration order.
+    std::vector<Seen> seen_;
+    std::vector<Sphere> spheres_;
+    std::vector<char> shown_;    // per renderer, as of shownAt_ and levels_
+    std::vector<char> inView_;   // per renderer: its sphere meets a view (while shown)
+    std::vector<char> visible_;  // per renderer: Renderer::isVisible()
+    std::uint64_t shownAt_ = ~std::uint64_t(0);  // World::changes().shown as last read
+    // The shown groups' levels in the last pass, which tell the renderers they hide.
+    struct Level {
+        const LODGroup* group;
+        int level;
+        std::uint64_t lods;  // LODGroup::lodsRevision_
+        bool operator==(const Level&) const = default;
+    };
+    std::vector<Level> levels_;
     std::vector<Camera::View> views_;
-    std::uint64_t viewsRevision_ = 1;
     std::vector<Handle<Camera>> cameras_;
     std::vector<Handle<LODGroup>> groups_;
     std::map<std::string, MaterialPtr, std::less<>> materials_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -7,6 +8,8 @@
 #include "engine/render/Material.h"
 
 namespace engine {
+
+class Mesh;
 
 // Components on a renderer's object that want to know when it comes into or goes out of
 // view of an enabled camera (checked once a frame, after the late steps).
@@ -50,6 +53,11 @@ public:
     }
 
 protected:
+    Renderer() = default;
+    // For a kind whose localBounds() are its mesh's bounds: the mesh field they come from,
+    // which the render pass watches instead of asking for the bounds every frame.
+    explicit Renderer(const std::shared_ptr<const Mesh>* boundsMesh) : boundsMesh_(boundsMesh) {}
+
     void Awake() override;
     // Gives a renderer that names no material one of its own in the given colour, so that a
     // scene file can colour a shape without describing a material.
@@ -64,14 +72,7 @@ private:
     bool registered_ = false;
     bool visible_ = false;
     std::uint64_t lodHiddenInPass_ = 0;
-    // The bounding sphere of the last pass, kept while the placement and bounds hold.
-    bool sphereKnown_ = false;
-    std::uint32_t sphereStamp_ = 0;
-    Bounds sphereOf_;
-    Vector3 sphereCenter_;
-    float sphereRadius_ = 0;
-    std::uint64_t sightRevision_ = 0;  // the views the sphere was last tested against
-    bool sphereSeen_ = false;
+    const std::shared_ptr<const Mesh>* boundsMesh_ = nullptr;
 };
 
 }  // namespace engine

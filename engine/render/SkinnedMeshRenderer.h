@@ -13,6 +13,7 @@ namespace engine {
 // (the character the part belongs to).
 class SkinnedMeshRenderer : public Renderer {
 public:
+    SkinnedMeshRenderer() : Renderer(&sharedMesh) {}
     MeshPtr sharedMesh;
     Color color = Color::white();
 

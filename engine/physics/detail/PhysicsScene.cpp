@@ -65,6 +65,7 @@ ColliderEntry* PhysicsScene::Add(Collider& c) {
     colliders_.push_back(std::move(e));
     // Placed in Bullet at the next Sync or query: code sets the fields after adding it.
     pending_.push_back(colliders_.back().get());
+    unplaced_ = true;
     return colliders_.back().get();
 }
 
@@ -101,6 +102,7 @@ void PhysicsScene::Remove(BodyEntry* b, bool reattach) {
             Unplace(*e);
             e->attached = reattach ? Resolve(*e->collider, b) : nullptr;
             if (reattach) Place(*e);
+            else unplaced_ = true;
         }
     if (b->body) world_->removeRigidBody(b->body.get());
     SwapRemove(bodies_, b);
@@ -144,14 +146,14 @@ ColliderState PhysicsScene::Read(const ColliderEntry& e) const {
 
 // Nothing to do for a collider whose object stood still and whose fields hold: the common
 // case by far, so it is told without reading the pose or copying the state.
-bool PhysicsScene::SyncStill(ColliderEntry& e) {
+bool PhysicsScene::SyncStill(ColliderEntry& e, bool layersHeld) {
     const Collider& c = *e.collider;
     if (!e.object || (e.attached && e.attached->dynamic) || e.stamp != c.transform().worldStamp() ||
         !(c.center == e.center))
         return false;
     const ColliderState& was = e.state;
-    if (c.isTrigger != was.trigger || c.gameObject().layer() != was.layer || !(c.material == was.material) ||
-        !(c.Geometry(e.scale) == was.geometry))
+    if (c.isTrigger != was.trigger || (!layersHeld && c.gameObject().layer() != was.layer) ||
+        !(c.material == was.material) || !(c.shapeFields() == e.fields))
         return false;
     if (e.attached && !was.trigger) RestWhenStill(e, false);
     return true;
@@ -162,6 +164,7 @@ void PhysicsScene::Remember(ColliderEntry& e) {
     e.stamp = t.worldStamp();
     e.center = e.collider->center;
     e.scale = t.lossyScale();
+    e.fields = e.collider->shapeFields();
 }
 
 void PhysicsScene::Place(ColliderEntry& e) {
@@ -247,15 +250,22 @@ void PhysicsScene::PrefetchAhead(std::size_t i) const {
     if (i + kPrefetchNear < n) PrefetchObject(&colliders_[i + kPrefetchNear]->collider->gameObject(), sizeof(GameObject));
 }
 
-void PhysicsScene::Sync() {
+void PhysicsScene::Sync(const World::Changes& changes) {
     ++syncs_;
     bool all = std::exchange(attachmentsDirty_, false);
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    // Bodies are found again only for colliders that may have another one now.
+    const bool resolve = all || std::exchange(unplaced_, false) || changes.parents != parentsAt_;
+    parentsAt_ = changes.parents;
+    const bool layersHeld = changes.layers == layersAt_;
+    layersAt_ = changes.layers;
+    for (std::size_t i = 0; resolve && i < colliders_.size(); ++i) {
         PrefetchAhead(i);
         auto& e = colliders_[i];
-        // A body came or went, the collider was moved to another parent, or it is new.
-        const Transform* parent = e->collider->transform().parent();
-        if (!all && parent == e->parent && Placed(*e)) continue;
+        // A body came or went, the collider or one above it was moved to another parent
+        // (which moves its stamp), or it is new.
+        const Transform& t = e->collider->transform();
+        const Transform* parent = t.parent();
+        if (!all && parent == e->parent && Placed(*e) && e->stamp == t.worldStamp()) continue;
         e->parent = parent;
         BodyEntry* now = Resolve(*e->collider);
         if (!Placed(*e)) {
@@ -269,14 +279,14 @@ void PhysicsScene::Sync() {
     for (auto& b : bodies_) SyncBody(*b);
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         PrefetchAhead(i);
-        SyncCollider(*colliders_[i]);
+        SyncCollider(*colliders_[i], layersHeld);
     }
     pending_.clear();
 }
 
-void PhysicsScene::SyncCollider(ColliderEntry& e) {
+void PhysicsScene::SyncCollider(ColliderEntry& e, bool layersHeld) {
     if (!Placed(e)) return Place(e);
-    if (SyncStill(e)) return;
+    if (SyncStill(e, layersHeld)) return;
     ColliderState s = Read(e);
     Remember(e);
     bool wantCompound = e.attached && e.attached->dynamic && !s.trigger;

@@ -14,6 +14,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/core/Layers.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/LayeredBroadphase.h"
@@ -60,6 +61,7 @@ struct ColliderEntry {
     // without its pose.
     std::uint32_t stamp = 0;
     Vector3 center, scale;
+    Collider::ShapeFields fields;
 };
 
 struct BodyEntry {
@@ -99,8 +101,9 @@ public:
     // components may be gone) left unplaced until the next Sync.
     void Remove(BodyEntry* b, bool reattach = true);
 
-    // Reads every body and collider (pose, shape, flags) into Bullet.
-    void Sync();
+    // Reads every body and collider (pose, shape, flags) into Bullet. What the world's
+    // change counts say stood still since the last Sync is not read again.
+    void Sync(const World::Changes& changes);
     // Puts the colliders added since the last Sync into Bullet (for queries).
     void PlacePending();
     static bool Placed(const ColliderEntry& e) { return e.object || e.compoundOf; }
@@ -192,11 +195,11 @@ private:
 
     BodyEntry* Resolve(const Collider& c, const BodyEntry* excluded = nullptr) const;
     ColliderState Read(const ColliderEntry& e) const;
-    bool SyncStill(ColliderEntry& e);
+    bool SyncStill(ColliderEntry& e, bool layersHeld);
     void Remember(ColliderEntry& e);
     void Place(ColliderEntry& e);
     void Unplace(ColliderEntry& e);
-    void SyncCollider(ColliderEntry& e);
+    void SyncCollider(ColliderEntry& e, bool layersHeld);
     void PrefetchAhead(std::size_t i) const;
     void SyncBody(BodyEntry& b);
     void SetDynamic(BodyEntry& b, bool dynamic);
@@ -226,6 +229,9 @@ private:
     std::uint64_t nextSerial_ = 1;
     std::uint64_t syncs_ = 0;
     bool attachmentsDirty_ = false;
+    bool unplaced_ = false;  // a collider waits to be placed: the next Sync resolves its body
+    // World::changes() as of the last Sync.
+    std::uint64_t parentsAt_ = ~std::uint64_t(0), layersAt_ = ~std::uint64_t(0);
 };
 
 }  // namespace engine::physics_detail

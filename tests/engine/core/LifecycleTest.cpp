@@ -196,6 +196,27 @@ TEST_F(LifecycleTest, NameAndTagLookupsKeepJoinOrderThroughDestroysAndRenames) {
     EXPECT_EQ(world.Find("Hips"), nullptr);
 }
 
+// A destroyed tree takes its objects, and only those, out of every tag's list; the others
+// keep their order.
+TEST_F(LifecycleTest, DestroyedTreesLeaveTheOthersTaggedInOrder) {
+    std::vector<GameObject*> seats;
+    GameObject* cart = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        seats.push_back(world.CreateGameObject("Seat" + std::to_string(i)));
+        seats.back()->SetTag("Seat");
+        if (i != 2) continue;
+        cart = world.CreateGameObject("Cart");
+        cart->SetTag("Seat");
+        for (const char* tag : {"Seat", "Untagged", "Crew", "Seat"})
+            world.CreateGameObject("Load", &cart->transform())->SetTag(tag);
+    }
+    world.Destroy(cart);
+    world.Step(0.02);
+    EXPECT_EQ(world.FindGameObjectsWithTag("Seat"), seats);
+    EXPECT_EQ(world.FindWithTag("Crew"), nullptr);
+    EXPECT_EQ(world.Find("Load"), nullptr);
+}
+
 namespace {
 struct Seat : Component {};
 struct WindowSeat : Seat {};

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "engine/physics/PhysicsFixture.h"
 
@@ -233,6 +234,34 @@ TEST_F(QueryTest, ResizedAndRecentredCollidersShowAfterTheStep) {
     RaycastHit hit;
     ASSERT_TRUE(physics().Raycast({0, 1, 5.2f}, Vector3::forward(), hit));
     EXPECT_TRUE(hit.isTrigger);
+}
+
+// The same for the fields of spheres and capsules, each kind its own.
+TEST_F(QueryTest, ReshapedSpheresAndCapsulesShowAfterTheStep) {
+    auto* ghost = static_cast<SphereCollider*>(Find("Ghost")->GetComponent<Collider>());
+    auto* person = static_cast<CapsuleCollider*>(Find("Person")->GetComponent<Collider>());
+    struct Case {
+        const char* what;
+        Vector3 probe;  // outside the collider as made, inside once changed
+        std::function<void(bool changed)> set;
+        const char* name;
+    } cases[] = {
+        {"sphere radius", {0, 1, 4.8f}, [&](bool on) { ghost->radius = on ? 1.0f : 0.25f; }, "Ghost"},
+        {"capsule radius", {0, 1, 8.8f}, [&](bool on) { person->radius = on ? 1.0f : 0.3f; }, "Person"},
+        {"capsule height", {0, 2.8f, 8}, [&](bool on) { person->height = on ? 4.0f : 2.0f; }, "Person"},
+        {"capsule direction", {0, 1, 8.85f}, [&](bool on) { person->direction = on ? 2 : 1; }, "Person"},
+    };
+    Frames(3);
+    for (auto& c : cases) {
+        auto at = [&] { return Names(physics().OverlapSphere(c.probe, 0.05f, Layers::All)); };
+        EXPECT_EQ(at(), Log{}) << c.what;
+        c.set(true);
+        Frames();
+        EXPECT_EQ(at(), Log{c.name}) << c.what;
+        c.set(false);
+        Frames();
+        EXPECT_EQ(at(), Log{}) << c.what;
+    }
 }
 
 }  // namespace

@@ -248,6 +248,25 @@ TEST_F(TriggerTest, NotificationsNeedARigidbodyOnOneSide) {
     EXPECT_EQ(wall->attachedRigidbody(), frame->GetComponent<Rigidbody>());
 }
 
+// Moving the wall's parent, rather than the wall, under a body is as good.
+TEST_F(TriggerTest, ABodyAboveTheParentOfAColliderCarriesIt) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    auto* wall = Make("Wall", {0.5f, 0, 0});
+    auto* holder = world.CreateGameObject("Holder");
+    wall->transform().SetParent(&holder->transform());
+    auto* frame = world.CreateGameObject("Frame");
+    frame->AddComponent<Rigidbody>()->isKinematic = true;
+    Frames(3);
+    EXPECT_EQ(Take(zone), Log{});
+
+    holder->transform().SetParent(&frame->transform());
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{"enter Wall"});
+    holder->transform().SetParent(nullptr);
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{"exit Wall"});
+}
+
 TEST_F(TriggerTest, LayerMatrixKeepsLayersApart) {
     auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
     auto* mover = Make("Mover", {5, 0, 0}, Body::Kinematic);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -122,6 +124,82 @@ TEST_F(LodTest, VisibilityFollowsTheCameraAndIsAnnouncedOnChange) {
     EXPECT_TRUE(coarse->isVisible());
     EXPECT_EQ(watcher->hidden, 2);
     EXPECT_EQ(watcher->shown, 3);
+}
+
+// With the camera and the model still, whatever hides the coarse level is seen in the next
+// pass, and undone, shows it again.
+TEST_F(LodTest, WhatHidesAStillRendererIsSeenAtOnce) {
+    QualitySettings::Current().lodBias = 1;  // the coarse level
+    auto* watcher = coarse->gameObject().AddComponent<Watcher>();
+    auto behind = std::make_shared<Mesh>("Behind", PrimitiveType::Box, Bounds({0, 0, -20}, {1, 1, 1}));
+    const std::vector<LOD> levels = group->GetLODs();
+    struct Case {
+        const char* what;
+        std::function<void(bool hide)> set;
+    } cases[] = {
+        {"switched off", [&](bool hide) { coarse->SetEnabled(!hide); }},
+        {"object inactive", [&](bool hide) { coarse->gameObject().SetActive(!hide); }},
+        {"model inactive", [&](bool hide) { group->gameObject().SetActive(!hide); }},
+        {"bounds behind the camera", [&](bool hide) { coarse->mesh = hide ? behind : Mesh::Primitive(PrimitiveType::Box); }},
+        {"another level", [&](bool hide) { group->ForceLOD(hide ? 0 : -1); }},
+        // The level chosen stays 1: only the renderers listed in it change.
+        {"other renderers in the level",
+         [&](bool hide) { group->SetLODs(hide ? std::vector<LOD>{{0.5f, {detailed}}, {0.1f, {detailed}}, {0.01f, {coarse}}} : levels); }},
+    };
+    Frame();
+    ASSERT_TRUE(coarse->isVisible());
+    for (auto& c : cases) {
+        Frame();  // one with nothing to announce
+        c.set(true);
+        Frame();
+        EXPECT_FALSE(coarse->isVisible()) << c.what;
+        c.set(false);
+        Frame();
+        EXPECT_TRUE(coarse->isVisible()) << c.what;
+    }
+    // Inactive, the watcher hears nothing of its object going.
+    EXPECT_EQ(watcher->hidden, 4);
+    EXPECT_EQ(watcher->shown, 7);
+}
+
+// Told it is seen, a renderer switches off one listed after it: that one is not seen in
+// the same pass, and a renderer switched off while the camera turned is tested anew.
+class Switcher : public Component, public VisibilityListener {
+public:
+    Renderer* target = nullptr;
+    void OnBecameVisible() override {
+        if (target) target->SetEnabled(false);
+        target = nullptr;
+    }
+};
+
+TEST_F(LodTest, ListenersAndTurnsWhileSwitchedOffAreSeenInOrder) {
+    group->SetEnabled(false);
+    detailed->gameObject().AddComponent<Switcher>()->target = coarse;
+    auto* watcher = coarse->gameObject().AddComponent<Watcher>();
+    Frame();
+    EXPECT_TRUE(detailed->isVisible());
+    EXPECT_FALSE(coarse->isVisible());
+    EXPECT_EQ(watcher->shown, 0);
+    coarse->SetEnabled(true);
+    Frame();
+    EXPECT_TRUE(coarse->isVisible());
+
+    detailed->SetEnabled(false);  // so that only the coarse level is in question
+    Frame();
+    coarse->SetEnabled(false);
+    Frame();
+    Frame();
+    camera->transform().SetEulerAngles({0, 180, 0});
+    Frame();
+    coarse->SetEnabled(true);
+    Frame();
+    EXPECT_FALSE(coarse->isVisible());
+    camera->transform().SetEulerAngles({0, 0, 0});
+    Frame();
+    EXPECT_TRUE(coarse->isVisible());
+    EXPECT_EQ(watcher->shown, 2);
+    EXPECT_EQ(watcher->hidden, 1);
 }
 
 TEST(LodSceneTest, GroupsAndMeshesFromASceneFile) {
