@@ -10,7 +10,8 @@ For each model (default: every table in tools/cabin_layouts/) it reads
 and writes
     assets/Scenes/Parts/<MODEL>Cabin.json        the aircraft: seats, exits, zones, bins
     assets/Scenes/Parts/<MODEL>Terrain.json      the ground, safe places and areas
-    assets/Scenes/<MODEL>.json                   a scene of the cabin
+    assets/Scenes/<MODEL>.json                   a scene of the cabin, with its emergency
+                                                 light strips (off until switched on)
 The placements the level scripts rely on are listed as "checks" in each table; a
 placement outside its range stops the tool. --check compares instead of writing and
 fails when the committed files are out of date.
@@ -49,6 +50,8 @@ COLOURS = {
     "door": "#B9BDC2", "hatch": "#A9AEB4", "slide": "#F5B700", "raft": "#F08A00",
     "wing": "#9EA3A8", "ground": "#4F6B3A", "place": "#7FBF7F",
 }
+
+STRIP = "#FFF4C0FF"
 
 
 class LayoutError(Exception):
@@ -172,6 +175,15 @@ def box(size, colour, center=(0, 0, 0)):
     if any(center):
         mesh["center"] = r3(center)
     return {"mesh": mesh, "color": COLOURS[colour]}
+
+
+def light_strips(name, strips, size, colour):
+    """The emergency light strips under their manager. It fades at most two materials and
+    each strip here brings its own, so two strips at most."""
+    lights = Obj(name).add("EmergencyLightManager")
+    for strip, position in strips:
+        lights.child(Obj(strip, position).add("MeshRenderer", mesh={"primitive": "Box", "size": r3(size)}, color=colour))
+    return lights
 
 
 def collider(size, center=(0, 0, 0), trigger=False, enabled=True):
@@ -754,7 +766,12 @@ def scene_objects(cabin, layout):
                 oxygenMaskList=[Ref(m) for m in cabin.masks])
     for extra in layout.get("managerComponents", []):
         manager.add(extra)
-    return [manager]
+    # Along the outer edges of the outermost aisles, the length of the cabin.
+    edge = layout["aisleWidth"] / 2 + 0.05
+    aisles = layout["aisles"].values()
+    strips = [("StripLeft", (min(aisles) - edge, 0.01, (cabin.front + cabin.rear) / 2)),
+              ("StripRight", (max(aisles) + edge, 0.01, (cabin.front + cabin.rear) / 2))]
+    return [manager, light_strips(layout["emergencyLights"], strips, (0.05, 0.02, cabin.front - cabin.rear), STRIP)]
 
 
 def outputs(model):
