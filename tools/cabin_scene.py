@@ -177,13 +177,17 @@ def box(size, colour, center=(0, 0, 0)):
     return {"mesh": mesh, "color": COLOURS[colour]}
 
 
-def light_strips(name, strips, size, colour):
-    """The emergency light strips under their manager. It fades at most two materials and
-    each strip here brings its own, so two strips at most."""
+def light_strips(name, strips, renderer):
+    """The emergency light strips, each drawn by `renderer`, under their manager. It fades
+    at most two materials, and a renderer with a colour brings its own: two strips then."""
     lights = Obj(name).add("EmergencyLightManager")
     for strip, position in strips:
-        lights.child(Obj(strip, position).add("MeshRenderer", mesh={"primitive": "Box", "size": r3(size)}, color=colour))
+        lights.child(Obj(strip, position)).components.append(renderer)
     return lights
+
+
+def strip_box(size, colour):
+    return {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": r3(size)}, "color": colour}
 
 
 def collider(size, center=(0, 0, 0), trigger=False, enabled=True):
@@ -771,7 +775,8 @@ def scene_objects(cabin, layout):
     aisles = layout["aisles"].values()
     strips = [("StripLeft", (min(aisles) - edge, 0.01, (cabin.front + cabin.rear) / 2)),
               ("StripRight", (max(aisles) + edge, 0.01, (cabin.front + cabin.rear) / 2))]
-    return [manager, light_strips(layout["emergencyLights"], strips, (0.05, 0.02, cabin.front - cabin.rear), STRIP)]
+    strip = strip_box((0.05, 0.02, cabin.front - cabin.rear), STRIP)
+    return [manager, light_strips(layout["emergencyLights"], strips, strip)]
 
 
 def outputs(model):
