@@ -10,7 +10,8 @@ For each model (default: every table in tools/cabin_layouts/) it reads
 and writes
     assets/Scenes/Parts/<MODEL>Cabin.json        the aircraft: seats, exits, zones, bins
     assets/Scenes/Parts/<MODEL>Terrain.json      the ground, safe places and areas
-    assets/Scenes/<MODEL>.json                   a scene of the cabin
+    assets/Scenes/<MODEL>.json                   a scene of the cabin, with its emergency
+                                                 light strips (off until switched on)
 The placements the level scripts rely on are listed as "checks" in each table; a
 placement outside its range stops the tool. --check compares instead of writing and
 fails when the committed files are out of date.
@@ -49,6 +50,8 @@ COLOURS = {
     "door": "#B9BDC2", "hatch": "#A9AEB4", "slide": "#F5B700", "raft": "#F08A00",
     "wing": "#9EA3A8", "ground": "#4F6B3A", "place": "#7FBF7F",
 }
+
+STRIP = "#FFF4C0FF"
 
 
 class LayoutError(Exception):
@@ -172,6 +175,19 @@ def box(size, colour, center=(0, 0, 0)):
     if any(center):
         mesh["center"] = r3(center)
     return {"mesh": mesh, "color": COLOURS[colour]}
+
+
+def light_strips(name, strips, renderer):
+    """The emergency light strips, each drawn by `renderer`, under their manager. It fades
+    at most two materials, and a renderer with a colour brings its own: two strips then."""
+    lights = Obj(name).add("EmergencyLightManager")
+    for strip, position in strips:
+        lights.child(Obj(strip, position)).components.append(renderer)
+    return lights
+
+
+def strip_box(size, colour):
+    return {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": r3(size)}, "color": colour}
 
 
 def collider(size, center=(0, 0, 0), trigger=False, enabled=True):
@@ -754,7 +770,13 @@ def scene_objects(cabin, layout):
                 oxygenMaskList=[Ref(m) for m in cabin.masks])
     for extra in layout.get("managerComponents", []):
         manager.add(extra)
-    return [manager]
+    # Along the outer edges of the outermost aisles, the length of the cabin.
+    edge = layout["aisleWidth"] / 2 + 0.05
+    aisles = layout["aisles"].values()
+    strips = [("StripLeft", (min(aisles) - edge, 0.01, (cabin.front + cabin.rear) / 2)),
+              ("StripRight", (max(aisles) + edge, 0.01, (cabin.front + cabin.rear) / 2))]
+    strip = strip_box((0.05, 0.02, cabin.front - cabin.rear), STRIP)
+    return [manager, light_strips(layout["emergencyLights"], strips, strip)]
 
 
 def outputs(model):

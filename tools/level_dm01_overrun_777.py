@@ -157,9 +157,8 @@ def aircraft_parts():
 def light_strips():
     strip = {"type": "MeshRenderer", "mesh": {"primitive": "Box", "size": [0.06, 0.02, 48.0]},
              "materials": [{"properties": {"_Color": "#FFE8A0FF"}}]}
-    return {"name": "B777_Lights", "components": [{"type": "EmergencyLightManager"}], "children": [
-        {"name": f"Strip{side}", "position": [x, 0.02, 0.0], "components": [strip]}
-        for side, x in (("L", -AISLE_X - 0.3), ("R", AISLE_X + 0.3))]}
+    return lc.cabin_scene.light_strips("B777_Lights", [(f"Strip{side}", (x, 0.02, 0.0)) for side, x in (
+        ("L", -AISLE_X - 0.3), ("R", AISLE_X + 0.3))], strip).to_json()
 
 
 def cabin_sounds():

@@ -86,13 +86,10 @@ def level_objects(cabin):
     wing = cabin.l["wing"]
     z_wing = sum(cabin.l["exits"][n]["z"] for n in ("LeftOverwing1", "LeftOverwing2")) / 2
     out = []
-    lights = Obj("A320_Lights")
-    lights.add("EmergencyLightManager")
-    for name, x in (("StripLeft", -half + 0.6), ("StripRight", half - 0.6)):
-        lights.child(Obj(name, (x, 0.02, (front + rear) / 2))
-                     .add("MeshRenderer", mesh={"primitive": "Box", "size": [0.05, 0.02, round(front - rear, 3)]},
-                          color="#FFF4C0FF"))
-    out.append(lights)
+    strips = [(name, (x, 0.02, (front + rear) / 2))
+              for name, x in (("StripLeft", -half + 0.6), ("StripRight", half - 0.6))]
+    strip = cabin_scene.strip_box((0.05, 0.02, round(front - rear, 3)), cabin_scene.STRIP)
+    out.append(cabin_scene.light_strips("A320_Lights", strips, strip))
     for name, sign in (("LeftWingCloseToDoor", -1), ("RightWingCloseToDoor", 1)):
         out.append(Obj(name, (sign * (half + 1.5), wing["y"] + 1.0, z_wing))
                    .add("BoxCollider", **collider((3.0, 4.0, 3.0), trigger=True)))

@@ -79,10 +79,8 @@ def level_parts(cabin):
     prefab = cs.Obj("B777Prefab")
     prefab.child(b777)
     plane_parts.append(prefab)
-    lights = cs.Obj("B777_Lights").add("EmergencyLightManager")
-    for side, x in (("Left", -1.6), ("Right", 1.6)):
-        lights.child(cs.Obj(f"LightStrip{side}", (x, 0.01, 0.0)).add("MeshRenderer", **cs.box((0.05, 0.02, 56.0), "mask")))
-    plane_parts.append(lights)
+    plane_parts.append(cs.light_strips("B777_Lights", [(f"LightStrip{side}", (x, 0.01, 0.0)) for side, x in (
+        ("Left", -1.6), ("Right", 1.6))], cs.strip_box((0.05, 0.02, 56.0), cs.COLOURS["mask"])))
     zones = cs.Obj("LevelZones")
     width = cabin.d["CabinWidth"]
     zones.child(trigger_zone("LuggageTrapCollider", "CallToHeadCollider", (0, 1.1, TRAP_Z), (width, 2.2, 0.8)))

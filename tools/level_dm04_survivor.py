@@ -220,9 +220,8 @@ def scene():
             {"name": "Sez_A", "position": [0, 0, 0], "components": [crashed]},
             {"name": "Engine_L", "position": [-5.7, -1.1, 6.5], "components": [shape((1.8, 1.8, 3.6), "#6F747A"), crashed]},
             {"name": "Engine_R", "position": [5.7, -1.1, 6.5], "components": [shape((1.8, 1.8, 3.6), "#6F747A"), crashed]},
-            {"name": "A320_Lights", "components": [{"type": "EmergencyLightManager"}], "children": [
-                {"name": f"Strip{side}", "position": [x, 0.02, -1], "components": [shape((0.04, 0.02, 24), "#FFE08A")]}
-                for side, x in (("Left", -0.27), ("Right", 0.27))]},
+            lc.cabin_scene.light_strips("A320_Lights", [(f"Strip{side}", (x, 0.02, -1)) for side, x in (
+                ("Left", -0.27), ("Right", 0.27))], shape((0.04, 0.02, 24), "#FFE08A")).to_json(),
             {"name": "OxygenMaskLids", "children": lids},
             {"name": "HiddenAtImpact", "children": hidden},
             {"name": "CabinSounds", "children": sounds},

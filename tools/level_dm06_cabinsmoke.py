@@ -144,9 +144,8 @@ def scene():
                         insideAudioSourcesParents=["PassengerTriggeredAudioSources/Aisles",
                                                    "PassengerTriggeredAudioSources/SeatBlocks"]),
             *shared,
-            {"name": "ERJ145_Lights", "components": [{"type": "EmergencyLightManager"}], "children": [
-                {"name": "StripLeft", "position": [AISLE_X - 0.22, 0.01, 4.55], "components": [strip]},
-                {"name": "StripRight", "position": [AISLE_X + 0.22, 0.01, 4.55], "components": [strip]}]},
+            lc.cabin_scene.light_strips("ERJ145_Lights", [("StripLeft", (AISLE_X - 0.22, 0.01, 4.55)),
+                                                          ("StripRight", (AISLE_X + 0.22, 0.01, 4.55))], strip).to_json(),
             {"name": "Hazards", "children": [lc.source_template("Smoke_Internal", "SmokeSource")]},
             {"name": "CabinSmokes", "children": [lc.effect(f"CabinSmoke{k + 1}", "Smoke", p, [2.1, 2.0, 1.2])
                                                  for k, p in enumerate(SMOKE_OBJECTS)]},

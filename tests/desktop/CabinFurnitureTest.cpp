@@ -112,6 +112,8 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
         if (loaded != v.scene) {
             LoadCabin(world, v.scene);
             loaded = v.scene;
+            // The path lights lit throughout, as in a cabin without their switch.
+            if (auto* lights = world.FindObjectOfType<EmergencyLightManager>()) world.Destroy(&lights->gameObject());
         }
         if (v.deployed) {
             GameObject* exit = world.Find(v.deployed);
@@ -207,8 +209,8 @@ TEST(CabinFurnitureTest, SlidesAndRaftsAreKnownByNameOrByTheirPlace) {
 }
 
 // The floor-path lights and exit signs glow only while the emergency lighting is on:
-// lit in a cabin that has no switch for it, dark once its switch fades them out as the
-// level starts, lit again when it is switched on, and dark when it is switched off.
+// dark once the scene's switch fades them out as it starts, lit when it is switched on,
+// dark when it is switched off, and lit in a cabin that has no switch for it.
 TEST_F(WindowTest, PathLightsAndExitSignsFollowTheEmergencyLighting) {
     LoadCabin(world, "AirbusA320");
     EmergencyLightManager* lighting = nullptr;
@@ -218,10 +220,10 @@ TEST_F(WindowTest, PathLightsAndExitSignsFollowTheEmergencyLighting) {
         bool lit;
     };
     const Step steps[] = {
-        {"no-switch", [](World&, EmergencyLightManager*&) {}, true},
-        {"level-start", [](World& w, EmergencyLightManager*& l) { l = w.CreateGameObject("Lights")->AddComponent<EmergencyLightManager>(); }, false},
+        {"level-start", [](World& w, EmergencyLightManager*& l) { l = w.FindObjectOfType<EmergencyLightManager>(); }, false},
         {"switched-on", [](World&, EmergencyLightManager*& l) { l->On(); }, true},
         {"switched-off", [](World&, EmergencyLightManager*& l) { l->Off(); }, false},
+        {"no-switch", [](World& w, EmergencyLightManager*& l) { w.Destroy(&l->gameObject()); }, true},
     };
     struct View {
         const char* name;

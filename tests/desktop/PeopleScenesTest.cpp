@@ -16,6 +16,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/cabin/Seat.h"
+#include "game/effects/EmergencyLightManager.h"
 #include "game/runtime/Passenger.h"
 #include "game/runtime/QuorvinBehavior.h"
 #include "game/runtime/SimulationManager.h"
@@ -33,6 +34,8 @@ protected:
         WindowTest::SetUp();
         if (!session) return;
         ASSERT_TRUE(world.scenes().LoadScene("AirbusA320"));
+        // The path lights lit throughout, not fading out while the pictures are taken.
+        if (auto* lights = world.FindObjectOfType<EmergencyLightManager>()) world.Destroy(&lights->gameObject());
         world.Step(0.02);
         // The mission's interface starts black until its level fades in; only the cabin matters here.
         for (ui::Canvas* c : world.FindObjectsOfType<ui::Canvas>()) c->gameObject().SetActive(false);

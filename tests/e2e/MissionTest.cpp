@@ -12,12 +12,14 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Button.h"
 #include "engine/core/Random.h"
 #include "game/cabin/Airplane.h"
 #include "game/cabin/Door.h"
 #include "game/cabin/RedirectCollider.h"
 #include "game/cabin/Slide.h"
+#include "game/effects/EmergencyLightManager.h"
 #include "game/effects/Fire.h"
 #include "game/effects/WaterActivator.h"
 #include "game/generator/BrimlowEditorScenario.h"
@@ -30,6 +32,7 @@
 #include "game/services/DunmereLogEvent.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/RuntimeLinks.h"
+#include "game/runtime/ScenarioTracks.h"
 #include "game/runtime/SimulationManagerForMG.h"
 #include "game/generator/BrimlowScenarioFiles.h"
 #include "game/scenario/ScenarioDocuments.h"
@@ -309,6 +312,32 @@ TEST(MissionRunTest, OutOnTheGroundTheRunEndsInSuccess) {
     ASSERT_TRUE(again);
     EXPECT_NE(again, m);
     EXPECT_EQ(again->brimlowScenario, played);
+}
+
+// The aircraft scene's strips are the lights the impact switches. A generated mission
+// begins at its impact, once the place scene is in: the strips start fading out with the
+// scene, come on with the clock, and stay dark while no impact comes (its manager held).
+TEST(MissionRunTest, TheEmergencyLightsComeOnAtTheImpact) {
+    for (const bool impact : {true, false}) {
+        SCOPED_TRACE(impact ? "impact" : "held");
+        MissionWorld w;
+        w.Hold<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
+        SimulationManagerForMG* m = w.Load();
+        ASSERT_TRUE(m);
+        GameObject* strips = w.world.Find("A320_Lights");
+        ASSERT_TRUE(strips);
+        auto* lights = strips->GetComponent<EmergencyLightManager>();
+        ASSERT_EQ(w.world.FindObjectOfType<EmergencyLightManager>(), lights);
+        ASSERT_TRUE(lights->aMaterial && lights->bMaterial);
+        EXPECT_EQ(lights->switchFader.Direction(), Utility::Fader::Directions::down);
+        EXPECT_EQ(m->currentFlightPhaseEvent, -1);
+        m->SetEnabled(impact);
+        for (int i = 0; i < 40; ++i) w.world.Step(0.02);  // the place scene, and past the 0.5 s fade
+        EXPECT_EQ(m->currentFlightPhaseEvent, impact ? 0 : -1);
+        const float level = impact ? 1.0f : 0.0f;
+        EXPECT_EQ(lights->EmergencyLightingLevel(), level);
+        for (auto* material : {lights->aMaterial.get(), lights->bMaterial.get()}) EXPECT_EQ(material->GetColor("_Color").a, level);
+    }
 }
 
 TEST(MissionRunTest, KeepingTheLuggageEndsTheRunWithItsSequence) {
