@@ -29,6 +29,10 @@ public:
         float arrivedAt = -1.0f;
         float arrivalDistance = 0.0f;  // floor distance to the exit's "AislePlace" on arrival
         bool leftTheMesh = false;      // was off the navigation mesh while walking
+        // The walk and its agent, found once: looking them up every frame for every walker
+        // cost the walking benchmark more than some of the systems it measures.
+        engine::Handle<MoveOnAisleBehavior> walk;
+        engine::Handle<engine::NavMeshAgent> agent;
     };
 
     explicit CabinEvacuation(engine::World& world) : world_(world) {}
@@ -79,8 +83,12 @@ private:
         Passenger* p = w.person.get();
         if (!p || w.stage == 5) return;
         if (w.stage == 4) {
-            if (auto* walk = p->gameObject().GetComponent<MoveOnAisleBehavior>()) {
-                auto* agent = p->gameObject().GetComponent<engine::NavMeshAgent>();
+            if (!w.walk) {
+                w.walk = p->gameObject().GetComponent<MoveOnAisleBehavior>();
+                w.agent = p->gameObject().GetComponent<engine::NavMeshAgent>();
+            }
+            if (MoveOnAisleBehavior* walk = w.walk.get()) {
+                engine::NavMeshAgent* agent = w.agent.get();
                 if (agent && agent->enabled() && walk->currentDestination && !agent->isOnNavMesh()) w.leftTheMesh = true;
                 if (walk->completed) {
                     engine::GameObject* place = walk->targetDestination.get();
