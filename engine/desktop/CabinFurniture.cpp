@@ -93,6 +93,14 @@ std::string Key(const char* kind, std::initializer_list<float> values) {
     return key;
 }
 
+// A seat's placeholder: an object of its own with nothing on it but whoever sits there
+// (people are parented to their seats), so that an occupied seat keeps its cushion.
+bool IsSeatPlace(const Transform& t) {
+    if (!t.gameObject().components().empty()) return false;
+    return std::all_of(t.children().begin(), t.children().end(),
+                       [](const Transform* c) { return c->gameObject().GetComponent<SeatBeltWearer>() != nullptr; });
+}
+
 // The seats of a block, by their places' x across it: the seat placeholders stand beside
 // the blocks (one per seat, 0.1 m in front of the block's middle) in the cabin's root.
 std::vector<float> SeatCentres(const GameObject& block, float width) {
@@ -101,8 +109,7 @@ std::vector<float> SeatCentres(const GameObject& block, float width) {
     const Transform* root = t.parent() && t.parent()->parent() ? t.parent()->parent()->parent() : nullptr;
     if (root) {
         for (const Transform* c : root->children()) {
-            const GameObject& go = c->gameObject();
-            if (!go.components().empty() || !c->children().empty()) continue;
+            if (!IsSeatPlace(*c)) continue;
             Vector3 p = t.InverseTransformPoint(c->position());
             if (std::fabs(p.y) < 0.1f && std::fabs(p.z - 0.1f) < 0.08f && std::fabs(p.x) < width / 2) xs.push_back(p.x);
         }

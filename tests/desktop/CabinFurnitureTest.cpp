@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/WindowHints.h"
 #include "game/effects/EmergencyLightManager.h"
 #include "game/runtime/SimulationManagerForMG.h"
 
@@ -174,6 +175,57 @@ TEST(CabinFurnitureTest, SeatBlocksAreKnownByNameOrByTheirPlace) {
         bool replaces = false;
         EXPECT_EQ(furniture.Add(*r, MaterialLook{}, Mat4::Identity(), out, replaces), c.seats);
         if (c.seats) EXPECT_TRUE(replaces && out.size() == 2) << "cushions and frame in place of the box";
+    }
+}
+
+// Someone who sits on a seat place, parented to it.
+struct Sitter : Component, SeatBeltWearer {
+    const GameObject* FastenedBeltSeat() const override { return nullptr; }
+};
+
+// A block has a cushion on each of its seat places beside it, whether someone sits there
+// or not; an object with more than a sitter on it is no seat place.
+TEST(CabinFurnitureTest, SeatsHaveCushionsWhoeverSitsOnThem) {
+    struct Case {
+        const char* name;
+        const char* onMiddle;  // what is parented to the middle place: a sitter, something else, or nothing
+        int cushions;
+    };
+    const Case cases[] = {{"empty", nullptr, 3}, {"occupied", "sitter", 3}, {"holding a box", "box", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Transform& root = world.CreateGameObject("PlaneAndPlaceholders")->transform();
+        GameObject* seats = world.CreateGameObject("Seats");
+        seats->transform().SetParent(&root);
+        GameObject* side = world.CreateGameObject("Right");
+        side->transform().SetParent(&seats->transform());
+        GameObject* block = world.CreateGameObject("A320_Seats_25");
+        block->transform().SetParent(&side->transform());
+        block->transform().SetLocalPosition({0.96f, 0, -7.03f});
+        world.CreateGameObject("Back")->transform().SetParent(&block->transform());
+        auto* r = block->AddComponent<MeshRenderer>();
+        r->mesh = std::make_shared<Mesh>("Block", PrimitiveType::Box, Bounds{{0, 0.225f, 0}, {1.4f, 0.45f, 0.55f}});
+        for (const char* seat : {"D25", "E25", "F25"}) {
+            GameObject* place = world.CreateGameObject(seat);
+            place->transform().SetParent(&root);
+            const float x = seat[0] == 'D' ? 0.49f : seat[0] == 'E' ? 0.96f : 1.43f;
+            place->transform().SetLocalPosition({x, 0, -6.93f});
+            if (seat[0] != 'E' || !c.onMiddle) continue;
+            GameObject* on = world.CreateGameObject(c.onMiddle);
+            on->transform().SetParent(&place->transform());
+            if (std::string(c.onMiddle) == "sitter") on->AddComponent<Sitter>();
+            else on->AddComponent<MeshRenderer>();
+        }
+        CabinFurniture furniture;
+        std::vector<Drawable> out;
+        bool replaces = false;
+        ASSERT_TRUE(furniture.Add(*r, MaterialLook{}, Mat4::Identity(), out, replaces));
+        ASSERT_EQ(out.size(), 2u) << "cushions and frame";
+        // A seat's fabric is three hexahedra (cushion, back, headrest): their vertices tell the seats.
+        MeshGeometry one;
+        AddHexahedron(one, {Vector3{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}});
+        EXPECT_EQ(out[0].mesh->geometry.vertices.size(), std::size_t(c.cushions) * 3 * one.vertices.size());
     }
 }
 
