@@ -44,7 +44,8 @@ public:
         sm_ = SimulationManager::simulationManagerInstance.get();
         if (!sm_ || !sm_->airplane) return false;
         for (auto& h : sm_->passengers)
-            if (Passenger* p = h.get(); p && !dynamic_cast<UserPassenger*>(p) && p->currentSeat) walkers.push_back({h});
+            if (Passenger* p = h.get(); p && !dynamic_cast<UserPassenger*>(p) && p->currentSeat)
+                walkers.emplace_back().person = h;
         return !walkers.empty();
     }
 
