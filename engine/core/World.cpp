@@ -152,6 +152,17 @@ void World::Destroy(Component* c, float delay) {
     if (!inFrame_) ProcessDestroys();
 }
 
+namespace {
+// Closes the holes of a list whose members know their places in it (`slot`), keeping order,
+// once it is longer than `atLeast` and mostly holes.
+template <class T>
+void DropHoles(std::vector<T*>& members, std::size_t live, std::size_t atLeast, std::size_t T::*slot) {
+    if (members.size() <= atLeast || live * 2 >= members.size()) return;
+    std::erase(members, nullptr);
+    for (std::size_t i = 0; i < members.size(); ++i) members[i]->*slot = i;
+}
+}  // namespace
+
 void World::ProcessDestroys() {
     for (int round = 0; round < 16 && !destroyQueue_.empty(); ++round) {
         std::vector<PendingDestroy> due, later;
@@ -180,22 +191,9 @@ void World::ProcessDestroys() {
                 DestroyComponentNow(c);
         }
     }
-    // Compact the update list once it is mostly holes.
-    if (components_.size() > 64 && componentCountLive_ * 2 < components_.size()) {
-        std::vector<Component*> live;
-        live.reserve(componentCountLive_);
-        for (Component* c : components_)
-            if (c) {
-                c->slot_ = live.size();
-                live.push_back(c);
-            }
-        components_ = std::move(live);
-    }
-    for (TypeList& list : typeLists_)
-        if (list.members.size() > 16 && list.live * 2 < list.members.size()) {
-            std::erase(list.members, nullptr);
-            for (std::size_t i = 0; i < list.members.size(); ++i) list.members[i]->typeSlot_ = i;
-        }
+    // Compact the update and type lists once they are mostly holes.
+    DropHoles(components_, componentCountLive_, 64, &Component::slot_);
+    for (TypeList& list : typeLists_) DropHoles(list.members, list.live, 16, &Component::typeSlot_);
 }
 
 void World::DropStepper(Component* c) {
@@ -489,10 +487,7 @@ void World::Step(double deltaTime) {
     ProcessDestroys();
 
     std::erase_if(systems_, [](const System& s) { return !s.fn; });
-    if (steppers_.size() > 64 && steppersLive_ * 2 < steppers_.size()) {
-        std::erase(steppers_, nullptr);
-        for (std::size_t i = 0; i < steppers_.size(); ++i) steppers_[i]->stepSlot_ = i;
-    }
+    DropHoles(steppers_, steppersLive_, 64, &Component::stepSlot_);
     inFrame_ = false;
     phase_ = FramePhase::Input;
 }
@@ -563,10 +558,7 @@ void World::Index(std::unordered_map<std::string, NameIndex>& index, const std::
         index.erase(it);
         return;
     }
-    if (list.members.size() > 16 && list.live * 2 < list.members.size()) {
-        std::erase(list.members, nullptr);
-        for (std::size_t i = 0; i < list.members.size(); ++i) list.members[i]->*slot = i;
-    }
+    DropHoles(list.members, list.live, 16, slot);
 }
 
 void World::IndexName(GameObject* go, bool add) { Index(byName_, go->name_, go, &GameObject::nameSlot_, add); }

@@ -17,21 +17,8 @@
 namespace engine {
 
 namespace {
-// Colours of what the scenes do not colour: seat frames and handles, window panes (lit
-// by the sky behind them), galley panels, engines, the lights' glow, runway and sea,
-// belt webbing and buckles.
-constexpr Color kFrame{0.24f, 0.25f, 0.27f, 1};
-constexpr Color kPane{0.66f, 0.78f, 0.90f, 1};
-constexpr Color kGalley{0.80f, 0.79f, 0.75f, 1};
-constexpr Color kEngine{0.84f, 0.85f, 0.86f, 1};
-constexpr Color kPathLight{0.72f, 1.0f, 0.80f, 1};
-constexpr Color kExitSign{0.25f, 1.0f, 0.40f, 1};
-constexpr Color kAsphalt{0.25f, 0.26f, 0.27f, 1};
-constexpr Color kMarking{0.92f, 0.92f, 0.88f, 1};
-constexpr Color kWaveCrest{0.55f, 0.68f, 0.78f, 1};
-constexpr Color kSea{0.10f, 0.32f, 0.38f, 1};
-constexpr Color kWebbing{0.40f, 0.42f, 0.46f, 1};
-constexpr Color kBuckle{0.78f, 0.79f, 0.80f, 1};
+using namespace furniture_colours;
+
 // An emergency light switched off: its lens, shaded like the rest.
 constexpr float kDarkLens = 0.35f;
 

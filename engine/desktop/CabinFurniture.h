@@ -10,6 +10,24 @@
 
 namespace engine {
 
+namespace furniture_colours {
+// Colours of what the scenes do not colour: seat frames and handles, window panes (lit
+// by the sky behind them), galley panels, engines, the lights' glow, runway and sea,
+// belt webbing and buckles.
+inline constexpr Color kFrame{0.24f, 0.25f, 0.27f, 1};
+inline constexpr Color kPane{0.66f, 0.78f, 0.90f, 1};
+inline constexpr Color kGalley{0.80f, 0.79f, 0.75f, 1};
+inline constexpr Color kEngine{0.84f, 0.85f, 0.86f, 1};
+inline constexpr Color kPathLight{0.72f, 1.0f, 0.80f, 1};
+inline constexpr Color kExitSign{0.25f, 1.0f, 0.40f, 1};
+inline constexpr Color kAsphalt{0.25f, 0.26f, 0.27f, 1};
+inline constexpr Color kMarking{0.92f, 0.92f, 0.88f, 1};
+inline constexpr Color kWaveCrest{0.55f, 0.68f, 0.78f, 1};
+inline constexpr Color kSea{0.10f, 0.32f, 0.38f, 1};
+inline constexpr Color kWebbing{0.40f, 0.42f, 0.46f, 1};
+inline constexpr Color kBuckle{0.78f, 0.79f, 0.80f, 1};
+}  // namespace furniture_colours
+
 class GameObject;
 class Renderer;
 class World;

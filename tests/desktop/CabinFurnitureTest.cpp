@@ -51,11 +51,7 @@ int CountHue(const Picture& p, Color c) {
 }
 
 constexpr Color kClear{0.19f, 0.30f, 0.47f, 1};
-constexpr Color kPane{0.66f, 0.78f, 0.90f, 1};
-constexpr Color kPathLight{0.72f, 1.0f, 0.80f, 1};
-constexpr Color kExitSign{0.25f, 1.0f, 0.40f, 1};
-constexpr Color kSea{0.10f, 0.32f, 0.38f, 1};
-constexpr Color kMarking{0.92f, 0.92f, 0.88f, 1};
+using namespace furniture_colours;
 
 // A cabin scene with its mission and overlays out of the way.
 void LoadCabin(World& world, const char* scene) {
