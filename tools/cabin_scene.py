@@ -43,6 +43,8 @@ FLOOR_DOOR_REACH = 0.15  # how far a floor-level doorway's zone reaches into the
 # A person jumping off the wing must not touch an unsafe area, neither on the jump place
 # nor where it lands beside it.
 JUMP_CLEARANCE = 1.0
+# How far outboard of the fuselage the slide of a floor-level door onto the wing starts.
+WING_DOOR_SLIDE_OUT = 2.2
 
 COLOURS = {
     "floor": "#6E6A64", "wall": "#E8E6E0", "ceiling": "#F2F1EC", "bulkhead": "#D8D5CC",
@@ -349,7 +351,20 @@ class Cabin:
             for name, sign in (("WingLeft", -1), ("WingRight", 1)):
                 xs = sorted((sign * self.half, sign * wing["tip"]))
                 walk.child(walkable(name, xs, wing["y"], wing["root"]))
+        for e in self.d["floorExits"]:
+            if e["onWings"]:
+                for step in self.wing_door_steps(e):
+                    walk.child(step)
         return walk
+
+    def wing_door_steps(self, e):
+        """Steps from the sill of a door onto the wing down to the wing, each no higher than the
+        navigation mesh climbs, so that the walkers' way leads on from the doorway."""
+        sign = -1 if e["side"] == "Left" else 1
+        z = self.exit_spec(e["name"])["z"]
+        count, depth = 5, 0.3
+        return [walkable(f"{e['name']}WingStep{k}", sorted((sign * (self.half + (k - 1) * depth), sign * (self.half + k * depth))),
+                         self.l["wing"]["y"] * k / count, (z - 0.6, z + 0.6)) for k in range(1, count)]
 
     def wings(self):
         wing = self.l["wing"]
@@ -504,11 +519,12 @@ class Cabin:
         kind = spec.get("slide", "slide")
         out = sign
         if e["onWings"]:
-            wing_y = self.l["wing"]["y"]
-            self.place(obj, "OutsideRespawnPlace", yaw, (out * 0.8, wing_y, 0))
-            self.place(obj, "SlidePlace", yaw, (out * 3.0, wing_y, -1.0))
-            jump_place = self.place(obj, "JumpPlace", yaw, (out * 3.0, wing_y, 1.0))
-            self.place(obj, "SafePlace", yaw, (out * 2.0, wing_y, 0))
+            # The slide (a plain one, even where the sill's is a slide-raft) at the wing's edge.
+            if kind == "none":
+                self.fail(f"door {e['name']} opens onto the wing, which takes a slide at its edge")
+            slide = self.slide_model(obj, self.wing_door_places(obj, out, yaw, spec["z"]), False)
+            obj.add("Slide", slideGameObject=Ref(slide))
+            return obj
         else:
             self.place(obj, "SlidePlace", yaw, (out * -0.3, 0, 0))
             jump_place = self.place(obj, "JumpPlace", yaw, (out * -0.3, 0, 0))
@@ -524,6 +540,20 @@ class Cabin:
                 barriers = obj.child(Obj("RaftBarriers", (0, 0, 1.0), active=False))
                 barriers.add("MeshRenderer", **box((2.0, 0.4, 0.2), "raft", center=(0, 0.2, 0)))
         return obj
+
+    def wing_door_places(self, obj, out, yaw, z):
+        """The places of a floor-level door onto the wing, and where its slide starts (in the
+        door's frame): the way runs aft along the wing root to the trailing edge, where the
+        slide runs outboard as the overwing exits' slides do (a slide settles on the ground by
+        tilting about its own length along x). No jump place: the descent finds a floor-level
+        door's jump place on the door itself, at the sill, and would pull the jumper back
+        there from the wing."""
+        wing_y = self.l["wing"]["y"]
+        edge = self.l["wing"]["root"][0]
+        self.place(obj, "OutsideRespawnPlace", yaw, (out * 0.8, wing_y, 0))
+        self.place(obj, "SlidePlace", yaw, (out * WING_DOOR_SLIDE_OUT, wing_y, edge + 0.8 - z))
+        self.place(obj, "SafePlace", yaw, (out * 2.0, wing_y, 0))
+        return to_local(yaw, (out * WING_DOOR_SLIDE_OUT, wing_y, edge - 0.2 - z))
 
     def overwing_exit(self, e):
         spec = self.exit_spec(e["name"])

@@ -170,9 +170,18 @@ def source_template(name, component, moving=False):
     return {"name": name, "components": [{"type": "BoxCollider", "isTrigger": True}] + body + [{"type": component}]}
 
 
-def cabin(model):
+def cabin(model, wing_doors=()):
+    """The cabin of tools/cabin_scene.py; the floor-level doors named in `wing_doors` open onto
+    the wing in this level, whatever the aircraft's definition says."""
     layout = json.loads((cabin_scene.LAYOUTS / f"{model}.json").read_text())
-    return cabin_scene.Cabin(model, cabin_scene.read_definition(cabin_scene.DEFINITIONS / f"{model}.xml"), layout)
+    definition = cabin_scene.read_definition(cabin_scene.DEFINITIONS / f"{model}.xml")
+    unknown = set(wing_doors) - {e["name"] for e in definition["floorExits"]}
+    if unknown:
+        raise ValueError(f"{model} has no floor-level door {', '.join(sorted(unknown))}")
+    for e in definition["floorExits"]:
+        if e["name"] in wing_doors:
+            e["onWings"] = True
+    return cabin_scene.Cabin(model, definition, layout)
 
 
 # ---------------------------------------------------------------- writing

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Writes level 1, the runway overrun in the Boeing 777-300ER: the scene
-assets/Scenes/DM01_Overrun_777.json and its scenario assets/XML/Scenarios/DM01_Overrun_777.xml,
-from the short description below (who sits where and leaves by which exit, where the fire
-and the smoke run, the level's zones and objects). The cabin itself is the shared part
-Scenes/Parts/Boeing777300ERCabin; the interface comes from the drill's test level.
-Deterministic; --check compares the files instead of writing them. Run from the
-repository root."""
+assets/Scenes/DM01_Overrun_777.json, its cabin assets/Scenes/Parts/DM01_Overrun_777Cabin.json
+and its scenario assets/XML/Scenarios/DM01_Overrun_777.xml, from the short description below
+(who sits where and leaves by which exit, where the fire and the smoke run, the level's zones
+and objects). The cabin is the one of tools/cabin_scene.py with doors 3L and 3R opening onto
+the wing; the interface comes from the drill's test level. Deterministic; --check compares
+the files instead of writing them. Run from the repository root."""
 import datetime
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cabin_scene as cs  # noqa: E402
 import level_common as lc  # noqa: E402
 from compact_json import dumps  # noqa: E402
 
@@ -40,6 +41,12 @@ CREW = [
     ("Flight Assistant 4R", "CSeat4R", [(104.0, "BlockExit", "4R")]),
 ]
 OPENABLE = {"1L": 102, "1R": 102, "3L": 102, "3R": 102}  # the others never open
+# Doors 3L and 3R open onto the wing; their slides, at its trailing edge, may deploy from the stop.
+WING_DOORS = {"3L": 102, "3R": 102}
+# The way over the wing from door 3 to its slide: a strip along the wing root this wide (m),
+# from the trailing edge to this far forward of the door. Off it, a player falls.
+WING_WAY_WIDTH = 3.5
+WING_WAY_AHEAD = 1.2
 FLIGHT = [(0, "Approach"), (60, "Landing"), (102, "Post-Impact")]
 ALTITUDE = [(0, 150), (60, 5.3)]
 SPEED = [(0, 270), (60, 250), (92, 120), (102, 0)]
@@ -104,6 +111,7 @@ def hazard_track(kind, rows, y, height, density):
 def scenario():
     doors = "".join(lc.door_track(n, [(stamp(0), False)] + ([(stamp(OPENABLE[n]), True)] if n in OPENABLE else []))
                     for n in [f"{k}{s}" for k in range(1, 6) for s in "LR"])
+    doors += "".join(lc.slide_track(n, stamp(t)) for n, t in WING_DOORS.items())
     crew = [lc.crew_track(tag, place, [behaviour(0, "Idle")] + [behaviour(t, n, x) for t, n, x in events])
             for tag, place, events in CREW]
     settings = (track("FlightPhase", FLIGHT) + track("Altitude", ALTITUDE) + track("Speed", SPEED)
@@ -168,10 +176,38 @@ def cabin_sounds():
         for k, z in enumerate([-20, -10, 0, 10, 20])]}
 
 
-def scene():
+def wing_zones(cabin):
+    """Where a player on the wing before any jump falls: all round the way from door 3 to the
+    slide (outboard of it, ahead of it off the leading edge, and off the trailing edge beside
+    the fuselage, inboard of the slide)."""
+    wing = cabin.l["wing"]
+    half, (rear, front), y = cabin.half, wing["root"], wing["y"]
+    way = half + WING_WAY_WIDTH
+    slide_x = half + cs.WING_DOOR_SLIDE_OUT
+    zones = []
+    for side, sign in (("L", -1), ("R", 1)):
+        door_z = cabin.l["exits"][f"3{side}"]["z"]
+        # (name, x from, x to, z from, z to, from below the wing's top, above it)
+        boxes = [("Outboard", way, wing["tip"], rear, front, 0.2, 1.4),
+                 ("LeadingEdge", half, way, door_z + WING_WAY_AHEAD, front + 0.5, 0.2, 1.4),
+                 # reaching down, as a player walking off the edge falls through it
+                 ("TrailingEdge", half, slide_x - 0.2, rear - 1.5, rear, 2.0, 1.4)]
+        for name, x0, x1, z0, z1, below, above in boxes:
+            centre = [round(sign * (x0 + x1) / 2, 3), round(y + (above - below) / 2, 3), round((z0 + z1) / 2, 3)]
+            size = [round(x1 - x0, 3), round(above + below, 3), round(z1 - z0, 3)]
+            zones.append(zone(f"Wing{name}{side}", centre, size, [{"type": "RedirectCollider"}]))
+    return zones
+
+
+def cabin_part(cabin):
+    note = (f"Written by tools/level_dm01_overrun_777.py: the {MODEL} cabin of tools/cabin_scene.py with "
+            f"doors {' and '.join(WING_DOORS)} opening onto the wing.")
+    return cs.document(cabin.build(), note=note)
+
+
+def scene(cabin):
     *shared, canvas = lc.interface()
-    wings = [zone("WingZoneL", [-8.5, -1.0, 3.0], [6.0, 1.2, 6.0], [{"type": "RedirectCollider"}]),
-             zone("WingZoneR", [8.5, -1.0, 3.0], [6.0, 1.2, 6.0], [{"type": "RedirectCollider"}])]
+    wings = wing_zones(cabin)
     level = [
         lc.managers("SMFor777OverrunDM5", NAME, [25, 25, 5, 20, 20, 5],
                     wingColliders=[f"WingZones/{w['name']}" for w in wings], insideAudioSourcesParents=["CabinSounds"]),
@@ -197,13 +233,15 @@ def scene():
     return {
         "comment": f"Written by tools/level_dm01_overrun_777.py. Level 1, the runway overrun: the {MODEL} cabin "
                    f"played by XML/Scenarios/{NAME} under the script SMFor777OverrunDM5.",
-        "include": ["Scenes/Parts/CharacterTemplates", f"Scenes/Parts/{MODEL}Cabin", f"Scenes/Parts/{MODEL}Terrain"],
+        "include": ["Scenes/Parts/CharacterTemplates", f"Scenes/Parts/{NAME}Cabin", f"Scenes/Parts/{MODEL}Terrain"],
         "objects": level,
     }
 
 
 def outputs():
-    yield f"assets/Scenes/{NAME}.json", dumps(scene()) + "\n"
+    cabin = lc.cabin(MODEL, WING_DOORS)
+    yield f"assets/Scenes/Parts/{NAME}Cabin.json", cabin_part(cabin)
+    yield f"assets/Scenes/{NAME}.json", dumps(scene(cabin)) + "\n"
     yield f"assets/XML/Scenarios/{NAME}.xml", scenario()
 
 

@@ -1,6 +1,6 @@
 // Level 1 (scene "DM01_Overrun_777") in a window: its correct play-through from the scripted
 // input of the end-to-end test, stepped without drawing up to the wing exit, then drawn as
-// the player faces the open door 3R with its crew member calling.
+// the player faces the open door 3R with its crew member calling, and again out on the wing.
 #include "tests/desktop/WindowTest.h"
 
 #include <filesystem>
@@ -46,6 +46,15 @@ TEST_F(WindowTest, TheOverrunLevelAtTheWingExitAfterTheImpact) {
     // Far more than the clear colour: the cabin fills the view.
     const Color clear{0.19f, 0.30f, 0.47f, 1};
     EXPECT_GT(p.CountUnlike(clear, 0.08f, 0, 0, 1, 1), p.width * p.height / 2);
+
+    // Out on the wing, turned aft along it towards the slide (the turn ends at 118.82 s).
+    while (Time::timeAsDouble() < 118.9) world.Step(0.02);
+    ASSERT_EQ(level->userPassenger->chosenExit, "3R");
+    Picture wing = Run(3);
+    ASSERT_TRUE(WritePng(std::filesystem::temp_directory_path() / "cabindrill-overrun-on-the-wing.png", wing.width,
+                         wing.height, wing.rgba, error))
+        << error;
+    EXPECT_GT(wing.ChangedFrom(p), wing.width * wing.height / 4);
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ protected:
     std::vector<double> fatalAtWorld, nonFatalAtWorld;  // the same records in world seconds
     float fastestClock = 0.0f;
     bool wasInHand = false;
+    // The player's leaf behaviours in turn ("JumpAndSlide/3R"), and where it stood as each began.
+    std::vector<std::string> leaves;
+    std::vector<engine::Vector3> leafStartedAt;
 
 private:
     void EachFrame() override {
@@ -47,5 +50,12 @@ private:
         fastestClock = std::max(fastestClock, level->simulationClockSpeed);
         if (wasInHand && !manager->fatalErrorInHand) resumedAt.push_back(level->LevelTime());
         wasInHand = manager->fatalErrorInHand;
+        if (const auto& leaf = user->currentLeafBehavior) {
+            std::string name = leaf->Name.value_or("") + "/" + leaf->Target.value_or("");
+            if (leaves.empty() || leaves.back() != name) {
+                leaves.push_back(std::move(name));
+                leafStartedAt.push_back(user->transform().position());
+            }
+        }
     }
 };

@@ -5,11 +5,13 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
 #include "game/effects/Fire.h"
 #include "game/effects/PassengerPersonalizationManager.h"
 #include "game/effects/ShakeCamera.h"
 #include "game/effects/Smoke.h"
 #include "game/interface/SubtitleManager.h"
+#include "game/levels/ErrorTexts.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/Passenger.h"
 
@@ -87,6 +89,23 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     Step(2);
     for (int k = 0; k < 16; ++k) EXPECT_EQ(bool(level->cabinFire[std::size_t(k)]), k >= 8) << "CabinFire" << k + 1;
     for (int k = 0; k < 12; ++k) EXPECT_EQ(bool(level->cabinSmoke[std::size_t(k)]), k >= 6) << "CabinSmoke" << k + 1;
+    // Out of 3R onto the wing, aft along it and down the slide at its trailing edge.
+    ASSERT_TRUE(RunUntil([&] { return level->jumpedFromSlide; }, 20));
+    ASSERT_GE(leaves.size(), 2u);
+    EXPECT_EQ(leaves.end()[-2], "Idle/");
+    EXPECT_EQ(leaves.end()[-1], "JumpAndSlide/3R");
+    EXPECT_NE(std::find(leaves.begin(), leaves.end(), "ExitFLDoorOnWings/3R"), leaves.end());
+    const engine::Transform* slidePlace = world.Find("3R")->transform().FindDirectChild("SlidePlace");
+    EXPECT_LT(engine::Vector3::Distance(leafStartedAt.back(), slidePlace->position()), 1.5f);
+    // The first of the rear left block have gone the same way from 3L: on the ground beside the
+    // left wing, where only its slide leads.
+    const float ground = world.Find("TerrainAttachedObjects")->transform().position().y;
+    int overTheLeftWing = 0;
+    for (auto& handle : level->passengers)
+        if (Passenger* p = handle.get(); p && p->chosenExit == "3L" && p->transform().position().x < -6.0f &&
+                                         std::abs(p->transform().position().y - ground) < 0.1f)
+            ++overTheLeftWing;
+    EXPECT_GE(overTheLeftWing, 3);
     PlayToTheEnd();
     EXPECT_TRUE(redirectGone);
     EXPECT_EQ(blockerVoice, "Sounds/DunmereSounds/LV5/English/FA10");
@@ -175,18 +194,44 @@ TEST_F(SMFor777OverrunDM5PlayTest, StayingSeatedIsAdvisedThenBurntAndRewoundOneS
     EXPECT_EQ(FatalCauses(), std::vector<C>{C::BurstOnSeats});
 }
 
-TEST_F(SMFor777OverrunDM5PlayTest, IdlingOutsideHurtsAndRespawnsBesideTheExitSideAfterTheSlide) {
-    ASSERT_TRUE(Load("idle_outside"));
-    ASSERT_TRUE(RunUntil([&] { return level->jumpedFromSlide; }, 130));
+// 40 s of standing idle outside hurt; the player comes back beside the aircraft on the side
+// of its exit after a jump, or on the wing outside its door without one.
+namespace {
+
+struct IdleOutside {
+    const char* input;
+    bool jumped;
+    const char* respawn;  // the place, or the exit whose "OutsideRespawnPlace" it is
+    const char* continuation;
+};
+
+void PrintTo(const IdleOutside& c, std::ostream* os) { *os << c.input; }
+
+class SMFor777OverrunDM5IdleOutsideTest : public SMFor777OverrunDM5PlayTest,
+                                          public ::testing::WithParamInterface<IdleOutside> {};
+
+}  // namespace
+
+TEST_P(SMFor777OverrunDM5IdleOutsideTest, HurtsAndRespawnsWhereTheLevelPutsThePlayer) {
+    const IdleOutside& c = GetParam();
+    ASSERT_TRUE(Load(c.input));
+    ASSERT_TRUE(RunUntil([&] { return !user->chosenExit.empty() && user->CurrentLeafName() == "Idle"; }, 130));
     ASSERT_TRUE(RunThroughDeath(60));
     EXPECT_EQ(FatalCauses(), std::vector<C>{C::HurtInUnsafeArea});
-    const engine::Transform& place = world.Find("ExternalRespawnPlaceR")->transform();
-    EXPECT_LT(engine::Vector3::Distance(user->transform().position(), place.position()), 0.05f);
+    EXPECT_EQ(level->jumpedFromSlide, c.jumped);
+    const engine::Transform* place = &world.Find(c.respawn)->transform();
+    if (!c.jumped) place = place->FindDirectChild("OutsideRespawnPlace");
+    EXPECT_LT(engine::Vector3::Distance(user->transform().position(), place->position()), 0.05f);
     EXPECT_NEAR(user->transform().eulerAngles().y, 90.0f, 0.5f);
-    ASSERT_TRUE(ContinueWith("away_from_respawn", 0.0));
-    PlayToTheEnd(30);
+    ASSERT_TRUE(ContinueWith(c.continuation, 0.0));
+    PlayToTheEnd(40);
     EXPECT_EQ(FatalCauses(), std::vector<C>{C::HurtInUnsafeArea});
 }
+
+INSTANTIATE_TEST_SUITE_P(Level1, SMFor777OverrunDM5IdleOutsideTest,
+                         ::testing::Values(IdleOutside{"idle_outside", true, "ExternalRespawnPlaceR", "away_from_respawn"},
+                                           IdleOutside{"idle_on_the_wing", false, "3R", "from_the_wing_respawn"}),
+                         [](const auto& info) { return std::string(info.param.input); });
 
 // A burn on the aisle rewinds 7 s, or 1 s at the wing exits; a death in the smoke or with the
 // bag undoes nothing of the clock. Each mistake, then the continuation from where the player
@@ -245,19 +290,27 @@ TEST_F(SMFor777OverrunDM5PlayTest, LingeringPastTheWingExitsBurnsAndRewindsSeven
     EXPECT_EQ(FatalCauses(), std::vector<C>{C::BurstOnAisle});
 }
 
-// Level 1 has no overwing exit, so no road of play stands the player on a wing before a
-// jump: the test puts the player there, out of the cabin, as a wing exit would.
-TEST_F(SMFor777OverrunDM5PlayTest, OnAWingBeforeAnyJumpFallsOnceAndLandsBelowTheExit) {
-    ASSERT_TRUE(Load("correct"));
-    ASSERT_TRUE(RunUntil([&] { return !user->chosenExit.empty() && user->CurrentLeafName() == "Idle"; }, 140));
-    level->jumpedFromSlide = false;
-    user->transform().SetPosition({8.5f, -1.0f, 3.0f});  // inside the zone over the right wing
-    ASSERT_TRUE(RunThroughDeath(30));
+// Out of 3R onto the wing and straight on outboard, off the way aft to the slide, before any
+// jump: one fall, its death, the clock unchanged, and the player back on the wing outside the
+// door, from where it walks to the slide and down.
+TEST_F(SMFor777OverrunDM5PlayTest, WalkingOffTheWayOverTheWingFallsOnceAndLandsOutsideTheDoor) {
+    ASSERT_TRUE(Load("fall_from_wings", true));
+    ASSERT_TRUE(RunUntil([&] { return manager->fatalErrorInHand; }, 130));
+    EXPECT_EQ(user->chosenExit, "3R");
+    EXPECT_FALSE(level->jumpedFromSlide);
+    const engine::ui::Text* message =
+        world.Find("Canvas/MessageTextPanel/GameOverText")->GetComponent<engine::ui::Text>();
+    const std::string tip(ErrorTexts::SafetyTip(C::FallFromWings, ErrorTexts::CurrentLanguage()));
+    ASSERT_TRUE(RunUntil([&] { return message->text == tip; }, 10));
+    ASSERT_TRUE(RunUntil([&] { return !manager->fatalErrorInHand; }, 30));
     EXPECT_EQ(FatalCauses(), std::vector<C>{C::FallFromWings});
-    const engine::Transform* below = world.Find("3R")->transform().FindDirectChild("OutsideRespawnPlace");
-    EXPECT_LT(engine::Vector3::Distance(user->transform().position(), below->position()), 0.05f);
+    ASSERT_EQ(resumedAt.size(), 1u);
+    EXPECT_NEAR(resumedAt[0], raisedAt[0], 0.05);
+    const engine::Transform* outside = world.Find("3R")->transform().FindDirectChild("OutsideRespawnPlace");
+    EXPECT_LT(engine::Vector3::Distance(user->transform().position(), outside->position()), 0.05f);
     EXPECT_EQ(level->unsafeAreaTime, 0.0f);
-    ASSERT_TRUE(ContinueWith("away_from_respawn", 0.0));
+    ASSERT_TRUE(ContinueWith("from_the_wing_respawn", 0.0));
     PlayToTheEnd(40);
     EXPECT_EQ(FatalCauses(), std::vector<C>{C::FallFromWings});
+    EXPECT_NE(std::find(leaves.begin(), leaves.end(), "JumpAndSlide/3R"), leaves.end());
 }
