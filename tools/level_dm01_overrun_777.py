@@ -40,9 +40,10 @@ CREW = [
     ("Flight Assistant 3R", "CSeat3R", [(103.0, "OpenFloorLevelDoor", "3R"), (112.0, "DunmereManageFlowOnExit", "3R")]),
     ("Flight Assistant 4R", "CSeat4R", [(104.0, "BlockExit", "4R")]),
 ]
-OPENABLE = {"1L": 102, "1R": 102, "3L": 102, "3R": 102}  # the others never open
-# Doors 3L and 3R open onto the wing; their slides, at its trailing edge, may deploy from the stop.
-WING_DOORS = {"3L": 102, "3R": 102}
+# The doors that open, and when their slides may deploy; the others never open.
+OPENABLE = {"1L": 102, "1R": 102, "3L": 102, "3R": 102}
+# Doors 3L and 3R open onto the wing, their slides at its trailing edge.
+WING_DOORS = ("3L", "3R")
 # The way over the wing from door 3 to its slide: a strip along the wing root this wide (m),
 # from the trailing edge to this far forward of the door. Off it, a player falls.
 WING_WAY_WIDTH = 3.5
@@ -111,7 +112,7 @@ def hazard_track(kind, rows, y, height, density):
 def scenario():
     doors = "".join(lc.door_track(n, [(stamp(0), False)] + ([(stamp(OPENABLE[n]), True)] if n in OPENABLE else []))
                     for n in [f"{k}{s}" for k in range(1, 6) for s in "LR"])
-    doors += "".join(lc.slide_track(n, stamp(t)) for n, t in WING_DOORS.items())
+    doors += "".join(lc.slide_track(n, stamp(t)) for n, t in OPENABLE.items())
     crew = [lc.crew_track(tag, place, [behaviour(0, "Idle")] + [behaviour(t, n, x) for t, n, x in events])
             for tag, place, events in CREW]
     settings = (track("FlightPhase", FLIGHT) + track("Altitude", ALTITUDE) + track("Speed", SPEED)

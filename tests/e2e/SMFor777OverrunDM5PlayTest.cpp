@@ -97,15 +97,17 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     EXPECT_NE(std::find(leaves.begin(), leaves.end(), "ExitFLDoorOnWings/3R"), leaves.end());
     const engine::Transform* slidePlace = world.Find("3R")->transform().FindDirectChild("SlidePlace");
     EXPECT_LT(engine::Vector3::Distance(leafStartedAt.back(), slidePlace->position()), 1.5f);
-    // The first of the rear left block have gone the same way from 3L: on the ground beside the
-    // left wing, where only its slide leads.
+    // The first of the rear left block have gone the same way from 3L, and the first of the front
+    // block down the slide of 1L: on the ground on the left.
     const float ground = world.Find("TerrainAttachedObjects")->transform().position().y;
-    int overTheLeftWing = 0;
-    for (auto& handle : level->passengers)
-        if (Passenger* p = handle.get(); p && p->chosenExit == "3L" && p->transform().position().x < -6.0f &&
-                                         std::abs(p->transform().position().y - ground) < 0.1f)
-            ++overTheLeftWing;
-    EXPECT_GE(overTheLeftWing, 3);
+    for (const char* exit : {"1L", "3L"}) {
+        int down = 0;
+        for (auto& handle : level->passengers)
+            if (Passenger* p = handle.get(); p && p->chosenExit == exit && p->transform().position().x < -6.0f &&
+                                             std::abs(p->transform().position().y - ground) < 0.1f)
+                ++down;
+        EXPECT_GE(down, 3) << exit;
+    }
     PlayToTheEnd();
     EXPECT_TRUE(redirectGone);
     EXPECT_EQ(blockerVoice, "Sounds/DunmereSounds/LV5/English/FA10");
