@@ -200,15 +200,47 @@ def wing_zones(cabin):
     return zones
 
 
-def cabin_part(cabin):
+def cabin_part(cabin, objects):
     note = (f"Written by tools/level_dm01_overrun_777.py: the {MODEL} cabin of tools/cabin_scene.py with "
             f"doors {' and '.join(WING_DOORS)} opening onto the wing.")
-    return cs.document(cabin.build(), note=note)
+    return cs.document(objects, note=note)
 
 
-def scene(cabin):
+def find(objects, name):
+    for o in objects:
+        if o.name == name:
+            return o
+        if (found := find(o.kids, name)) is not None:
+            return found
+    return None
+
+
+# How far a player's body reaches round the place it stands on.
+BODY_RADIUS = 0.35
+
+
+def check_places_clear_of(wings, cabin_objects, level_places):
+    """A respawn place, or the place a player stands to take the slide, inside a wing zone would
+    kill the player again at once."""
+    places = {p["name"]: p["position"] for p in level_places}
+    for door in WING_DOORS:
+        exit_obj = find(cabin_objects, door)
+        for child in ("OutsideRespawnPlace", "SlidePlace"):
+            offset = cs.to_local(-exit_obj.rotation[1], find(exit_obj.kids, child).position)
+            places[f"{door}/{child}"] = [a + b for a, b in zip(exit_obj.position, offset)]
+    for name, p in places.items():
+        for w in wings:
+            centre, size = w["position"], w["components"][0]["size"]
+            if all(abs(p[i] - centre[i]) < size[i] / 2 + (BODY_RADIUS if i != 1 else 0) for i in range(3)):
+                raise ValueError(f"{name} at {[round(v, 2) for v in p]} lies in the wing zone {w['name']}")
+
+
+def scene(cabin, cabin_objects):
     *shared, canvas = lc.interface()
     wings = wing_zones(cabin)
+    outside = [lc.place("ExternalRespawnPlaceL", [-16.0, -5.3, 14.0], -90),
+               lc.place("ExternalRespawnPlaceR", [16.0, -5.3, 14.0], 90)]
+    check_places_clear_of(wings, cabin_objects, outside)
     level = [
         lc.managers("SMFor777OverrunDM5", NAME, [25, 25, 5, 20, 20, 5],
                     wingColliders=[f"WingZones/{w['name']}" for w in wings], insideAudioSourcesParents=["CabinSounds"]),
@@ -223,8 +255,7 @@ def scene(cabin):
              "components": [{"type": "BoxCollider", "size": [0.8, 2.0, 1.6]}]},
         ]},
         {"name": "WingZones", "children": wings},
-        lc.place("ExternalRespawnPlaceL", [-16.0, -5.3, 14.0], -90),
-        lc.place("ExternalRespawnPlaceR", [16.0, -5.3, 14.0], 90),
+        *outside,
         {"name": "Hazards", "children": [lc.source_template("FireSourceTemplate", "FireSource", moving=True),
                                          lc.source_template("Smoke_Internal", "SmokeSource", moving=True)]},
         cabin_hazards(), light_strips(), cabin_sounds(),
@@ -241,8 +272,9 @@ def scene(cabin):
 
 def outputs():
     cabin = lc.cabin(MODEL, WING_DOORS)
-    yield f"assets/Scenes/Parts/{NAME}Cabin.json", cabin_part(cabin)
-    yield f"assets/Scenes/{NAME}.json", dumps(scene(cabin)) + "\n"
+    objects = cabin.build()
+    yield f"assets/Scenes/Parts/{NAME}Cabin.json", cabin_part(cabin, objects)
+    yield f"assets/Scenes/{NAME}.json", dumps(scene(cabin, objects)) + "\n"
     yield f"assets/XML/Scenarios/{NAME}.xml", scenario()
 
 
