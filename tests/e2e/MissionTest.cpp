@@ -735,7 +735,7 @@ TEST(GeneratedMissionPlayTest, OnTheRiverTheERJ145PlayerEndsSeatedOnTheRaftOfHis
     EXPECT_FALSE(up->gameOver);
     EXPECT_EQ(end->actualString, "疏散成功完成");
     EXPECT_TRUE(DunmereLogger::loggerInstance->isCompleted);
-    EXPECT_FALSE(log.Contains("Mission set-up")) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Lines().empty()) << ::testing::PrintToString(log.Lines());
     std::printf("ERJ145 on the river: %s, seated on the raft of %s after %.2f s (frame %d)\n",
                 ::testing::PrintToString(run.pressed).c_str(), exit.c_str(), run.frames * 0.02, run.frames);
 }
