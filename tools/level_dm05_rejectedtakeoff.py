@@ -160,6 +160,11 @@ def level_objects():
 
 def cabin_part():
     cabin = lc.cabin(MODEL)
+    # On the runway the crew's call at the front doors is to jump: the level's doors keep
+    # their jump places, not the slide-rafts the cabin has for water.
+    for door in ("1L", "1R"):
+        cabin.l["exits"][door]["slide"] = "none"
+    del cabin.l["slideLength"]  # nor do the places beyond the doors move out to a slide's foot
     objects = cabin.build()
     plane = {k.name: k for k in objects[0].kids}
     bins = plane["OverheadBins"]

@@ -132,7 +132,13 @@ std::string SimulationManagerForMG::SetUpMission() {
         logger->levelNum = edited ? 8 : 7;
     }
     const BrimlowScenarioType& mission = *brimlowScenario;
-    airplane = std::make_shared<Airplane>(mission.BrimlowInitialData->BrimlowAircraftModel);
+    // Each aircraft scene is named after its model: another model's mission finds none of
+    // its seats and exits here (a new random mission is always the A320's).
+    const AircraftModelType model = mission.BrimlowInitialData->BrimlowAircraftModel;
+    if (const engine::Scene* scene = gameObject().scene())
+        if (auto sceneModel = FromIdentifier<AircraftModelType>(scene->name()); sceneModel && *sceneModel != model)
+            return "the mission's aircraft " + std::string(Identifier(model)) + " is not this scene's " + scene->name();
+    airplane = std::make_shared<Airplane>(model);
 
     brokenHead = Broken(mission, C::Head);
     brokenTail = Broken(mission, C::Tail);

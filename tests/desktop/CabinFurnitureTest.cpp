@@ -102,6 +102,7 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
         {"AirbusA320", "a320-outside", "PlaneAndPlaceholders/1L", {-10, 0.5f, -5}, {1, -0.12f, 0.15f}, "PlaneAndPlaceholders/1L", 10, 0, 200},
         {"Boeing777300ER", "777-seat", "PlaneAndPlaceholders/C30", {0.1f, 1.2f, -0.25f}, {-0.3f, -0.15f, 1}, nullptr, 30, 0, 0},
         {"Boeing777300ER", "777-outside", "PlaneAndPlaceholders/2L", {-30, 2, 4}, {1, -0.2f, -0.5f}, "PlaneAndPlaceholders/2L", 10, 0, 200},
+        {"EmbraerERJ145", "erj145-outside", "PlaneAndPlaceholders/1L", {-7, 3.5f, -4}, {0.8f, -0.45f, 0.5f}, "PlaneAndPlaceholders/1L", 10, 0, 200},
     };
     std::string loaded;
     for (const View& v : views) {
@@ -129,6 +130,7 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
         std::string error;
         auto file = std::filesystem::temp_directory_path() / (std::string("cabindrill-furnished-") + v.name + ".png");
         EXPECT_TRUE(session->SaveScreenshot(file, error)) << error;
+        Keep(*session, std::string("furnished-") + v.name);
         EXPECT_GT(p.CountUnlike(kClear, 0.05f, 0, 0, 1, 1), p.width * p.height / 10) << "more than the sky";
         EXPECT_GE(CountLike(p, kPane, 0.06f), v.panes) << "windows";
         EXPECT_GE(CountLike(p, kPathLight, 0.06f), v.pathLights) << "floor-path lights";

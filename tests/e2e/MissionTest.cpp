@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/core/Random.h"
 #include "game/cabin/Airplane.h"
 #include "game/cabin/Door.h"
+#include "game/cabin/RaftSeat.h"
 #include "game/cabin/RedirectCollider.h"
 #include "game/cabin/Slide.h"
 #include "game/effects/EmergencyLightManager.h"
@@ -92,8 +94,8 @@ public:
         h->currentBrimlowScenario = std::move(mission);
         return h;
     }
-    SimulationManagerForMG* Load() {
-        EXPECT_TRUE(world.scenes().LoadScene("AirbusA320"));
+    SimulationManagerForMG* Load(const char* scene = "AirbusA320") {
+        EXPECT_TRUE(world.scenes().LoadScene(scene));
         world.Step(0.02);
         return world.FindObjectOfType<SimulationManagerForMG>();
     }
@@ -118,9 +120,9 @@ public:
     // Holds the mission in an H, loads the aircraft scene and waits for its clock to run;
     // null when it never ran.
     template <class H>
-    SimulationManagerForMG* Started(Ptr<BrimlowScenarioType> mission) {
+    SimulationManagerForMG* Started(Ptr<BrimlowScenarioType> mission, const char* scene = "AirbusA320") {
         Hold<H>(std::move(mission));
-        SimulationManagerForMG* m = Load();
+        SimulationManagerForMG* m = Load(scene);
         if (m) UntilStarted(m);
         return m && m->simulationStarted ? m : nullptr;
     }
@@ -206,6 +208,20 @@ TEST(MissionManagerTest, ARiverMissionWithABrokenHeadAndABurningLeftEngine) {
         if (!cutOff) EXPECT_EQ(c->unusableExits, (std::vector<std::string>{"1L", "1R"}));
     }
     for (auto& c : m->wingColliders) EXPECT_FALSE(c->gameObject().GetComponent<engine::Collider>()->isTrigger);
+}
+
+// An aircraft scene plays only its own model's missions: another's stops its set-up with one
+// report, before any seat or exit of the wrong cabin is looked for.
+TEST(MissionManagerTest, AnotherAircraftsMissionStopsInThisOnesScene) {
+    MissionWorld w;
+    w.Hold<BrimlowEditorScenario>(Mission(PlaceType::River));  // the A320's
+    engine::LogCapture log;
+    SimulationManagerForMG* m = w.Load("EmbraerERJ145");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("the mission's aircraft AirbusA320 is not this scene's EmbraerERJ145"));
+    EXPECT_FALSE(m->airplane);
+    EXPECT_TRUE(m->passengers.empty());
 }
 
 TEST(MissionManagerTest, OffersTheOverwingExitsByWhereThePlayerStandsAndLooks) {
@@ -550,10 +566,69 @@ TEST_P(EditorScenarioPlay, AWrittenScenarioReadsBackEqualAndItsCrewEvacuate) {
 
 INSTANTIATE_TEST_SUITE_P(TwoOfEachPlace, EditorScenarioPlay, ::testing::Range(0, 8));
 
-// A generated mission played by a player who does what is expected of him at each step,
-// pressing the action bar's buttons: out of the seat, along the aisle, through his exit; the
-// end-of-run screen shows success. One who takes his bag from the bin on the way is stopped
-// by the luggage rule 7 s later and its sequence, the one-second fade, plays.
+namespace {
+
+// A mission played by a player who does what is expected of him at each step, pressing the
+// action bar's buttons, until the end-of-run screen shows (120 s at most). Once he has stood
+// idle for a frame (his offers are made then) he presses the button of the expected action
+// when it is offered, else makes the expected move itself (what the stick would do). A button
+// that `eager` picks is pressed first whenever it is offered: the careless one takes his bag.
+struct BarPlay {
+    std::vector<std::string> steps, pressed;  // the leaves run, in turn; the buttons pressed
+    int frames = 0, tookTheBag = -1;
+};
+
+using Eager = std::function<bool(const UserPassenger&, const std::string& offer)>;
+
+BarPlay PlayByTheBar(MissionWorld& w, SimulationManagerForMG& m, const Eager& eager = nullptr) {
+    BarPlay run;
+    UserPassenger* up = m.userPassenger.get();
+    GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
+    auto* controls = dynamic_cast<DunmereUserControlsNew*>(m.dunmereUserControls.get());
+    EXPECT_TRUE(up && end && controls) << "the player has the action bar";
+    if (!up || !end || !controls) return run;
+    int idle = 0;
+    auto press = [&](const Ptr<PersonBehaviorType>& offer) {
+        run.pressed.push_back(*offer->Name);
+        controls->ExecuteBehavior(std::make_shared<PersonBehaviorType>(*offer));
+    };
+    for (; run.frames < 120 * 50 && !end->visualizeMessage; ++run.frames) {
+        QuorvinBehavior* running = up->mainBehavior.get();
+        idle = !running || running->behaviorName == "Idle" ? idle + 1 : 0;
+        if (!up->gameOver && !up->userBehaviorStack.empty() && idle >= 2) {
+            const UserBehavior& top = *up->userBehaviorStack.back();
+            Ptr<PersonBehaviorType> offer, first;
+            for (const auto& b : up->avaiableBehaviors) {
+                if (b->Name == top.name && (top.target.empty() || !b->Target || *b->Target == top.target)) offer = b;
+                if (!first && eager && eager(*up, *b->Name)) first = b;
+            }
+            if (first) press(first);
+            else if (offer) press(offer);
+            else up->DoNextRightBehavior();
+            idle = 0;
+        }
+        w.world.Step(0.02);
+        if (up->hasLuggage && run.tookTheBag < 0) run.tookTheBag = run.frames;
+        const std::string& leaf = up->CurrentLeafName();
+        if (leaf != "Idle" && (run.steps.empty() || leaf != run.steps.back())) run.steps.push_back(leaf);
+    }
+    return run;
+}
+
+// The behaviours the action bar's record holds, in turn.
+std::vector<std::string> Logged() {
+    std::vector<std::string> logged;
+    for (auto& e : DunmereLogger::loggerInstance->eventList)
+        if (auto* a = dynamic_cast<DunmereActionLogEvent*>(e.get())) logged.push_back(a->behaviorName);
+    return logged;
+}
+
+}  // namespace
+
+// A generated mission played through the action bar: out of the seat, along the aisle,
+// through his exit; the end-of-run screen shows success. One who takes his bag from the bin
+// on the way is stopped by the luggage rule 7 s later and its sequence, the one-second fade,
+// plays.
 TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSequence) {
     const auto mission = GeneratedMission(0);
     for (bool luggage : {false, true}) {
@@ -567,45 +642,15 @@ TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSeque
         ASSERT_TRUE(up && end);
         const auto& playerTrack = *(*m->emergencyScenario->DynamicData->PassengersTracks)[0];
         const std::string exit = *(*playerTrack.PersonBehaviorEvent)[0]->Behavior->Target;
-        auto* controls = dynamic_cast<DunmereUserControlsNew*>(m->dunmereUserControls.get());
-        ASSERT_TRUE(controls) << "the player has the action bar";
-        int frames = 0, idle = 0, tookTheBag = -1;
-        std::vector<std::string> steps, pressed;
-        auto press = [&](const Ptr<PersonBehaviorType>& offer) {
-            pressed.push_back(*offer->Name);
-            controls->ExecuteBehavior(std::make_shared<PersonBehaviorType>(*offer));
-        };
-        for (; frames < 120 * 50 && !end->visualizeMessage; ++frames) {
-            // Once the player has stood idle for a frame (his offers are made then): the button
-            // of the expected action when it is offered, else the expected move itself (what
-            // the stick would do). The careless one first takes his bag when it is offered.
-            QuorvinBehavior* running = up->mainBehavior.get();
-            idle = !running || running->behaviorName == "Idle" ? idle + 1 : 0;
-            if (!up->gameOver && !up->userBehaviorStack.empty() && idle >= 2) {
-                const UserBehavior& top = *up->userBehaviorStack.back();
-                Ptr<PersonBehaviorType> offer, bag;
-                for (const auto& b : up->avaiableBehaviors) {
-                    if (b->Name == top.name && (top.target.empty() || !b->Target || *b->Target == top.target)) offer = b;
-                    if (b->Name == "TakeLuggage") bag = b;
-                }
-                if (luggage && bag) press(bag);
-                else if (offer) press(offer);
-                else up->DoNextRightBehavior();
-                idle = 0;
-            }
-            w.world.Step(0.02);
-            if (up->hasLuggage && tookTheBag < 0) tookTheBag = frames;
-            const std::string& leaf = up->CurrentLeafName();
-            if (leaf != "Idle" && (steps.empty() || leaf != steps.back())) steps.push_back(leaf);
-        }
+        const BarPlay run = PlayByTheBar(w, *m, [&](const UserPassenger&, const std::string& offer) {
+            return luggage && offer == "TakeLuggage";
+        });
+        const std::vector<std::string>& steps = run.steps;
         ASSERT_TRUE(end->visualizeMessage) << ::testing::PrintToString(steps);
-        std::vector<std::string> logged;
-        for (auto& e : DunmereLogger::loggerInstance->eventList)
-            if (auto* a = dynamic_cast<DunmereActionLogEvent*>(e.get())) logged.push_back(a->behaviorName);
-        EXPECT_EQ(logged, pressed) << "every press goes through the action bar's record";
+        EXPECT_EQ(Logged(), run.pressed) << "every press goes through the action bar's record";
         std::vector<std::string> expected{"UnfastenSeatBelt", "StandUp", "StepOnAisle"};
         if (luggage) expected.push_back("TakeLuggage");
-        EXPECT_EQ(pressed, expected);
+        EXPECT_EQ(run.pressed, expected);
         expected.push_back("MoveOnAisle");
         ASSERT_GE(steps.size(), expected.size());
         EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + std::ptrdiff_t(expected.size())), expected);
@@ -625,8 +670,8 @@ TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSeque
                 EXPECT_TRUE(b && b->activeInHierarchy()) << button;
             }
         } else {
-            ASSERT_GE(tookTheBag, 0);
-            EXPECT_NEAR((frames - tookTheBag) * 0.02, 8.0, 0.1);  // held for 7 s, then the fade
+            ASSERT_GE(run.tookTheBag, 0);
+            EXPECT_NEAR((run.frames - run.tookTheBag) * 0.02, 8.0, 0.1);  // held for 7 s, then the fade
             EXPECT_TRUE(up->gameOver);
             EXPECT_FALSE(up->scenarioCompleted);
             EXPECT_EQ(end->actualString, "把行李放在飞机上");
@@ -635,28 +680,101 @@ TEST(GeneratedMissionPlayTest, TheRightStepsEndInSuccessAndKeptLuggageInItsSeque
     }
 }
 
+// A mission file on the river in the ERJ145, played from the generator editor's load page
+// (which loads the scene its aircraft names) through the action bar, from a seat by the front
+// doors: the player leaves by his door onto its slide-raft, sits down on it, and the run ends
+// in success.
+TEST(GeneratedMissionPlayTest, OnTheRiverTheERJ145PlayerEndsSeatedOnTheRaftOfHisDoor) {
+    namespace fs = std::filesystem;
+    auto mission = Mission(PlaceType::River);
+    mission->BrimlowInitialData->BrimlowScenarioName = "ERJ145River";
+    mission->BrimlowInitialData->BrimlowAircraftModel = AircraftModelType::EmbraerERJ145;
+    mission->BrimlowPassengersAndCrew->BrimlowUserSeatLengthPercentage = 75;  // row 3, beside the doors
+    const fs::path root = fs::temp_directory_path() / ("cabindrill-erj145-river-" + std::to_string(::getpid()));
+    engine::LogCapture log;
+    MissionWorld w;
+    BrimlowUI* editor = w.EditorWithFile(root / "BRIMLOWScenarios", *mission);
+    ASSERT_TRUE(editor);
+    editor->StartSimulation();
+    w.world.Step(0.02);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    auto* m = w.world.FindObjectOfType<SimulationManagerForMG>();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->gameObject().scene()->name(), "EmbraerERJ145");
+    w.UntilStarted(m);
+    EXPECT_TRUE(m->evacuationIsOnWater);
+    UserPassenger* up = m->userPassenger.get();
+    GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
+    ASSERT_TRUE(up && end);
+    const auto& playerTrack = *(*m->emergencyScenario->DynamicData->PassengersTracks)[0];
+    const std::string exit = *(*playerTrack.PersonBehaviorEvent)[0]->Behavior->Target;
+    // On water he takes his vest at the seat, inflates it once out of the door and sits down on
+    // the raft from the doorway, as the bar offers each.
+    const BarPlay run = PlayByTheBar(w, *m, [](const UserPassenger& u, const std::string& offer) {
+        const bool out = !u.chosenExit.empty() && u.currentAisles.empty();
+        return offer == "TakeAndWearLifeVest" || (out && offer == "InflateLifeVest") ||
+               (out && u.hasInflatedLiveVest && offer == "SeatOnRaft");
+    });
+    ASSERT_TRUE(end->visualizeMessage) << ::testing::PrintToString(run.steps);
+    EXPECT_EQ(Logged(), run.pressed);
+    EXPECT_EQ(run.pressed, (std::vector<std::string>{"TakeAndWearLifeVest", "UnfastenSeatBelt", "StandUp",
+                                                     "StepOnAisle", "InflateLifeVest", "SeatOnRaft"}));
+    EXPECT_EQ(run.steps.back(), "SeatOnRaft") << ::testing::PrintToString(run.steps);
+    EXPECT_EQ(up->chosenExit, exit);
+    Slide* slide = w.world.Find(exit)->GetComponent<Slide>();
+    ASSERT_TRUE(slide);
+    EXPECT_TRUE(slide->deployed);
+    const engine::Transform* seat = up->transform().parent();
+    ASSERT_TRUE(seat);
+    EXPECT_TRUE(std::any_of(slide->seatPlaces.begin(), slide->seatPlaces.end(),
+                            [&](const auto& s) { return s && &s->transform() == seat && !s->free; }))
+        << "seated on a raft seat of " << exit;
+    EXPECT_TRUE(up->isSeated && up->hasInflatedLiveVest);
+    EXPECT_TRUE(up->scenarioCompleted);
+    EXPECT_FALSE(up->gameOver);
+    EXPECT_EQ(end->actualString, "疏散成功完成");
+    EXPECT_TRUE(DunmereLogger::loggerInstance->isCompleted);
+    EXPECT_TRUE(log.Lines().empty()) << ::testing::PrintToString(log.Lines());
+    std::printf("ERJ145 on the river: %s, seated on the raft of %s after %.2f s (frame %d)\n",
+                ::testing::PrintToString(run.pressed).c_str(), exit.c_str(), run.frames * 0.02, run.frames);
+}
+
 // Out of an overwing hatch on land the player stands on the wing and walks to its slide or
 // jump place by himself: the wing zones keep clear of that walk and lie beyond the wing's
 // edges, where standing before a jump ends the run.
 TEST(MissionRunTest, TheWingZonesLieBeyondTheWalkFromEachHatch) {
-    MissionWorld w;
-    SimulationManagerForMG* m = w.Started<BrimlowEditorScenario>(Mission(PlaceType::AirportRunway));
-    ASSERT_TRUE(m);
-    UserPassenger* up = OutOfTheSeat(*m);
-    auto standAt = [&](const std::string& exit, Vector3 at) {
-        up->chosenExit = exit;
-        up->transform().SetPosition(at);
-        for (int i = 0; i < 5; ++i) w.world.Step(0.02);
+    struct Case {
+        const char* scene;
+        AircraftModelType model;
+        std::vector<const char*> hatches;
+    } cases[] = {
+        {"AirbusA320", AircraftModelType::AirbusA320, {"LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2"}},
+        {"EmbraerERJ145", AircraftModelType::EmbraerERJ145, {"LeftOverwing1", "RightOverwing1"}},
     };
-    for (const char* exit : {"LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2"})
-        for (const char* place : {"OutsideRespawnPlace", "SlidePlace", "JumpPlace"}) {
-            standAt(exit, w.world.Find(std::string(exit) + "/" + place)->transform().position());
-            EXPECT_FALSE(up->gameOver) << exit << "/" << place;
-        }
-    GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
-    ASSERT_TRUE(end);
-    const Vector3 hatch = w.world.Find("LeftOverwing1/OutsideRespawnPlace")->transform().position();
-    standAt("LeftOverwing1", hatch + Vector3(-4.0f, 0, 0));  // on out towards the tip
-    EXPECT_TRUE(up->gameOver);
-    EXPECT_EQ(end->actualString, GameOverManager::SafetyTip(GameOverCause::FallFromWings));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        auto mission = Mission(PlaceType::AirportRunway);
+        mission->BrimlowInitialData->BrimlowAircraftModel = c.model;
+        MissionWorld w;
+        SimulationManagerForMG* m = w.Started<BrimlowEditorScenario>(mission, c.scene);
+        ASSERT_TRUE(m);
+        UserPassenger* up = OutOfTheSeat(*m);
+        auto standAt = [&](const std::string& exit, Vector3 at) {
+            up->chosenExit = exit;
+            up->transform().SetPosition(at);
+            for (int i = 0; i < 5; ++i) w.world.Step(0.02);
+        };
+        for (const char* exit : c.hatches)
+            for (const char* place : {"OutsideRespawnPlace", "SlidePlace", "JumpPlace"}) {
+                standAt(exit, w.world.Find(std::string(exit) + "/" + place)->transform().position());
+                EXPECT_FALSE(up->gameOver) << exit << "/" << place;
+            }
+        GameOverManager* end = GameOverManager::gameOverManagerInstance.get();
+        ASSERT_TRUE(end);
+        const Vector3 hatch = w.world.Find("LeftOverwing1/OutsideRespawnPlace")->transform().position();
+        standAt("LeftOverwing1", hatch + Vector3(-4.0f, 0, 0));  // on out towards the tip
+        EXPECT_TRUE(up->gameOver);
+        EXPECT_EQ(end->actualString, GameOverManager::SafetyTip(GameOverCause::FallFromWings));
+    }
 }

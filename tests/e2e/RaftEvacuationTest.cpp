@@ -224,5 +224,6 @@ void EvacuateOnWater(const std::string& scene, float limit) {
 
 TEST(WaterEvacuationTest, TheWholeA320LeavesByItsDoorsOntoTheRafts) { EvacuateOnWater("EvacuationAirbusA320", 240); }
 TEST(WaterEvacuationTest, TheWhole777LeavesByItsDoorsOntoTheRafts) { EvacuateOnWater("EvacuationBoeing777300ER", 300); }
+TEST(WaterEvacuationTest, TheWholeERJ145LeavesByItsDoorsOntoTheRafts) { EvacuateOnWater("EvacuationEmbraerERJ145", 180); }
 
 }  // namespace

@@ -20,8 +20,8 @@ TEST(CabinNavigationTest, TheWalkableFloorJoinsAislesDoorsWingsAndGround) {
         {"Boeing777300ER", "5L/AislePlace", "1L/AislePlace"},
         {"Boeing777300ER", "3R/AislePlace", "4L/AislePlace"},
         {"Boeing777300ER", "4L/OutsideRespawnPlace", "SafePlacesOnLand/SafePlace1"},
-        {"EmbraerERJ145", "LeftOverwing1/OutsideRespawnPlace", "LeftOverwing1/JumpPlace"},
-        {"EmbraerERJ145", "1R/OutsideRespawnPlace", "SafePlacesOnLand/SafePlace3"},
+        {"EvacuationEmbraerERJ145", "LeftOverwing1/OutsideRespawnPlace", "LeftOverwing1/JumpPlace"},
+        {"EvacuationEmbraerERJ145", "1R/OutsideRespawnPlace", "SafePlacesOnLand/SafePlace3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + ": " + c.from + " -> " + c.to);

@@ -39,7 +39,7 @@ TEST(CabinSceneTest, EachCabinSceneLoadsCleanlyWithWhatThePeopleAndScriptsFind) 
          {"LeftOverwingSlide", "RightOverwingSlide", "LeftOverwingJumpPlace", "From3To4L", "From3To4R", "WingsTo1",
           "OverheadBinDoor_11", "OverheadBinDoor_29"}},
         {M::Boeing777300ER, "Boeing777300ER", true, {"From3To4L", "From3To4R", "Doors3", "Doors4"}},
-        {M::EmbraerERJ145, "EmbraerERJ145", true,
+        {M::EmbraerERJ145, "EmbraerERJ145", false,
          {"LeftOverwingJumpPlace", "RightOverwingJumpPlace", "WingsTo1", "WingsTo2", "OverheadBin_00",
           "OverheadBin_02", "OverheadBin_03", "OverheadBin_05", "OverheadBin_06"}},
     };

@@ -55,15 +55,16 @@ struct Model {
     AircraftModelType model;
     int minSeats, maxSeats;
     std::set<std::string> floorExits, crewedExits, overwingExits;
+    bool wingSlides;  // the overwing exits lead to slides, not only to jump places
 };
 
 const Model kModels[] = {
     {AircraftModelType::AirbusA320, 174, 180, {"1L", "1R", "2L", "2R"}, {"1L", "1R", "2L", "2R"},
-     {"LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2"}},
+     {"LeftOverwing1", "LeftOverwing2", "RightOverwing1", "RightOverwing2"}, true},
     {AircraftModelType::Boeing777300ER, 350, 400,
      {"1L", "2L", "3L", "4L", "5L", "1R", "2R", "3R", "4R", "5R"},
-     {"1L", "2L", "3L", "4L", "5L", "1R", "2R", "3R", "4R", "5R"}, {}},
-    {AircraftModelType::EmbraerERJ145, 48, 52, {"1L", "1R"}, {"1L"}, {"LeftOverwing1", "RightOverwing1"}},
+     {"1L", "2L", "3L", "4L", "5L", "1R", "2R", "3R", "4R", "5R"}, {}, false},
+    {AircraftModelType::EmbraerERJ145, 48, 52, {"1L", "1R"}, {"1L"}, {"LeftOverwing1", "RightOverwing1"}, false},
 };
 
 }  // namespace
@@ -89,8 +90,10 @@ TEST(AircraftDefinitions, ShippedCabinsMatchTheirFigures) {
         if (a.OverwingExits)
             for (const auto& e : *a.OverwingExits) {
                 overwing.insert(*e->DoorName);
-                // The slide object of an overwing exit is named after the exit, less its number.
-                EXPECT_EQ(e->SlideName, e->DoorName->substr(0, e->DoorName->size() - 1) + "Slide");
+                // The slide object of an overwing exit is named after the exit, less its number;
+                // a mission deploys what is named, so a wing without slides names none.
+                if (m.wingSlides) EXPECT_EQ(e->SlideName, e->DoorName->substr(0, e->DoorName->size() - 1) + "Slide");
+                else EXPECT_FALSE(e->SlideName) << *e->DoorName;
                 EXPECT_EQ(e->Side, e->DoorName->starts_with("Left") ? SideType::Left : SideType::Right);
                 bool besideARow = false;
                 for (const auto& set : *a.SeatRowSets) besideARow |= set->FromRow <= e->Row && e->Row <= set->ToRow;
