@@ -153,6 +153,12 @@ StaticMeshPtr CabinFurniture::Shared(const std::string& key, MeshGeometry geomet
 }
 
 namespace {
+// The hips the belt is made round, in the seat place's frame: a seated grown-up's of the
+// usual size, their hip joints so far apart. Others' belts are this one moved and scaled
+// to their hips, so that all share one mesh.
+constexpr Vector3 kGrownUpHips{0, 0.5f, -0.16f};
+constexpr float kGrownUpHipJoints = 0.2f;
+
 // A strap of webbing from `a` to `b`, its flat side facing `face`.
 void AddStrap(MeshGeometry& g, Vector3 a, Vector3 b, Vector3 face) {
     static const MeshGeometry unit = MakeBox();
@@ -161,8 +167,9 @@ void AddStrap(MeshGeometry& g, Vector3 a, Vector3 b, Vector3 face) {
 }
 
 // A lap belt fastened, in the seat place's frame (its floor under the sitter, facing
-// +z): from the anchors at the cushion's back corners round the hips to the buckle in
-// front of the belly, low over the tops of the thighs.
+// +z), round a grown-up's hips (kGrownUpHips): from the anchors at the cushion's back
+// corners round the hips to the buckle in front of the belly, low over the tops of the
+// thighs.
 void LapBelt(MeshGeometry& webbing, MeshGeometry& buckle) {
     for (float side : {-1.0f, 1.0f}) {
         const Vector3 anchor{side * 0.22f, 0.46f, -0.24f}, hip{side * 0.19f, 0.56f, -0.08f},
@@ -188,10 +195,23 @@ void CabinFurniture::Observe(const World& world) {
     emergencyLighting_ = lighting ? std::clamp(lighting->EmergencyLightingLevel(), 0.0f, 1.0f) : 1.0f;
     const auto* ground = world.FindObjectOfType<WaterGround>();
     water_ = (ground && ground->GroundIsWater()) || HasWaterPlane(world);
-    beltedSeats_.clear();
-    for (const SeatBeltWearer* wearer : world.FindObjectsOfType<SeatBeltWearer>())
-        if (const GameObject* seat = wearer->FastenedBeltSeat()) beltedSeats_.push_back(seat);
-    if (!beltedSeats_.empty() && !belt_) {
+    belts_.clear();
+    for (const SeatBeltWearer* wearer : world.FindObjectsOfType<SeatBeltWearer>()) {
+        const GameObject* seat = wearer->FastenedBeltSeat();
+        if (!seat) continue;
+        const Transform& t = seat->transform();
+        Belt belt{Mat4::TRS(t.position(), t.rotation(), Vector3::one())};
+        if (const auto hips = wearer->BeltedHips(); hips && hips->joints > 0) {
+            // Round their hips where they are (a child sits raised on some seats), scaled
+            // by the spread of their hip joints against a grown-up's.
+            belt.scale = std::clamp(hips->joints / kGrownUpHipJoints, 0.3f, 1.5f);
+            const Vector3 at = Quaternion::Inverse(t.rotation()) * (hips->middle - t.position());
+            belt.model = belt.model * Mat4::Translation(at) * Mat4::Scale(Vector3::one() * belt.scale) *
+                         Mat4::Translation(-kGrownUpHips);
+        }
+        belts_.push_back(belt);
+    }
+    if (!belts_.empty() && !belt_) {
         MeshGeometry webbing, buckle;
         LapBelt(webbing, buckle);
         belt_ = MakeStaticMesh(std::move(webbing));
@@ -200,16 +220,14 @@ void CabinFurniture::Observe(const World& world) {
 }
 
 void CabinFurniture::AddBelts(std::vector<Drawable>& out) const {
-    for (const GameObject* seat : beltedSeats_) {
-        const Transform& t = seat->transform();
-        const Mat4 placed = Mat4::TRS(t.position(), t.rotation(), Vector3::one());
+    for (const Belt& belt : belts_) {
         for (const auto& [mesh, color] : {std::pair{&belt_, kWebbing}, std::pair{&buckle_, kBuckle}}) {
             Drawable d;
             d.mesh = *mesh;
-            d.model = placed;
+            d.model = belt.model;
             d.color = color;
-            d.center = placed.TransformPoint((*mesh)->center);
-            d.radius = (*mesh)->radius;
+            d.center = belt.model.TransformPoint((*mesh)->center);
+            d.radius = (*mesh)->radius * belt.scale;
             out.push_back(std::move(d));
         }
     }

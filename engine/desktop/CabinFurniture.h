@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/desktop/Mat4.h"
 #include "engine/desktop/PrimitiveGeometry.h"
 
 namespace engine {
@@ -32,7 +33,6 @@ class GameObject;
 class Renderer;
 class World;
 struct Drawable;
-struct Mat4;
 struct MaterialLook;
 
 // A shape made once and drawn as is at its object's place: the furniture's parts merged
@@ -49,7 +49,8 @@ using StaticMeshPtr = std::shared_ptr<const StaticMesh>;
 // cabin scenes give them, are drawn as seats with cushions and armrests, bins whose doors
 // open once their bag is taken, walls with windows and doorways, galleys, doors that swing out, slides
 // and rafts that inflate, wings with engines, floor-path lights and exit signs, and the
-// ground as runway or sea; and a belt on every seat whose occupant has it fastened.
+// ground as runway or sea; and a belt on every seat whose occupant has it fastened, fitted
+// to their hips.
 // It only reads the scene (names, transforms, animator states) and what the window hints
 // tell: the simulation never sees any of it.
 class CabinFurniture {
@@ -61,7 +62,8 @@ public:
     // Forgets what it knew of objects that are gone, and reads this frame's hints: the
     // emergency lighting, whether the ground is water, the fastened belts.
     void Observe(const World& world);
-    // The belts fastened on seats, appended to `out`.
+    // The belts fastened on seats, each fitted to the hips of whoever wears it, appended
+    // to `out`.
     void AddBelts(std::vector<Drawable>& out) const;
 
 private:
@@ -91,7 +93,11 @@ private:
     std::map<std::string, StaticMeshPtr> shared_;
     float emergencyLighting_ = 1;
     bool water_ = false;
-    std::vector<const GameObject*> beltedSeats_;
+    struct Belt {
+        Mat4 model;
+        float scale = 1;
+    };
+    std::vector<Belt> belts_;
     StaticMeshPtr belt_, buckle_;
 };
 

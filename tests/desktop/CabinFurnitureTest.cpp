@@ -8,14 +8,18 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/desktop/CabinFurniture.h"
 #include "engine/desktop/SceneDrawables.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/WindowHints.h"
+#include "game/cabin/Seat.h"
 #include "game/effects/EmergencyLightManager.h"
+#include "game/runtime/Passenger.h"
 #include "game/runtime/SimulationManagerForMG.h"
 
 namespace engine {
@@ -177,6 +181,7 @@ TEST(CabinFurnitureTest, SeatBlocksAreKnownByNameOrByTheirPlace) {
 // Someone who sits on a seat place, parented to it.
 struct Sitter : Component, SeatBeltWearer {
     const GameObject* FastenedBeltSeat() const override { return nullptr; }
+    std::optional<Hips> BeltedHips() const override { return std::nullopt; }
 };
 
 // A block has a cushion on each of its seat places beside it, whether someone sits there
@@ -222,6 +227,93 @@ TEST(CabinFurnitureTest, SeatsHaveCushionsWhoeverSitsOnThem) {
         MeshGeometry one;
         AddHexahedron(one, {Vector3{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}});
         EXPECT_EQ(out[0].mesh->geometry.vertices.size(), std::size_t(c.cushions) * 3 * one.vertices.size());
+    }
+}
+
+// A belt fastened round whoever sits in it, a grown-up or a child, whether the child sits
+// on the cushion or raised above it as children settle on their seats: it hugs the hips
+// drawn on the body, its buckle in front of their top; and all belts share one mesh.
+TEST(CabinFurnitureTest, BeltsFitTheHipsOfWhoeverWearsThem) {
+    struct Case {
+        const char* look;
+        float raised;  // above the seat place
+    };
+    const Case cases[] = {
+        {"PassengerMaleHigh", 0}, {"PassengerFemaleLow", 0}, {"PassengerChildHigh", 0}, {"PassengerChildLow", 0.1f}};
+    World world;
+    struct Sitting {
+        GameObject* place;
+        GameObject* body;
+    };
+    std::vector<Sitting> sitting;
+    for (const Case& c : cases) {
+        // Places turned a quarter, to tell the seat's frame from the world's.
+        GameObject* place = world.CreateGameObject("Place");
+        place->transform().SetPositionAndRotation({float(sitting.size()), 0.3f, 2}, Quaternion::AngleAxis(90, Vector3::up()));
+        GameObject* body = Resources::Instantiate(std::string("Prefabs/Characters/") + c.look);
+        ASSERT_NE(body, nullptr) << c.look;
+        auto* animator = body->GetComponent<Animator>();
+        animator->SetBool("Seated", true);
+        animator->Play("Seated.FastenSeatBelt", 0, 0.9f);
+        auto* person = body->AddComponent<Passenger>();
+        auto seat = std::make_shared<::Seat>();
+        seat->gameObject = place;
+        person->AssignSeat(seat);
+        body->transform().SetLocalPosition({0, c.raised, 0});
+        body->transform().SetLocalRotation(Quaternion::identity());
+        person->SetEnabled(false);  // its own steps off, so that the pose played here holds
+        person->hasSeatBeltFastened = true;
+        sitting.push_back({place, body});
+    }
+    for (int i = 0; i < 3; ++i) world.Step(0.02);
+    CabinFurniture furniture;
+    furniture.Observe(world);
+    std::vector<Drawable> belts;
+    furniture.AddBelts(belts);
+    ASSERT_EQ(belts.size(), 2 * std::size(cases)) << "webbing and buckle each";
+    for (const Drawable& d : belts) EXPECT_EQ(d.mesh, belts[d.color == belts[0].color ? 0 : 1].mesh) << "one mesh for all";
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].look) + (cases[i].raised > 0 ? " raised" : ""));
+        const Transform& seat = sitting[i].place->transform();
+        // The hips drawn on the body, in the seat's frame.
+        Vector3 lo{1e9f, 1e9f, 1e9f}, hi = lo * -1.0f;
+        const Transform* pelvis = sitting[i].body->transform().FindDirectChild("Bip001 Pelvis");
+        ASSERT_NE(pelvis, nullptr);
+        for (SkinnedMeshRenderer* r : sitting[i].body->GetComponentsInChildren<SkinnedMeshRenderer>())
+            for (const MeshPiece& piece : r->sharedMesh->pieces())
+                if (piece.bone == "Bip001 Pelvis")
+                    for (float x : {-0.5f, 0.5f})
+                        for (float y : {-0.5f, 0.5f})
+                            for (float z : {-0.5f, 0.5f}) {
+                                Vector3 q = seat.InverseTransformPoint(pelvis->TransformPoint(
+                                    piece.center + Vector3{x * piece.size.x, y * piece.size.y, z * piece.size.z}));
+                                lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+                                hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+                            }
+        ASSERT_LT(lo.x, hi.x) << "hips drawn";
+        // Its belt: the drawables near its seat.
+        const Drawable *webbing = nullptr, *buckle = nullptr;
+        for (const Drawable& d : belts)
+            if ((d.center - seat.position()).magnitude() < 0.7f) (d.color == kBuckle ? buckle : webbing) = &d;
+        ASSERT_TRUE(webbing && buckle);
+        // Round the front half of the hips, between their sides and a little out from them.
+        float left = 0, right = 0, front = -1e9f;
+        for (const MeshVertex& v : webbing->mesh->geometry.vertices) {
+            Vector3 q = seat.InverseTransformPoint(webbing->model.TransformPoint(v.position));
+            if (q.z < (lo.z + hi.z) / 2) continue;
+            left = std::min(left, q.x);
+            right = std::max(right, q.x);
+            front = std::max(front, q.z);
+        }
+        for (auto [what, gap] : {std::pair{"left", lo.x - left}, std::pair{"right", right - hi.x}, std::pair{"front", front - hi.z}}) {
+            EXPECT_GT(gap, 0.0f) << what << ": the belt cuts through the hips";
+            EXPECT_LT(gap, 0.045f) << what << ": the belt stands off the hips";
+        }
+        const Vector3 clasp = seat.InverseTransformPoint(buckle->center);
+        EXPECT_NEAR(clasp.x, (lo.x + hi.x) / 2, 0.01f);
+        EXPECT_NEAR(clasp.y, hi.y - 0.02f, 0.025f) << "the buckle at the top of the hips";
+        EXPECT_GT(clasp.z, hi.z);
     }
 }
 
