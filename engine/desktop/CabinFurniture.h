@@ -67,7 +67,7 @@ public:
     void AddBelts(std::vector<Drawable>& out) const;
 
 private:
-    enum class Kind { None, Seats, SeatBacks, Bin, Wall, Bulkhead, Floor, Door, Hatch, Slide, Wing, Ground };
+    enum class Kind { None, Seats, SeatBacks, Stowed, Bin, Wall, Bulkhead, Floor, Door, Hatch, Slide, Wing, Ground };
     struct Part {
         StaticMeshPtr mesh;
         Color color;

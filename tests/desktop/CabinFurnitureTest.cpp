@@ -317,6 +317,77 @@ TEST(CabinFurnitureTest, BeltsFitTheHipsOfWhoeverWearsThem) {
     }
 }
 
+// A cabin lower than its doors (a regional jet's) keeps its furniture under the roof: the
+// bins and galley cabinets end at the ceiling, the door's opening and frame reach it and
+// no further, and the exit sign hangs from it in front of the door instead of over the
+// opening, where a taller cabin has it. A bag lying in its shut bin is not drawn: its
+// corners stood out of the narrow bins' slanted doors and, the bins lowered, the roof.
+TEST(CabinFurnitureTest, ALowCabinKeepsItsFurnitureUnderTheRoof) {
+    struct Case {
+        const char* name;
+        float height;  // of the walls, the ceiling's underside
+        bool signOverOpening;
+    };
+    const Case cases[] = {{"low", 1.82f, false}, {"tall", 2.25f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Transform& root = world.CreateGameObject("PlaneAndPlaceholders")->transform();
+        auto part = [&](const char* name, Transform& parent, Vector3 at, Vector3 size) {
+            GameObject* go = world.CreateGameObject(name);
+            go->transform().SetParent(&parent);
+            go->transform().SetLocalPosition(at);
+            auto* r = go->AddComponent<MeshRenderer>();
+            r->mesh = std::make_shared<Mesh>(name, PrimitiveType::Box, Bounds{{}, size});
+            return r;
+        };
+        GameObject* fuselage = world.CreateGameObject("Fuselage");
+        fuselage->transform().SetParent(&root);
+        GameObject* exit = world.CreateGameObject("1L");
+        exit->transform().SetParent(&root);
+        exit->transform().SetPositionAndRotation({-1.05f, 0, 4}, Quaternion::AngleAxis(-90, Vector3::up()));
+        MeshRenderer* door = part("DoorModel", exit->transform(), {0, 0.95f, 0}, {0.9f, 1.9f, 0.1f});
+        GameObject* bins = world.CreateGameObject("OverheadBins");
+        bins->transform().SetParent(&root);
+        MeshRenderer* bin = part("OverheadBinLeft_03", bins->transform(), {-0.7f, 1.85f, 2}, {0.44f, 0.45f, 1.345f});
+        MeshRenderer* bag = part("LuggageInBin", bin->transform(), {0, -0.05f, 0}, {0.4f, 0.25f, 0.2f});
+        part("Ceiling", fuselage->transform(), {0, c.height + 0.05f, 0}, {2.1f, 0.1f, 16});
+        MeshRenderer* pieces[] = {bin, part("WallLeft", fuselage->transform(), {-1.1f, c.height / 2, 0}, {0.1f, c.height, 16}),
+                                  part("FrontBulkhead", fuselage->transform(), {0, c.height / 2, 8}, {2.1f, c.height, 0.1f})};
+        CabinFurniture furniture;
+        for (MeshRenderer* r : pieces) {
+            SCOPED_TRACE(r->gameObject().name());
+            const Transform& t = r->transform();
+            std::vector<Drawable> out;
+            bool replaces = false;
+            ASSERT_TRUE(furniture.Add(*r, MaterialLook{}, Mat4::TRS(t.position(), t.rotation(), Vector3::one()), out, replaces));
+            float top = -1e9f;
+            for (const Drawable& d : out) {
+                Vector3 lo{1e9f, 1e9f, 1e9f}, hi = lo * -1.0f;
+                for (const MeshVertex& v : d.mesh->geometry.vertices) {
+                    Vector3 q = d.model.TransformPoint(v.position);
+                    lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+                    hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+                }
+                top = std::max(top, hi.y);
+                if (!(d.color == kExitSign)) continue;
+                if (c.signOverOpening) {
+                    EXPECT_GT(lo.y, 1.9f) << "the sign over the opening";
+                } else {
+                    EXPECT_NEAR(hi.y, c.height, 0.005f) << "the sign hung from the ceiling";
+                    EXPECT_GT(lo.x, door->transform().position().x + 0.05f) << "the sign in front of the door";
+                }
+            }
+            EXPECT_LE(top, c.height + 1e-4f) << "under the roof";
+            if (r == bin) EXPECT_NEAR(top, std::min(c.height, 2.075f), 1e-4f) << "the bin up to the ceiling or its own top";
+        }
+        std::vector<Drawable> out;
+        bool replaces = false;
+        EXPECT_TRUE(furniture.Add(*bag, MaterialLook{}, Mat4::Identity(), out, replaces) && replaces && out.empty())
+            << "the bag in its shut bin";
+    }
+}
+
 // An exit's slide is known by its name, and a raft also by its seats beside the exit's
 // door (a level renames it); a box with seats elsewhere is none.
 TEST(CabinFurnitureTest, SlidesAndRaftsAreKnownByNameOrByTheirPlace) {
