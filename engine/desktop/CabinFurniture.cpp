@@ -181,6 +181,10 @@ void LapBelt(MeshGeometry& webbing, MeshGeometry& buckle) {
     AddBox(buckle, {0, 0.565f, -0.018f}, {0.08f, 0.05f, 0.014f});
 }
 
+// An engine a level places itself, named so.
+bool IsOwnEngine(const std::string& name) { return name == "Engine_L" || name == "Engine_R"; }
+bool HasOwnEngines(const World& world) { return world.Find("Engine_L") || world.Find("Engine_R"); }
+
 // A large plane named as the sea the aircraft floats on.
 bool HasWaterPlane(const World& world) {
     const GameObject* water = world.Find("Water");
@@ -462,8 +466,23 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
                 }
             }
         }
+        // The lower fuselage, which the cabin scenes leave out, from the floor down to the
+        // wings' underside: without it the cabin hovers over its wings.
+        MeshGeometry belly;
+        const Transform* wing = root ? root->Find("Wings/WingLeft") : nullptr;
+        const auto* wingShape = wing ? wing->gameObject().GetComponent<MeshRenderer>() : nullptr;
+        if (wingShape && wingShape->mesh) {
+            const Bounds& b = wingShape->mesh->bounds();
+            const float bottom = t.InverseTransformPoint(wing->TransformPoint(b.center - Vector3{0, b.extents.y, 0})).y;
+            float half = size.x / 2;  // out to the walls' outer faces
+            const Transform* wall = t.parent()->FindDirectChild("WallLeft");
+            if (const auto* w = wall ? wall->gameObject().GetComponent<MeshRenderer>() : nullptr; w && w->mesh)
+                half = std::fabs(t.InverseTransformPoint(wall->position()).x) + w->mesh->bounds().size().x / 2;
+            if (bottom < -size.y / 2) AddHexahedron(belly, Corners(-half, half, bottom, -size.y / 2, -size.z / 2, size.z / 2));
+        }
         k.kind = Kind::Floor;
-        k.parts = {{MakeStaticMesh(std::move(lights)), kPathLight, true, {}, Vector3::up(), 0, true}};
+        k.parts = {{MakeStaticMesh(std::move(lights)), kPathLight, true, {}, Vector3::up(), 0, true},
+                   {MakeStaticMesh(std::move(belly)), kHull}};
     } else if (name == "DoorModel") {
         // Hinged at its front edge, swinging out and forward.
         const float front = t.TransformDirection(Vector3::right()).z > 0 ? 1.0f : -1.0f;
@@ -522,8 +541,9 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         section(root, kink, hz, -hz, hz, -hz, hy, hy * 0.9f, 0, 0);
         const float tipFront = hz - sweep;
         section(kink, tip, hz, -hz, tipFront, tipFront - tipChord, hy * 0.9f, hy * 0.4f, 0, rise);
-        // Small aircraft carry their engines on the tail, which the cabin scenes leave out.
-        if (span > 11) {
+        // Small aircraft carry their engines on the tail, which the cabin scenes leave out;
+        // a level with engines of its own (which it hides when they break off) has only those.
+        if (span > 11 && !HasOwnEngines(go.world())) {
             const float radius = std::clamp(span * 0.055f, 0.45f, 1.6f), nacelle = radius * 3.4f;
             const float x = kink + (tip - kink) * 0.15f;
             const float front = hz - sweep * 0.15f + nacelle * 0.35f;
@@ -536,6 +556,15 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         k.parts = {{MakeStaticMesh(std::move(wing)), look.color},
                    {MakeStaticMesh(std::move(engine)), kEngine},
                    {MakeStaticMesh(std::move(intake)), kFrame}};
+    } else if (IsOwnEngine(name)) {
+        // A nacelle along the box, its intake at the front.
+        const float diameter = std::min(size.x, size.y);
+        MeshGeometry engine, intake;
+        AddTube(engine, Vector3::zero(), 'z', size.z, diameter, 16);
+        AddTube(intake, {0, 0, size.z / 2 + 0.01f}, 'z', 0.02f, diameter * 0.85f, 16);
+        const std::string key = Key("engine", {size.x, size.y, size.z});
+        k.kind = Kind::Engine;
+        k.parts = {{Shared(key, std::move(engine)), look.color}, {Shared(key + "i", std::move(intake)), kFrame}};
     } else if (name == "Ground" && parent == "TerrainAttachedObjects" && size.x > 100) {
         // Land gets a runway under the aircraft, water (a blue ground, or the sea the
         // aircraft is said to float on) a few crests of waves.

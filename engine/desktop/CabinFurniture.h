@@ -14,7 +14,7 @@ namespace engine {
 namespace furniture_colours {
 // Colours of what the scenes do not colour: seat frames and handles, window panes (lit
 // by the sky behind them), galley panels, engines, the lights' glow, runway and sea,
-// belt webbing and buckles.
+// belt webbing and buckles, the lower fuselage.
 inline constexpr Color kFrame{0.24f, 0.25f, 0.27f, 1};
 inline constexpr Color kPane{0.66f, 0.78f, 0.90f, 1};
 inline constexpr Color kGalley{0.80f, 0.79f, 0.75f, 1};
@@ -27,6 +27,7 @@ inline constexpr Color kWaveCrest{0.55f, 0.68f, 0.78f, 1};
 inline constexpr Color kSea{0.10f, 0.32f, 0.38f, 1};
 inline constexpr Color kWebbing{0.40f, 0.42f, 0.46f, 1};
 inline constexpr Color kBuckle{0.78f, 0.79f, 0.80f, 1};
+inline constexpr Color kHull{0.86f, 0.86f, 0.84f, 1};
 }  // namespace furniture_colours
 
 class GameObject;
@@ -45,12 +46,13 @@ struct StaticMesh {
 using StaticMeshPtr = std::shared_ptr<const StaticMesh>;
 
 // The window's view of a cabin built of boxes: the seat blocks, their backs, the overhead
-// bins, walls, bulkheads, doors, slides, wings and the ground, recognised by the names the
-// cabin scenes give them, are drawn as seats with cushions and armrests, bins whose doors
-// open once their bag is taken, walls with windows and doorways, galleys, doors that swing out, slides
-// and rafts that inflate, wings with engines, floor-path lights and exit signs, and the
-// ground as runway or sea; and a belt on every seat whose occupant has it fastened, fitted
-// to their hips.
+// bins, walls, bulkheads, doors, slides, wings, a level's engines and the ground,
+// recognised by the names the cabin scenes give them, are drawn as seats with cushions
+// and armrests, bins whose doors open once their bag is taken, walls with windows and
+// doorways, galleys, doors that swing out, slides and rafts that inflate, wings with
+// engines (unless the level has its own) over the lower fuselage, nacelles, floor-path
+// lights and exit signs, and the ground as runway or sea; and a belt on every seat whose
+// occupant has it fastened, fitted to their hips.
 // It only reads the scene (names, transforms, animator states) and what the window hints
 // tell: the simulation never sees any of it.
 class CabinFurniture {
@@ -67,7 +69,7 @@ public:
     void AddBelts(std::vector<Drawable>& out) const;
 
 private:
-    enum class Kind { None, Seats, SeatBacks, Stowed, Bin, Wall, Bulkhead, Floor, Door, Hatch, Slide, Wing, Ground };
+    enum class Kind { None, Seats, SeatBacks, Stowed, Bin, Wall, Bulkhead, Floor, Door, Hatch, Slide, Wing, Engine, Ground };
     struct Part {
         StaticMeshPtr mesh;
         Color color;

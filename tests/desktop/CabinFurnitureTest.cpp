@@ -143,6 +143,33 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
     }
 }
 
+// An object of the scene in `parent`.
+GameObject* Child(World& world, const char* name, Transform& parent) {
+    GameObject* go = world.CreateGameObject(name);
+    go->transform().SetParent(&parent);
+    return go;
+}
+
+// A box of the scene, `size` across, at `at` in `parent`.
+MeshRenderer* BoxPart(World& world, const char* name, Transform& parent, Vector3 at, Vector3 size) {
+    GameObject* go = Child(world, name, parent);
+    go->transform().SetLocalPosition(at);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh = std::make_shared<Mesh>(name, PrimitiveType::Box, Bounds{{}, size});
+    return r;
+}
+
+// The lowest and highest corner of what a drawable draws, in the world.
+std::pair<Vector3, Vector3> Extent(const Drawable& d) {
+    Vector3 lo{1e9f, 1e9f, 1e9f}, hi = lo * -1.0f;
+    for (const MeshVertex& v : d.mesh->geometry.vertices) {
+        Vector3 q = d.model.TransformPoint(v.position);
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+    }
+    return {lo, hi};
+}
+
 // Seat blocks are known by the cabin scenes' name, or by their place in a side of the
 // cabin's "Seats" with a back (a level renames its blocks); boxes otherwise are not seats.
 TEST(CabinFurnitureTest, SeatBlocksAreKnownByNameOrByTheirPlace) {
@@ -333,27 +360,16 @@ TEST(CabinFurnitureTest, ALowCabinKeepsItsFurnitureUnderTheRoof) {
         SCOPED_TRACE(c.name);
         World world;
         Transform& root = world.CreateGameObject("PlaneAndPlaceholders")->transform();
-        auto part = [&](const char* name, Transform& parent, Vector3 at, Vector3 size) {
-            GameObject* go = world.CreateGameObject(name);
-            go->transform().SetParent(&parent);
-            go->transform().SetLocalPosition(at);
-            auto* r = go->AddComponent<MeshRenderer>();
-            r->mesh = std::make_shared<Mesh>(name, PrimitiveType::Box, Bounds{{}, size});
-            return r;
-        };
-        GameObject* fuselage = world.CreateGameObject("Fuselage");
-        fuselage->transform().SetParent(&root);
-        GameObject* exit = world.CreateGameObject("1L");
-        exit->transform().SetParent(&root);
+        GameObject* fuselage = Child(world, "Fuselage", root);
+        GameObject* exit = Child(world, "1L", root);
         exit->transform().SetPositionAndRotation({-1.05f, 0, 4}, Quaternion::AngleAxis(-90, Vector3::up()));
-        MeshRenderer* door = part("DoorModel", exit->transform(), {0, 0.95f, 0}, {0.9f, 1.9f, 0.1f});
-        GameObject* bins = world.CreateGameObject("OverheadBins");
-        bins->transform().SetParent(&root);
-        MeshRenderer* bin = part("OverheadBinLeft_03", bins->transform(), {-0.7f, 1.85f, 2}, {0.44f, 0.45f, 1.345f});
-        MeshRenderer* bag = part("LuggageInBin", bin->transform(), {0, -0.05f, 0}, {0.4f, 0.25f, 0.2f});
-        part("Ceiling", fuselage->transform(), {0, c.height + 0.05f, 0}, {2.1f, 0.1f, 16});
-        MeshRenderer* pieces[] = {bin, part("WallLeft", fuselage->transform(), {-1.1f, c.height / 2, 0}, {0.1f, c.height, 16}),
-                                  part("FrontBulkhead", fuselage->transform(), {0, c.height / 2, 8}, {2.1f, c.height, 0.1f})};
+        MeshRenderer* door = BoxPart(world, "DoorModel", exit->transform(), {0, 0.95f, 0}, {0.9f, 1.9f, 0.1f});
+        GameObject* bins = Child(world, "OverheadBins", root);
+        MeshRenderer* bin = BoxPart(world, "OverheadBinLeft_03", bins->transform(), {-0.7f, 1.85f, 2}, {0.44f, 0.45f, 1.345f});
+        MeshRenderer* bag = BoxPart(world, "LuggageInBin", bin->transform(), {0, -0.05f, 0}, {0.4f, 0.25f, 0.2f});
+        BoxPart(world, "Ceiling", fuselage->transform(), {0, c.height + 0.05f, 0}, {2.1f, 0.1f, 16});
+        MeshRenderer* pieces[] = {bin, BoxPart(world, "WallLeft", fuselage->transform(), {-1.1f, c.height / 2, 0}, {0.1f, c.height, 16}),
+                                  BoxPart(world, "FrontBulkhead", fuselage->transform(), {0, c.height / 2, 8}, {2.1f, c.height, 0.1f})};
         CabinFurniture furniture;
         for (MeshRenderer* r : pieces) {
             SCOPED_TRACE(r->gameObject().name());
@@ -363,12 +379,7 @@ TEST(CabinFurnitureTest, ALowCabinKeepsItsFurnitureUnderTheRoof) {
             ASSERT_TRUE(furniture.Add(*r, MaterialLook{}, Mat4::TRS(t.position(), t.rotation(), Vector3::one()), out, replaces));
             float top = -1e9f;
             for (const Drawable& d : out) {
-                Vector3 lo{1e9f, 1e9f, 1e9f}, hi = lo * -1.0f;
-                for (const MeshVertex& v : d.mesh->geometry.vertices) {
-                    Vector3 q = d.model.TransformPoint(v.position);
-                    lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-                    hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
-                }
+                const auto [lo, hi] = Extent(d);
                 top = std::max(top, hi.y);
                 if (!(d.color == kExitSign)) continue;
                 if (c.signOverOpening) {
@@ -385,6 +396,58 @@ TEST(CabinFurnitureTest, ALowCabinKeepsItsFurnitureUnderTheRoof) {
         bool replaces = false;
         EXPECT_TRUE(furniture.Add(*bag, MaterialLook{}, Mat4::Identity(), out, replaces) && replaces && out.empty())
             << "the bag in its shut bin";
+    }
+}
+
+// From outside: the cabin rests on its wings, the lower fuselage reaching from under the
+// floor, out to the walls' outer faces, down to the wings' underside (the cabin scenes
+// leave a gap, 1.1 m under the 777's floor); a cabin without wings gets none. The wings
+// carry engines unless the level places its own (and hides them when they break off),
+// which are drawn as nacelles then.
+TEST(CabinFurnitureTest, TheCabinRestsOnItsWingsAndTheirEngines) {
+    struct Case {
+        const char* name;
+        bool wings, ownEngines;
+    };
+    const Case cases[] = {{"wings", true, false}, {"the level's engines", true, true}, {"no wings", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Transform& root = world.CreateGameObject("PlaneAndPlaceholders")->transform();
+        GameObject* fuselage = Child(world, "Fuselage", root);
+        fuselage->transform().SetLocalPosition({0, 0, 2});
+        MeshRenderer* floor = BoxPart(world, "Floor", fuselage->transform(), {0, -0.05f, 0}, {5.87f, 0.1f, 59.5f});
+        BoxPart(world, "WallLeft", fuselage->transform(), {-2.985f, 1.45f, 0}, {0.1f, 2.9f, 59.5f});
+        MeshRenderer* wing = nullptr;
+        if (c.wings) wing = BoxPart(world, "WingLeft", Child(world, "Wings", root)->transform(), {-17.4675f, -1.35f, 6}, {29.065f, 0.3f, 14});
+        MeshRenderer* engine = BoxPart(world, c.ownEngines ? "Engine_L" : "Spare", world.CreateGameObject("AircraftParts")->transform(),
+                                       {-9.7f, -2.6f, 13}, {3.4f, 3.4f, 6});
+        CabinFurniture furniture;
+        const Transform& t = floor->transform();
+        std::vector<Drawable> out;
+        bool replaces = true;
+        ASSERT_TRUE(furniture.Add(*floor, MaterialLook{}, Mat4::TRS(t.position(), t.rotation(), Vector3::one()), out, replaces));
+        EXPECT_FALSE(replaces) << "the floor drawn as well";
+        const Drawable* belly = nullptr;
+        for (const Drawable& d : out)
+            if (d.color == kHull) belly = &d;
+        ASSERT_EQ(belly != nullptr, c.wings);
+        if (belly) {
+            const auto [lo, hi] = Extent(*belly);
+            EXPECT_NEAR(hi.y, -0.1f, 1e-4f) << "up to the floor's underside";
+            EXPECT_NEAR(lo.y, -1.5f, 1e-4f) << "down to the wings' underside";
+            EXPECT_NEAR(lo.x, -3.035f, 1e-4f) << "out to the walls";
+            EXPECT_NEAR(hi.x, 3.035f, 1e-4f);
+            EXPECT_NEAR(lo.z, 2 - 29.75f, 1e-3f) << "the fuselage's length";
+        }
+        if (wing) {
+            out.clear();
+            ASSERT_TRUE(furniture.Add(*wing, MaterialLook{}, Mat4::Identity(), out, replaces));
+            EXPECT_EQ(out.size(), c.ownEngines ? 1u : 3u) << "the wing, with or without an engine and its intake";
+        }
+        out.clear();
+        EXPECT_EQ(furniture.Add(*engine, MaterialLook{}, Mat4::Identity(), out, replaces), c.ownEngines);
+        if (c.ownEngines) EXPECT_TRUE(replaces && out.size() == 2) << "a nacelle and its intake in place of the box";
     }
 }
 
