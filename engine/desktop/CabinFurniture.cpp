@@ -153,6 +153,12 @@ StaticMeshPtr CabinFurniture::Shared(const std::string& key, MeshGeometry geomet
 }
 
 namespace {
+// The hips the belt is made round, in the seat place's frame: a seated grown-up's of the
+// usual size, their hip joints so far apart. Others' belts are this one moved and scaled
+// to their hips, so that all share one mesh.
+constexpr Vector3 kGrownUpHips{0, 0.5f, -0.16f};
+constexpr float kGrownUpHipJoints = 0.2f;
+
 // A strap of webbing from `a` to `b`, its flat side facing `face`.
 void AddStrap(MeshGeometry& g, Vector3 a, Vector3 b, Vector3 face) {
     static const MeshGeometry unit = MakeBox();
@@ -161,8 +167,9 @@ void AddStrap(MeshGeometry& g, Vector3 a, Vector3 b, Vector3 face) {
 }
 
 // A lap belt fastened, in the seat place's frame (its floor under the sitter, facing
-// +z): from the anchors at the cushion's back corners round the hips to the buckle in
-// front of the belly, low over the tops of the thighs.
+// +z), round a grown-up's hips (kGrownUpHips): from the anchors at the cushion's back
+// corners round the hips to the buckle in front of the belly, low over the tops of the
+// thighs.
 void LapBelt(MeshGeometry& webbing, MeshGeometry& buckle) {
     for (float side : {-1.0f, 1.0f}) {
         const Vector3 anchor{side * 0.22f, 0.46f, -0.24f}, hip{side * 0.19f, 0.56f, -0.08f},
@@ -173,6 +180,10 @@ void LapBelt(MeshGeometry& webbing, MeshGeometry& buckle) {
     }
     AddBox(buckle, {0, 0.565f, -0.018f}, {0.08f, 0.05f, 0.014f});
 }
+
+// An engine a level places itself, named so.
+bool IsOwnEngine(const std::string& name) { return name == "Engine_L" || name == "Engine_R"; }
+bool HasOwnEngines(const World& world) { return world.Find("Engine_L") || world.Find("Engine_R"); }
 
 // A large plane named as the sea the aircraft floats on.
 bool HasWaterPlane(const World& world) {
@@ -188,10 +199,23 @@ void CabinFurniture::Observe(const World& world) {
     emergencyLighting_ = lighting ? std::clamp(lighting->EmergencyLightingLevel(), 0.0f, 1.0f) : 1.0f;
     const auto* ground = world.FindObjectOfType<WaterGround>();
     water_ = (ground && ground->GroundIsWater()) || HasWaterPlane(world);
-    beltedSeats_.clear();
-    for (const SeatBeltWearer* wearer : world.FindObjectsOfType<SeatBeltWearer>())
-        if (const GameObject* seat = wearer->FastenedBeltSeat()) beltedSeats_.push_back(seat);
-    if (!beltedSeats_.empty() && !belt_) {
+    belts_.clear();
+    for (const SeatBeltWearer* wearer : world.FindObjectsOfType<SeatBeltWearer>()) {
+        const GameObject* seat = wearer->FastenedBeltSeat();
+        if (!seat) continue;
+        const Transform& t = seat->transform();
+        Belt belt{Mat4::TRS(t.position(), t.rotation(), Vector3::one())};
+        if (const auto hips = wearer->BeltedHips(); hips && hips->joints > 0) {
+            // Round their hips where they are (a child sits raised on some seats), scaled
+            // by the spread of their hip joints against a grown-up's.
+            belt.scale = std::clamp(hips->joints / kGrownUpHipJoints, 0.3f, 1.5f);
+            const Vector3 at = Quaternion::Inverse(t.rotation()) * (hips->middle - t.position());
+            belt.model = belt.model * Mat4::Translation(at) * Mat4::Scale(Vector3::one() * belt.scale) *
+                         Mat4::Translation(-kGrownUpHips);
+        }
+        belts_.push_back(belt);
+    }
+    if (!belts_.empty() && !belt_) {
         MeshGeometry webbing, buckle;
         LapBelt(webbing, buckle);
         belt_ = MakeStaticMesh(std::move(webbing));
@@ -200,16 +224,14 @@ void CabinFurniture::Observe(const World& world) {
 }
 
 void CabinFurniture::AddBelts(std::vector<Drawable>& out) const {
-    for (const GameObject* seat : beltedSeats_) {
-        const Transform& t = seat->transform();
-        const Mat4 placed = Mat4::TRS(t.position(), t.rotation(), Vector3::one());
+    for (const Belt& belt : belts_) {
         for (const auto& [mesh, color] : {std::pair{&belt_, kWebbing}, std::pair{&buckle_, kBuckle}}) {
             Drawable d;
             d.mesh = *mesh;
-            d.model = placed;
+            d.model = belt.model;
             d.color = color;
-            d.center = placed.TransformPoint((*mesh)->center);
-            d.radius = (*mesh)->radius;
+            d.center = belt.model.TransformPoint((*mesh)->center);
+            d.radius = (*mesh)->radius * belt.scale;
             out.push_back(std::move(d));
         }
     }
@@ -252,33 +274,53 @@ void SeatBacks(const std::vector<float>& xs, float seat, MeshGeometry& fabric) {
     }
 }
 
-// A bin's body in its own frame (size across, high, along), its door(s) on the aisle
-// side(s) `sides` (-1, +1 or 0 for both).
-void BinBody(Vector3 size, int sides, MeshGeometry& body) {
-    const float hx = size.x / 2, hy = size.y / 2, hz = size.z / 2, slant = std::min(0.12f, size.x / 4);
+// A bin in its own frame: half across, its bottom and top, half along, and how far the
+// foot of its door face slants in.
+struct BinShape {
+    float hx, bottom, top, hz, slant;
+};
+
+// The bin's box, its top brought down to the ceiling where the box reaches into it (low
+// cabins), so that it does not stand out of the roof.
+BinShape ShapeOfBin(const Transform& bin, Vector3 size) {
+    BinShape s{size.x / 2, -size.y / 2, size.y / 2, size.z / 2, std::min(0.12f, size.x / 4)};
+    const Transform* root = bin.parent() ? bin.parent()->parent() : nullptr;
+    const Transform* ceiling = root ? root->Find("Fuselage/Ceiling") : nullptr;
+    if (const auto* r = ceiling ? ceiling->gameObject().GetComponent<MeshRenderer>() : nullptr; r && r->mesh) {
+        const Bounds& b = r->mesh->bounds();
+        const float under = bin.InverseTransformPoint(ceiling->TransformPoint(b.center - Vector3{0, b.extents.y, 0})).y;
+        if (under > s.bottom + 0.1f) s.top = std::min(s.top, under);
+    }
+    return s;
+}
+
+// A bin's body, its door(s) on the aisle side(s) `sides` (-1, +1 or 0 for both).
+void BinBody(const BinShape& s, int sides, MeshGeometry& body) {
+    const float hx = s.hx, hz = s.hz;
     float x0 = -hx, x1 = hx;
-    if (sides <= 0) x0 += slant;
-    if (sides >= 0) x1 -= slant;
-    AddHexahedron(body, {Vector3{x0, -hy, -hz}, {x1, -hy, -hz}, {x1, -hy, hz}, {x0, -hy, hz},
-                         {-hx, hy, -hz}, {hx, hy, -hz}, {hx, hy, hz}, {-hx, hy, hz}});
+    if (sides <= 0) x0 += s.slant;
+    if (sides >= 0) x1 -= s.slant;
+    AddHexahedron(body, {Vector3{x0, s.bottom, -hz}, {x1, s.bottom, -hz}, {x1, s.bottom, hz}, {x0, s.bottom, hz},
+                         {-hx, s.top, -hz}, {hx, s.top, -hz}, {hx, s.top, hz}, {-hx, s.top, hz}});
 }
 
 // A bin door hanging from its hinge (the origin) down the slanted face on the `dir` side.
-void BinDoor(Vector3 size, float dir, MeshGeometry& door, MeshGeometry& latch) {
-    const float slant = std::min(0.12f, size.x / 4), hz = size.z / 2 - 0.02f, t = 0.025f;
-    const float bx = -dir * slant, by = -size.y;
+void BinDoor(const BinShape& s, float dir, MeshGeometry& door, MeshGeometry& latch) {
+    const float hz = s.hz - 0.02f, t = 0.025f;
+    const float bx = -dir * s.slant, by = s.bottom - s.top;
     AddHexahedron(door, {Vector3{bx, by, -hz}, {bx + dir * t, by, -hz}, {bx + dir * t, by, hz}, {bx, by, hz},
                          {0, 0, -hz}, {dir * t, 0, -hz}, {dir * t, 0, hz}, {0, 0, hz}});
     AddBox(latch, {bx + dir * (t + 0.01f) * 1.2f, by + 0.06f, 0}, {0.02f, 0.03f, std::min(0.3f, hz)});
 }
 
-// A galley against a bulkhead: carts below a counter, cabinets above, facing -z (the
-// cabin) in the bulkhead's frame, `floor` the cabin floor's height in it.
-void Galley(float width, float floor, float face, MeshGeometry& panels, MeshGeometry& handles) {
+// A galley against a bulkhead: carts below a counter, cabinets above up to the ceiling at
+// most, facing -z (the cabin) in the bulkhead's frame, `floor` and `ceiling` the cabin's
+// heights in it.
+void Galley(float width, float floor, float ceiling, float face, MeshGeometry& panels, MeshGeometry& handles) {
     const float w = width / 2, z0 = face - 0.55f;
     AddHexahedron(panels, Corners(-w, w, floor, floor + 1.0f, z0, face));
     AddHexahedron(panels, Corners(-w, w, floor + 1.0f, floor + 1.04f, z0 - 0.03f, face));
-    AddHexahedron(panels, Corners(-w, w, floor + 1.45f, floor + 2.0f, face - 0.4f, face));
+    AddHexahedron(panels, Corners(-w, w, floor + 1.45f, std::min(floor + 2.0f, ceiling), face - 0.4f, face));
     const int carts = std::max(1, int(width / 0.36f));
     for (int i = 0; i < carts; ++i) {
         float x = -w + (float(i) + 0.5f) * width / float(carts);
@@ -319,29 +361,36 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         k.parts = {{Shared(key + "f", std::move(fabric)), look.color}, {Shared(key + "m", std::move(frame)), kFrame}};
     } else if (name == "Back" && t.parent() && IsSeatBlock(*t.parent())) {
         k.kind = Kind::SeatBacks;  // drawn with its block
+    } else if (name == "LuggageInBin" && t.parent() && ParentName(*t.parent()) == "OverheadBins") {
+        // Out of sight in its bin, which stays shut until the bag is taken: drawn, its
+        // corners would stand out of a narrow bin's slanted door or a low cabin's roof.
+        k.kind = Kind::Stowed;
     } else if (parent == "OverheadBins") {
         const float x = t.localPosition().x;
         const int sides = std::fabs(x) < size.x / 2 ? 0 : (x > 0 ? -1 : 1);
+        const BinShape shape = ShapeOfBin(t, size);
         MeshGeometry body;
-        BinBody(size, sides, body);
+        BinBody(shape, sides, body);
         k.kind = Kind::Bin;
-        k.parts = {{Shared(Key("bin", {size.x, size.y, size.z, float(sides)}), std::move(body)), look.color}};
+        k.parts = {{Shared(Key("bin", {size.x, shape.bottom, shape.top, size.z, shape.slant, float(sides)}), std::move(body)),
+                    look.color}};
         for (int dir : {-1, 1}) {
             if (sides != 0 && sides != dir) continue;
             MeshGeometry door, latch;
-            BinDoor(size, float(dir), door, latch);
-            Vector3 hinge{float(dir) * size.x / 2, size.y / 2, 0};
+            BinDoor(shape, float(dir), door, latch);
+            Vector3 hinge{float(dir) * shape.hx, shape.top, 0};
             float turn = float(dir) * kBinDoorSwing;
-            std::string key = Key("bindoor", {size.y, size.z, float(dir)});
+            std::string key = Key("bindoor", {shape.bottom, shape.top, size.z, shape.slant, float(dir)});
             k.parts.push_back({Shared(key, std::move(door)), look.color, false, hinge, Vector3::forward(), turn});
             k.parts.push_back({Shared(key + "l", std::move(latch)), kFrame, false, hinge, Vector3::forward(), turn});
         }
     } else if ((name == "WallLeft" || name == "WallRight") && parent == "Fuselage") {
         // Openings where the exits are, with frames and an exit sign over each, windows
-        // all along between them.
+        // all along between them. In a cabin lower than a door the opening reaches the
+        // ceiling.
         const Transform* root = t.parent()->parent();
         const float side = t.localPosition().x > 0 ? 1.0f : -1.0f, inner = -side * size.x / 2;
-        const float floor = -size.y / 2, thick = size.x;
+        const float floor = -size.y / 2, thick = size.x, height = size.y;
         struct Gap {
             float z, halfWidth, bottom, top;
         };
@@ -353,7 +402,7 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
             if (!model) continue;
             Vector3 p = t.InverseTransformPoint(c->position());
             if (p.x * side < -0.5f || std::fabs(p.z) > size.z / 2) continue;  // the other side's
-            gaps.push_back(door ? Gap{p.z, 0.46f, 0, 1.92f} : Gap{p.z, 0.26f, 0.46f, 1.44f});
+            gaps.push_back(door ? Gap{p.z, 0.46f, 0, std::min(1.92f, height)} : Gap{p.z, 0.26f, 0.46f, std::min(1.44f, height)});
         }
         std::sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.z < b.z; });
         MeshGeometry wall, panes, frames, signs;
@@ -361,14 +410,18 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         for (const Gap& g : gaps) {
             const float z0 = std::max(from, g.z - g.halfWidth), z1 = g.z + g.halfWidth;
             if (z0 > from) AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor, -floor, from, z0));
-            AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor + g.top, -floor, z0, z1));
+            if (g.top < height) AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor + g.top, -floor, z0, z1));
             if (g.bottom > 0) AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor, floor + g.bottom, z0, z1));
             from = std::max(from, z1);
-            const float h = g.halfWidth + 0.025f, middle = floor + (g.bottom + g.top) / 2;
-            for (float zz : {g.z - h, g.z + h}) AddBox(frames, {0, middle, zz}, {thick + 0.01f, g.top - g.bottom + 0.1f, 0.05f});
+            const float h = g.halfWidth + 0.025f, y0 = floor + g.bottom - 0.05f, y1 = std::min(floor + g.top + 0.05f, -floor);
+            for (float zz : {g.z - h, g.z + h}) AddBox(frames, {0, (y0 + y1) / 2, zz}, {thick + 0.01f, y1 - y0, 0.05f});
             for (float y : {g.bottom, g.top})
-                if (y > 0) AddBox(frames, {0, floor + y + (y == g.top ? 0.025f : -0.025f), g.z}, {thick + 0.01f, 0.05f, 2 * h + 0.05f});
-            AddBox(signs, {inner - side * 0.02f, floor + g.top + 0.2f, g.z}, {0.03f, 0.12f, 0.34f});
+                if (y > 0 && y < height)
+                    AddBox(frames, {0, floor + y + (y == g.top ? 0.025f : -0.025f), g.z}, {thick + 0.01f, 0.05f, 2 * h + 0.05f});
+            // Over the opening, or hung from the ceiling in front of a door that reaches it.
+            const bool hung = floor + g.top + 0.2f > -floor - 0.06f;
+            AddBox(signs, {inner - side * (hung ? 0.12f : 0.02f), hung ? -floor - 0.06f : floor + g.top + 0.2f, g.z},
+                   {0.03f, 0.12f, 0.34f});
         }
         if (from < size.z / 2) AddHexahedron(wall, Corners(-thick / 2, thick / 2, floor, -floor, from, size.z / 2));
         for (float z = -size.z / 2 + 0.6f; z < size.z / 2 - 0.6f; z += kWindowPitch) {
@@ -387,7 +440,7 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         // The bulkhead's frame is unturned: the cabin lies towards the fuselage's middle.
         const bool front = t.localPosition().z > 0;
         MeshGeometry panels, handles;
-        Galley(size.x * 0.45f, -size.y / 2, -size.z / 2, panels, handles);
+        Galley(size.x * 0.45f, -size.y / 2, size.y / 2, -size.z / 2, panels, handles);
         k.kind = Kind::Bulkhead;
         Quaternion face = front ? Quaternion::identity() : Quaternion::AngleAxis(180, Vector3::up());
         MeshGeometry turnedPanels, turnedHandles;
@@ -413,8 +466,23 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
                 }
             }
         }
+        // The lower fuselage, which the cabin scenes leave out, from the floor down to the
+        // wings' underside: without it the cabin hovers over its wings.
+        MeshGeometry belly;
+        const Transform* wing = root ? root->Find("Wings/WingLeft") : nullptr;
+        const auto* wingShape = wing ? wing->gameObject().GetComponent<MeshRenderer>() : nullptr;
+        if (wingShape && wingShape->mesh) {
+            const Bounds& b = wingShape->mesh->bounds();
+            const float bottom = t.InverseTransformPoint(wing->TransformPoint(b.center - Vector3{0, b.extents.y, 0})).y;
+            float half = size.x / 2;  // out to the walls' outer faces
+            const Transform* wall = t.parent()->FindDirectChild("WallLeft");
+            if (const auto* w = wall ? wall->gameObject().GetComponent<MeshRenderer>() : nullptr; w && w->mesh)
+                half = std::fabs(t.InverseTransformPoint(wall->position()).x) + w->mesh->bounds().size().x / 2;
+            if (bottom < -size.y / 2) AddHexahedron(belly, Corners(-half, half, bottom, -size.y / 2, -size.z / 2, size.z / 2));
+        }
         k.kind = Kind::Floor;
-        k.parts = {{MakeStaticMesh(std::move(lights)), kPathLight, true, {}, Vector3::up(), 0, true}};
+        k.parts = {{MakeStaticMesh(std::move(lights)), kPathLight, true, {}, Vector3::up(), 0, true},
+                   {MakeStaticMesh(std::move(belly)), kHull}};
     } else if (name == "DoorModel") {
         // Hinged at its front edge, swinging out and forward.
         const float front = t.TransformDirection(Vector3::right()).z > 0 ? 1.0f : -1.0f;
@@ -473,8 +541,9 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         section(root, kink, hz, -hz, hz, -hz, hy, hy * 0.9f, 0, 0);
         const float tipFront = hz - sweep;
         section(kink, tip, hz, -hz, tipFront, tipFront - tipChord, hy * 0.9f, hy * 0.4f, 0, rise);
-        // Small aircraft carry their engines on the tail, which the cabin scenes leave out.
-        if (span > 11) {
+        // Small aircraft carry their engines on the tail, which the cabin scenes leave out;
+        // a level with engines of its own (which it hides when they break off) has only those.
+        if (span > 11 && !HasOwnEngines(go.world())) {
             const float radius = std::clamp(span * 0.055f, 0.45f, 1.6f), nacelle = radius * 3.4f;
             const float x = kink + (tip - kink) * 0.15f;
             const float front = hz - sweep * 0.15f + nacelle * 0.35f;
@@ -487,6 +556,15 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         k.parts = {{MakeStaticMesh(std::move(wing)), look.color},
                    {MakeStaticMesh(std::move(engine)), kEngine},
                    {MakeStaticMesh(std::move(intake)), kFrame}};
+    } else if (IsOwnEngine(name)) {
+        // A nacelle along the box, its intake at the front.
+        const float diameter = std::min(size.x, size.y);
+        MeshGeometry engine, intake;
+        AddTube(engine, Vector3::zero(), 'z', size.z, diameter, 16);
+        AddTube(intake, {0, 0, size.z / 2 + 0.01f}, 'z', 0.02f, diameter * 0.85f, 16);
+        const std::string key = Key("engine", {size.x, size.y, size.z});
+        k.kind = Kind::Engine;
+        k.parts = {{Shared(key, std::move(engine)), look.color}, {Shared(key + "i", std::move(intake)), kFrame}};
     } else if (name == "Ground" && parent == "TerrainAttachedObjects" && size.x > 100) {
         // Land gets a runway under the aircraft, water (a blue ground, or the sea the
         // aircraft is said to float on) a few crests of waves.

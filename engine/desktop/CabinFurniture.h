@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/desktop/Mat4.h"
 #include "engine/desktop/PrimitiveGeometry.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ namespace engine {
 namespace furniture_colours {
 // Colours of what the scenes do not colour: seat frames and handles, window panes (lit
 // by the sky behind them), galley panels, engines, the lights' glow, runway and sea,
-// belt webbing and buckles.
+// belt webbing and buckles, the lower fuselage.
 inline constexpr Color kFrame{0.24f, 0.25f, 0.27f, 1};
 inline constexpr Color kPane{0.66f, 0.78f, 0.90f, 1};
 inline constexpr Color kGalley{0.80f, 0.79f, 0.75f, 1};
@@ -26,13 +27,13 @@ inline constexpr Color kWaveCrest{0.55f, 0.68f, 0.78f, 1};
 inline constexpr Color kSea{0.10f, 0.32f, 0.38f, 1};
 inline constexpr Color kWebbing{0.40f, 0.42f, 0.46f, 1};
 inline constexpr Color kBuckle{0.78f, 0.79f, 0.80f, 1};
+inline constexpr Color kHull{0.86f, 0.86f, 0.84f, 1};
 }  // namespace furniture_colours
 
 class GameObject;
 class Renderer;
 class World;
 struct Drawable;
-struct Mat4;
 struct MaterialLook;
 
 // A shape made once and drawn as is at its object's place: the furniture's parts merged
@@ -45,11 +46,13 @@ struct StaticMesh {
 using StaticMeshPtr = std::shared_ptr<const StaticMesh>;
 
 // The window's view of a cabin built of boxes: the seat blocks, their backs, the overhead
-// bins, walls, bulkheads, doors, slides, wings and the ground, recognised by the names the
-// cabin scenes give them, are drawn as seats with cushions and armrests, bins whose doors
-// open once their bag is taken, walls with windows and doorways, galleys, doors that swing out, slides
-// and rafts that inflate, wings with engines, floor-path lights and exit signs, and the
-// ground as runway or sea; and a belt on every seat whose occupant has it fastened.
+// bins, walls, bulkheads, doors, slides, wings, a level's engines and the ground,
+// recognised by the names the cabin scenes give them, are drawn as seats with cushions
+// and armrests, bins whose doors open once their bag is taken, walls with windows and
+// doorways, galleys, doors that swing out, slides and rafts that inflate, wings with
+// engines (unless the level has its own) over the lower fuselage, nacelles, floor-path
+// lights and exit signs, and the ground as runway or sea; and a belt on every seat whose
+// occupant has it fastened, fitted to their hips.
 // It only reads the scene (names, transforms, animator states) and what the window hints
 // tell: the simulation never sees any of it.
 class CabinFurniture {
@@ -61,11 +64,12 @@ public:
     // Forgets what it knew of objects that are gone, and reads this frame's hints: the
     // emergency lighting, whether the ground is water, the fastened belts.
     void Observe(const World& world);
-    // The belts fastened on seats, appended to `out`.
+    // The belts fastened on seats, each fitted to the hips of whoever wears it, appended
+    // to `out`.
     void AddBelts(std::vector<Drawable>& out) const;
 
 private:
-    enum class Kind { None, Seats, SeatBacks, Bin, Wall, Bulkhead, Floor, Door, Hatch, Slide, Wing, Ground };
+    enum class Kind { None, Seats, SeatBacks, Stowed, Bin, Wall, Bulkhead, Floor, Door, Hatch, Slide, Wing, Engine, Ground };
     struct Part {
         StaticMeshPtr mesh;
         Color color;
@@ -91,7 +95,11 @@ private:
     std::map<std::string, StaticMeshPtr> shared_;
     float emergencyLighting_ = 1;
     bool water_ = false;
-    std::vector<const GameObject*> beltedSeats_;
+    struct Belt {
+        Mat4 model;
+        float scale = 1;
+    };
+    std::vector<Belt> belts_;
     StaticMeshPtr belt_, buckle_;
 };
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -9,10 +12,17 @@ class GameObject;
 // frame, so a run without a window never calls them and cannot depend on them.
 
 // Someone who may sit belted: the seat (its place object) whose belt is fastened round
-// them, or null.
+// them, or null; and the hips it goes round, so that it fits a child as well as a
+// grown-up: their middle and the distance between the hip joints, in the world (none when
+// their body does not show them).
 class SeatBeltWearer {
 public:
+    struct Hips {
+        Vector3 middle;
+        float joints = 0;
+    };
     virtual const GameObject* FastenedBeltSeat() const = 0;
+    virtual std::optional<Hips> BeltedHips() const = 0;
 
 protected:
     ~SeatBeltWearer() = default;

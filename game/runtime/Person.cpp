@@ -209,6 +209,14 @@ const GameObject* Person::FastenedBeltSeat() const {
     return hasSeatBeltFastened && isSeated && currentSeat ? currentSeat->gameObject.get() : nullptr;
 }
 
+std::optional<engine::SeatBeltWearer::Hips> Person::BeltedHips() const {
+    const engine::Transform* pelvis = transform().FindDirectChild("Bip001 Pelvis");
+    const engine::Transform* left = pelvis ? pelvis->FindDirectChild("Bip001 L Thigh") : nullptr;
+    const engine::Transform* right = pelvis ? pelvis->FindDirectChild("Bip001 R Thigh") : nullptr;
+    if (!left || !right) return std::nullopt;
+    return Hips{pelvis->position(), (left->position() - right->position()).magnitude()};
+}
+
 bool Person::InGeneratedMission() {
     // Asked by every person every frame: the answer is kept for the manager it was found for.
     static engine::Handle<SimulationManager> asked;

@@ -63,6 +63,7 @@ public:
     // A copy: the leaf can be replaced while a caller still reads it.
     std::string CurrentLeafName() const;
     const engine::GameObject* FastenedBeltSeat() const override;
+    std::optional<Hips> BeltedHips() const override;
 
     // Fields in the order the game knows them.
     std::deque<Schemas::Ptr<Schemas::PersonBehaviorEventType>> behaviorEventQueue;

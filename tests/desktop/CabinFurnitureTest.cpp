@@ -8,14 +8,18 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/desktop/CabinFurniture.h"
 #include "engine/desktop/SceneDrawables.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/WindowHints.h"
+#include "game/cabin/Seat.h"
 #include "game/effects/EmergencyLightManager.h"
+#include "game/runtime/Passenger.h"
 #include "game/runtime/SimulationManagerForMG.h"
 
 namespace engine {
@@ -141,6 +145,33 @@ TEST_F(WindowTest, FurnishedCabinsInsideAndOut) {
     }
 }
 
+// An object of the scene in `parent`.
+GameObject* Child(World& world, const char* name, Transform& parent) {
+    GameObject* go = world.CreateGameObject(name);
+    go->transform().SetParent(&parent);
+    return go;
+}
+
+// A box of the scene, `size` across, at `at` in `parent`.
+MeshRenderer* BoxPart(World& world, const char* name, Transform& parent, Vector3 at, Vector3 size) {
+    GameObject* go = Child(world, name, parent);
+    go->transform().SetLocalPosition(at);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh = std::make_shared<Mesh>(name, PrimitiveType::Box, Bounds{{}, size});
+    return r;
+}
+
+// The lowest and highest corner of what a drawable draws, in the world.
+std::pair<Vector3, Vector3> Extent(const Drawable& d) {
+    Vector3 lo{1e9f, 1e9f, 1e9f}, hi = lo * -1.0f;
+    for (const MeshVertex& v : d.mesh->geometry.vertices) {
+        Vector3 q = d.model.TransformPoint(v.position);
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+    }
+    return {lo, hi};
+}
+
 // Seat blocks are known by the cabin scenes' name, or by their place in a side of the
 // cabin's "Seats" with a back (a level renames its blocks); boxes otherwise are not seats.
 TEST(CabinFurnitureTest, SeatBlocksAreKnownByNameOrByTheirPlace) {
@@ -179,6 +210,7 @@ TEST(CabinFurnitureTest, SeatBlocksAreKnownByNameOrByTheirPlace) {
 // Someone who sits on a seat place, parented to it.
 struct Sitter : Component, SeatBeltWearer {
     const GameObject* FastenedBeltSeat() const override { return nullptr; }
+    std::optional<Hips> BeltedHips() const override { return std::nullopt; }
 };
 
 // A block has a cushion on each of its seat places beside it, whether someone sits there
@@ -224,6 +256,200 @@ TEST(CabinFurnitureTest, SeatsHaveCushionsWhoeverSitsOnThem) {
         MeshGeometry one;
         AddHexahedron(one, {Vector3{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}});
         EXPECT_EQ(out[0].mesh->geometry.vertices.size(), std::size_t(c.cushions) * 3 * one.vertices.size());
+    }
+}
+
+// A belt fastened round whoever sits in it, a grown-up or a child, whether the child sits
+// on the cushion or raised above it as children settle on their seats: it hugs the hips
+// drawn on the body, its buckle in front of their top; and all belts share one mesh.
+TEST(CabinFurnitureTest, BeltsFitTheHipsOfWhoeverWearsThem) {
+    struct Case {
+        const char* look;
+        float raised;  // above the seat place
+    };
+    const Case cases[] = {
+        {"PassengerMaleHigh", 0}, {"PassengerFemaleLow", 0}, {"PassengerChildHigh", 0}, {"PassengerChildLow", 0.1f}};
+    World world;
+    struct Sitting {
+        GameObject* place;
+        GameObject* body;
+    };
+    std::vector<Sitting> sitting;
+    for (const Case& c : cases) {
+        // Places turned a quarter, to tell the seat's frame from the world's.
+        GameObject* place = world.CreateGameObject("Place");
+        place->transform().SetPositionAndRotation({float(sitting.size()), 0.3f, 2}, Quaternion::AngleAxis(90, Vector3::up()));
+        GameObject* body = Resources::Instantiate(std::string("Prefabs/Characters/") + c.look);
+        ASSERT_NE(body, nullptr) << c.look;
+        auto* animator = body->GetComponent<Animator>();
+        animator->SetBool("Seated", true);
+        animator->Play("Seated.FastenSeatBelt", 0, 0.9f);
+        auto* person = body->AddComponent<Passenger>();
+        auto seat = std::make_shared<::Seat>();
+        seat->gameObject = place;
+        person->AssignSeat(seat);
+        body->transform().SetLocalPosition({0, c.raised, 0});
+        body->transform().SetLocalRotation(Quaternion::identity());
+        person->SetEnabled(false);  // its own steps off, so that the pose played here holds
+        person->hasSeatBeltFastened = true;
+        sitting.push_back({place, body});
+    }
+    for (int i = 0; i < 3; ++i) world.Step(0.02);
+    CabinFurniture furniture;
+    furniture.Observe(world);
+    std::vector<Drawable> belts;
+    furniture.AddBelts(belts);
+    ASSERT_EQ(belts.size(), 2 * std::size(cases)) << "webbing and buckle each";
+    for (const Drawable& d : belts) EXPECT_EQ(d.mesh, belts[d.color == belts[0].color ? 0 : 1].mesh) << "one mesh for all";
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].look) + (cases[i].raised > 0 ? " raised" : ""));
+        const Transform& seat = sitting[i].place->transform();
+        // The hips drawn on the body, in the seat's frame.
+        Vector3 lo{1e9f, 1e9f, 1e9f}, hi = lo * -1.0f;
+        const Transform* pelvis = sitting[i].body->transform().FindDirectChild("Bip001 Pelvis");
+        ASSERT_NE(pelvis, nullptr);
+        for (SkinnedMeshRenderer* r : sitting[i].body->GetComponentsInChildren<SkinnedMeshRenderer>())
+            for (const MeshPiece& piece : r->sharedMesh->pieces())
+                if (piece.bone == "Bip001 Pelvis")
+                    for (float x : {-0.5f, 0.5f})
+                        for (float y : {-0.5f, 0.5f})
+                            for (float z : {-0.5f, 0.5f}) {
+                                Vector3 q = seat.InverseTransformPoint(pelvis->TransformPoint(
+                                    piece.center + Vector3{x * piece.size.x, y * piece.size.y, z * piece.size.z}));
+                                lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+                                hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+                            }
+        ASSERT_LT(lo.x, hi.x) << "hips drawn";
+        // Its belt: the drawables near its seat.
+        const Drawable *webbing = nullptr, *buckle = nullptr;
+        for (const Drawable& d : belts)
+            if ((d.center - seat.position()).magnitude() < 0.7f) (d.color == kBuckle ? buckle : webbing) = &d;
+        ASSERT_TRUE(webbing && buckle);
+        // Round the front half of the hips, between their sides and a little out from them.
+        float left = 0, right = 0, front = -1e9f;
+        for (const MeshVertex& v : webbing->mesh->geometry.vertices) {
+            Vector3 q = seat.InverseTransformPoint(webbing->model.TransformPoint(v.position));
+            if (q.z < (lo.z + hi.z) / 2) continue;
+            left = std::min(left, q.x);
+            right = std::max(right, q.x);
+            front = std::max(front, q.z);
+        }
+        for (auto [what, gap] : {std::pair{"left", lo.x - left}, std::pair{"right", right - hi.x}, std::pair{"front", front - hi.z}}) {
+            EXPECT_GT(gap, 0.0f) << what << ": the belt cuts through the hips";
+            EXPECT_LT(gap, 0.045f) << what << ": the belt stands off the hips";
+        }
+        const Vector3 clasp = seat.InverseTransformPoint(buckle->center);
+        EXPECT_NEAR(clasp.x, (lo.x + hi.x) / 2, 0.01f);
+        EXPECT_NEAR(clasp.y, hi.y - 0.02f, 0.025f) << "the buckle at the top of the hips";
+        EXPECT_GT(clasp.z, hi.z);
+    }
+}
+
+// A cabin lower than its doors (a regional jet's) keeps its furniture under the roof: the
+// bins and galley cabinets end at the ceiling, the door's opening and frame reach it and
+// no further, and the exit sign hangs from it in front of the door instead of over the
+// opening, where a taller cabin has it. A bag lying in its shut bin is not drawn: its
+// corners stood out of the narrow bins' slanted doors and, the bins lowered, the roof.
+TEST(CabinFurnitureTest, ALowCabinKeepsItsFurnitureUnderTheRoof) {
+    struct Case {
+        const char* name;
+        float height;  // of the walls, the ceiling's underside
+        bool signOverOpening;
+    };
+    const Case cases[] = {{"low", 1.82f, false}, {"tall", 2.25f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Transform& root = world.CreateGameObject("PlaneAndPlaceholders")->transform();
+        GameObject* fuselage = Child(world, "Fuselage", root);
+        GameObject* exit = Child(world, "1L", root);
+        exit->transform().SetPositionAndRotation({-1.05f, 0, 4}, Quaternion::AngleAxis(-90, Vector3::up()));
+        MeshRenderer* door = BoxPart(world, "DoorModel", exit->transform(), {0, 0.95f, 0}, {0.9f, 1.9f, 0.1f});
+        GameObject* bins = Child(world, "OverheadBins", root);
+        MeshRenderer* bin = BoxPart(world, "OverheadBinLeft_03", bins->transform(), {-0.7f, 1.85f, 2}, {0.44f, 0.45f, 1.345f});
+        MeshRenderer* bag = BoxPart(world, "LuggageInBin", bin->transform(), {0, -0.05f, 0}, {0.4f, 0.25f, 0.2f});
+        BoxPart(world, "Ceiling", fuselage->transform(), {0, c.height + 0.05f, 0}, {2.1f, 0.1f, 16});
+        MeshRenderer* pieces[] = {bin, BoxPart(world, "WallLeft", fuselage->transform(), {-1.1f, c.height / 2, 0}, {0.1f, c.height, 16}),
+                                  BoxPart(world, "FrontBulkhead", fuselage->transform(), {0, c.height / 2, 8}, {2.1f, c.height, 0.1f})};
+        CabinFurniture furniture;
+        for (MeshRenderer* r : pieces) {
+            SCOPED_TRACE(r->gameObject().name());
+            const Transform& t = r->transform();
+            std::vector<Drawable> out;
+            bool replaces = false;
+            ASSERT_TRUE(furniture.Add(*r, MaterialLook{}, Mat4::TRS(t.position(), t.rotation(), Vector3::one()), out, replaces));
+            float top = -1e9f;
+            for (const Drawable& d : out) {
+                const auto [lo, hi] = Extent(d);
+                top = std::max(top, hi.y);
+                if (!(d.color == kExitSign)) continue;
+                if (c.signOverOpening) {
+                    EXPECT_GT(lo.y, 1.9f) << "the sign over the opening";
+                } else {
+                    EXPECT_NEAR(hi.y, c.height, 0.005f) << "the sign hung from the ceiling";
+                    EXPECT_GT(lo.x, door->transform().position().x + 0.05f) << "the sign in front of the door";
+                }
+            }
+            EXPECT_LE(top, c.height + 1e-4f) << "under the roof";
+            if (r == bin) EXPECT_NEAR(top, std::min(c.height, 2.075f), 1e-4f) << "the bin up to the ceiling or its own top";
+        }
+        std::vector<Drawable> out;
+        bool replaces = false;
+        EXPECT_TRUE(furniture.Add(*bag, MaterialLook{}, Mat4::Identity(), out, replaces) && replaces && out.empty())
+            << "the bag in its shut bin";
+    }
+}
+
+// From outside: the cabin rests on its wings, the lower fuselage reaching from under the
+// floor, out to the walls' outer faces, down to the wings' underside (the cabin scenes
+// leave a gap, 1.1 m under the 777's floor); a cabin without wings gets none. The wings
+// carry engines unless the level places its own (and hides them when they break off),
+// which are drawn as nacelles then.
+TEST(CabinFurnitureTest, TheCabinRestsOnItsWingsAndTheirEngines) {
+    struct Case {
+        const char* name;
+        bool wings, ownEngines;
+    };
+    const Case cases[] = {{"wings", true, false}, {"the level's engines", true, true}, {"no wings", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Transform& root = world.CreateGameObject("PlaneAndPlaceholders")->transform();
+        GameObject* fuselage = Child(world, "Fuselage", root);
+        fuselage->transform().SetLocalPosition({0, 0, 2});
+        MeshRenderer* floor = BoxPart(world, "Floor", fuselage->transform(), {0, -0.05f, 0}, {5.87f, 0.1f, 59.5f});
+        BoxPart(world, "WallLeft", fuselage->transform(), {-2.985f, 1.45f, 0}, {0.1f, 2.9f, 59.5f});
+        MeshRenderer* wing = nullptr;
+        if (c.wings) wing = BoxPart(world, "WingLeft", Child(world, "Wings", root)->transform(), {-17.4675f, -1.35f, 6}, {29.065f, 0.3f, 14});
+        MeshRenderer* engine = BoxPart(world, c.ownEngines ? "Engine_L" : "Spare", world.CreateGameObject("AircraftParts")->transform(),
+                                       {-9.7f, -2.6f, 13}, {3.4f, 3.4f, 6});
+        CabinFurniture furniture;
+        const Transform& t = floor->transform();
+        std::vector<Drawable> out;
+        bool replaces = true;
+        ASSERT_TRUE(furniture.Add(*floor, MaterialLook{}, Mat4::TRS(t.position(), t.rotation(), Vector3::one()), out, replaces));
+        EXPECT_FALSE(replaces) << "the floor drawn as well";
+        const Drawable* belly = nullptr;
+        for (const Drawable& d : out)
+            if (d.color == kHull) belly = &d;
+        ASSERT_EQ(belly != nullptr, c.wings);
+        if (belly) {
+            const auto [lo, hi] = Extent(*belly);
+            EXPECT_NEAR(hi.y, -0.1f, 1e-4f) << "up to the floor's underside";
+            EXPECT_NEAR(lo.y, -1.5f, 1e-4f) << "down to the wings' underside";
+            EXPECT_NEAR(lo.x, -3.035f, 1e-4f) << "out to the walls";
+            EXPECT_NEAR(hi.x, 3.035f, 1e-4f);
+            EXPECT_NEAR(lo.z, 2 - 29.75f, 1e-3f) << "the fuselage's length";
+        }
+        if (wing) {
+            out.clear();
+            ASSERT_TRUE(furniture.Add(*wing, MaterialLook{}, Mat4::Identity(), out, replaces));
+            EXPECT_EQ(out.size(), c.ownEngines ? 1u : 3u) << "the wing, with or without an engine and its intake";
+        }
+        out.clear();
+        EXPECT_EQ(furniture.Add(*engine, MaterialLook{}, Mat4::Identity(), out, replaces), c.ownEngines);
+        if (c.ownEngines) EXPECT_TRUE(replaces && out.size() == 2) << "a nacelle and its intake in place of the box";
     }
 }
 
