@@ -242,7 +242,8 @@ TEST_F(PeopleScenesTest, TheWornVestInflates) {
 }
 
 // The player's own view from the seat at the start of level 2, through the level's camera;
-// looking down, the same frame drawn again once the player's belt is fastened shows it
+// looking down, their own seat under the eye, and the same frame drawn again once the
+// belt is fastened shows it
 // across the lap.
 TEST_F(WindowTest, ThePlayersViewFromTheSeat) {
     Settings::DeleteAll();
@@ -263,12 +264,17 @@ TEST_F(WindowTest, ThePlayersViewFromTheSeat) {
     Camera* camera = SimulationManager::simulationManagerInstance->userCamera.get();
     ASSERT_TRUE(camera);
     camera->transform().Rotate(Vector3::right(), 75, Space::Self);
+    // A step to see what the turned camera sees (its own seat, under it); then the two
+    // frames are drawn without one, so that nothing but the belt tells them apart.
+    Run(1);
     auto draw = [&] {
         session->Draw();
         return Picture{session->window().width(), session->window().height(), session->window().ReadPixels()};
     };
     Picture down = draw();
     keep("player-seat-down");
+    const Color lap = down.Mean(0.4f, 0.6f, 0.6f, 0.9f);
+    EXPECT_GT(lap.b, lap.r + 0.15f) << "the seat's blue cushion under the eye, not the grey floor";
     player->hasSeatBeltFastened = true;
     Picture belted = draw();
     keep("player-seat-belted");
