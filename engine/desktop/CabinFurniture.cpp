@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
@@ -184,6 +185,28 @@ void LapBelt(MeshGeometry& webbing, MeshGeometry& buckle) {
 // An engine a level places itself, named so.
 bool IsOwnEngine(const std::string& name) { return name == "Engine_L" || name == "Engine_R"; }
 bool HasOwnEngines(const World& world) { return world.Find("Engine_L") || world.Find("Engine_R"); }
+
+// Where the scene's engine hazards put the engine of a side (-1 left, 1 right), in the
+// world: its unsafe zone, else the level's engine explosion (mirrored when on the other
+// side), else the fire outside it. What the game does there decides where it is drawn.
+std::optional<Vector3> EngineHazard(const World& world, float side) {
+    const bool left = side < 0;
+    for (const char* name : {left ? "UnsafeAreaLeftEngine" : "UnsafeAreaRightEngine", "EngineExplosion",
+                             left ? "BigFireLeftEngine" : "BigFireRightEngine"})
+        if (const GameObject* go = world.Find(name)) {
+            Vector3 p = go->transform().position();
+            // The ground and its zones move under a flying aircraft; landed, they come to rest
+            // about its middle, where the zones act.
+            for (const Transform* up = go->transform().parent(); up; up = up->parent())
+                if (up->gameObject().name() == "TerrainAttachedObjects") {
+                    p.x -= up->position().x;
+                    p.z -= up->position().z;
+                }
+            if (p.x * side < 0) p.x = -p.x;
+            return p;
+        }
+    return std::nullopt;
+}
 
 // A large plane named as the sea the aircraft floats on.
 bool HasWaterPlane(const World& world) {
@@ -541,16 +564,37 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         section(root, kink, hz, -hz, hz, -hz, hy, hy * 0.9f, 0, 0);
         const float tipFront = hz - sweep;
         section(kink, tip, hz, -hz, tipFront, tipFront - tipChord, hy * 0.9f, hy * 0.4f, 0, rise);
-        // Small aircraft carry their engines on the tail, which the cabin scenes leave out;
-        // a level with engines of its own (which it hides when they break off) has only those.
-        if (span > 11 && !HasOwnEngines(go.world())) {
+        // Engines hang under the wing, or beside the rear fuselage on small aircraft, where the
+        // scene's engine hazards are; without any, a large wing still gets them in a likely
+        // place. A level with engines of its own (which it hides when they break off) has only those.
+        const bool own = HasOwnEngines(go.world()), underWing = span > 11;
+        const std::optional<Vector3> hazard = own ? std::nullopt : EngineHazard(go.world(), out);
+        if (hazard || (underWing && !own)) {
             const float radius = std::clamp(span * 0.055f, 0.45f, 1.6f), nacelle = radius * 3.4f;
-            const float x = kink + (tip - kink) * 0.15f;
-            const float front = hz - sweep * 0.15f + nacelle * 0.35f;
-            const Vector3 centre{x, -hy - 0.25f - radius, front - nacelle / 2};
+            Vector3 centre;
+            if (hazard) {
+                const Vector3 at = t.InverseTransformPoint(*hazard);
+                centre = {at.x, 0, at.z};
+            } else {
+                centre.x = kink + (tip - kink) * 0.15f;
+                centre.z = hz - sweep * 0.15f + nacelle * 0.35f - nacelle / 2;
+            }
+            if (underWing) {
+                // The pylon reaches back under the wing's leading edge from wherever the nacelle hangs.
+                centre.y = -hy - 0.1f - radius;
+                const float along = std::clamp((centre.x - kink) * out / std::fabs(tip - kink), 0.0f, 1.0f);
+                const float edge = hz - sweep * along;
+                const float front = centre.z + nacelle * 0.3f, back = std::min(centre.z - nacelle * 0.3f, edge - 0.6f);
+                const float top = -hy + 0.05f, bottom = centre.y + radius * 0.6f;
+                AddBox(engine, {centre.x, (top + bottom) / 2, (front + back) / 2}, {0.3f, top - bottom, front - back});
+            } else {
+                // At the height of the cabin's windows, on a strut from the fuselage's side.
+                centre.y = kWindowY - t.localPosition().y;
+                const float inner = centre.x - out * radius * 0.8f;
+                AddBox(engine, {(root + inner) / 2, centre.y, centre.z}, {std::fabs(inner - root), 0.25f, nacelle * 0.5f});
+            }
             AddTube(engine, centre, 'z', nacelle, radius * 2, 16);
-            AddBox(engine, {x, -hy - 0.2f, centre.z + nacelle * 0.1f}, {0.3f, 0.5f, nacelle * 0.6f});
-            AddTube(intake, {x, centre.y, front + 0.01f}, 'z', 0.02f, radius * 1.7f, 16);
+            AddTube(intake, {centre.x, centre.y, centre.z + nacelle / 2 + 0.01f}, 'z', 0.02f, radius * 1.7f, 16);
         }
         k.kind = Kind::Wing;
         k.parts = {{MakeStaticMesh(std::move(wing)), look.color},

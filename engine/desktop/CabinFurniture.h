@@ -49,8 +49,9 @@ using StaticMeshPtr = std::shared_ptr<const StaticMesh>;
 // bins, walls, bulkheads, doors, slides, wings, a level's engines and the ground,
 // recognised by the names the cabin scenes give them, are drawn as seats with cushions
 // and armrests, bins whose doors open once their bag is taken, walls with windows and
-// doorways, galleys, doors that swing out, slides and rafts that inflate, wings with
-// engines (unless the level has its own) over the lower fuselage, nacelles, floor-path
+// doorways, galleys, doors that swing out, slides and rafts that inflate, wings over the
+// lower fuselage with engines (under them, or on the tail of a small aircraft) where the
+// scene's engine hazards are, unless the level has its own, drawn as nacelles; floor-path
 // lights and exit signs, and the ground as runway or sea; and a belt on every seat whose
 // occupant has it fastened, fitted to their hips.
 // It only reads the scene (names, transforms, animator states) and what the window hints

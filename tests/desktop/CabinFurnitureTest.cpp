@@ -453,6 +453,61 @@ TEST(CabinFurnitureTest, TheCabinRestsOnItsWingsAndTheirEngines) {
     }
 }
 
+// Engines are drawn where the game plays them: each engine hazard of a scene (its unsafe
+// zones, a level's explosion, the fires and smokes outside) lies in a drawn nacelle's
+// plan, and the explosion within its height too, whether the wings carry the engines, the
+// tail does, or the level places its own.
+TEST(CabinFurnitureTest, EnginesAreDrawnAtTheirHazards) {
+    const std::vector<const char*> zones{"UnsafeAreaLeftEngine", "UnsafeAreaRightEngine"};
+    const std::vector<const char*> fires{"BigFireLeftEngine", "BigFireRightEngine", "BigSmokeLeftEngine", "BigSmokeRightEngine"};
+    std::vector<const char*> exploding = zones;
+    exploding.push_back("EngineExplosion");
+    struct Case {
+        const char* scene;
+        std::vector<const char*> hazards;
+    };
+    const Case cases[] = {
+        {"DM02_UnplannedDitching_A320", exploding}, {"DM04_Survivor", exploding}, {"DM00_Tutorial_A320", zones},
+        {"AirbusA320", fires},  // the mission scene: no ground, so no zones
+        {"DM01_Overrun_777", zones}, {"DM03_AFatalEncounter", zones}, {"Boeing777300ER", zones},
+        {"DM05_RejectedTakeOff", zones}, {"DM06_CabinSmoke", zones}, {"EmbraerERJ145", fires},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        World world;
+        LoadCabin(world, c.scene);
+        // Landed, as the zones act: the ground moves under a flying aircraft.
+        if (GameObject* ground = world.Find("TerrainAttachedObjects"))
+            ground->transform().SetPosition({0, ground->transform().position().y, 0});
+        CabinFurniture furniture;
+        std::vector<std::pair<Vector3, Vector3>> nacelles;
+        for (const char* name : {"Engine_L", "Engine_R", "PlaneAndPlaceholders/Wings/WingLeft", "PlaneAndPlaceholders/Wings/WingRight"}) {
+            GameObject* go = world.Find(name);
+            auto* r = go ? go->GetComponent<MeshRenderer>() : nullptr;
+            if (!r) continue;
+            const Transform& t = go->transform();
+            std::vector<Drawable> out;
+            bool replaces = false;
+            ASSERT_TRUE(furniture.Add(*r, MaterialLook{}, Mat4::TRS(t.position(), t.rotation(), t.lossyScale()), out, replaces)) << name;
+            const bool own = name[0] == 'E';  // its nacelle comes first, in the level's colour
+            for (const Drawable& d : out)
+                if ((own ? &d == &out.front() : d.color == kEngine) && !d.mesh->geometry.vertices.empty())
+                    nacelles.push_back(Extent(d));
+        }
+        EXPECT_EQ(nacelles.size(), 2u) << "an engine a side";
+        for (const char* hazard : c.hazards) {
+            const GameObject* go = world.Find(hazard);
+            ASSERT_NE(go, nullptr) << hazard;
+            const Vector3 p = go->transform().position();
+            const bool height = std::string(hazard) == "EngineExplosion";
+            auto in = [](float v, float lo, float hi) { return v >= lo - 0.01f && v <= hi + 0.01f; };
+            EXPECT_TRUE(std::any_of(nacelles.begin(), nacelles.end(), [&](const auto& n) {
+                return in(p.x, n.first.x, n.second.x) && in(p.z, n.first.z, n.second.z) && (!height || in(p.y, n.first.y, n.second.y));
+            })) << hazard << " at " << p.x << ", " << p.y << ", " << p.z << " lies in no drawn engine";
+        }
+    }
+}
+
 // An exit's slide is known by its name, and a raft also by its seats beside the exit's
 // door (a level renames it); a box with seats elsewhere is none.
 TEST(CabinFurnitureTest, SlidesAndRaftsAreKnownByNameOrByTheirPlace) {

@@ -9,6 +9,7 @@
 #include "engine/core/Settings.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/levels/SMForA320UnplannedDitchingDM6bis.h"
@@ -95,6 +96,38 @@ TEST_F(WindowTest, ThePlayersOwnSeatUnderTheBelt) {
     EXPECT_GT(share(0.4f, 0.55f, 0.62f, 0.6f, grey), 0.2f) << "the belt";
     EXPECT_GT(share(0.4f, 0.62f, 0.48f, 0.9f, red), 0.9f) << "the cushion under the belt's left half";
     EXPECT_GT(share(0.52f, 0.62f, 0.6f, 0.9f, red), 0.9f) << "the cushion under the belt's right half";
+}
+
+// Level 2 in the window at its engine explosion, seen from ahead of the right wing: the
+// blast bursts out of the engine the wing carries. With the blast and its light put out,
+// the engine (not the sea beyond it) fills the view round the explosion's place.
+TEST_F(WindowTest, TheEngineExplodesWhereTheEngineIs) {
+    auto* level = PlayUntil(world, 19.9);
+    ASSERT_TRUE(level && !level->explosionTriggered);
+    GameObject* explosion = world.Find("EngineExplosion");
+    ASSERT_NE(explosion, nullptr);
+    const Vector3 at = explosion->transform().position();
+    GameObject* eye = world.Find("MaleUser/UserCameraParent/UserCamera");
+    ASSERT_NE(eye, nullptr);
+    const Vector3 from = at + Vector3{3.5f, 1.2f, 7};
+    eye->transform().SetPositionAndRotation(from, Quaternion::LookRotation(at - from));
+    GameObject* canvas = world.Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    canvas->SetActive(false);
+
+    Run(60);  // particles live in drawn frames only: a second of the blast
+    ASSERT_TRUE(level->explosionTriggered);
+    if (const char* dir = std::getenv("CABINDRILL_SHOTS")) {
+        std::string error;
+        session->SaveScreenshot(std::string(dir) + "/ditching-engine-explosion.png", error);
+    }
+    for (Transform* part : explosion->transform().children()) part->gameObject().SetActive(false);
+    Picture p = Run(1);
+    const Vector3 v = eye->GetComponent<Camera>()->WorldToViewportPoint(at);
+    ASSERT_GT(v.z, 0);
+    const Color round = p.Mean(v.x - 0.015f, 1 - v.y - 0.015f, v.x + 0.015f, 1 - v.y + 0.015f);
+    EXPECT_GT(round.r, 0.2f) << "the engine's grey, not the dark sea";
+    EXPECT_LT(std::abs(round.b - round.r), 0.08f) << "grey, not sea blue";
 }
 
 }  // namespace

@@ -243,8 +243,7 @@ TEST_F(PeopleScenesTest, TheWornVestInflates) {
 
 // The player's own view from the seat at the start of level 2, through the level's camera;
 // looking down, their own seat under the eye, and the same frame drawn again once the
-// belt is fastened shows it
-// across the lap.
+// belt is fastened shows it across the lap.
 TEST_F(WindowTest, ThePlayersViewFromTheSeat) {
     Settings::DeleteAll();
     ASSERT_TRUE(world.scenes().LoadScene("DM02_UnplannedDitching_A320"));
