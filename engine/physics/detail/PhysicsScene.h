@@ -17,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/CapsuleBox.h"
 #include "engine/physics/detail/LayeredBroadphase.h"
 #include "engine/physics/detail/Shapes.h"
 
@@ -215,6 +216,7 @@ private:
     void DropContacts(const btCollisionObject* o);  // null: every object's
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    CapsuleBoxAlgorithm::CreateFunc capsuleBox_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<LayeredBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
