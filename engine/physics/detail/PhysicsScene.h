@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -67,6 +68,7 @@ struct ColliderEntry {
 
 struct BodyEntry {
     Rigidbody* rb = nullptr;
+    const GameObject* owner = nullptr;  // the rigid body's object, as a key only
     std::size_t index = 0;
     bool dynamic = false;
     // Dynamic only: the Bullet body, whose compound holds the solid colliders.
@@ -227,6 +229,12 @@ private:
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
+    // The objects with bodies: how many, and the body when it is the only one.
+    struct Owner {
+        BodyEntry* body = nullptr;
+        int count = 0;
+    };
+    std::unordered_map<const GameObject*, Owner> owners_;
     std::vector<ColliderEntry*> pending_;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t syncs_ = 0;
