@@ -93,13 +93,17 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 // Triggers need a rigid body on one side.
                 if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
                 if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
+                ColliderEntry* lo = &a;
+                ColliderEntry* hi = &b;
+                if (lo->serial > hi->serial) std::swap(lo, hi);
+                const Key key = KeyOf(lo->serial, hi->serial, true);
                 // A pair that overlapped and where neither side changed since still does:
                 // a seated crowd is hundreds of these.
                 bool still = PhysicsScene::StillSince(a, lastSync_) && PhysicsScene::StillSince(b, lastSync_);
-                if (!(still && WasActive(a, b, next)) &&
+                if (!(still && PlaceOf(key, next) != PairIndex::kNone) &&
                     !Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b)))
                     return;
-                Found(&a, &b, true, nullptr);
+                found_.push_back({key, lo, hi, nullptr});
             });
         });
     }
@@ -127,11 +131,6 @@ void ContactTracker::CollectContacts(PhysicsScene& scene) {
     found_.erase(std::unique(found_.begin() + std::ptrdiff_t(triggers), found_.end(),
                              [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                  found_.end());
-}
-
-void ContactTracker::Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
-    if (x->serial > y->serial) std::swap(x, y);
-    found_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m});
 }
 
 void ContactTracker::Merge(const PhysicsScene& scene) {

@@ -40,7 +40,10 @@ private:
         const btPersistentManifold* manifold;  // a contact's, this step only
         bool trigger() const { return key & 1; }
     };
-    void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m);
+    void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
+        if (x->serial > y->serial) std::swap(x, y);
+        found_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m});
+    }
     struct Contact {
         Pair pair;
         Collision forA, forB;
@@ -59,11 +62,6 @@ private:
         std::uint32_t at = next < active_.size() && active_[next].key == key ? next : index_.Find(key);
         if (at != PairIndex::kNone) next = at + 1;
         return at;
-    }
-    // Whether a trigger pair was active last step.
-    bool WasActive(const ColliderEntry& x, const ColliderEntry& y, std::uint32_t& next) const {
-        auto [lo, hi] = std::minmax(x.serial, y.serial);
-        return PlaceOf(KeyOf(lo, hi, true), next) != PairIndex::kNone;
     }
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
