@@ -77,6 +77,7 @@ void ContactTracker::Collect(PhysicsScene& scene) {
 void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     const btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
     std::uint32_t next = 0;
+    apartNow_.clear();
     for (int i = 0; i < pairs.size(); ++i) {
         const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
         const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
@@ -97,16 +98,22 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 ColliderEntry* hi = &b;
                 if (lo->serial > hi->serial) std::swap(lo, hi);
                 const Key key = KeyOf(lo->serial, hi->serial, true);
-                // A pair that overlapped and where neither side changed since still does:
-                // a seated crowd is hundreds of these.
+                // Where neither side changed since the last step, a pair is as it was then,
+                // overlapping or apart: a seated crowd is hundreds of these.
                 bool still = PhysicsScene::StillSince(a, lastSync_) && PhysicsScene::StillSince(b, lastSync_);
-                if (!(still && PlaceOf(key, next) != PairIndex::kNone) &&
-                    !Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b)))
-                    return;
+                if (!(still && PlaceOf(key, next) != PairIndex::kNone)) {
+                    if ((still && apart_.Find(key) != PairIndex::kNone) ||
+                        !Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b))) {
+                        apartNow_.push_back(key);
+                        return;
+                    }
+                }
                 found_.push_back({key, lo, hi, nullptr});
             });
         });
     }
+    apart_.Reset(apartNow_.size());
+    for (Key key : apartNow_) apart_.Insert(key, 0);
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.

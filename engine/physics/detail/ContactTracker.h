@@ -69,6 +69,9 @@ private:
     // their pairs.
     std::vector<Pair> active_;
     PairIndex index_;  // of active_
+    // The trigger pairs whose bounds met but whose shapes were apart, as of the last update.
+    PairIndex apart_;
+    std::vector<Key> apartNow_;
     std::vector<Pair> found_, merged_;
     std::vector<std::uint32_t> enters_, stays_;  // into found_, which holds still while they are sent
     std::vector<std::uint8_t> seen_;  // bytes: cleared and set far faster than bits

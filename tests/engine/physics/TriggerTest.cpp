@@ -302,6 +302,19 @@ TEST_F(TriggerTest, TheNearestBodyUpTheTreeCarriesAColliderAndTheNextWhenItGoes)
     EXPECT_EQ(Take(zone), Log{"enter Wall"});
 }
 
+// Bounds that meet around shapes that do not: the pair stays apart while both stand still,
+// and a collider grown by code, without moving, enters.
+TEST_F(TriggerTest, AColliderGrownBesideAZoneEntersWithoutMoving) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    auto* ball = Make<SphereCollider>("Ball", {0.8f, 0.8f, 0}, Body::Kinematic);
+    ball->radius = 0.35f;  // 0.42 m from the zone's edge
+    Frames(5);
+    EXPECT_EQ(Take(zone), Log{});
+    ball->radius = 0.45f;
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{"enter Ball"});
+}
+
 TEST_F(TriggerTest, LayerMatrixKeepsLayersApart) {
     auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
     auto* mover = Make("Mover", {5, 0, 0}, Body::Kinematic);
