@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
@@ -136,6 +137,10 @@ void CapsuleBoxAlgorithm::General(const btCollisionObjectWrapper* body0, const b
     input.m_transformB = body1->getWorldTransform();
     gjk.getClosestPoints(input, result, nullptr);
 }
+
+// The dispatcher's pool holds algorithms of the sizes its configuration makes, the general
+// convex one among them, and takes a larger one without a word.
+static_assert(sizeof(CapsuleBoxAlgorithm) <= sizeof(btConvexConvexAlgorithm));
 
 btCollisionAlgorithm* CapsuleBoxAlgorithm::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                                                 const btCollisionObjectWrapper* body0,
