@@ -77,6 +77,7 @@ void ContactTracker::Collect(PhysicsScene& scene) {
 void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     const btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
     std::uint32_t next = 0;
+    apartNow_.clear();
     for (int i = 0; i < pairs.size(); ++i) {
         const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
         const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
@@ -93,16 +94,26 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 // Triggers need a rigid body on one side.
                 if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
                 if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
-                // A pair that overlapped and where neither side changed since still does:
-                // a seated crowd is hundreds of these.
+                ColliderEntry* lo = &a;
+                ColliderEntry* hi = &b;
+                if (lo->serial > hi->serial) std::swap(lo, hi);
+                const Key key = KeyOf(lo->serial, hi->serial, true);
+                // Where neither side changed since the last step, a pair is as it was then,
+                // overlapping or apart: a seated crowd is hundreds of these.
                 bool still = PhysicsScene::StillSince(a, lastSync_) && PhysicsScene::StillSince(b, lastSync_);
-                if (!(still && WasActive(a, b, next)) &&
-                    !Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b)))
-                    return;
-                Found(&a, &b, true, nullptr);
+                if (!(still && PlaceOf(key, next) != PairIndex::kNone)) {
+                    if ((still && apart_.Find(key) != PairIndex::kNone) ||
+                        !Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b))) {
+                        apartNow_.push_back(key);
+                        return;
+                    }
+                }
+                found_.push_back({key, lo, hi, nullptr});
             });
         });
     }
+    apart_.Reset(apartNow_.size());
+    for (Key key : apartNow_) apart_.Insert(key, 0);
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.
@@ -127,11 +138,6 @@ void ContactTracker::CollectContacts(PhysicsScene& scene) {
     found_.erase(std::unique(found_.begin() + std::ptrdiff_t(triggers), found_.end(),
                              [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                  found_.end());
-}
-
-void ContactTracker::Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
-    if (x->serial > y->serial) std::swap(x, y);
-    found_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m});
 }
 
 void ContactTracker::Merge(const PhysicsScene& scene) {

@@ -40,7 +40,10 @@ private:
         const btPersistentManifold* manifold;  // a contact's, this step only
         bool trigger() const { return key & 1; }
     };
-    void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m);
+    void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
+        if (x->serial > y->serial) std::swap(x, y);
+        found_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m});
+    }
     struct Contact {
         Pair pair;
         Collision forA, forB;
@@ -60,17 +63,15 @@ private:
         if (at != PairIndex::kNone) next = at + 1;
         return at;
     }
-    // Whether a trigger pair was active last step.
-    bool WasActive(const ColliderEntry& x, const ColliderEntry& y, std::uint32_t& next) const {
-        auto [lo, hi] = std::minmax(x.serial, y.serial);
-        return PlaceOf(KeyOf(lo, hi, true), next) != PairIndex::kNone;
-    }
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
     // This step's pairs in the order found (which is repeatable), each once; entries outlive
     // their pairs.
     std::vector<Pair> active_;
     PairIndex index_;  // of active_
+    // The trigger pairs whose bounds met but whose shapes were apart, as of the last update.
+    PairIndex apart_;
+    std::vector<Key> apartNow_;
     std::vector<Pair> found_, merged_;
     std::vector<std::uint32_t> enters_, stays_;  // into found_, which holds still while they are sent
     std::vector<std::uint8_t> seen_;  // bytes: cleared and set far faster than bits

@@ -34,6 +34,7 @@ PhysicsScene::PhysicsScene()
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
     rows_.fill(~0u);
+    CapsuleBoxAlgorithm::Register(*dispatcher_, capsuleBox_);
     world_->setGravity(ToBt(gravity_));
     // Static colliders are re-measured only when they move (SyncCollider).
     world_->setForceUpdateAllAabbs(false);
@@ -89,6 +90,9 @@ BodyEntry* PhysicsScene::Add(Rigidbody& rb) {
     b->rb = &rb;
     b->index = bodies_.size();
     b->layer = rb.gameObject().layer();
+    b->owner = &rb.gameObject();
+    Owner& o = owners_[b->owner];
+    o.body = ++o.count == 1 ? b.get() : nullptr;
     bodies_.push_back(std::move(b));
     // It becomes dynamic, and the colliders below it learn of it, in the next Sync: code
     // sets its fields after adding it, and a scene's bodies come in one batch.
@@ -105,14 +109,25 @@ void PhysicsScene::Remove(BodyEntry* b, bool reattach) {
             else unplaced_ = true;
         }
     if (b->body) world_->removeRigidBody(b->body.get());
+    if (auto it = owners_.find(b->owner); --it->second.count == 0) owners_.erase(it);
+    else it->second.body = nullptr;  // which one is left is found by looking
     SwapRemove(bodies_, b);
 }
 
+// The nearest object up the tree with a body; of several bodies on one object, the first
+// among its components. Most objects have none, and a moving crowd asks this often.
 BodyEntry* PhysicsScene::Resolve(const Collider& c, const BodyEntry* excluded) const {
-    for (Transform* t = &c.transform(); t; t = t->parent())
+    for (Transform* t = &c.transform(); t; t = t->parent()) {
+        auto it = owners_.find(&t->gameObject());
+        if (it == owners_.end()) continue;
+        if (BodyEntry* only = it->second.body) {
+            if (only != excluded) return only;
+            continue;
+        }
         for (auto& comp : t->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->entry_ && rb->entry_ != excluded)
                 return rb->entry_;
+    }
     return nullptr;
 }
 

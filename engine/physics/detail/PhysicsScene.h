@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -17,6 +18,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/CapsuleBox.h"
 #include "engine/physics/detail/LayeredBroadphase.h"
 #include "engine/physics/detail/Shapes.h"
 
@@ -66,6 +68,7 @@ struct ColliderEntry {
 
 struct BodyEntry {
     Rigidbody* rb = nullptr;
+    const GameObject* owner = nullptr;  // the rigid body's object, as a key only
     std::size_t index = 0;
     bool dynamic = false;
     // Dynamic only: the Bullet body, whose compound holds the solid colliders.
@@ -215,6 +218,7 @@ private:
     void DropContacts(const btCollisionObject* o);  // null: every object's
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    CapsuleBoxAlgorithm::CreateFunc capsuleBox_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<LayeredBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
@@ -225,6 +229,12 @@ private:
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
+    // The objects with bodies: how many, and the body when it is the only one.
+    struct Owner {
+        BodyEntry* body = nullptr;
+        int count = 0;
+    };
+    std::unordered_map<const GameObject*, Owner> owners_;
     std::vector<ColliderEntry*> pending_;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t syncs_ = 0;

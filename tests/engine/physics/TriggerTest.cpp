@@ -267,6 +267,54 @@ TEST_F(TriggerTest, ABodyAboveTheParentOfAColliderCarriesIt) {
     EXPECT_EQ(Take(zone), Log{"exit Wall"});
 }
 
+// Of two bodies up the tree the nearer carries the collider; that one gone, the next one up
+// does, and with both gone the collider is static (its zone hears nothing more).
+TEST_F(TriggerTest, TheNearestBodyUpTheTreeCarriesAColliderAndTheNextWhenItGoes) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    auto* wall = Make("Wall", {0.5f, 0, 0});
+    auto* outer = world.CreateGameObject("Outer");
+    auto* inner = world.CreateGameObject("Inner");
+    inner->transform().SetParent(&outer->transform());
+    wall->transform().SetParent(&inner->transform());
+    auto* outerBody = outer->AddComponent<Rigidbody>();
+    auto* innerBody = inner->AddComponent<Rigidbody>();
+    outerBody->isKinematic = innerBody->isKinematic = true;
+    auto* outerEars = outer->AddComponent<Listener>();
+    auto* innerEars = inner->AddComponent<Listener>();
+    Frames(3);
+    EXPECT_EQ(Take(zone), Log{"enter Wall"});
+    EXPECT_EQ(wall->attachedRigidbody(), innerBody);
+    EXPECT_GT(innerEars->stays, 0);
+    EXPECT_EQ(outerEars->stays, 0);
+
+    innerBody->SetEnabled(false);
+    Frames(2);
+    int innerStays = innerEars->stays;
+    EXPECT_GT(outerEars->stays, 0) << "the outer body carries the wall";
+    Frames(2);
+    EXPECT_EQ(innerEars->stays, innerStays);
+
+    outerBody->SetEnabled(false);
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{"exit Wall"});
+    innerBody->SetEnabled(true);
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{"enter Wall"});
+}
+
+// Bounds that meet around shapes that do not: the pair stays apart while both stand still,
+// and a collider grown by code, without moving, enters.
+TEST_F(TriggerTest, AColliderGrownBesideAZoneEntersWithoutMoving) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    auto* ball = Make<SphereCollider>("Ball", {0.8f, 0.8f, 0}, Body::Kinematic);
+    ball->radius = 0.35f;  // 0.42 m from the zone's edge
+    Frames(5);
+    EXPECT_EQ(Take(zone), Log{});
+    ball->radius = 0.45f;
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{"enter Ball"});
+}
+
 TEST_F(TriggerTest, LayerMatrixKeepsLayersApart) {
     auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
     auto* mover = Make("Mover", {5, 0, 0}, Body::Kinematic);
