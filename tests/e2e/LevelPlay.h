@@ -25,6 +25,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/ui/Text.h"
 #include "game/interface/DunmereUserControlsNew.h"
 #include "game/levels/DunmereErrorManager.h"
 #include "game/runtime/SimulationManagerForDunmere.h"
@@ -141,6 +142,14 @@ protected:
         std::vector<Record*> out;
         for (auto& e : logger->eventList)
             if (auto* r = dynamic_cast<Record*>(e.get())) out.push_back(r);
+        return out;
+    }
+    // The labels of the action buttons shown now, in slot order.
+    std::vector<std::string> Buttons() const {
+        std::vector<std::string> out;
+        for (auto& b : controls->behaviorButtons)
+            if (b && b->activeSelf())
+                out.push_back(b->transform().FindDirectChild("Text")->gameObject().GetComponent<engine::ui::Text>()->text);
         return out;
     }
     // The causes of the session's fatal and non-fatal records, in order.
