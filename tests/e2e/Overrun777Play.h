@@ -2,8 +2,6 @@
 // Level 1 (scene "DM01_Overrun_777") played headless in 20 ms frames from the input scripts
 // under tests/e2e/inputs/dm01_overrun_777, as a player would press.
 #include <algorithm>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -40,9 +38,6 @@ protected:
     // The player's leaf behaviours in turn ("JumpAndSlide/3R"), and where it stood as each began.
     std::vector<std::string> leaves;
     std::vector<engine::Vector3> leafStartedAt;
-    // The button labels shown during each of those, after its first frame.
-    std::map<std::string, std::set<std::string>> buttonsDuring;
-    int leafFrames = 0;
 
 private:
     void EachFrame() override {
@@ -60,11 +55,7 @@ private:
             if (leaves.empty() || leaves.back() != name) {
                 leaves.push_back(std::move(name));
                 leafStartedAt.push_back(user->transform().position());
-                leafFrames = 0;
             }
-            // The frame of a press still shows the bar it was pressed on.
-            if (++leafFrames > 1)
-                for (auto& label : Buttons()) buttonsDuring[leaves.back()].insert(label);
         }
     }
 };

@@ -111,8 +111,7 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
     // The jump was offered on the wing; while it and every other action ran, the bar showed
     // no button.
     EXPECT_TRUE(buttonsDuring["Idle/"].count("跳跃"));
-    for (const auto& [leaf, labels] : buttonsDuring)
-        if (leaf != "Idle/") EXPECT_TRUE(labels.empty()) << leaf << ": " << ::testing::PrintToString(labels);
+    ExpectNoButtonWhileActing();
     PlayToTheEnd();
     EXPECT_TRUE(redirectGone);
     EXPECT_EQ(blockerVoice, "Sounds/DunmereSounds/LV5/English/FA10");
