@@ -376,7 +376,7 @@ void BoardingTutorialUserControlsA320::DrawButtons() {
 
     using Bar = DunmereUserControlsNew;
     if (!(interactionEnabled && showGUI)) {
-        Bar::SetBarWidth(panelWithBehaviorButtons.get(), 0.0f);
+        Bar::HideBar(panelWithBehaviorButtons.get(), behaviorButtons);
         return;
     }
     guiButtonPressed = false;

@@ -357,12 +357,23 @@ void DunmereUserControlsNew::SetBarWidth(engine::GameObject* bar, float width) {
     if (auto* rect = bar ? bar->GetComponent<engine::ui::RectTransform>() : nullptr) rect->SetSize({width, kBarHeight});
 }
 
+void DunmereUserControlsNew::HideBar(engine::GameObject* bar, const Buttons& buttons) {
+    SetBarWidth(bar, 0.0f);
+    // A bar of no width keeps its buttons out of sight; ours hang from its edge and would
+    // still be drawn, and pressed, with the labels of an earlier frame.
+    for (auto& b : buttons)
+        if (engine::GameObject* button = b.get()) button->SetActive(false);
+}
+
 void DunmereUserControlsNew::LayOutBar(engine::GameObject* bar, const Buttons& buttons, const Slots& slots,
                                        const std::function<Face(const Schemas::PersonBehaviorType&)>& faceOf) {
     int filled = 0;
     for (auto& s : slots) filled += s != nullptr;
-    SetBarWidth(bar, filled > 0 ? 175.0f * float(filled) - 25.0f : 0.0f);
-    if (filled == 0) return;
+    if (filled == 0) {
+        HideBar(bar, buttons);
+        return;
+    }
+    SetBarWidth(bar, 175.0f * float(filled) - 25.0f);
     int shown = 0;
     for (int k = 0; k < MaxBehaviors; ++k) {
         engine::GameObject* button = buttons[std::size_t(k)].get();
@@ -391,7 +402,7 @@ void DunmereUserControlsNew::DrawButtonBar() {
                   [this](const Schemas::PersonBehaviorType& b) { return FaceOf(b, labels, *this); });
         return;
     }
-    SetBarWidth(panelWithBehaviorButtons.get(), 0.0f);
+    HideBar(panelWithBehaviorButtons.get(), behaviorButtons);
 }
 
 void DunmereUserControlsNew::BehaviorButtonClicked(int indexOfButton) {

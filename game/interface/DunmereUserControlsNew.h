@@ -49,6 +49,8 @@ public:
     // by side from its left edge with their faces; the empty ones hidden.
     using Buttons = std::array<engine::Handle<engine::GameObject>, MaxBehaviors>;
     static void SetBarWidth(engine::GameObject* bar, float width);
+    // Width 0 and every button hidden: what a bar with nothing to offer, or one switched off, shows.
+    static void HideBar(engine::GameObject* bar, const Buttons& buttons);
     // The buttons "BehaviorButton1" to "9", hidden, each pressing `click` with its slot.
     static Buttons FindButtons(engine::Component& owner, const std::function<void(int)>& click);
     static void LayOutBar(engine::GameObject* bar, const Buttons& buttons, const Slots& slots,

@@ -25,13 +25,6 @@ protected:
         user->hasSeatBeltFastened = true;
         user->isBracing = true;
     }
-    std::vector<std::string> Buttons() {
-        std::vector<std::string> out;
-        for (auto& b : controls->behaviorButtons)
-            if (b && b->activeSelf())
-                out.push_back(b->transform().FindDirectChild("Text")->gameObject().GetComponent<engine::ui::Text>()->text);
-        return out;
-    }
     float BarWidth() {
         return controls->panelWithBehaviorButtons->GetComponent<engine::ui::RectTransform>()->sizeDelta.x;
     }
@@ -82,6 +75,22 @@ TEST_F(DrillTestLevelTest, AScriptedPressFastensTheBeltInTime) {
     EXPECT_TRUE(Records<DunmereFatalErrorLogEvent>().empty());
 }
 
+// The buttons stand for what may be pressed now: while the chosen action runs the bar keeps
+// none of those of the frame it was pressed on.
+TEST_F(DrillTestLevelTest, TheBarShowsNoButtonWhileAnActionRuns) {
+    LoadPlaying("at 3.5 press button 4  # Unbrace\n");
+    BehaveWell();
+    ASSERT_TRUE(RunUntil([&] { return user->MainBehaviorName() == "Unbrace"; }, 4));
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"起来"})) << "the frame of the press";
+    Step();
+    ASSERT_EQ(user->MainBehaviorName(), "Unbrace");
+    EXPECT_TRUE(Buttons().empty());
+    EXPECT_FLOAT_EQ(BarWidth(), 0.0f);
+    ASSERT_TRUE(RunUntil([&] { return user->MainBehaviorName() == "Idle"; }, 2));
+    Step();
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"释放", "斜撑"}));
+}
+
 TEST_F(DrillTestLevelTest, AnOpenBeltAtFiveSecondsRewindsToThree) {
     Load();
     RunTo(5.0);
@@ -91,6 +100,7 @@ TEST_F(DrillTestLevelTest, AnOpenBeltAtFiveSecondsRewindsToThree) {
     EXPECT_EQ(level->simulationClockSpeed, 0.0f);
     EXPECT_FALSE(controls->interactionEnabled);
     EXPECT_FLOAT_EQ(BarWidth(), 0.0f);
+    EXPECT_TRUE(Buttons().empty()) << "the death message hides the bar";
     const double at = level->LevelTime();
     while (manager->fatalErrorInHand) Step();
     // Back to 3 s in: the clock stood still through the message.

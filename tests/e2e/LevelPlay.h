@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -25,6 +27,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/ui/Text.h"
 #include "game/interface/DunmereUserControlsNew.h"
 #include "game/levels/DunmereErrorManager.h"
 #include "game/runtime/SimulationManagerForDunmere.h"
@@ -93,7 +96,9 @@ protected:
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             world.Step(kFrame);
-            if (InLevel()) EachFrame();
+            if (!InLevel()) continue;
+            WatchBar();
+            EachFrame();
         }
     }
     double Now() const { return world.time().time; }
@@ -143,6 +148,24 @@ protected:
             if (auto* r = dynamic_cast<Record*>(e.get())) out.push_back(r);
         return out;
     }
+    // The labels of the action buttons shown now, in slot order.
+    std::vector<std::string> Buttons() const {
+        std::vector<std::string> out;
+        for (auto& b : controls->behaviorButtons)
+            if (b && b->activeSelf())
+                out.push_back(b->transform().FindDirectChild("Text")->gameObject().GetComponent<engine::ui::Text>()->text);
+        return out;
+    }
+    // Every action the player ran showed no button from its second frame on (the frame of a
+    // press still shows the bar it was pressed on).
+    void ExpectNoButtonWhileActing() const {
+        for (const auto& [action, labels] : buttonsDuring)
+            if (action != "Idle/") {
+                EXPECT_TRUE(labels.empty()) << action << ": " << ::testing::PrintToString(labels);
+            }
+    }
+    // The labels shown during each of the player's actions ("JumpAndSlide/3R") after its first frame.
+    std::map<std::string, std::set<std::string>> buttonsDuring;
     // The causes of the session's fatal and non-fatal records, in order.
     std::vector<FatalErrorCause> FatalCauses() const { return Causes<DunmereFatalErrorLogEvent>(); }
     std::vector<NonFatalErrorCause> NonFatalCauses() const { return Causes<DunmereNonFatalErrorLogEventType>(); }
@@ -157,6 +180,17 @@ protected:
 private:
     // A frame of the running level, for fixtures that watch the whole run.
     virtual void EachFrame() {}
+    void WatchBar() {
+        const DunmereUserControlsNew::BehaviorRequest& leaf = user ? user->currentLeafBehavior : nullptr;
+        if (!leaf) return;
+        if (leaf != action_) {
+            action_ = leaf;
+            return;
+        }
+        auto& seen = buttonsDuring[leaf->Name.value_or("") + "/" + leaf->Target.value_or("")];
+        for (auto& label : Buttons()) seen.insert(label);
+    }
+    DunmereUserControlsNew::BehaviorRequest action_;
 
     // A fatal failure (so that HasFatalFailure sees it) from a function that returns a value.
     static bool Require(bool ok, const std::string& what) {

@@ -206,6 +206,7 @@ TEST_F(SMFor777IncursionPlayTest, TheRightRunLeavesByDoor4LWithGold) {
     EXPECT_TRUE(FatalCauses().empty());
     EXPECT_TRUE(NonFatalCauses().empty());
     EXPECT_EQ(exitChosen, "4L");
+    ExpectNoButtonWhileActing();
     ExpectCompleted("Gold");
 }
 

@@ -108,6 +108,10 @@ TEST_F(SMFor777OverrunDM5PlayTest, TheCorrectPlayThroughCompletesTheLevelWithGol
                 ++down;
         EXPECT_GE(down, 3) << exit;
     }
+    // The jump was offered on the wing; while it and every other action ran, the bar showed
+    // no button.
+    EXPECT_TRUE(buttonsDuring["Idle/"].count("跳跃"));
+    ExpectNoButtonWhileActing();
     PlayToTheEnd();
     EXPECT_TRUE(redirectGone);
     EXPECT_EQ(blockerVoice, "Sounds/DunmereSounds/LV5/English/FA10");

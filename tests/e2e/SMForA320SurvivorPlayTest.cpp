@@ -79,6 +79,7 @@ protected:
 
 TEST_F(SurvivorPlay, TheCorrectPlayThroughCompletesTheLevelWithGold) {
     Play("correct", 110, nullptr);
+    ExpectNoButtonWhileActing();
     EXPECT_TRUE(FatalCauses().empty());
     EXPECT_TRUE(NonFatalCauses().empty());
     EXPECT_EQ(Actions(), (std::vector<std::string>{"TakeAndWearOxygenMask", "FastenSeatBelt", "Brace", "Unbrace",

@@ -163,6 +163,7 @@ TEST_F(DitchingPlay, TheCorrectRunLeavesByTheRaftWithGold) {
     EXPECT_EQ(voice->clip()->path(), "Sounds/DunmereSounds/LV6/English/FA14");
     ExpectTheLevelCompleted(125, {}, "Gold");
     EXPECT_TRUE(NonFatalCauses().empty());
+    ExpectNoButtonWhileActing();
 }
 
 TEST_F(DitchingPlay, AnOpenBeltInTheSlowMotionRewindsToFortySeconds) {

@@ -126,6 +126,7 @@ TEST_F(RejectedTakeOffPlay, ACleanRunReachesTheSafeAreaAndEarnsGold) {
     EXPECT_EQ(std::vector<engine::DateTime>(caps.begin(), caps.begin() + 5), stages);
     EXPECT_EQ(caps.back(), at(15, 30, 0));
     EXPECT_TRUE(fa02) << "the crew's call to jump at the front doors";
+    ExpectNoButtonWhileActing();
     ExpectCompleted(true);
 }
 

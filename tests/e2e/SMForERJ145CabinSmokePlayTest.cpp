@@ -181,6 +181,7 @@ TEST_F(CabinSmokePlay, TheCorrectRunLeavesOverTheWingAndEndsWithGold) {
     EXPECT_TRUE(onTheWingBeforeTheJump);
     EXPECT_EQ(user->chosenExit, "LeftOverwing1");
     EXPECT_TRUE(level->jumpedFromWing);
+    ExpectNoButtonWhileActing();
     EXPECT_TRUE(level->postExitEventsTriggered);
     EXPECT_FALSE(world.Find("CabinSmoke1"));
     EXPECT_TRUE(world.Find("TerrainAttachedObjects/SafeAreas/SafeArea1")->GetComponent<RedirectCollider>()->userIsIn);
