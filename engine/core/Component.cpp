@@ -12,6 +12,7 @@ void Component::SetEnabled(bool on) {
     enabled_ = on;
     if (!world_) return;  // not attached yet: the flag is all there is
     ++world_->changes_.shown;
+    if (draws_) ++world_->changes_.drawn;
     if (on)
         world_->EnableComponent(this);
     else

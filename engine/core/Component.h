@@ -1,7 +1,10 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -60,6 +63,9 @@ public:
 protected:
     Component() = default;
 
+    // Set by a kind that draws: its switches count in World::changes().drawn.
+    bool draws_ = false;
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -95,6 +101,33 @@ private:
 };
 
 namespace detail {
+
+// dynamic_cast<T*>(c), remembered by c's concrete type: a cast that fails walks every base
+// of the type comparing names, and GetComponent asks it of each component of an object,
+// many times a frame. Without virtual bases, T sits at one offset in any object of a
+// given type. Per thread, so that a worker's lookups race with nobody's.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+        struct Known {
+            const std::type_info* type = nullptr;
+            std::ptrdiff_t offset = kNone;
+        };
+        static thread_local Known known[32];
+        const std::type_info* type = &typeid(*c);
+        Known& k = known[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 31];
+        if (k.type != type) {
+            T* t = dynamic_cast<T*>(c);
+            k = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNone};
+            return t;
+        }
+        return k.offset == kNone ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
+    }
+}
 
 // Which of the optional steps a component type overrides, read from the type when a
 // component is made (AddComponent<T>, the registry's factories). Naming a step through

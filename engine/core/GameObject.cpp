@@ -40,6 +40,7 @@ void GameObject::RefreshActiveInHierarchy() {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     ++world_->changes_.shown;
+    ++world_->changes_.drawn;
     if (now)
         world_->OnActivated(*this);
     else

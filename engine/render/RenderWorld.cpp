@@ -107,8 +107,8 @@ void RenderWorld::UpdateVisibility() {
     // By index: a listener may add renderers. Once one has run, whether the rest are shown
     // is read again (it may have switched them; their moves the stamps tell), and all of
     // them in the next pass.
-    bool reread = LevelsMoved() || shownAt_ != world_.changes().shown;
-    shownAt_ = world_.changes().shown;
+    bool reread = LevelsMoved() || shownAt_ != world_.changes().drawn;
+    shownAt_ = world_.changes().drawn;
     bool told = false;
     const bool looking = !views_.empty();
     for (std::size_t i = 0; i < seen_.size(); ++i) {
