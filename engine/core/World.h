@@ -252,10 +252,18 @@ private:
     };
     mutable std::unordered_map<std::type_index, TypeQuery> typeQueries_;
     std::size_t componentCountLive_ = 0;
-    // The components whose type overrides Update or LateUpdate, in creation order, null
-    // where gone: the frame loop walks these instead of every component of the cabin.
-    std::vector<Component*> steppers_;
-    std::size_t steppersLive_ = 0;
+    // The components whose type overrides Update, and those whose type overrides
+    // LateUpdate, in creation order, null where gone: each step's loop walks its own list
+    // instead of every component of the cabin (few have a late step).
+    struct Steppers {
+        std::vector<Component*> members;
+        std::size_t live = 0;
+        std::size_t Component::*slot;
+        void Join(Component* c);
+        void Leave(Component* c);
+    };
+    Steppers updaters_{{}, 0, &Component::updateSlot_};
+    Steppers lateUpdaters_{{}, 0, &Component::lateUpdateSlot_};
     void DropStepper(Component* c);
     // Objects by name and by tag in the order they joined, null where one left: a cabin holds
     // thousands of "Untagged" objects and a person's bones share their names with every other

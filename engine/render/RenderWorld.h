@@ -82,6 +82,7 @@ private:
         float radius = 0;
     };
     bool ShownNow(std::size_t i, std::uint64_t pass) const;
+    void Prefetch(std::size_t i, bool reread) const;
     // Brings renderer i's sphere up to date; true when it was made afresh.
     bool Measure(std::size_t i) {
         const Seen& s = seen_[i];
