@@ -5,13 +5,12 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!world_) return;  // not attached yet: the flag is all there is
     ++world_->changes_.shown;
+    if (draws_) ++world_->changes_.drawn;
     if (on)
         world_->EnableComponent(this);
     else

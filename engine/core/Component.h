@@ -1,7 +1,10 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -32,7 +35,7 @@ public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     World& world() const { return *world_; }
 
     bool enabled() const { return enabled_; }
@@ -60,6 +63,9 @@ public:
 protected:
     Component() = default;
 
+    // Set by a kind that draws: its switches count in World::changes().drawn.
+    bool draws_ = false;
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -79,6 +85,7 @@ private:
     virtual void LateUpdate() {}
 
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, kept here so that asking is no call
     World* world_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -86,7 +93,8 @@ private:
     bool inStartQueue_ = false;
     bool enableCalled_ = false;  // OnEnable has run and OnDisable has not
     std::size_t slot_ = 0;       // index in the world's creation-ordered list
-    std::size_t stepSlot_ = 0;   // and in its list of those with a per-frame step
+    std::size_t updateSlot_ = 0;      // and in its list of those with an Update
+    std::size_t lateUpdateSlot_ = 0;  // and of those with a LateUpdate
     std::size_t typeSlot_ = 0;   // and in the list of its own type's
     std::size_t typeList_ = 0;   // which list that is
     bool hasUpdate_ = true;
@@ -95,6 +103,40 @@ private:
 };
 
 namespace detail {
+
+// dynamic_cast<T*>(c), remembered by c's concrete type: a cast that fails walks every base
+// of the type comparing names, and GetComponent asks it of each component of an object,
+// many times a frame. Without virtual bases, T sits at one offset in any object of a
+// given type. One small table per thread for every T (a worker's lookups race with
+// nobody's; its stack, which holds the table, may be small), a slot per pair of types.
+struct KnownCast {
+    const std::type_info* type = nullptr;
+    const std::type_info* target = nullptr;
+    std::ptrdiff_t offset = 0;
+};
+inline constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
+inline KnownCast& KnownCastSlot(const std::type_info* type, const std::type_info* target) {
+    static thread_local KnownCast known[256];
+    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(type) ^ (reinterpret_cast<std::uintptr_t>(target) << 1);
+    return known[(key * 0x9E3779B97F4A7C15ull) >> 56];
+}
+
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        const std::type_info* type = &typeid(*c);
+        KnownCast& k = KnownCastSlot(type, &typeid(T));
+        if (k.type != type || k.target != &typeid(T)) {
+            T* t = dynamic_cast<T*>(c);
+            k = {type, &typeid(T), t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoCast};
+            return t;
+        }
+        return k.offset == kNoCast ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
+    }
+}
 
 // Which of the optional steps a component type overrides, read from the type when a
 // component is made (AddComponent<T>, the registry's factories). Naming a step through

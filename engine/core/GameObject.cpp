@@ -40,6 +40,7 @@ void GameObject::RefreshActiveInHierarchy() {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     ++world_->changes_.shown;
+    ++world_->changes_.drawn;
     if (now)
         world_->OnActivated(*this);
     else
@@ -51,6 +52,7 @@ void GameObject::RefreshActiveInHierarchy() {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
+    c->transform_ = &transform_;
     c->world_ = world_;
     Component* raw = c.get();
     components_.push_back(std::move(c));

@@ -196,11 +196,22 @@ void World::ProcessDestroys() {
     for (TypeList& list : typeLists_) DropHoles(list.members, list.live, 16, &Component::typeSlot_);
 }
 
-void World::DropStepper(Component* c) {
-    if (c->stepSlot_ < steppers_.size() && steppers_[c->stepSlot_] == c) {
-        steppers_[c->stepSlot_] = nullptr;
-        --steppersLive_;
+void World::Steppers::Join(Component* c) {
+    c->*slot = members.size();
+    members.push_back(c);
+    ++live;
+}
+
+void World::Steppers::Leave(Component* c) {
+    if (c->*slot < members.size() && members[c->*slot] == c) {
+        members[c->*slot] = nullptr;
+        --live;
     }
+}
+
+void World::DropStepper(Component* c) {
+    updaters_.Leave(c);
+    lateUpdaters_.Leave(c);
 }
 
 void World::DestroyNow(GameObject* go) {
@@ -294,11 +305,8 @@ void World::RegisterComponent(Component* c) {
     components_.push_back(c);
     ++componentCountLive_;
     ListType(c);
-    if (c->hasUpdate_ || c->hasLateUpdate_) {
-        c->stepSlot_ = steppers_.size();
-        steppers_.push_back(c);
-        ++steppersLive_;
-    }
+    if (c->hasUpdate_) updaters_.Join(c);
+    if (c->hasLateUpdate_) lateUpdaters_.Join(c);
     if (!c->gameObject_->activeInHierarchy_) return;  // creation step waits for activation
     if (batchDepth_ > 0)
         awakeBatch_.push_back(c);
@@ -449,11 +457,10 @@ void World::Step(double deltaTime) {
     RunStarts();
 
     phase_ = FramePhase::Update;
-    for (std::size_t i = 0; i < steppers_.size(); ++i) {
-        PrefetchStepper(steppers_, i);
-        Component* c = steppers_[i];
-        if (c && c->hasUpdate_ && c->started_ && c->enabled_ && !c->destroyRequested_ &&
-            c->gameObject_->activeInHierarchy_)
+    for (std::size_t i = 0; i < updaters_.members.size(); ++i) {
+        PrefetchStepper(updaters_.members, i);
+        Component* c = updaters_.members[i];
+        if (c && c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy_)
             Guarded(c, "Update", [&] { c->Update(); });
     }
 
@@ -467,12 +474,10 @@ void World::Step(double deltaTime) {
     RunSystems(FramePhase::Animation);
 
     phase_ = FramePhase::LateUpdate;
-    for (std::size_t i = 0; i < steppers_.size(); ++i) {
-        PrefetchStepper(steppers_, i);
-        Component* c = steppers_[i];
-        if (!c) continue;
-        if (c->hasLateUpdate_ && c->started_ && c->enabled_ && !c->destroyRequested_ &&
-            c->gameObject_->activeInHierarchy_)
+    for (std::size_t i = 0; i < lateUpdaters_.members.size(); ++i) {
+        PrefetchStepper(lateUpdaters_.members, i);
+        Component* c = lateUpdaters_.members[i];
+        if (c && c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy_)
             Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
     }
 
@@ -487,7 +492,7 @@ void World::Step(double deltaTime) {
     ProcessDestroys();
 
     std::erase_if(systems_, [](const System& s) { return !s.fn; });
-    DropHoles(steppers_, steppersLive_, 64, &Component::stepSlot_);
+    for (Steppers* list : {&updaters_, &lateUpdaters_}) DropHoles(list->members, list->live, 64, list->slot);
     inFrame_ = false;
     phase_ = FramePhase::Input;
 }

@@ -115,9 +115,11 @@ public:
     // Counts that move on whenever something a per-frame pass reads of every object
     // may have changed, so that it can keep what it worked out while they hold.
     // shown: a component switched on or off, an object's active state in the hierarchy.
+    // drawn: the part of that a render pass reads: an object's active state, or a switch of
+    // a component that draws (behaviours switch far more often than anything drawn).
     // parents: an object moved to another parent. layers: an object's layer.
     struct Changes {
-        std::uint64_t shown = 0, parents = 0, layers = 0;
+        std::uint64_t shown = 0, drawn = 0, parents = 0, layers = 0;
     };
     const Changes& changes() const { return changes_; }
 
@@ -250,10 +252,18 @@ private:
     };
     mutable std::unordered_map<std::type_index, TypeQuery> typeQueries_;
     std::size_t componentCountLive_ = 0;
-    // The components whose type overrides Update or LateUpdate, in creation order, null
-    // where gone: the frame loop walks these instead of every component of the cabin.
-    std::vector<Component*> steppers_;
-    std::size_t steppersLive_ = 0;
+    // The components whose type overrides Update, and those whose type overrides
+    // LateUpdate, in creation order, null where gone: each step's loop walks its own list
+    // instead of every component of the cabin (few have a late step).
+    struct Steppers {
+        std::vector<Component*> members;
+        std::size_t live = 0;
+        std::size_t Component::*slot;
+        void Join(Component* c);
+        void Leave(Component* c);
+    };
+    Steppers updaters_{{}, 0, &Component::updateSlot_};
+    Steppers lateUpdaters_{{}, 0, &Component::lateUpdateSlot_};
     void DropStepper(Component* c);
     // Objects by name and by tag in the order they joined, null where one left: a cabin holds
     // thousands of "Untagged" objects and a person's bones share their names with every other

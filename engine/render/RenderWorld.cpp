@@ -107,11 +107,12 @@ void RenderWorld::UpdateVisibility() {
     // By index: a listener may add renderers. Once one has run, whether the rest are shown
     // is read again (it may have switched them; their moves the stamps tell), and all of
     // them in the next pass.
-    bool reread = LevelsMoved() || shownAt_ != world_.changes().shown;
-    shownAt_ = world_.changes().shown;
+    bool reread = LevelsMoved() || shownAt_ != world_.changes().drawn;
+    shownAt_ = world_.changes().drawn;
     bool told = false;
     const bool looking = !views_.empty();
     for (std::size_t i = 0; i < seen_.size(); ++i) {
+        Prefetch(i, reread);
         if (reread) {
             shown_[i] = ShownNow(i, pass);
             if (!shown_[i]) inView_[i] = kUntested;
@@ -131,6 +132,19 @@ void RenderWorld::UpdateVisibility() {
         }
     }
     if (told) shownAt_ = ~std::uint64_t(0);
+}
+
+// What the pass reads of renderers ahead: each one's transform stamp and mesh field, and
+// on a reread the renderer's switches and its object's active flag.
+void RenderWorld::Prefetch(std::size_t i, bool reread) const {
+    const std::size_t n = seen_.size();
+    if (reread && i + kPrefetchMid < n) PrefetchObject(seen_[i + kPrefetchMid].renderer, sizeof(Renderer));
+    if (reread && i + kPrefetchNear < n) PrefetchObject(&seen_[i + kPrefetchNear].renderer->gameObject(), sizeof(GameObject));
+    if (i + kPrefetchNear < n) {
+        const Seen& s = seen_[i + kPrefetchNear];
+        PrefetchObject(s.transform, sizeof(Transform));
+        if (s.boundsMesh) PrefetchObject(s.boundsMesh, sizeof(*s.boundsMesh));
+    }
 }
 
 bool RenderWorld::ShownNow(std::size_t i, std::uint64_t pass) const {

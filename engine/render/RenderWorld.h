@@ -66,7 +66,7 @@ private:
     // What the pass last saw of a renderer. Its sphere is worked out again only when the
     // transform's stamp or the local bounds moved (for a mesh's renderer: the mesh field
     // points elsewhere, a mesh's bounds being fixed); whether it is shown (switched on,
-    // active, in the shown level of detail) only when World::changes().shown or the
+    // active, in the shown level of detail) only when World::changes().drawn or the
     // levels moved. Culling against moved views walks the compact arrays alone.
     struct Seen {
         Renderer* renderer;
@@ -82,6 +82,7 @@ private:
         float radius = 0;
     };
     bool ShownNow(std::size_t i, std::uint64_t pass) const;
+    void Prefetch(std::size_t i, bool reread) const;
     // Brings renderer i's sphere up to date; true when it was made afresh.
     bool Measure(std::size_t i) {
         const Seen& s = seen_[i];
@@ -103,7 +104,7 @@ private:
     std::vector<char> shown_;    // per renderer, as of shownAt_ and levels_
     std::vector<char> inView_;   // per renderer: its sphere meets a view (while shown)
     std::vector<char> visible_;  // per renderer: Renderer::isVisible()
-    std::uint64_t shownAt_ = ~std::uint64_t(0);  // World::changes().shown as last read
+    std::uint64_t shownAt_ = ~std::uint64_t(0);  // World::changes().drawn as last read
     // The shown groups' levels in the last pass, which tell the renderers they hide.
     struct Level {
         const LODGroup* group;

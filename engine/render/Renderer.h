@@ -53,10 +53,10 @@ public:
     }
 
 protected:
-    Renderer() = default;
+    Renderer() { draws_ = true; }
     // For a kind whose localBounds() are its mesh's bounds: the mesh field they come from,
     // which the render pass watches instead of asking for the bounds every frame.
-    explicit Renderer(const std::shared_ptr<const Mesh>* boundsMesh) : boundsMesh_(boundsMesh) {}
+    explicit Renderer(const std::shared_ptr<const Mesh>* boundsMesh) : boundsMesh_(boundsMesh) { draws_ = true; }
 
     void Awake() override;
     // Gives a renderer that names no material one of its own in the given colour, so that a

@@ -163,6 +163,44 @@ TEST_F(LifecycleTest, LookupsByNamePathTagAndType) {
     EXPECT_EQ(world.FindObjectOfType<Probe>(true), p);
 }
 
+// Type lookups remember each component type's cast: asked again and again, across types
+// that do and do not match, through a second base that sits at an offset, they answer as
+// dynamic_cast does.
+struct Hearing {
+    virtual ~Hearing() = default;
+    int heard = 0;
+};
+struct Plain : Component {};
+struct Listening : Component, Hearing {
+    double padding[3] = {};
+};
+struct LoudListening : Listening {};
+struct HearingFirst : Hearing, Component {};
+
+TEST_F(LifecycleTest, TypeLookupsAnswerAsCastsDoAcrossTypesAndBases) {
+    auto* plain = world.CreateGameObject("Plain");
+    auto* mixed = world.CreateGameObject("Mixed");
+    auto* p = plain->AddComponent<Plain>();
+    auto* m0 = mixed->AddComponent<Plain>();
+    auto* m1 = mixed->AddComponent<LoudListening>();
+    auto* m2 = mixed->AddComponent<HearingFirst>();
+    auto* m3 = mixed->AddComponent<Listening>();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(plain->GetComponent<Hearing>(), nullptr);
+        EXPECT_EQ(plain->GetComponent<Plain>(), p);
+        EXPECT_EQ(mixed->GetComponent<Plain>(), m0);
+        EXPECT_EQ(mixed->GetComponent<Listening>(), m1);
+        EXPECT_EQ(mixed->GetComponent<LoudListening>(), m1);
+        EXPECT_EQ(mixed->GetComponent<Hearing>(), static_cast<Hearing*>(m1));
+        EXPECT_EQ(mixed->GetComponents<Hearing>(),
+                  (std::vector<Hearing*>{static_cast<Hearing*>(m1), static_cast<Hearing*>(m2), static_cast<Hearing*>(m3)}));
+        EXPECT_EQ(mixed->GetComponents<Listening>(), (std::vector<Listening*>{m1, m3}));
+        EXPECT_EQ(mixed->GetComponent<HearingFirst>(), m2);
+    }
+    mixed->GetComponent<Hearing>()->heard = 1;
+    EXPECT_EQ(m1->heard, 1);
+}
+
 // Many objects sharing a name and a tag, most of them destroyed (the indexes drop their holes
 // on the way), one renamed and retagged: lookups still answer in the order objects joined.
 TEST_F(LifecycleTest, NameAndTagLookupsKeepJoinOrderThroughDestroysAndRenames) {
