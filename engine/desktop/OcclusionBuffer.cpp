@@ -16,7 +16,9 @@ void OcclusionBuffer::Begin(const Camera::View& view, int viewportWidth, int vie
     scaleX_ = 0.5f * float(columns_) / view.tanH;
     scaleY_ = 0.5f * float(rows_) / view.tanV;
     depth_.assign(std::size_t(columns_) * std::size_t(rows_), 0.0f);
-    tiles_.clear();
+    tileColumns_ = (columns_ + kTile - 1) / kTile;
+    tiles_.assign(std::size_t(tileColumns_) * std::size_t((rows_ + kTile - 1) / kTile), 0.0f);
+    stale_.assign(tiles_.size(), false);
 }
 
 void OcclusionBuffer::AddOccluder(const MeshGeometry& g, const Mat4& model, bool mirrored) {
@@ -59,33 +61,38 @@ void OcclusionBuffer::Rasterise(const Point& a, const Point& b, const Point& c) 
     // The inverse depth across the screen: its value at the first cell's centre and its steps.
     const float stepX = ((b.inverseZ - a.inverseZ) * (c.y - a.y) - (c.inverseZ - a.inverseZ) * (b.y - a.y)) / area;
     const float stepY = ((c.inverseZ - a.inverseZ) * (b.x - a.x) - (b.inverseZ - a.inverseZ) * (c.x - a.x)) / area;
-    const float px = float(x0) + 0.5f;
-    // Each edge p -> q keeps the cells on its left: (q - p) x (cell - p) >= 0, moved out by
+    const float px = float(x0) + 0.5f, py = float(y0) + 0.5f;
+    // Each edge p -> q keeps the cells on its left, (q - p) x (cell - p) >= 0, moved out by
     // a thousandth of a cell so that a centre on an edge two faces share is neither's to
-    // lose by rounding.
+    // lose by rounding. Along a row it crosses zero at one cell, whose side says which end
+    // of the span it bounds.
     struct Edge {
-        float dx, value;  // the step along a row, the value at the row's first cell
+        float value, perRow, perColumn, inverse;  // at the first row's first cell
     };
-    auto edge = [&](const Point& p, const Point& q, float y) {
+    auto edge = [&](const Point& p, const Point& q) {
         const float ex = q.x - p.x, ey = q.y - p.y;
-        return Edge{-ey, ex * (y - p.y) - ey * (px - p.x) + 1e-3f * std::sqrt(ex * ex + ey * ey)};
+        return Edge{ex * (py - p.y) - ey * (px - p.x) + 1e-3f * std::sqrt(ex * ex + ey * ey), ex, -ey, ey != 0 ? 1 / ey : 0};
     };
+    Edge edges[3] = {edge(b, c), edge(c, a), edge(a, b)};
+    const auto columns = float(columns_);
     for (int y = y0; y <= y1; ++y) {
-        const float py = float(y) + 0.5f;
         int from = x0, to = x1;
-        for (const Edge& e : {edge(b, c, py), edge(c, a, py), edge(a, b, py)}) {
-            if (e.dx == 0) {
+        for (Edge& e : edges) {
+            // value + perColumn * k >= 0, with perColumn = -ey.
+            if (e.perColumn == 0) {
                 if (e.value < 0) from = to + 1;
-            } else if (e.dx > 0) {
-                from = std::max(from, x0 + int(std::ceil(std::min(-e.value / e.dx, float(columns_)))));
+            } else if (e.perColumn > 0) {
+                from = std::max(from, x0 + int(std::ceil(std::min(e.value * e.inverse, columns))));
             } else {
-                to = std::min(to, x0 + int(std::floor(std::max(-e.value / e.dx, -1.0f))));
+                to = std::min(to, x0 + int(std::floor(std::max(e.value * e.inverse, -1.0f))));
             }
+            e.value += e.perRow;
         }
         if (from > to) continue;
-        float inverse = a.inverseZ + stepX * (float(from) + 0.5f - a.x) + stepY * (py - a.y);
+        float inverse = a.inverseZ + stepX * (float(from) + 0.5f - a.x) + stepY * (float(y) + 0.5f - a.y);
         float* cell = &depth_[std::size_t(y * columns_)];
         for (int x = from; x <= to; ++x, inverse += stepX) cell[x] = std::max(cell[x], inverse);
+        for (int tile = from / kTile; tile <= to / kTile; ++tile) stale_[std::size_t(y / kTile * tileColumns_ + tile)] = true;
     }
 }
 
@@ -106,13 +113,20 @@ void OcclusionBuffer::Finish() {
         float* out = &depth_[std::size_t(y * columns_)];
         for (int x = 0; x < columns_; ++x) out[x] = std::min({below[x], at[x], above[x]});
     }
-    tileColumns_ = (columns_ + kTile - 1) / kTile;
-    tiles_.assign(std::size_t(tileColumns_) * std::size_t((rows_ + kTile - 1) / kTile), std::numeric_limits<float>::max());
-    for (int y = 0; y < rows_; ++y)
-        for (int x = 0; x < columns_; ++x) {
-            float& tile = tiles_[std::size_t(y / kTile * tileColumns_ + x / kTile)];
-            tile = std::min(tile, depth_[std::size_t(y * columns_ + x)]);
-        }
+    stale_.assign(tiles_.size(), true);
+}
+
+float OcclusionBuffer::Tile(int column, int row) const {
+    const auto t = std::size_t(row * tileColumns_ + column);
+    if (stale_[t]) {
+        float farthest = std::numeric_limits<float>::max();
+        for (int y = row * kTile; y < std::min(rows_, row * kTile + kTile); ++y)
+            for (int x = column * kTile; x < std::min(columns_, column * kTile + kTile); ++x)
+                farthest = std::min(farthest, depth_[std::size_t(y * columns_ + x)]);
+        tiles_[t] = farthest;
+        stale_[t] = false;
+    }
+    return tiles_[t];
 }
 
 bool OcclusionBuffer::Covered(int x0, int y0, int x1, int y1, float inverseDepth) const {
@@ -144,10 +158,9 @@ bool OcclusionBuffer::Hides(Vector3 center, float radius) const {
     const int y1 = std::min(rows_ - 1, int(std::floor(cy + scaleY_ * high(v.y + radius))));
     if (x0 > x1 || y0 > y1) return false;
     const float mine = 1 / nearest;
-    if (tiles_.empty()) return Covered(x0, y0, x1, y1, mine);
     for (int ty = y0 / kTile; ty <= y1 / kTile; ++ty)
         for (int tx = x0 / kTile; tx <= x1 / kTile; ++tx) {
-            if (tiles_[std::size_t(ty * tileColumns_ + tx)] > mine) continue;
+            if (Tile(tx, ty) > mine) continue;
             if (!Covered(std::max(x0, tx * kTile), std::max(y0, ty * kTile), std::min(x1, tx * kTile + kTile - 1),
                          std::min(y1, ty * kTile + kTile - 1), mine))
                 return false;

@@ -39,14 +39,17 @@ private:
     void Rasterise(const Point& a, const Point& b, const Point& c);
     bool Covered(int x0, int y0, int x1, int y1, float inverseDepth) const;
 
-    // Square tiles of cells, each holding its farthest cell once finished: most of a
-    // hidden sphere's cells are then passed a tile at a time.
+    // Square tiles of cells, each holding its farthest cell (worked out again when asked
+    // for after a face changed it): most of a hidden sphere's cells pass a tile at a time.
     static constexpr int kTile = 8;
+    float Tile(int column, int row) const;
 
     Camera::View view_{};
     int columns_ = 0, rows_ = 0;
     float scaleX_ = 0, scaleY_ = 0;  // from view-space slopes to cells
-    std::vector<float> depth_, scratch_, tiles_;
+    std::vector<float> depth_, scratch_;
+    mutable std::vector<float> tiles_;
+    mutable std::vector<bool> stale_;
     int tileColumns_ = 0;
     std::vector<Vector3> local_;  // an occluder's vertices in view space
 };
