@@ -17,7 +17,9 @@
 namespace {
 
 // The whole frame (step, drawing, swap) or the drawing alone, after `settle` frames. With
-// CABINDRILL_SHOTS naming a folder, the last frame drawn is saved there to be looked at.
+// CABINDRILL_SHOTS naming a folder, the last frame drawn is saved there to be looked at;
+// CABINDRILL_DRAW_ALL=1 draws what the furniture hides too, as the window did before it
+// left that out.
 void WindowFrame(benchmark::State& state, const char* scene, int settle, bool drawOnly) {
     engine::LogCapture quiet;
     engine::World world(1);
@@ -29,6 +31,8 @@ void WindowFrame(benchmark::State& state, const char* scene, int settle, bool dr
         state.SkipWithError(("no window: " + error).c_str());
         return;
     }
+    if (const char* all = std::getenv("CABINDRILL_DRAW_ALL"); all && std::string(all) == "1")
+        desktop->scene().SetOcclusionCulling(false);
     if (!world.scenes().LoadScene(scene)) {
         state.SkipWithError("the scene did not load");
         return;
@@ -56,6 +60,7 @@ void WindowFrame(benchmark::State& state, const char* scene, int settle, bool dr
     state.counters["draws"] = s.drawCalls;
     state.counters["instances"] = double(s.instances);
     state.counters["triangles"] = double(s.triangles);
+    state.counters["occluded"] = double(s.occluded);
 }
 
 void BM_WindowFrameSeated777(benchmark::State& state) { WindowFrame(state, "RuntimeBench777", 100, false); }

@@ -36,6 +36,7 @@ public:
     void Show();
 
     DesktopWindow& window() { return *window_; }
+    SceneRenderer& scene() { return *scene_; }
     const SceneRenderer& scene() const { return *scene_; }
     const UiPainter& painter() const { return *painter_; }
 

@@ -131,38 +131,42 @@ MeshGeometry MakePlane() {
     return g;
 }
 
-MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level) {
+MeshGeometry MakeBodyPiece(const MeshPiece& p, int level) {
     struct Detail {
         int sphereSlices, sphereStacks, cylinderSlices, capsuleSlices, capsuleStacks;
     };
     static constexpr Detail kDetails[kBodyDetailLevels] = {
         {10, 6, 8, 8, 2}, {6, 4, 6, 6, 1}, {4, 2, 4, 4, 1}, {3, 2, 3, 3, 1}};
     const Detail& d = kDetails[std::clamp(level, 0, kBodyDetailLevels - 1)];
+    MeshGeometry g;
+    switch (p.shape) {
+        case PrimitiveType::Box: g = MakeBox(); break;
+        case PrimitiveType::Sphere: g = MakeSphere(d.sphereSlices, d.sphereStacks); break;
+        case PrimitiveType::Cylinder: g = MakeCylinder(d.cylinderSlices); break;
+        case PrimitiveType::Capsule: g = MakeCapsule(d.capsuleSlices, d.capsuleStacks); break;
+        case PrimitiveType::Quad: g = MakeQuad(); break;
+        case PrimitiveType::Plane: g = MakePlane(); break;
+        case PrimitiveType::None: return g;
+    }
+    Vector3 unit = Mesh::PrimitiveBounds(p.shape).size();
+    auto ratio = [](float a, float b) { return a > 0 ? b / a : 1.0f; };
+    Vector3 s{ratio(unit.x, p.size.x), ratio(unit.y, p.size.y), ratio(unit.z, p.size.z)};
+    for (MeshVertex& v : g.vertices) {
+        v.position = Vector3{v.position.x * s.x, v.position.y * s.y, v.position.z * s.z} + p.center;
+        // A stretched surface's normals lean the other way: scaled by the inverse.
+        Vector3 n{s.x != 0 ? v.normal.x / s.x : 0, s.y != 0 ? v.normal.y / s.y : 0, s.z != 0 ? v.normal.z / s.z : 0};
+        v.normal = n.normalized();
+    }
+    return g;
+}
+
+MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level) {
     MeshGeometry body;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const MeshPiece& p = pieces[i];
-        MeshGeometry g;
-        switch (p.shape) {
-            case PrimitiveType::Box: g = MakeBox(); break;
-            case PrimitiveType::Sphere: g = MakeSphere(d.sphereSlices, d.sphereStacks); break;
-            case PrimitiveType::Cylinder: g = MakeCylinder(d.cylinderSlices); break;
-            case PrimitiveType::Capsule: g = MakeCapsule(d.capsuleSlices, d.capsuleStacks); break;
-            case PrimitiveType::Quad: g = MakeQuad(); break;
-            case PrimitiveType::Plane: g = MakePlane(); break;
-            case PrimitiveType::None: continue;
-        }
-        Vector3 unit = Mesh::PrimitiveBounds(p.shape).size();
-        auto ratio = [](float a, float b) { return a > 0 ? b / a : 1.0f; };
-        Vector3 s{ratio(unit.x, p.size.x), ratio(unit.y, p.size.y), ratio(unit.z, p.size.z)};
+        const MeshGeometry g = MakeBodyPiece(pieces[i], level);
         auto base = std::uint32_t(body.vertices.size());
-        for (MeshVertex v : g.vertices) {
-            v.position = Vector3{v.position.x * s.x, v.position.y * s.y, v.position.z * s.z} + p.center;
-            // A stretched surface's normals lean the other way: scaled by the inverse.
-            Vector3 n{s.x != 0 ? v.normal.x / s.x : 0, s.y != 0 ? v.normal.y / s.y : 0, s.z != 0 ? v.normal.z / s.z : 0};
-            v.normal = n.normalized();
-            body.vertices.push_back(v);
-            body.bones.push_back(float(i));
-        }
+        body.vertices.insert(body.vertices.end(), g.vertices.begin(), g.vertices.end());
+        body.bones.insert(body.bones.end(), g.vertices.size(), float(i));
         for (std::uint32_t k : g.indices) body.indices.push_back(base + k);
     }
     return body;

@@ -36,6 +36,8 @@ inline constexpr int kBodyDetailLevels = 4;
 // A body's pieces as one mesh, each at its place and size in its bone's space, the
 // round ones with fewer faces the higher the level (clamped to the levels there are).
 MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level = 0);
+// One of them alone, without its bone.
+MeshGeometry MakeBodyPiece(const MeshPiece& piece, int level);
 
 // Building blocks of composed shapes (the cabin's furniture), added to `g`.
 // Six faces through eight corners: the bottom four (-x-z, +x-z, +x+z, -x+z), then the top

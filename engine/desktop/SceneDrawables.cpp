@@ -82,12 +82,27 @@ void SceneDrawables::AddBody(SkinnedMeshRenderer& r, const MaterialLook& look) {
     Drawable d;
     d.body = r.sharedMesh;
     d.firstBone = bones_.size() / kBoneFloats;
+    d.firstPiece = pieces_.size();
+    Vector3 sum = Vector3::zero();
+    int shown = 0;
     for (std::size_t i = 0; i < d.body->pieces().size(); ++i) {
         GameObject* bone = i < bones.size() ? bones[i].get() : nullptr;
         // A piece without its bone shrinks to nothing.
         const Mat4 m = bone ? WorldMatrix(bone->transform()) : Mat4::Scale(Vector3::zero());
         // The rows of the affine part: the last row of a placement is always 0 0 0 1.
         for (int row = 0; row < 3; ++row) bones_.insert(bones_.end(), {m.m[row], m.m[4 + row], m.m[8 + row], m.m[12 + row]});
+        const MeshPiece& p = d.body->pieces()[i];
+        const float scale = std::max({Vector3(m.m[0], m.m[1], m.m[2]).magnitude(), Vector3(m.m[4], m.m[5], m.m[6]).magnitude(),
+                                      Vector3(m.m[8], m.m[9], m.m[10]).magnitude()});
+        pieces_.push_back({m.TransformPoint(p.center), 0.5f * p.size.magnitude() * scale});
+        if (pieces_.back().radius > 0) sum = sum + pieces_.back().center, ++shown;
+    }
+    d.pieceCount = pieces_.size() - d.firstPiece;
+    if (shown) {
+        d.hull.center = sum * (1.0f / float(shown));
+        for (std::size_t i = d.firstPiece; i < pieces_.size(); ++i)
+            if (pieces_[i].radius > 0)
+                d.hull.radius = std::max(d.hull.radius, Vector3::Distance(pieces_[i].center, d.hull.center) + pieces_[i].radius);
     }
     const Mat4 placed = WorldMatrix(r.transform());
     d.model = placed;
@@ -103,6 +118,14 @@ void SceneDrawables::AddBody(SkinnedMeshRenderer& r, const MaterialLook& look) {
     drawables_.push_back(std::move(d));
 }
 
+Mat4 SceneDrawables::BoneMatrix(std::size_t bone) const {
+    Mat4 m;
+    const float* rows = &bones_[bone * kBoneFloats];
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column) m.m[column * 4 + row] = rows[row * 4 + column];
+    return m;
+}
+
 const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
     // A frame count that wraps to the empty slots' zero starts the table afresh.
     if (++frame_ == 0) {
@@ -112,6 +135,7 @@ const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
     matrices_.clear();
     drawables_.clear();
     bones_.clear();
+    pieces_.clear();
     furniture_.Observe(rw.world());
     furniture_.AddBelts(drawables_);
     for (Renderer* r : rw.visibleRenderers()) {

@@ -15,6 +15,11 @@ class Renderer;
 class SkinnedMeshRenderer;
 class Transform;
 
+struct Sphere {
+    Vector3 center;
+    float radius = 0;
+};
+
 // One shape to draw this frame, as the renderers and their materials describe it.
 struct Drawable {
     PrimitiveType shape = PrimitiveType::Box;
@@ -30,6 +35,11 @@ struct Drawable {
     // frame's bone list instead of `shape` at `model`.
     MeshPtr body;
     std::size_t firstBone = 0;
+    // Its pieces where this frame's pose has them, one a bone from `firstPiece` on in the
+    // frame's list (of no size where there is nothing to draw), and `hull` round them
+    // all: tighter than `center` and `radius`, which hold the body in every pose.
+    std::size_t firstPiece = 0, pieceCount = 0;
+    Sphere hull;
     // A made shape (the cabin's furniture) drawn at `model` instead of `shape`.
     StaticMeshPtr mesh;
 };
@@ -54,6 +64,9 @@ public:
     // The bodies' bone matrices in order, each as the three rows of its affine part.
     static constexpr std::size_t kBoneFloats = 12;
     const std::vector<float>& bones() const { return bones_; }
+    const std::vector<Sphere>& pieces() const { return pieces_; }
+    // A bone's matrix from the list.
+    Mat4 BoneMatrix(std::size_t bone) const;
 
 private:
     Mat4 WorldMatrix(const Transform& t);
@@ -74,6 +87,7 @@ private:
     CabinFurniture furniture_;
     std::vector<Drawable> drawables_;
     std::vector<float> bones_;
+    std::vector<Sphere> pieces_;
 };
 
 }  // namespace engine

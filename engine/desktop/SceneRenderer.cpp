@@ -42,6 +42,9 @@ MeshGeometry GeometryOf(PrimitiveType t) {
     return {};
 }
 
+// The coarsest level of detail of a body that hides what lies behind it.
+constexpr int kOccludingBodyLevel = 1;
+
 // The texture unit of the bodies' bone matrices, clear of the ones the interface uses.
 constexpr int kBoneUnit = 3;
 
@@ -110,6 +113,15 @@ const GpuMesh& SceneRenderer::Body(const MeshPtr& mesh, int level) {
     std::unique_ptr<GpuMesh>& gpu = u.gpu[std::size_t(level)];
     if (!gpu) gpu = std::make_unique<GpuMesh>(MakeBody(mesh->pieces(), level));
     return *gpu;
+}
+
+const std::vector<MeshGeometry>& SceneRenderer::BodyPieces(const MeshPtr& mesh, int level) {
+    Uploaded& u = bodies_[mesh.get()];
+    u.mesh = mesh;
+    std::vector<MeshGeometry>& pieces = u.pieces[std::size_t(level)];
+    if (pieces.empty())
+        for (const MeshPiece& p : mesh->pieces()) pieces.push_back(MakeBodyPiece(p, level));
+    return pieces;
 }
 
 const GpuMesh& SceneRenderer::Made(const StaticMeshPtr& mesh) {
@@ -278,6 +290,45 @@ void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
     stats_.instances += list.size();
 }
 
+void SceneRenderer::HideOccluded(const Camera& camera, std::vector<Seen>& solid, std::vector<Seen>& clear) {
+    const Rect px = camera.pixelRect();
+    occlusion_.Begin(camera.view(), int(px.width), int(px.height));
+    // People near enough to be drawn in detail hide the people behind them too. Nearest
+    // first: a seat row wholly behind the ones drawn already would add nothing.
+    occluders_.clear();
+    for (const Seen& s : solid)
+        if (s.drawable->mesh || (s.drawable->body && s.level <= kOccludingBodyLevel)) occluders_.push_back(&s);
+    std::sort(occluders_.begin(), occluders_.end(), [](const Seen* a, const Seen* b) { return a->distance2 < b->distance2; });
+    const std::vector<Sphere>& pieces = drawables_.pieces();
+    for (const Seen* s : occluders_) {
+        const Drawable& d = *s->drawable;
+        if (d.mesh) {
+            if (!occlusion_.Hides(d.center, d.radius)) occlusion_.AddOccluder(d.mesh->geometry, d.model, d.mirrored);
+            continue;
+        }
+        const std::vector<MeshGeometry>& shapes = BodyPieces(d.body, s->level);
+        for (std::size_t i = 0; i < d.pieceCount; ++i) {
+            const Sphere& sphere = pieces[d.firstPiece + i];
+            if (sphere.radius > 0 && !occlusion_.Hides(sphere.center, sphere.radius))
+                occlusion_.AddOccluder(shapes[i], drawables_.BoneMatrix(d.firstBone + i), d.mirrored);
+        }
+    }
+    occlusion_.Finish();
+    // A body shows if any of its pieces does: heads rise above the seat backs that hide the rest.
+    auto hidden = [&](const Seen& s) {
+        const Drawable& d = *s.drawable;
+        if (!d.body) return occlusion_.Hides(d.center, d.radius);
+        if (occlusion_.Hides(d.hull.center, d.hull.radius)) return true;
+        for (std::size_t i = d.firstPiece; i < d.firstPiece + d.pieceCount; ++i)
+            if (pieces[i].radius > 0 && !occlusion_.Hides(pieces[i].center, pieces[i].radius)) return false;
+        return true;
+    };
+    const std::size_t before = solid.size() + clear.size();
+    std::erase_if(solid, hidden);
+    std::erase_if(clear, hidden);
+    stats_.occluded += before - solid.size() - clear.size();
+}
+
 void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUniforms& fog) {
     Rect px = camera.pixelRect();
     auto x = GLint(px.x), y = GLint(px.y), w = GLsizei(px.width), h = GLsizei(px.height);
@@ -304,6 +355,8 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
         const float distance2 = (d.center - eye).sqrMagnitude();
         (d.blended ? clear : solid).push_back({&d, distance2, BodyLevel(d, distance2, pixelsPerRadian)});
     }
+
+    if (occlusionCulling_) HideOccluded(camera, solid, clear);
 
     UseLights(world, t);
     for (const GlProgram* program : {&programs_[variant_], &skinnedPrograms_[variant_]}) {

@@ -7,6 +7,7 @@
 
 #include "engine/desktop/GlProgram.h"
 #include "engine/desktop/GpuMesh.h"
+#include "engine/desktop/OcclusionBuffer.h"
 #include "engine/desktop/ParticleRenderer.h"
 #include "engine/desktop/SceneDrawables.h"
 #include "engine/desktop/SceneShaders.h"
@@ -37,8 +38,11 @@ public:
         std::size_t instances = 0;
         std::size_t triangles = 0;  // of the shapes and bodies, particles aside
         std::size_t particles = 0;
+        std::size_t occluded = 0;  // drawables in view left out behind nearer solid ones
     };
     const Stats& stats() const { return stats_; }
+    // On by default; off, everything in view is drawn (to compare the two).
+    void SetOcclusionCulling(bool on) { occlusionCulling_ = on; }
 
 private:
     SceneRenderer() = default;
@@ -49,6 +53,8 @@ private:
         float distance2;
         int level;
     };
+    // Leaves out of both lists what the solid furniture in view hides from the eye.
+    void HideOccluded(const Camera& camera, std::vector<Seen>& solid, std::vector<Seen>& clear);
     // Solid ones by batch, nearest first; see-through ones farthest first.
     void DrawBatches(std::vector<Seen>& list, bool solid);
     // Chooses the programs for the lights in reach of the camera and sets them.
@@ -59,9 +65,13 @@ private:
     // A made shape on the graphics card, uploaded when first drawn and let go with it.
     const GpuMesh& Made(const StaticMeshPtr& mesh);
 
+    // A body's pieces at a level as the window draws them, to hide what lies behind them.
+    const std::vector<MeshGeometry>& BodyPieces(const MeshPtr& mesh, int level);
+
     struct Uploaded {
         MeshPtr mesh;  // held, so that its address names no other mesh
         std::array<std::unique_ptr<GpuMesh>, kBodyDetailLevels> gpu;
+        std::array<std::vector<MeshGeometry>, kBodyDetailLevels> pieces;
     };
 
     std::array<GlProgram, std::size(shaders::kPointLightVariants)> programs_, skinnedPrograms_;
@@ -78,6 +88,9 @@ private:
     unsigned instanceBuffer_ = 0;
     SceneDrawables drawables_;
     std::vector<MeshInstance> instances_;
+    OcclusionBuffer occlusion_;
+    std::vector<const Seen*> occluders_;
+    bool occlusionCulling_ = true;
     Stats stats_;
 };
 

@@ -84,11 +84,13 @@ class WindowTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 640, kHeight = 360;
 
+    explicit WindowTest(int width = kWidth, int height = kHeight) : width_(width), height_(height) {}
+
     void SetUp() override {
         std::string error;
         WindowOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
+        o.width = width_;
+        o.height = height_;
         o.vsync = false;
         session = DesktopSession::Open(world, o, error);
         if (!session) GTEST_SKIP() << "no window here: " << error;
@@ -107,8 +109,17 @@ protected:
         return p;
     }
 
+    // The frame the world is in as drawn now, without stepping it.
+    Picture Drawn() {
+        session->Draw();
+        return {session->window().width(), session->window().height(), session->window().ReadPixels()};
+    }
+
     World world;
     std::unique_ptr<DesktopSession> session;
+
+private:
+    int width_, height_;
 };
 
 }  // namespace engine

@@ -1,0 +1,171 @@
+#include "engine/desktop/OcclusionBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+// Cells hold the inverse of the depth, which runs straight across a face on the screen;
+// 0 is nothing at all.
+
+void OcclusionBuffer::Begin(const Camera::View& view, int viewportWidth, int viewportHeight) {
+    view_ = view;
+    columns_ = kColumns;
+    rows_ = std::max(1, int(std::lround(float(kColumns) * float(viewportHeight) / float(std::max(viewportWidth, 1)))));
+    scaleX_ = 0.5f * float(columns_) / view.tanH;
+    scaleY_ = 0.5f * float(rows_) / view.tanV;
+    depth_.assign(std::size_t(columns_) * std::size_t(rows_), 0.0f);
+    tileColumns_ = (columns_ + kTile - 1) / kTile;
+    tiles_.assign(std::size_t(tileColumns_) * std::size_t((rows_ + kTile - 1) / kTile), 0.0f);
+    stale_.assign(tiles_.size(), false);
+}
+
+void OcclusionBuffer::AddOccluder(const MeshGeometry& g, const Mat4& model, bool mirrored) {
+    const Mat4 toView = Mat4::Rotation(view_.toLocal) * Mat4::Translation(view_.position * -1.0f) * model;
+    local_.resize(g.vertices.size());
+    for (std::size_t i = 0; i < g.vertices.size(); ++i) local_[i] = toView.TransformPoint(g.vertices[i].position);
+    const float nearZ = view_.nearClip;
+    auto project = [&](Vector3 v) {
+        return Point{0.5f * float(columns_) + scaleX_ * v.x / v.z, 0.5f * float(rows_) + scaleY_ * v.y / v.z, 1 / v.z};
+    };
+    for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+        Vector3 corner[3] = {local_[g.indices[t]], local_[g.indices[t + 1]], local_[g.indices[t + 2]]};
+        // The part in front of the near plane: at most four corners.
+        Point poly[4];
+        int n = 0;
+        for (int i = 0; i < 3; ++i) {
+            const Vector3 a = corner[i], b = corner[(i + 1) % 3];
+            if (a.z >= nearZ) poly[n++] = project(a);
+            if ((a.z >= nearZ) != (b.z >= nearZ)) poly[n++] = project(a + (b - a) * ((nearZ - a.z) / (b.z - a.z)));
+        }
+        if (n < 3) continue;
+        // The window draws faces that wind clockwise on the screen, or the other way when mirrored.
+        const float area = (poly[1].x - poly[0].x) * (poly[2].y - poly[0].y) - (poly[1].y - poly[0].y) * (poly[2].x - poly[0].x);
+        if (area == 0 || (area < 0) == mirrored) continue;
+        for (int i = 1; i + 1 < n; ++i)
+            area > 0 ? Rasterise(poly[0], poly[i], poly[i + 1]) : Rasterise(poly[0], poly[i + 1], poly[i]);
+    }
+}
+
+// `a`, `b`, `c` wind anticlockwise on the screen; cells whose centres they cover keep
+// the nearer of what they held and the face. Row by row, over the span between the edges.
+void OcclusionBuffer::Rasterise(const Point& a, const Point& b, const Point& c) {
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (area <= 0) return;
+    const int x0 = std::max(0, int(std::ceil(std::min({a.x, b.x, c.x}) - 0.5f)));
+    const int x1 = std::min(columns_ - 1, int(std::floor(std::max({a.x, b.x, c.x}) - 0.5f)));
+    const int y0 = std::max(0, int(std::ceil(std::min({a.y, b.y, c.y}) - 0.5f)));
+    const int y1 = std::min(rows_ - 1, int(std::floor(std::max({a.y, b.y, c.y}) - 0.5f)));
+    if (x0 > x1 || y0 > y1) return;
+    // The inverse depth across the screen: its value at the first cell's centre and its steps.
+    const float stepX = ((b.inverseZ - a.inverseZ) * (c.y - a.y) - (c.inverseZ - a.inverseZ) * (b.y - a.y)) / area;
+    const float stepY = ((c.inverseZ - a.inverseZ) * (b.x - a.x) - (b.inverseZ - a.inverseZ) * (c.x - a.x)) / area;
+    const float px = float(x0) + 0.5f, py = float(y0) + 0.5f;
+    // Each edge p -> q keeps the cells on its left, (q - p) x (cell - p) >= 0, moved out by
+    // a thousandth of a cell so that a centre on an edge two faces share is neither's to
+    // lose by rounding. Along a row it crosses zero at one cell, whose side says which end
+    // of the span it bounds.
+    struct Edge {
+        float value, perRow, perColumn, inverse;  // at the first row's first cell
+    };
+    auto edge = [&](const Point& p, const Point& q) {
+        const float ex = q.x - p.x, ey = q.y - p.y;
+        return Edge{ex * (py - p.y) - ey * (px - p.x) + 1e-3f * std::sqrt(ex * ex + ey * ey), ex, -ey, ey != 0 ? 1 / ey : 0};
+    };
+    Edge edges[3] = {edge(b, c), edge(c, a), edge(a, b)};
+    const auto columns = float(columns_);
+    for (int y = y0; y <= y1; ++y) {
+        int from = x0, to = x1;
+        for (Edge& e : edges) {
+            // value + perColumn * k >= 0, with perColumn = -ey.
+            if (e.perColumn == 0) {
+                if (e.value < 0) from = to + 1;
+            } else if (e.perColumn > 0) {
+                from = std::max(from, x0 + int(std::ceil(std::min(e.value * e.inverse, columns))));
+            } else {
+                to = std::min(to, x0 + int(std::floor(std::max(e.value * e.inverse, -1.0f))));
+            }
+            e.value += e.perRow;
+        }
+        if (from > to) continue;
+        float inverse = a.inverseZ + stepX * (float(from) + 0.5f - a.x) + stepY * (float(y) + 0.5f - a.y);
+        float* cell = &depth_[std::size_t(y * columns_)];
+        for (int x = from; x <= to; ++x, inverse += stepX) cell[x] = std::max(cell[x], inverse);
+        for (int tile = from / kTile; tile <= to / kTile; ++tile) stale_[std::size_t(y / kTile * tileColumns_ + tile)] = true;
+    }
+}
+
+void OcclusionBuffer::Finish() {
+
+    // The farthest of each cell and its eight neighbours, along rows and then columns.
+    scratch_.resize(depth_.size());
+    for (int y = 0; y < rows_; ++y) {
+        const float* in = &depth_[std::size_t(y * columns_)];
+        float* out = &scratch_[std::size_t(y * columns_)];
+        for (int x = 0; x < columns_; ++x)
+            out[x] = std::min({in[x], in[std::max(x - 1, 0)], in[std::min(x + 1, columns_ - 1)]});
+    }
+    for (int y = 0; y < rows_; ++y) {
+        const float* below = &scratch_[std::size_t(std::max(y - 1, 0) * columns_)];
+        const float* at = &scratch_[std::size_t(y * columns_)];
+        const float* above = &scratch_[std::size_t(std::min(y + 1, rows_ - 1) * columns_)];
+        float* out = &depth_[std::size_t(y * columns_)];
+        for (int x = 0; x < columns_; ++x) out[x] = std::min({below[x], at[x], above[x]});
+    }
+    stale_.assign(tiles_.size(), true);
+}
+
+float OcclusionBuffer::Tile(int column, int row) const {
+    const auto t = std::size_t(row * tileColumns_ + column);
+    if (stale_[t]) {
+        float farthest = std::numeric_limits<float>::max();
+        for (int y = row * kTile; y < std::min(rows_, row * kTile + kTile); ++y)
+            for (int x = column * kTile; x < std::min(columns_, column * kTile + kTile); ++x)
+                farthest = std::min(farthest, depth_[std::size_t(y * columns_ + x)]);
+        tiles_[t] = farthest;
+        stale_[t] = false;
+    }
+    return tiles_[t];
+}
+
+bool OcclusionBuffer::Covered(int x0, int y0, int x1, int y1, float inverseDepth) const {
+    for (int y = y0; y <= y1; ++y) {
+        const float* cell = &depth_[std::size_t(y * columns_)];
+        for (int x = x0; x <= x1; ++x)
+            if (cell[x] <= inverseDepth) return false;
+    }
+    return true;
+}
+
+float OcclusionBuffer::DepthAt(int column, int row) const {
+    const float inverse = depth_[std::size_t(row * columns_ + column)];
+    return inverse > 0 ? 1 / inverse : std::numeric_limits<float>::infinity();
+}
+
+bool OcclusionBuffer::Hides(Vector3 center, float radius) const {
+    if (depth_.empty()) return false;
+    const Vector3 v = view_.ToLocal(center);
+    const float nearest = v.z - radius, farthest = v.z + radius;
+    if (nearest <= view_.nearClip) return false;
+    // The sphere's box seen from the eye: each side's widest slope at the box's near or far face.
+    auto low = [&](float s) { return s < 0 ? s / nearest : s / farthest; };
+    auto high = [&](float s) { return s > 0 ? s / nearest : s / farthest; };
+    const float cx = 0.5f * float(columns_), cy = 0.5f * float(rows_);
+    const int x0 = std::max(0, int(std::floor(cx + scaleX_ * low(v.x - radius))));
+    const int x1 = std::min(columns_ - 1, int(std::floor(cx + scaleX_ * high(v.x + radius))));
+    const int y0 = std::max(0, int(std::floor(cy + scaleY_ * low(v.y - radius))));
+    const int y1 = std::min(rows_ - 1, int(std::floor(cy + scaleY_ * high(v.y + radius))));
+    if (x0 > x1 || y0 > y1) return false;
+    const float mine = 1 / nearest;
+    for (int ty = y0 / kTile; ty <= y1 / kTile; ++ty)
+        for (int tx = x0 / kTile; tx <= x1 / kTile; ++tx) {
+            if (Tile(tx, ty) > mine) continue;
+            if (!Covered(std::max(x0, tx * kTile), std::max(y0, ty * kTile), std::min(x1, tx * kTile + kTile - 1),
+                         std::min(y1, ty * kTile + kTile - 1), mine))
+                return false;
+        }
+    return true;
+}
+
+}  // namespace engine

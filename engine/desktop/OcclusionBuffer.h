@@ -1,0 +1,57 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/desktop/Mat4.h"
+#include "engine/desktop/PrimitiveGeometry.h"
+#include "engine/render/Camera.h"
+
+namespace engine {
+
+// A coarse depth buffer of one camera's big solid shapes (seat rows, walls, galleys),
+// drawn on the processor before the frame, so that what lies wholly behind them is left
+// out: a software rasteriser shades every vertex it is given, seen or not. It holds the
+// distance along the view of the nearest face over each cell.
+class OcclusionBuffer {
+public:
+    // Cells across; rows follow the viewport's shape.
+    static constexpr int kColumns = 320;
+
+    void Begin(const Camera::View& view, int viewportWidth, int viewportHeight);
+    // The faces of `g` at `model` that face the eye (as the window's culling keeps them).
+    void AddOccluder(const MeshGeometry& g, const Mat4& model, bool mirrored);
+    // Pulls every edge in by a cell: a cell then counts as covered only where its whole
+    // square is, not just its centre. Hides() is exact only after it.
+    void Finish();
+    // Whether every cell the sphere may cover holds something nearer than the sphere's
+    // nearest point. Before Finish(), that means drawing it would change nothing here.
+    bool Hides(Vector3 center, float radius) const;
+
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    // The depth of a cell from the bottom left, +infinity where nothing covers it.
+    float DepthAt(int column, int row) const;
+
+private:
+    struct Point {
+        float x, y, inverseZ;
+    };
+    void Rasterise(const Point& a, const Point& b, const Point& c);
+    bool Covered(int x0, int y0, int x1, int y1, float inverseDepth) const;
+
+    // Square tiles of cells, each holding its farthest cell (worked out again when asked
+    // for after a face changed it): most of a hidden sphere's cells pass a tile at a time.
+    static constexpr int kTile = 8;
+    float Tile(int column, int row) const;
+
+    Camera::View view_{};
+    int columns_ = 0, rows_ = 0;
+    float scaleX_ = 0, scaleY_ = 0;  // from view-space slopes to cells
+    std::vector<float> depth_, scratch_;
+    mutable std::vector<float> tiles_;
+    mutable std::vector<bool> stale_;
+    int tileColumns_ = 0;
+    std::vector<Vector3> local_;  // an occluder's vertices in view space
+};
+
+}  // namespace engine

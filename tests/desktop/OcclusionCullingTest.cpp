@@ -1,0 +1,112 @@
+#include "tests/desktop/WindowTest.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/SceneManager.h"
+#include "engine/desktop/OcclusionBuffer.h"
+#include "engine/desktop/SceneRenderer.h"
+#include "engine/desktop/Screenshot.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+namespace {
+
+// An eye at the origin looking along +z through a 16:9 view 60 degrees high.
+Camera::View Eye() {
+    Camera::View v{};
+    v.position = Vector3::zero();
+    v.toLocal = Quaternion::identity();
+    v.tanV = std::tan(30 * Mathf::Deg2Rad);
+    v.tanH = v.tanV * 16 / 9;
+    v.nearClip = 0.3f;
+    v.farClip = 100;
+    return v;
+}
+
+// A 4 x 4 m wall 5 m ahead, its face towards the eye unless turned round.
+OcclusionBuffer Wall(float halfWidth = 2, bool turned = false, bool mirrored = false) {
+    OcclusionBuffer b;
+    b.Begin(Eye(), 1280, 720);
+    Mat4 model = Mat4::TRS({0, 0, 5}, turned ? Quaternion::AngleAxis(180, {0, 1, 0}) : Quaternion::identity(),
+                           {mirrored ? -2 * halfWidth : 2 * halfWidth, 4, 1});
+    b.AddOccluder(MakeQuad(), model, mirrored);
+    b.Finish();
+    return b;
+}
+
+TEST(OcclusionBufferTest, HidesOnlySpheresWhollyBehindAFaceTowardsTheEye) {
+    struct Case {
+        const char* what;
+        Vector3 center;
+        float radius;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"behind the wall", {0, 0, 8}, 0.5f, true},
+        {"far behind, reaching past no edge", {0.5f, -1, 30}, 2, true},
+        {"in front of it", {0, 0, 4}, 0.5f, false},
+        {"through it", {0, 0, 5}, 0.5f, false},
+        {"behind, past its right edge", {3, 0, 8}, 0.5f, false},
+        {"behind, big enough to show round it", {0, 0, 20}, 10, false},
+        {"over the eye", {0, 0, 0.2f}, 0.5f, false},
+        {"behind the eye", {0, 0, -8}, 0.5f, false},
+    };
+    const OcclusionBuffer wall = Wall();
+    for (const Case& c : cases) EXPECT_EQ(wall.Hides(c.center, c.radius), c.hidden) << c.what;
+    // Its back is culled by the window, so it hides nothing; mirrored, its winding turns with it.
+    EXPECT_FALSE(Wall(2, true).Hides({0, 0, 8}, 0.5f));
+    EXPECT_TRUE(Wall(2, false, true).Hides({0, 0, 8}, 0.5f));
+}
+
+TEST(OcclusionBufferTest, AnEdgeCellCoversOnlyWhereItsWholeSquareDoes) {
+    // The wall's right edge four fifths of the way across a cell, a speck a tenth of a
+    // cell beyond it: the cell's centre lies on the wall, the speck shows beside it.
+    OcclusionBuffer probe;
+    probe.Begin(Eye(), 1280, 720);
+    const float cell = 2 * Eye().tanH / float(probe.columns());  // slope across one cell
+    const int column = probe.columns() * 3 / 4;
+    auto slope = [&](float x) { return (x - 0.5f * float(probe.columns())) * cell; };
+    const OcclusionBuffer wall = Wall(5 * slope(float(column) + 0.8f));
+    EXPECT_FALSE(wall.Hides({8 * slope(float(column) + 0.9f), 0, 8}, 0.001f));
+    EXPECT_TRUE(wall.Hides({8 * slope(float(column) - 1.5f), 0, 8}, 0.001f));
+    EXPECT_GT(wall.DepthAt(probe.columns() / 2, probe.rows() / 2), 4.9f);
+    EXPECT_LT(wall.DepthAt(probe.columns() / 2, probe.rows() / 2), 5.1f);
+    EXPECT_TRUE(std::isinf(wall.DepthAt(column + 2, probe.rows() / 2)));
+}
+
+// The full 777 cabin in the window at 1280 x 720, drawn with and without what the
+// furniture and the people hide: the pictures must match. CABINDRILL_SHOTS=<folder>
+// keeps both.
+class OcclusionCullingTest : public WindowTest {
+protected:
+    OcclusionCullingTest() : WindowTest(1280, 720) {}
+
+    void Compare(const char* scene, int frames, std::size_t hiddenAtLeast) {
+        ASSERT_TRUE(world.scenes().LoadScene(scene));
+        for (int i = 0; i < frames; ++i) world.Step(0.02);
+        SceneRenderer& renderer = session->scene();
+        renderer.SetOcclusionCulling(false);
+        const Picture all = Drawn();
+        renderer.SetOcclusionCulling(true);
+        const Picture culled = Drawn();
+        if (const char* dir = std::getenv("CABINDRILL_SHOTS")) {
+            std::string error;
+            for (const auto& [picture, name] : {std::pair{&all, "all"}, std::pair{&culled, "culled"}})
+                WritePng(std::string(dir) + "/occlusion-" + scene + "-" + name + ".png", picture->width, picture->height,
+                        picture->rgba, error);
+        }
+        EXPECT_LE(culled.ChangedFrom(all, 0.05f), 16) << scene;
+        EXPECT_GE(renderer.stats().occluded, hiddenAtLeast) << scene;
+    }
+};
+
+TEST_F(OcclusionCullingTest, TheSeatedCabinLooksTheSameWithoutWhatItHides) { Compare("RuntimeBench777", 100, 250); }
+
+TEST_F(OcclusionCullingTest, TheWalkingCabinLooksTheSameWithoutWhatItHides) {
+    Compare("EvacuationBoeing777300ER", 300, 1500);
+}
+
+}  // namespace
+}  // namespace engine
