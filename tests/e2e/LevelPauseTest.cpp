@@ -1,5 +1,5 @@
 // Every level opens its pause menu on the back key, also while a death sequence holds the
-// player, and play goes on from where it stood when the menu is closed.
+// player; play goes on from where it stood when the menu is closed, and its exit leaves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +70,8 @@ TEST_P(LevelPauseTest, TheBackKeyStopsTheLevelUntilPressedAgain) {
     const Frozen atPause = Snapshot();
     RealTo(9);
     EXPECT_TRUE(Snapshot() == atPause) << "the level ran on behind the menu";
+    Panel()->SetSubtitles(1);
+    EXPECT_FALSE(level->useSubtitles) << "the choice waits for the menu to close";
 
     BackKeyAt(9.5);
     ExpectOpen(false);
@@ -78,6 +80,18 @@ TEST_P(LevelPauseTest, TheBackKeyStopsTheLevelUntilPressedAgain) {
     // Only the time outside the menu counts: from 6.5 s on it stood still until 9.5 s.
     EXPECT_NEAR(level->LevelTime() - atPause.levelTime, 2, 0.1);
     EXPECT_GT(logger->playSeconds, atPause.playSeconds);
+    EXPECT_TRUE(level->useSubtitles);
+}
+
+TEST_P(LevelPauseTest, TheMenusExitLeavesTheLevelUnfinished) {
+    ASSERT_TRUE(Load());
+    BackKeyAt(6.5);
+    ExpectOpen(true);
+    Panel()->ExitToMenu();
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
+    EXPECT_TRUE(RunUntil([&] { return world.scenes().GetActiveScene()->name() == DunmereUserControlsNew::kMenuScene; }, 5));
+    EXPECT_FALSE(logger->isCompleted);
+    EXPECT_EQ(logger->timeScore, 3599);
 }
 
 TEST_P(LevelPauseTest, TheBackKeyOpensTheMenuWhileADeathSequenceHoldsThePlayer) {
