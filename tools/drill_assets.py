@@ -135,9 +135,43 @@ def control_pictures():
             "jumpTexture": "Jump", "riseTexture": "Rise", "bendDownTexture": "BendDown"}
 
 
+def pause_panel():
+    """The pause menu of every level and the tutorial: the corner button and the menu it opens."""
+    def widget(name, position, size, components=(), children=(), active=None):
+        o = box(name, [0.5, 0.5], position, size, components, children)
+        if active is not None:
+            o["active"] = active
+        return o
+    plate = {"type": "Image", "color": "#1E2A38E6"}
+    return stretch("PausePanel", [{"type": "PausePanel"}], children=[
+        box("PauseButton", [1, 1], [-70, -70], [90, 90], [{"type": "Image", "color": "#1E2A38C0"}, {"type": "Button"}],
+            [box("Text", [0.5, 0.5], [0, 0], [90, 90], [text("II", 40)])]),
+        widget("PauseMenu", [0, 0], [900, 620], [plate], active=False, children=[
+            widget("Resume", [0, 220], [420, 80], [{"type": "Image", "color": "#2F7A4AFF"}, {"type": "Button"}],
+                   [box("Text", [0.5, 0.5], [0, 0], [420, 80], [text("继续", 34)])]),
+            widget("Controls", [0, 60], [800, 160], children=[
+                widget("Slider", [-100, 40], [420, 40], [{"type": "Image", "color": "#FFFFFF40"},
+                                                       {"type": "Slider", "minValue": 0, "maxValue": 100,
+                                                        "wholeNumbers": True, "value": 50}]),
+                widget("Perc", [200, 40], [140, 40], [text("50%", 28)]),
+                widget("Toggle_X", [-150, -40], [64, 64], [{"type": "Image", "sprite": "Toggle_Deactive"},
+                                                         {"type": "Button"}]),
+                widget("Toggle_Y", [150, -40], [64, 64], [{"type": "Image", "sprite": "Toggle_Deactive"},
+                                                        {"type": "Button"}])]),
+            widget("Subtitles", [0, -90], [800, 90], children=[
+                widget("Toggle_Enabled", [-150, 0], [64, 64], [{"type": "Image", "sprite": "Radio_Deactive"},
+                                                             {"type": "Button"}]),
+                widget("Toggle_Disabled", [150, 0], [64, 64], [{"type": "Image", "sprite": "Radio_Deactive"},
+                                                             {"type": "Button"}])]),
+            widget("Exit", [0, -230], [420, 80], [{"type": "Image", "color": "#8A2F2FFF"}, {"type": "Button"}],
+                   [box("Text", [0.5, 0.5], [0, 0], [420, 80], [text("退出", 34)])]),
+        ]),
+    ])
+
+
 def level_canvas():
     """The interface every scripted level carries: the action bar, the stick, the subtitle line, the
-    screen fade, the blood picture and the message panel over it."""
+    screen fade, the blood picture, the message panel over it and the pause menu on top."""
     return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         box("BehaviorPanel", [0.5, 0], [0, 110], [1550, 150], children=[
             box("PanelWithBehaviorButtons", [0.5, 0.5], [0, 0], [0, 150], children=[button(k) for k in range(1, 10)])]),
@@ -157,6 +191,8 @@ def level_canvas():
                 {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-120, -260],
                  "anchoredPosition": [0, -60]}, text("", 40, "#FFFFFF00")]},
             box("TouchToContinue", [0.5, 0], [0, 40], [400, 50], [text("触摸屏幕继续", 28, "#FFFFFF00")])]},
+        # Over everything else: the back key opens it also over a death's message and a dark screen.
+        pause_panel(),
     ]}
 
 

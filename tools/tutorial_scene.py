@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compact_json import dumps  # noqa: E402
-from drill_assets import box, button, icon_pixel, png, stretch, text, write_or_check  # noqa: E402
+from drill_assets import box, button, icon_pixel, pause_panel, png, stretch, text, write_or_check  # noqa: E402
 
 SCENE = "assets/Scenes/DM00_Tutorial_A320.json"
 TITLE_CONTROLLER = "assets/Animation/TutorialTitle.json"
@@ -68,39 +68,6 @@ def boarding_bridge():
 def ambience(name, position, clip):
     return {"name": name, "position": position, "components": [
         {"type": "AudioSource", "clip": clip, "playOnAwake": False, "loop": True, "spatialBlend": 1, "maxDistance": 20}]}
-
-
-def pause_panel():
-    def widget(name, position, size, components=(), children=(), active=None):
-        o = box(name, [0.5, 0.5], position, size, components, children)
-        if active is not None:
-            o["active"] = active
-        return o
-    plate = {"type": "Image", "color": "#1E2A38E6"}
-    return stretch("PausePanel", [{"type": "PausePanel"}], children=[
-        box("PauseButton", [1, 1], [-70, -70], [90, 90], [{"type": "Image", "color": "#1E2A38C0"}, {"type": "Button"}],
-            [box("Text", [0.5, 0.5], [0, 0], [90, 90], [text("II", 40)])]),
-        widget("PauseMenu", [0, 0], [900, 620], [plate], active=False, children=[
-            widget("Resume", [0, 220], [420, 80], [{"type": "Image", "color": "#2F7A4AFF"}, {"type": "Button"}],
-                   [box("Text", [0.5, 0.5], [0, 0], [420, 80], [text("继续", 34)])]),
-            widget("Controls", [0, 60], [800, 160], children=[
-                widget("Slider", [-100, 40], [420, 40], [{"type": "Image", "color": "#FFFFFF40"},
-                                                       {"type": "Slider", "minValue": 0, "maxValue": 100,
-                                                        "wholeNumbers": True, "value": 50}]),
-                widget("Perc", [200, 40], [140, 40], [text("50%", 28)]),
-                widget("Toggle_X", [-150, -40], [64, 64], [{"type": "Image", "sprite": "Toggle_Deactive"},
-                                                         {"type": "Button"}]),
-                widget("Toggle_Y", [150, -40], [64, 64], [{"type": "Image", "sprite": "Toggle_Deactive"},
-                                                        {"type": "Button"}])]),
-            widget("Subtitles", [0, -90], [800, 90], children=[
-                widget("Toggle_Enabled", [-150, 0], [64, 64], [{"type": "Image", "sprite": "Radio_Deactive"},
-                                                             {"type": "Button"}]),
-                widget("Toggle_Disabled", [150, 0], [64, 64], [{"type": "Image", "sprite": "Radio_Deactive"},
-                                                             {"type": "Button"}])]),
-            widget("Exit", [0, -230], [420, 80], [{"type": "Image", "color": "#8A2F2FFF"}, {"type": "Button"}],
-                   [box("Text", [0.5, 0.5], [0, 0], [420, 80], [text("退出", 34)])]),
-        ]),
-    ])
 
 
 def canvas():
