@@ -89,9 +89,11 @@ TEST_P(LevelPauseTest, TheMenusExitLeavesTheLevelUnfinished) {
     ExpectOpen(true);
     Panel()->ExitToMenu();
     EXPECT_EQ(engine::Time::timeScale(), 1.f);
-    EXPECT_TRUE(RunUntil([&] { return world.scenes().GetActiveScene()->name() == DunmereUserControlsNew::kMenuScene; }, 5));
+    // The log is saved half a second into the fade; the level's logger goes with its scene.
+    RealTo(7.25);
     EXPECT_FALSE(logger->isCompleted);
     EXPECT_EQ(logger->timeScore, 3599);
+    EXPECT_TRUE(RunUntil([&] { return world.scenes().GetActiveScene()->name() == DunmereUserControlsNew::kMenuScene; }, 5));
 }
 
 TEST_P(LevelPauseTest, TheBackKeyOpensTheMenuWhileADeathSequenceHoldsThePlayer) {
