@@ -9,7 +9,6 @@ void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!world_) return;  // not attached yet: the flag is all there is
-    ++world_->changes_.shown;
     if (draws_) ++world_->changes_.drawn;
     if (on)
         world_->EnableComponent(this);

@@ -39,7 +39,6 @@ void GameObject::RefreshActiveInHierarchy() {
     bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    ++world_->changes_.shown;
     ++world_->changes_.drawn;
     if (now)
         world_->OnActivated(*this);

@@ -114,12 +114,11 @@ public:
 
     // Counts that move on whenever something a per-frame pass reads of every object
     // may have changed, so that it can keep what it worked out while they hold.
-    // shown: a component switched on or off, an object's active state in the hierarchy.
-    // drawn: the part of that a render pass reads: an object's active state, or a switch of
-    // a component that draws (behaviours switch far more often than anything drawn).
+    // drawn: an object's active state in the hierarchy, or a switch of a component that
+    // draws (behaviours switch far more often than anything drawn).
     // parents: an object moved to another parent. layers: an object's layer.
     struct Changes {
-        std::uint64_t shown = 0, drawn = 0, parents = 0, layers = 0;
+        std::uint64_t drawn = 0, parents = 0, layers = 0;
     };
     const Changes& changes() const { return changes_; }
 
