@@ -114,8 +114,8 @@ def box(name, anchor, position, size, components=(), children=(), pivot=None):
     return o
 
 
-def text(value, size, colour="#FFFFFFFF"):
-    return {"type": "Text", "text": value, "fontSize": size, "color": colour, "alignment": "Center", "raycastTarget": False}
+def text(value, size, colour="#FFFFFFFF", align="Center"):
+    return {"type": "Text", "text": value, "fontSize": size, "color": colour, "alignment": align, "raycastTarget": False}
 
 
 def button(k):
@@ -136,12 +136,25 @@ def control_pictures():
 
 
 def pause_panel():
-    """The pause menu of every level and the tutorial: the corner button and the menu it opens."""
+    """The pause menu of every level and the tutorial: the corner button and the menu it opens. Its
+    captions are the menu's own for the same settings."""
     def widget(name, position, size, components=(), children=(), active=None):
         o = box(name, [0.5, 0.5], position, size, components, children)
         if active is not None:
             o["active"] = active
         return o
+
+    # A left-aligned text starts at the top of its box: a box one line high centres it.
+    LINE = 32
+
+    def switch(name, x, y, sprite, caption):
+        # The caption starts just right of the picture, as on the menu's settings pages.
+        return widget(name, [x, y], [64, 64], [{"type": "Image", "sprite": sprite}, {"type": "Button"}],
+                      [widget("Caption", [190, 0], [280, LINE], [text(caption, 28, align="Left")])])
+
+    def row(name, y, height, children):
+        return widget(name, [0, y], [800, height], children=children)
+
     plate = {"type": "Image", "color": "#1E2A38E6"}
     return stretch("PausePanel", [{"type": "PausePanel"}], children=[
         box("PauseButton", [1, 1], [-70, -70], [90, 90], [{"type": "Image", "color": "#1E2A38C0"}, {"type": "Button"}],
@@ -149,20 +162,17 @@ def pause_panel():
         widget("PauseMenu", [0, 0], [900, 620], [plate], active=False, children=[
             widget("Resume", [0, 220], [420, 80], [{"type": "Image", "color": "#2F7A4AFF"}, {"type": "Button"}],
                    [box("Text", [0.5, 0.5], [0, 0], [420, 80], [text("继续", 34)])]),
-            widget("Controls", [0, 60], [800, 160], children=[
-                widget("Slider", [-100, 40], [420, 40], [{"type": "Image", "color": "#FFFFFF40"},
-                                                       {"type": "Slider", "minValue": 0, "maxValue": 100,
-                                                        "wholeNumbers": True, "value": 50}]),
-                widget("Perc", [200, 40], [140, 40], [text("50%", 28)]),
-                widget("Toggle_X", [-150, -40], [64, 64], [{"type": "Image", "sprite": "Toggle_Deactive"},
-                                                         {"type": "Button"}]),
-                widget("Toggle_Y", [150, -40], [64, 64], [{"type": "Image", "sprite": "Toggle_Deactive"},
-                                                        {"type": "Button"}])]),
-            widget("Subtitles", [0, -90], [800, 90], children=[
-                widget("Toggle_Enabled", [-150, 0], [64, 64], [{"type": "Image", "sprite": "Radio_Deactive"},
-                                                             {"type": "Button"}]),
-                widget("Toggle_Disabled", [150, 0], [64, 64], [{"type": "Image", "sprite": "Radio_Deactive"},
-                                                             {"type": "Button"}])]),
+            row("Controls", 60, 160, [
+                widget("SensitivityLabel", [-280, 40], [200, LINE], [text("视角灵敏度", 28, align="Left")]),
+                widget("Slider", [20, 40], [360, 40], [{"type": "Image", "color": "#FFFFFF40"},
+                                                     {"type": "Slider", "minValue": 0, "maxValue": 100,
+                                                      "wholeNumbers": True, "value": 50}]),
+                widget("Perc", [290, 40], [140, 40], [text("50%", 28)]),
+                switch("Toggle_X", -330, -40, "Toggle_Deactive", "反转水平视角"),
+                switch("Toggle_Y", 70, -40, "Toggle_Deactive", "反转垂直视角")]),
+            row("Subtitles", -90, 90, [
+                switch("Toggle_Enabled", -330, 0, "Radio_Deactive", "显示字幕"),
+                switch("Toggle_Disabled", 70, 0, "Radio_Deactive", "不显示字幕")]),
             widget("Exit", [0, -230], [420, 80], [{"type": "Image", "color": "#8A2F2FFF"}, {"type": "Button"}],
                    [box("Text", [0.5, 0.5], [0, 0], [420, 80], [text("退出", 34)])]),
         ]),
