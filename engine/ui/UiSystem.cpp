@@ -107,12 +107,19 @@ UiSystem::UiSystem(World& world) {
 }
 
 void UiSystem::RouteTouches() {
+    released_.clear();
     for (const Touch& t : Input::touches()) {
         if (t.phase == TouchPhase::Began)
             PointerDown(t.position, t.fingerId);
         else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)
             PointerUp(t.position, t.fingerId);
     }
+}
+
+GameObject* UiSystem::PressedOn(int pointerId) const {
+    if (auto it = presses_.find(pointerId); it != presses_.end()) return it->second.hit.get();
+    auto it = released_.find(pointerId);
+    return it != released_.end() ? it->second.get() : nullptr;
 }
 
 bool UiSystem::OnOpenList(Vector2 p) const {
@@ -163,6 +170,7 @@ GameObject* UiSystem::PointerUp(Vector2 p, int pointerId) {
     if (it == presses_.end()) return nullptr;
     Press press = it->second;
     presses_.erase(it);
+    released_[pointerId] = press.hit;
     GameObject* hit = Raycast(p);
     PointerEvent e{pointerId, p, press.position, hit};
     // The up goes to what was pressed, wherever the pointer is now.

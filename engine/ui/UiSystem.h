@@ -54,6 +54,9 @@ public:
     GameObject* PointerUp(Vector2 screenPosition, int pointerId = 0);
     // Hands this frame's touch beginnings and ends to PointerDown / PointerUp.
     void RouteTouches();
+    // The topmost widget that a finger listed this frame went down on (also in the frame it
+    // lifts), or null: code that reads the raw touches can tell those a widget took.
+    GameObject* PressedOn(int pointerId) const;
 
     GameObject* selected() const { return selected_.get(); }
     void SetSelected(GameObject* go) { selected_ = go; }
@@ -73,6 +76,7 @@ private:
 
     std::vector<Handle<Canvas>> canvases_;
     std::map<int, Press> presses_;
+    std::map<int, Handle<GameObject>> released_;  // the presses that ended this frame
     Handle<GameObject> selected_;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UiSystem.h"
 #include "game/interface/SubtitleManager.h"
 #include "game/runtime/SimulationManager.h"
 #include "game/runtime/UserControls.h"
@@ -174,6 +175,12 @@ void PausePanel::SetSubtitles(int onOff) {
     ShowSubtitleChoice(onOff == 1);
     Settings::SetInt("UseSubtitles", onOff);
     Settings::Save();
+}
+
+bool PausePanel::Holds(const engine::Touch& touch) const {
+    const auto* ui = world().FindService<engine::ui::UiSystem>();
+    engine::GameObject* on = ui ? ui->PressedOn(touch.fingerId) : nullptr;
+    return on && on->transform().IsChildOf(&transform());
 }
 
 CABINDRILL_COMPONENT(PausePanel);

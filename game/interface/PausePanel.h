@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Touch.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -37,6 +38,9 @@ public:
     void SetInvertVAxis();
     void SetInvertHAxis();
     void SetSubtitles(int onOff);
+    // The touch went down on the panel's widgets: it works the menu and is no touch on the
+    // screen behind it.
+    bool Holds(const engine::Touch& touch) const;
 
 protected:
     void Start() override;

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/interface/FadeInOut.h"
+#include "game/interface/PausePanel.h"
 #include "game/runtime/SimulationManagerForDunmere.h"
 #include "game/runtime/UserControls.h"
 #include "game/runtime/UserPassenger.h"
@@ -148,8 +149,16 @@ void DunmereErrorManager::BindOverlay() {
 
 void DunmereErrorManager::Update() {
     if (!myGOMCanvas) BindOverlay();
-    if (!dismissErrorMessage && engine::Input::touchCount() > 0) dismissErrorMessage = true;
+    if (!dismissErrorMessage && TouchOnScreen()) dismissErrorMessage = true;
     DrawNewGUI();
+}
+
+bool DunmereErrorManager::TouchOnScreen() const {
+    // The pause menu opens over the message; the taps that work it are not the player's answer.
+    const PausePanel* menu = userControls ? userControls->myPausePanel.get() : nullptr;
+    for (const engine::Touch& t : engine::Input::touches())
+        if (!menu || !menu->Holds(t)) return true;
+    return false;
 }
 
 void DunmereErrorManager::DrawNewGUI() {

@@ -106,6 +106,8 @@ protected:
 
 private:
     void BindOverlay();
+    // A finger on the screen that is not working the pause menu.
+    bool TouchOnScreen() const;
     engine::Routine SequenceOf(FatalErrorCause cause);
 
     // The steps the death sequences are made of.

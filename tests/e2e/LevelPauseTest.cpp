@@ -1,11 +1,13 @@
 // Every level opens its pause menu on the back key, also while a death sequence holds the
-// player; play goes on from where it stood when the menu is closed, and its exit leaves.
+// player; the taps that work the menu are its own, play goes on from where it stood when the
+// menu is closed, and its exit leaves.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
 #include "game/interface/PausePanel.h"
 #include "game/levels/DunmereLevelScript.h"
 #include "game/runtime/Person.h"
@@ -49,6 +51,19 @@ protected:
         ASSERT_TRUE(Feed("at " + std::to_string(at) + " key Escape\n", "back key"));
         RealTo(at + 0.03);
     }
+    // A finger's tap on the middle of the widget at `path` (under "Canvas"), at `at` real seconds.
+    void TapAt(double at, const std::string& path) {
+        engine::GameObject* go = world.Find("Canvas/" + path);
+        ASSERT_TRUE(go) << path;
+        const engine::Rect r = engine::ui::RectTransform::ScreenAreaOf(*go);
+        const std::string xy = std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2);
+        RealTo(at - 0.01);
+        ASSERT_TRUE(Feed("at " + std::to_string(at) + " touch 0 began " + xy + "\nat " + std::to_string(at + 0.1) +
+                             " touch 0 ended " + xy + "\n",
+                         "tap"));
+        RealTo(at + 0.15);
+    }
+    bool MessageFadesOut() { return manager->showMessageFader->Direction() == Utility::Fader::Directions::down; }
     void ExpectOpen(bool open) {
         PausePanel* panel = Panel();
         ASSERT_TRUE(panel);
@@ -115,6 +130,32 @@ TEST_P(LevelPauseTest, TheBackKeyOpensTheMenuWhileADeathSequenceHoldsThePlayer) 
     BackKeyAt(9.5);
     ExpectOpen(false);
     EXPECT_TRUE(RunUntil([&] { return manager->visualizeMessage; }, 20)) << "the death sequence went on after the menu";
+}
+
+// The death's message waits for a touch of its own: the taps that work the menu over it, up
+// to the one on Resume, are the menu's.
+TEST_P(LevelPauseTest, ATapOnTheMenuLeavesTheDeathsMessageWaiting) {
+    ASSERT_TRUE(Load());
+    RealTo(6);
+    manager->GameOver(FatalErrorCause::BurstOnSeats);
+    ASSERT_TRUE(RunUntil([&] { return manager->visualizeMessage; }, 20));
+    const double shown = world.time().unscaledTime;
+
+    BackKeyAt(shown + 0.5);
+    ExpectOpen(true);
+    TapAt(shown + 1, "PausePanel/PauseMenu/Subtitles/Toggle_Enabled");
+    TapAt(shown + 1.5, "PausePanel/PauseMenu/Resume");
+    ExpectOpen(false);
+    EXPECT_FALSE(manager->dismissErrorMessage);
+    ASSERT_TRUE(manager->touchToContinueText);
+    engine::GameObject& hint = manager->touchToContinueText->gameObject();
+    ASSERT_TRUE(RunUntil([&] { return hint.activeSelf(); }, 5));
+    RealTo(world.time().unscaledTime + 1);
+    EXPECT_TRUE(manager->visualizeMessage);
+    EXPECT_FALSE(MessageFadesOut()) << "a tap on the menu dismissed the message";
+
+    TapAt(world.time().unscaledTime + 0.1, "FadePanel");
+    EXPECT_TRUE(MessageFadesOut()) << "a tap beside the menu is the message's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelPauseTest,

@@ -18,6 +18,16 @@
 
 using namespace engine;
 
+namespace {
+// The world's input plays `script` from now on.
+void Play(World& world, const char* script) {
+    std::string error;
+    auto parsed = InputScript::Parse(script, "test-input", error);
+    ASSERT_TRUE(parsed) << error;
+    world.Service<InputSystem>().AddBackend(std::make_unique<ScriptedInput>(std::move(*parsed)));
+}
+}  // namespace
+
 // A scripted touch on a button's rectangle clicks it, as a finger on the screen would.
 TEST(TouchRoutingTest, ScriptedTouchClicksTheButtonUnderIt) {
     World world;
@@ -31,12 +41,8 @@ TEST(TouchRoutingTest, ScriptedTouchClicksTheButtonUnderIt) {
     int clicks = 0;
     go->AddComponent<ui::Button>()->onClick.AddListener([&] { ++clicks; });
 
-    std::string error;
-    auto script = InputScript::Parse("at 0.1 touch 0 began 640 360\nat 0.2 touch 0 ended 640 360\n"
-                                     "at 0.3 touch 1 began 10 10\nat 0.4 touch 1 ended 10 10\n",
-                                     "test-input", error);
-    ASSERT_TRUE(script) << error;
-    world.Service<InputSystem>().AddBackend(std::make_unique<ScriptedInput>(std::move(*script)));
+    Play(world, "at 0.1 touch 0 began 640 360\nat 0.2 touch 0 ended 640 360\n"
+                "at 0.3 touch 1 began 10 10\nat 0.4 touch 1 ended 10 10\n");
     for (int i = 0; i < 30; ++i) world.Step(0.02);
     EXPECT_EQ(clicks, 1);
 }
@@ -74,10 +80,7 @@ TEST(TouchRoutingTest, PointerEventsReachTheWidgetsBeforeThePerFrameSteps) {
     Widget(world, canvas, "Go", {0, 0}, {200, 100})->AddComponent<ui::Button>()->onClick.AddListener([&] { ++clicks; });
     auto* watcher = world.CreateGameObject("Watcher")->AddComponent<ClickWatcher>();
     watcher->clicks = &clicks;
-    std::string error;
-    auto script = InputScript::Parse("at 0.05 touch 0 began 50 50\nat 0.09 touch 0 ended 50 50\n", "test-input", error);
-    ASSERT_TRUE(script) << error;
-    world.Service<InputSystem>().AddBackend(std::make_unique<ScriptedInput>(std::move(*script)));
+    Play(world, "at 0.05 touch 0 began 50 50\nat 0.09 touch 0 ended 50 50\n");
     std::uint64_t releaseFrame = 0;
     for (int i = 0; i < 10; ++i) {
         world.Step(0.02);
@@ -125,4 +128,37 @@ TEST(TouchRoutingTest, AnOpenDropdownListClaimsThePointer) {
     EXPECT_FALSE(dropdown->isExpanded()) << "a press beside the list closes it";
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(dropdown->value(), 1);
+}
+
+// Code that reads the raw touches asks which widget a finger went down on: the answer holds
+// while the finger stays and in the frame it lifts, even when its click has hidden that
+// widget; a finger over no widget has none.
+TEST(TouchRoutingTest, AFingerKeepsTheWidgetItWentDownOnUntilItLifts) {
+    World world;
+    auto* canvas = world.CreateGameObject("Canvas");
+    canvas->AddComponent<ui::Canvas>();
+    canvas->AddComponent<ui::RectTransform>()->Stretch();
+    GameObject* go = Widget(world, canvas, "Go", {0, 0}, {200, 100});
+    go->AddComponent<ui::Button>()->onClick.AddListener([&] { go->SetActive(false); });
+    Play(world, "at 0.05 touch 0 began 50 50\nat 0.05 touch 1 began 600 600\nat 0.13 touch 0 ended 50 50\n");
+    auto& ui = world.Service<ui::UiSystem>();
+    int listed = 0;
+    bool lifted = false;
+    for (int i = 0; i < 12; ++i) {
+        world.Step(0.02);
+        bool zeroListed = false;
+        for (const Touch& t : world.Service<InputSystem>().touches()) {
+            EXPECT_EQ(ui.PressedOn(t.fingerId), t.fingerId == 0 ? go : nullptr) << "finger " << t.fingerId;
+            if (t.fingerId != 0) continue;
+            zeroListed = true;
+            ++listed;
+            lifted = lifted || t.phase == TouchPhase::Ended;
+        }
+        if (!zeroListed) {
+            EXPECT_EQ(ui.PressedOn(0), nullptr) << "frame " << i;
+        }
+    }
+    EXPECT_TRUE(lifted);
+    EXPECT_FALSE(go->activeSelf()) << "the click came";
+    EXPECT_GE(listed, 3);
 }
