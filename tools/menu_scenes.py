@@ -72,8 +72,9 @@ def back_button(y=-320):
 
 def switch(name, x, y, sprite, caption):
     """A picture that shows its state (toggle or radio) and a caption beside it."""
+    # A left-aligned text starts at the top of its box: a box one line high centres it.
     return obj(name, [rect(x, y, 64, 64), image(sprite=sprite), {"type": "Button"}],
-               [obj("Caption", [rect(200, 0, 300, 64), text(caption, 24, "Left")])])
+               [obj("Caption", [rect(200, 0, 300, 30), text(caption, 24, "Left")])])
 
 # ---------------------------------------------------------------- the menu's pages
 
@@ -156,7 +157,7 @@ def settings_page():
 def controls_page():
     return page("Controls", [panel([
         label("Heading", "操控", 0, 220, 600, 60, 40, color=GOLD),
-        label("SensitivityLabel", "视角灵敏度", -200, 110, 300, 50, 26, "Left"),
+        label("SensitivityLabel", "视角灵敏度", -200, 110, 300, 32, 26, "Left"),
         obj("Slider", [rect(60, 110, 360, 40), image("#FFFFFF40"),
                        {"type": "Slider", "minValue": 0, "maxValue": 100, "wholeNumbers": True, "value": 50}]),
         label("Perc", "50%", 320, 110, 120, 50, 26),
@@ -258,7 +259,7 @@ def choice(path, name, caption, x, y, w=240):
     return obj(name, [rect(x, y, w, 56), image(TOGGLE_BOX),
                       {"type": "Toggle", "isOn": False, "graphic": f"{path}/{name}/Checkmark"}],
                [obj("Checkmark", [rect(-w / 2 + 28, 0, 32, 32), image(GOLD, raycast=False)]),
-                obj("Label", [rect(24, 0, w - 64, 56), text(caption, 22, "Left")])])
+                obj("Label", [rect(24, 0, w - 64, 28), text(caption, 22, "Left")])])
 
 def editor_panel(name, heading, rows, last=False):
     """One step of the editor: its heading, its rows of toggles and the way on and back."""
@@ -361,7 +362,7 @@ def question_page(q):
     for o, option in enumerate(options):
         rows.append(obj(f"Answer_{q * 10 + o}", [rect(-380, 120 - 62 * o, 52, 52), image(sprite="Toggle_Deactive"),
                                                   {"type": "Button"}],
-                        [obj("Caption", [rect(420, 0, 740, 56), text(f"{'ABCDEF'[o]}  {option.lstrip('*')}", 22, "Left")])]))
+                        [obj("Caption", [rect(420, 0, 740, 28), text(f"{'ABCDEF'[o]}  {option.lstrip('*')}", 22, "Left")])]))
     following = f"Question_{q + 2}" if q + 1 < len(QUESTIONS) else "Results"
     return page(f"Question_{q + 1}", [panel([
         label("Number", f"问题 {q + 1} / {len(QUESTIONS)}", 0, 240, 600, 40, 24, color=GOLD),
