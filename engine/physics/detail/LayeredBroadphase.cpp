@@ -44,12 +44,10 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
     }
     auto it = leaves_.find(proxy);
     if (it == leaves_.end()) return;
-    // Exact bounds: a ray through a neighbour's margin would cost a narrowphase test, and
-    // rays far outnumber moves.
+    // A leaf keeps a margin about its bounds and is placed again only once it leaves it; a
+    // ray checks the exact bounds (the proxy's) at the leaf.
     btDbvtVolume exact = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    const btDbvtVolume& now = it->second.node->volume;
-    if (now.Mins() != exact.Mins() || now.Maxs() != exact.Maxs())
-        trees_[std::size_t(it->second.tree)].update(it->second.node, exact);
+    trees_[std::size_t(it->second.tree)].update(it->second.node, exact, btVector3(0, 0, 0), kRayTreeMargin);
 }
 
 void LayeredBroadphase::Regroup(btBroadphaseProxy* proxy) {
@@ -65,7 +63,7 @@ namespace {
 // Whether a tree node's volume meets the box lo..hi (Bullet's Intersect: faces touching count).
 #if defined(__SSE__)
 inline bool Meets(const btDbvtVolume& v, __m128 lo, __m128 hi) {
-    __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(v.Mins()), hi), _mm_cmpge_ps(_mm_load_ps(v.Maxs()), lo));
+    __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(v.Mins()), hi), _mm_cmpge_ps(_mm_loadu_ps(v.Maxs()), lo));
     return (_mm_movemask_ps(in) & 7) == 7;
 }
 #else
@@ -87,9 +85,10 @@ struct RaySlabs {
         negative = _mm_cmplt_ps(inverse4, _mm_setzero_ps());
 #endif
     }
-    bool Crosses(const btDbvtVolume& v) const {
+    bool Crosses(const btDbvtVolume& v) const { return Crosses(v.Mins(), v.Maxs()); }
+    bool Crosses(const btVector3& lo, const btVector3& hi) const {
 #if defined(__SSE__)
-        const __m128 mi = _mm_load_ps(v.Mins()), mx = _mm_load_ps(v.Maxs());
+        const __m128 mi = _mm_loadu_ps(lo), mx = _mm_loadu_ps(hi);
         const __m128 nearSide = _mm_or_ps(_mm_and_ps(negative, mx), _mm_andnot_ps(negative, mi));
         const __m128 farSide = _mm_or_ps(_mm_and_ps(negative, mi), _mm_andnot_ps(negative, mx));
         const __m128 t0 = _mm_mul_ps(_mm_sub_ps(nearSide, from4), inverse4);
@@ -102,7 +101,7 @@ struct RaySlabs {
                                                      _mm_shuffle_ps(t1, t1, _MM_SHUFFLE(2, 2, 2, 2))));
         return enter <= leave && enter < lambdaMax && leave > 0;
 #else
-        btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+        btVector3 bounds[2] = {lo, hi};
         btScalar tmin = 1;
         return btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax);
 #endif
@@ -123,7 +122,7 @@ struct RaySlabs {
 void LayeredBroadphase::Collide(const btDbvtNode* root, const btDbvtNode* leaf) {
     if (!root) return;
 #if defined(__SSE__)
-    const __m128 lo = _mm_load_ps(leaf->volume.Mins()), hi = _mm_load_ps(leaf->volume.Maxs());
+    const __m128 lo = _mm_loadu_ps(leaf->volume.Mins()), hi = _mm_loadu_ps(leaf->volume.Maxs());
 #else
     const btVector3 lo = leaf->volume.Mins(), hi = leaf->volume.Maxs();
 #endif
@@ -165,7 +164,7 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
     auto test = [&](const btDbvtNode* leaf) {
         auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!result.needsCollision(proxy)) return;
+        if (!ray.Crosses(proxy->m_aabbMin, proxy->m_aabbMax) || !result.needsCollision(proxy)) return;
         // Bullet's general convex cast costs thousands of instructions per shape; where its
         // answer is certain, it is not run. Its distances are its own, so it still gives
         // those of the hits that are reported.

@@ -36,6 +36,7 @@ public:
 
 private:
     static constexpr int kBodies = Layers::Count;
+    static constexpr btScalar kRayTreeMargin = 0.05f;
     struct Leaf {
         int tree;
         btDbvtNode* node;

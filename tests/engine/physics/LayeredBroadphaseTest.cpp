@@ -116,25 +116,34 @@ TEST(LayeredBroadphaseTest, ARayLooksAtTheBoxesBulletsSlabTestLetThrough) {
         {{-4, 0.5f, 0.5f}, {-3.5f, 0.5f, 0.5f}, false},  // stops short of everything
         {{2, 4, 2}, {2.001f, -4, 2}, true},              // down a corner of four boxes, barely slanted
     };
-    for (const Ray& r : rays) {
-        btVector3 dir = (r.to - r.from).normalized();
-        btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
-                          dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
-        unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
-        std::vector<int> expected;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            btVector3 bounds[2] = {boxes[i].lo, boxes[i].hi};
-            btScalar tmin = 1;
-            if (btRayAabb2(r.from, inverse, signs, bounds, tmin, 0, dir.dot(r.to - r.from)))
-                expected.push_back(proxies[i]->m_uniqueId);
+    auto check = [&](const char* when) {
+        for (const Ray& r : rays) {
+            btVector3 dir = (r.to - r.from).normalized();
+            btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                              dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+            unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+            std::vector<int> expected;
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                btVector3 bounds[2] = {boxes[i].lo, boxes[i].hi};
+                btScalar tmin = 1;
+                if (btRayAabb2(r.from, inverse, signs, bounds, tmin, 0, dir.dot(r.to - r.from)))
+                    expected.push_back(proxies[i]->m_uniqueId);
+            }
+            Visits visits;
+            layered.RayTest(r.from, r.to, ~0u, visits, false);
+            std::sort(visits.ids.begin(), visits.ids.end());
+            EXPECT_EQ(expected, visits.ids) << when << ", ray " << (&r - rays);
+            EXPECT_EQ(r.reaches, !expected.empty()) << when << ", ray " << (&r - rays);
         }
-        Visits visits;
-        layered.RayTest(r.from, r.to, ~0u, visits, false);
-        std::sort(visits.ids.begin(), visits.ids.end());
-        EXPECT_EQ(expected, visits.ids) << "ray from (" << r.from.x() << ", " << r.from.y() << ", " << r.from.z()
-                                        << ") to (" << r.to.x() << ", " << r.to.y() << ", " << r.to.z() << ")";
-        EXPECT_EQ(r.reaches, !expected.empty()) << "ray " << (&r - rays);
+    };
+    check("as placed");
+    // Nudged by less than a tree's margin: the rays go by the boxes' new bounds, not the old.
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        btVector3 step = i + 1 < boxes.size() ? btVector3(0.02f, 0, 0) : btVector3(0, -0.03f, 0);
+        boxes[i] = {boxes[i].lo + step, boxes[i].hi + step};
+        layered.setAabb(proxies[i], boxes[i].lo, boxes[i].hi, nullptr);
     }
+    check("nudged");
     for (btBroadphaseProxy* p : proxies) layered.destroyProxy(p, nullptr);
 }
 
