@@ -66,6 +66,8 @@ public:
         bool operator==(const ShapeFields&) const = default;
     };
     ShapeFields shapeFields() const;
+    // shapeFields() == f, reading only the fields of its kind.
+    bool HasShapeFields(const ShapeFields& f) const;
 
     template <class F>
     static void Reflect(F& f) {
@@ -152,6 +154,18 @@ inline Collider::ShapeFields Collider::shapeFields() const {
         }
     }
     return f;
+}
+
+inline bool Collider::HasShapeFields(const ShapeFields& f) const {
+    switch (kind_) {
+        case ColliderGeometry::Kind::Box: return static_cast<const BoxCollider&>(*this).size == f.size;
+        case ColliderGeometry::Kind::Sphere: return static_cast<const SphereCollider&>(*this).radius == f.radius;
+        case ColliderGeometry::Kind::Capsule: {
+            const auto& c = static_cast<const CapsuleCollider&>(*this);
+            return c.radius == f.radius && c.height == f.height && c.direction == f.direction;
+        }
+    }
+    return false;
 }
 
 // {"dynamicFriction": 0.2, "staticFriction": 0.2}; a missing key keeps its default.

@@ -1,6 +1,9 @@
 #include "engine/physics/detail/LayeredBroadphase.h"
 
 #include <bit>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/physics/detail/ShapeRay.h"
 
@@ -25,15 +28,26 @@ void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
 
 void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                                 btDispatcher* dispatcher) {
+    // Bullet's move of the proxy, with its pair search (which it makes whenever it flags a
+    // clean-up) left to Collide.
+    const bool deferred = m_deferedcollide, cleanup = m_needcleanup;
+    m_deferedcollide = true;
+    m_needcleanup = false;
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    m_deferedcollide = deferred;
+    const bool search = m_needcleanup && !deferred;
+    m_needcleanup = m_needcleanup || cleanup;
+    if (search) {
+        const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
+        Collide(m_sets[FIXED_SET].m_root, leaf);
+        Collide(m_sets[DYNAMIC_SET].m_root, leaf);
+    }
     auto it = leaves_.find(proxy);
     if (it == leaves_.end()) return;
-    // Exact bounds: a ray through a neighbour's margin would cost a narrowphase test, and
-    // rays far outnumber moves.
+    // A leaf keeps a margin about its bounds and is placed again only once it leaves it; a
+    // ray checks the exact bounds (the proxy's) at the leaf.
     btDbvtVolume exact = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    const btDbvtVolume& now = it->second.node->volume;
-    if (now.Mins() != exact.Mins() || now.Maxs() != exact.Maxs())
-        trees_[std::size_t(it->second.tree)].update(it->second.node, exact);
+    trees_[std::size_t(it->second.tree)].update(it->second.node, exact, btVector3(0, 0, 0), kRayTreeMargin);
 }
 
 void LayeredBroadphase::Regroup(btBroadphaseProxy* proxy) {
@@ -42,6 +56,89 @@ void LayeredBroadphase::Regroup(btBroadphaseProxy* proxy) {
     trees_[std::size_t(it->second.tree)].remove(it->second.node);
     leaves_.erase(it);
     Insert(proxy, proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
+namespace {
+
+// Whether a tree node's volume meets the box lo..hi (Bullet's Intersect: faces touching count).
+#if defined(__SSE__)
+inline bool Meets(const btDbvtVolume& v, __m128 lo, __m128 hi) {
+    __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(v.Mins()), hi), _mm_cmpge_ps(_mm_loadu_ps(v.Maxs()), lo));
+    return (_mm_movemask_ps(in) & 7) == 7;
+}
+#else
+inline bool Meets(const btDbvtVolume& v, const btVector3& lo, const btVector3& hi) {
+    const btVector3 &mi = v.Mins(), &mx = v.Maxs();
+    return mi.x() <= hi.x() && mx.x() >= lo.x() && mi.y() <= hi.y() && mx.y() >= lo.y() && mi.z() <= hi.z() &&
+           mx.z() >= lo.z();
+}
+#endif
+
+// btRayAabb2(from, inverse, signs, {mins, maxs}, tmin, 0, lambdaMax) for a tree node's volume:
+// the same answer for every finite volume, the three slabs worked out side by side.
+struct RaySlabs {
+    RaySlabs(const btVector3& f, const btVector3& inv, const unsigned (&s)[3], btScalar lambda)
+        : from(f), inverse(inv), signs{s[0], s[1], s[2]}, lambdaMax(lambda) {
+#if defined(__SSE__)
+        from4 = _mm_setr_ps(f.x(), f.y(), f.z(), 0);
+        inverse4 = _mm_setr_ps(inv.x(), inv.y(), inv.z(), 0);
+        negative = _mm_cmplt_ps(inverse4, _mm_setzero_ps());
+#endif
+    }
+    bool Crosses(const btDbvtVolume& v) const { return Crosses(v.Mins(), v.Maxs()); }
+    bool Crosses(const btVector3& lo, const btVector3& hi) const {
+#if defined(__SSE__)
+        const __m128 mi = _mm_loadu_ps(lo), mx = _mm_loadu_ps(hi);
+        const __m128 nearSide = _mm_or_ps(_mm_and_ps(negative, mx), _mm_andnot_ps(negative, mi));
+        const __m128 farSide = _mm_or_ps(_mm_and_ps(negative, mi), _mm_andnot_ps(negative, mx));
+        const __m128 t0 = _mm_mul_ps(_mm_sub_ps(nearSide, from4), inverse4);
+        const __m128 t1 = _mm_mul_ps(_mm_sub_ps(farSide, from4), inverse4);
+        // Entering every slab before leaving any (the entries do not pass the exits, as
+        // btRayAabb2 checks slab by slab), within the ray.
+        const float enter = _mm_cvtss_f32(_mm_max_ss(_mm_max_ss(t0, _mm_shuffle_ps(t0, t0, _MM_SHUFFLE(1, 1, 1, 1))),
+                                                     _mm_shuffle_ps(t0, t0, _MM_SHUFFLE(2, 2, 2, 2))));
+        const float leave = _mm_cvtss_f32(_mm_min_ss(_mm_min_ss(t1, _mm_shuffle_ps(t1, t1, _MM_SHUFFLE(1, 1, 1, 1))),
+                                                     _mm_shuffle_ps(t1, t1, _MM_SHUFFLE(2, 2, 2, 2))));
+        return enter <= leave && enter < lambdaMax && leave > 0;
+#else
+        btVector3 bounds[2] = {lo, hi};
+        btScalar tmin = 1;
+        return btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax);
+#endif
+    }
+
+    btVector3 from, inverse;
+    unsigned signs[3];
+    btScalar lambdaMax;
+#if defined(__SSE__)
+    __m128 from4, inverse4, negative;
+#endif
+};
+
+}  // namespace
+
+// btDbvt::collideTTpersistentStack(root, leaf) with btDbvtTreeCollider: depth first, the
+// second child before the first, every leaf whose volume meets the moved one's but itself.
+void LayeredBroadphase::Collide(const btDbvtNode* root, const btDbvtNode* leaf) {
+    if (!root) return;
+#if defined(__SSE__)
+    const __m128 lo = _mm_loadu_ps(leaf->volume.Mins()), hi = _mm_loadu_ps(leaf->volume.Maxs());
+#else
+    const btVector3 lo = leaf->volume.Mins(), hi = leaf->volume.Maxs();
+#endif
+    auto* moved = static_cast<btBroadphaseProxy*>(leaf->data);
+    NodeStack& stack = collideStack_;
+    stack.Start(root);
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.Pop();
+        if (node == leaf || !Meets(node->volume, lo, hi)) continue;
+        if (node->isinternal()) {
+            stack.Push(node->childs[0], node->childs[1]);
+        } else {
+            m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(node->data), moved);
+            ++m_newpairs;
+        }
+    }
 }
 
 int LayeredBroadphase::TreeOf(const btBroadphaseProxy* proxy) const {
@@ -62,12 +159,12 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
     btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
                       dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
     unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
-    btScalar lambdaMax = dir.dot(to - from);
+    const RaySlabs ray(from, inverse, signs, dir.dot(to - from));
 
     auto test = [&](const btDbvtNode* leaf) {
         auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!result.needsCollision(proxy)) return;
+        if (!ray.Crosses(proxy->m_aabbMin, proxy->m_aabbMax) || !result.needsCollision(proxy)) return;
         // Bullet's general convex cast costs thousands of instructions per shape; where its
         // answer is certain, it is not run. Its distances are its own, so it still gives
         // those of the hits that are reported.
@@ -86,20 +183,13 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
         if (t < kBodies && !((layerMask >> t) & 1u)) continue;
         const btDbvtNode* root = trees_[std::size_t(t)].m_root;
         if (!root) continue;
-        stack_.resize(0);
-        stack_.push_back(root);
-        while (stack_.size() && result.m_closestHitFraction > 0) {
-            const btDbvtNode* node = stack_[stack_.size() - 1];
-            stack_.pop_back();
-            btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
-            btScalar tmin = 1, lambdaMin = 0;
-            if (!btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax)) continue;
-            if (node->isinternal()) {
-                stack_.push_back(node->childs[0]);
-                stack_.push_back(node->childs[1]);
-            } else {
-                test(node);
-            }
+        NodeStack& stack = rayStack_;
+        stack.Start(root);
+        while (!stack.empty() && result.m_closestHitFraction > 0) {
+            const btDbvtNode* node = stack.Pop();
+            if (!ray.Crosses(node->volume)) continue;
+            if (node->isinternal()) stack.Push(node->childs[0], node->childs[1]);
+            else test(node);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
@@ -35,17 +36,44 @@ public:
 
 private:
     static constexpr int kBodies = Layers::Count;
+    static constexpr btScalar kRayTreeMargin = 0.05f;
     struct Leaf {
         int tree;
         btDbvtNode* node;
     };
     int TreeOf(const btBroadphaseProxy* proxy) const;
     void Insert(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
+    // Bullet's pair search of a moved proxy in one of its two trees: the same pairs offered
+    // to the pair cache in the same order, by a tighter walk.
+    void Collide(const btDbvtNode* root, const btDbvtNode* leaf);
 
     int bodyTag_;
     std::array<btDbvt, Layers::Count + 1> trees_;
     std::unordered_map<const btBroadphaseProxy*, Leaf> leaves_;
-    mutable btAlignedObjectArray<const btDbvtNode*> stack_;
+    // A depth-first walk's nodes to visit, grown as a deep tree needs.
+    class NodeStack {
+    public:
+        void Start(const btDbvtNode* root) {
+            if (nodes_.size() < 64) nodes_.resize(64);
+            nodes_[0] = root;
+            size_ = 1;
+        }
+        bool empty() const { return size_ == 0; }
+        const btDbvtNode* Pop() { return nodes_[--size_]; }
+        // first, then second: the second comes off first.
+        void Push(const btDbvtNode* first, const btDbvtNode* second) {
+            if (size_ + 2 > nodes_.size()) nodes_.resize(2 * nodes_.size());
+            nodes_[size_++] = first;
+            nodes_[size_++] = second;
+        }
+
+    private:
+        std::vector<const btDbvtNode*> nodes_;
+        std::size_t size_ = 0;
+    };
+
+    mutable NodeStack rayStack_;
+    NodeStack collideStack_;
 };
 
 }  // namespace engine::physics_detail

@@ -161,14 +161,14 @@ ColliderState PhysicsScene::Read(const ColliderEntry& e) const {
 
 // Nothing to do for a collider whose object stood still and whose fields hold: the common
 // case by far, so it is told without reading the pose or copying the state.
-bool PhysicsScene::SyncStill(ColliderEntry& e, bool layersHeld) {
+inline bool PhysicsScene::SyncStill(ColliderEntry& e, bool layersHeld) {
     const Collider& c = *e.collider;
     if (!e.object || (e.attached && e.attached->dynamic) || e.stamp != c.transform().worldStamp() ||
         !(c.center == e.center))
         return false;
     const ColliderState& was = e.state;
     if (c.isTrigger != was.trigger || (!layersHeld && c.gameObject().layer() != was.layer) ||
-        !(c.material == was.material) || !(c.shapeFields() == e.fields))
+        !(c.material == was.material) || !c.HasShapeFields(e.fields))
         return false;
     if (e.attached && !was.trigger) RestWhenStill(e, false);
     return true;
@@ -294,14 +294,15 @@ void PhysicsScene::Sync(const World::Changes& changes) {
     for (auto& b : bodies_) SyncBody(*b);
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         PrefetchAhead(i);
-        SyncCollider(*colliders_[i], layersHeld);
+        ColliderEntry& e = *colliders_[i];
+        if (Placed(e) && SyncStill(e, layersHeld)) continue;  // most, told without a call
+        SyncCollider(e);
     }
     pending_.clear();
 }
 
-void PhysicsScene::SyncCollider(ColliderEntry& e, bool layersHeld) {
+void PhysicsScene::SyncCollider(ColliderEntry& e) {
     if (!Placed(e)) return Place(e);
-    if (SyncStill(e, layersHeld)) return;
     ColliderState s = Read(e);
     Remember(e);
     bool wantCompound = e.attached && e.attached->dynamic && !s.trigger;

@@ -202,7 +202,7 @@ private:
     void Remember(ColliderEntry& e);
     void Place(ColliderEntry& e);
     void Unplace(ColliderEntry& e);
-    void SyncCollider(ColliderEntry& e, bool layersHeld);
+    void SyncCollider(ColliderEntry& e);
     void PrefetchAhead(std::size_t i) const;
     void SyncBody(BodyEntry& b);
     void SetDynamic(BodyEntry& b, bool dynamic);

@@ -1,0 +1,151 @@
+// The layered broadphase walks Bullet's trees and its own by hand: checked against Bullet's
+// plain broadphase (the pairs, in their order, which the solver depends on) and against
+// btRayAabb2 (which tree leaves a ray reaches).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/detail/LayeredBroadphase.h"
+
+namespace physics_test {
+namespace {
+
+using engine::physics_detail::LayeredBroadphase;
+
+constexpr int kBodyTag = 2;
+
+struct Box {
+    btVector3 lo, hi;
+};
+
+Box Around(const btVector3& centre, const btVector3& half) { return {centre - half, centre + half}; }
+
+// The pairs as the cache lists them, by the proxies' ids.
+std::vector<std::pair<int, int>> Pairs(btBroadphaseInterface& b) {
+    std::vector<std::pair<int, int>> out;
+    const btBroadphasePairArray& pairs = b.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) out.emplace_back(pairs[i].m_pProxy0->m_uniqueId, pairs[i].m_pProxy1->m_uniqueId);
+    return out;
+}
+
+// Boxes that walk, stand still for a while (and so move to Bullet's fixed tree) and now and
+// then jump far (a move out of the old bounds), in both broadphases alike.
+TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrder) {
+    btDbvtBroadphase plain;
+    LayeredBroadphase layered(kBodyTag);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-6, 6), step(-0.08f, 0.08f), size(0.1f, 0.6f);
+    constexpr int kCount = 80;
+    std::vector<btCollisionObject> objects(kCount);
+    std::vector<btVector3> centres, halves;
+    std::vector<btBroadphaseProxy*> a, b;
+    for (int i = 0; i < kCount; ++i) {
+        objects[std::size_t(i)].setUserIndex(i % 5 == 0 ? kBodyTag : 1);
+        centres.emplace_back(place(random), place(random) * 0.2f, place(random));
+        halves.emplace_back(size(random), size(random), size(random));
+        Box box = Around(centres.back(), halves.back());
+        int group = 1 << (i % 3);
+        a.push_back(plain.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], group, -1, nullptr));
+        b.push_back(layered.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], group, -1, nullptr));
+    }
+    ASSERT_EQ(Pairs(plain), Pairs(layered));
+    std::size_t most = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        for (int i = 0; i < kCount; ++i) {
+            // A third of them rest in turns of 40 frames; one in 50 moves jumps.
+            if ((i + frame / 40) % 3 == 0) continue;
+            btVector3& c = centres[std::size_t(i)];
+            bool jump = random() % 50 == 0;
+            c = jump ? btVector3(place(random), c.y(), place(random)) : c + btVector3(step(random), 0, step(random));
+            Box box = Around(c, halves[std::size_t(i)]);
+            plain.setAabb(a[std::size_t(i)], box.lo, box.hi, nullptr);
+            layered.setAabb(b[std::size_t(i)], box.lo, box.hi, nullptr);
+        }
+        plain.calculateOverlappingPairs(nullptr);
+        layered.calculateOverlappingPairs(nullptr);
+        auto expected = Pairs(plain);
+        ASSERT_EQ(expected, Pairs(layered)) << "frame " << frame;
+        most = std::max(most, expected.size());
+    }
+    EXPECT_GT(most, 20u);  // the walk made pairs to compare
+    for (int i = 0; i < kCount; ++i) {
+        plain.destroyProxy(a[std::size_t(i)], nullptr);
+        layered.destroyProxy(b[std::size_t(i)], nullptr);
+    }
+}
+
+// The leaves a ray looks at, in any order.
+struct Visits : btCollisionWorld::RayResultCallback {
+    std::vector<int> ids;
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        const_cast<Visits*>(this)->ids.push_back(p->m_uniqueId);
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override { return 1; }
+};
+
+TEST(LayeredBroadphaseTest, ARayLooksAtTheBoxesBulletsSlabTestLetThrough) {
+    LayeredBroadphase layered(kBodyTag);
+    // A grid of unit boxes on two layers, faces touching, and one flat box lying in a plane.
+    std::vector<Box> boxes;
+    for (int x = -2; x <= 2; ++x)
+        for (int z = -2; z <= 2; ++z) boxes.push_back({btVector3(x, 0, z), btVector3(x + 1, 1, z + 1)});
+    boxes.push_back({btVector3(-3, 2, -3), btVector3(3, 2, 3)});
+    std::vector<btCollisionObject> objects(boxes.size());
+    std::vector<btBroadphaseProxy*> proxies;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        proxies.push_back(layered.createProxy(boxes[i].lo, boxes[i].hi, BOX_SHAPE_PROXYTYPE, &objects[i],
+                                              1 << (i % 2), -1, nullptr));
+    struct Ray {
+        btVector3 from, to;
+        bool reaches;  // whether the slab test lets it reach any box
+    };
+    const Ray rays[] = {
+        {{-4, 0.5f, 0.5f}, {4, 0.5f, 0.5f}, true},       // along x, through a row of boxes
+        {{4, 0.5f, 0.5f}, {-4, 0.5f, 0.5f}, true},       // the other way
+        {{0, 0.5f, -4}, {0, 0.5f, 4}, true},             // along the faces two columns share
+        {{0.5f, 5, 0.5f}, {0.5f, -5, 0.5f}, true},       // straight down through the flat box
+        {{-4, 2, -4}, {4, 2, 4}, false},                 // in the flat box's plane: its slab is a point
+        {{-3, 1, -3}, {3, 1, 3}, false},                 // along the boxes' top faces, diagonally
+        {{0.5f, 0.5f, 0.5f}, {0.6f, 0.5f, 0.5f}, true},  // short, from inside a box
+        {{-2.5f, 3, -2.5f}, {2.5f, -1, 2.5f}, true},     // slanting down through both layers
+        {{-4, 0.5f, 0.5f}, {-3.5f, 0.5f, 0.5f}, false},  // stops short of everything
+        {{2, 4, 2}, {2.001f, -4, 2}, true},              // down a corner of four boxes, barely slanted
+    };
+    auto check = [&](const char* when) {
+        for (const Ray& r : rays) {
+            btVector3 dir = (r.to - r.from).normalized();
+            btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                              dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+            unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+            std::vector<int> expected;
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                btVector3 bounds[2] = {boxes[i].lo, boxes[i].hi};
+                btScalar tmin = 1;
+                if (btRayAabb2(r.from, inverse, signs, bounds, tmin, 0, dir.dot(r.to - r.from)))
+                    expected.push_back(proxies[i]->m_uniqueId);
+            }
+            Visits visits;
+            layered.RayTest(r.from, r.to, ~0u, visits, false);
+            std::sort(visits.ids.begin(), visits.ids.end());
+            EXPECT_EQ(expected, visits.ids) << when << ", ray " << (&r - rays);
+            EXPECT_EQ(r.reaches, !expected.empty()) << when << ", ray " << (&r - rays);
+        }
+    };
+    check("as placed");
+    // Nudged by less than a tree's margin: the rays go by the boxes' new bounds, not the old.
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        btVector3 step = i + 1 < boxes.size() ? btVector3(0.02f, 0, 0) : btVector3(0, -0.03f, 0);
+        boxes[i] = {boxes[i].lo + step, boxes[i].hi + step};
+        layered.setAabb(proxies[i], boxes[i].lo, boxes[i].hi, nullptr);
+    }
+    check("nudged");
+    for (btBroadphaseProxy* p : proxies) layered.destroyProxy(p, nullptr);
+}
+
+}  // namespace
+}  // namespace physics_test
