@@ -28,6 +28,7 @@ constexpr float kWindowY = 1.15f;  // a window's middle above the floor
 constexpr float kWindowPitch = 0.72f;
 constexpr float kDoorSwing = 165;  // degrees: out and back along the fuselage
 constexpr float kBinDoorSwing = 100;
+constexpr float kLightsLength = 4;  // metres of floor-path lights drawn as one
 
 bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 bool EndsWith(const std::string& s, std::string_view suffix) {
@@ -271,8 +272,9 @@ void SeatBase(const std::vector<float>& xs, float width, float seat, MeshGeometr
     }
     AddBox(frame, {0, 0.285f, 0.0f}, {width - 0.04f, 0.07f, 0.42f});
     for (float x : {-width / 2 + 0.12f, width / 2 - 0.12f}) {
-        AddHexahedron(frame, Corners(x - 0.025f, x + 0.025f, 0, 0.25f, -0.2f, 0.18f));
-        AddBox(frame, {x, 0.02f, -0.01f}, {0.06f, 0.04f, 0.46f});
+        // Standing on the floor, the leg on its foot: their bottoms never show.
+        AddHexahedron(frame, Corners(x - 0.025f, x + 0.025f, 0, 0.25f, -0.2f, 0.18f), false);
+        AddBox(frame, {x, 0.02f, -0.01f}, {0.06f, 0.04f, 0.46f}, false);
     }
     std::vector<float> arms{xs.front() - seat / 2 + 0.025f};
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) arms.push_back((xs[i] + xs[i + 1]) / 2);
@@ -474,7 +476,9 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
         // Floor-path lights along both edges of every aisle.
         const Transform* root = t.parent()->parent();
         const Transform* walkable = root ? root->FindDirectChild("Walkable") : nullptr;
-        MeshGeometry lights;
+        // In lengths of a few rows, so that the window leaves out those behind the eye or
+        // hidden; their bottoms lie on the floor.
+        std::map<int, MeshGeometry> lights;
         for (const Transform* c : walkable ? walkable->children() : std::vector<Transform*>{}) {
             const auto* surface = c->gameObject().GetComponent<NavMeshSurface>();
             if (!surface || !EndsWith(c->gameObject().name(), "Aisle")) continue;
@@ -485,7 +489,8 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
                 const float length = (b - a).magnitude();
                 for (float s = 0.3f; s < length - 0.3f; s += 0.35f) {
                     Vector3 p = a + (b - a) * (s / length);
-                    AddBox(lights, {p.x, size.y / 2 + 0.004f, p.z}, {0.025f, 0.01f, 0.12f});
+                    AddBox(lights[int(std::floor(p.z / kLightsLength))], {p.x, size.y / 2 + 0.004f, p.z},
+                           {0.025f, 0.01f, 0.12f}, false);
                 }
             }
         }
@@ -504,8 +509,9 @@ CabinFurniture::Known CabinFurniture::Recognise(Renderer& r, const MaterialLook&
             if (bottom < -size.y / 2) AddHexahedron(belly, Corners(-half, half, bottom, -size.y / 2, -size.z / 2, size.z / 2));
         }
         k.kind = Kind::Floor;
-        k.parts = {{MakeStaticMesh(std::move(lights)), kPathLight, true, {}, Vector3::up(), 0, true},
-                   {MakeStaticMesh(std::move(belly)), kHull}};
+        k.parts = {{MakeStaticMesh(std::move(belly)), kHull}};
+        for (auto& [block, geometry] : lights)
+            k.parts.push_back({MakeStaticMesh(std::move(geometry)), kPathLight, true, {}, Vector3::up(), 0, true});
     } else if (name == "DoorModel") {
         // Hinged at its front edge, swinging out and forward.
         const float front = t.TransformDirection(Vector3::right()).z > 0 ? 1.0f : -1.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace engine {
 
@@ -22,14 +23,15 @@ struct Ring {
     float radius, y, nr, ny;
 };
 // A pole (a ring of no radius) is one vertex and closes with a fan: every vertex and
-// every face of no area would still cost a software rasteriser its work.
+// every face of no area would still cost a software rasteriser its work. For the same
+// reason a ring closes on its first vertex instead of repeating it at the seam.
 void AddLathe(MeshGeometry& g, const std::vector<Ring>& rings, int slices) {
     std::vector<std::uint32_t> first(rings.size());
     auto pole = [&](std::size_t r) { return rings[r].radius < 1e-5f; };
     for (std::size_t r = 0; r < rings.size(); ++r) {
         first[r] = std::uint32_t(g.vertices.size());
         const Ring& ring = rings[r];
-        for (int s = 0; s <= (pole(r) ? 0 : slices); ++s) {
+        for (int s = 0; s < (pole(r) ? 1 : slices); ++s) {
             float a = 2 * Mathf::PI * float(s) / float(slices);
             float cx = std::cos(a), sz = std::sin(a);
             g.vertices.push_back({{ring.radius * cx, ring.y, ring.radius * sz},
@@ -37,7 +39,7 @@ void AddLathe(MeshGeometry& g, const std::vector<Ring>& rings, int slices) {
                                   {float(s) / float(slices), float(r) / float(rings.size() - 1)}});
         }
     }
-    auto at = [&](std::size_t r, int s) { return first[r] + (pole(r) ? 0u : std::uint32_t(s)); };
+    auto at = [&](std::size_t r, int s) { return first[r] + (pole(r) ? 0u : std::uint32_t(s % slices)); };
     for (std::size_t r = 0; r + 1 < rings.size(); ++r)
         for (int s = 0; s < slices; ++s) {
             std::uint32_t a = at(r, s), b = at(r, s + 1), c = at(r + 1, s + 1), d = at(r + 1, s);
@@ -51,13 +53,13 @@ void AddDisc(MeshGeometry& g, float y, float radius, bool up, int slices) {
     auto centre = std::uint32_t(g.vertices.size());
     Vector3 n{0, up ? 1.0f : -1.0f, 0};
     g.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
-    for (int s = 0; s <= slices; ++s) {
+    for (int s = 0; s < slices; ++s) {
         float a = 2 * Mathf::PI * float(s) / float(slices);
         g.vertices.push_back({{radius * std::cos(a), y, radius * std::sin(a)}, n,
                               {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
     }
     for (int s = 0; s < slices; ++s) {
-        std::uint32_t a = centre + 1 + std::uint32_t(s), b = a + 1;
+        std::uint32_t a = centre + 1 + std::uint32_t(s), b = centre + 1 + std::uint32_t((s + 1) % slices);
         if (up) {
             for (std::uint32_t i : {centre, b, a}) g.indices.push_back(i);
         } else {
@@ -136,7 +138,7 @@ MeshGeometry MakeBodyPiece(const MeshPiece& p, int level) {
         int sphereSlices, sphereStacks, cylinderSlices, capsuleSlices, capsuleStacks;
     };
     static constexpr Detail kDetails[kBodyDetailLevels] = {
-        {10, 6, 8, 8, 2}, {6, 4, 6, 6, 1}, {4, 2, 4, 4, 1}, {3, 2, 3, 3, 1}};
+        {10, 6, 8, 8, 2}, {8, 5, 6, 6, 2}, {6, 4, 6, 6, 1}, {4, 2, 4, 4, 1}, {3, 2, 3, 3, 1}};
     const Detail& d = kDetails[std::clamp(level, 0, kBodyDetailLevels - 1)];
     MeshGeometry g;
     switch (p.shape) {
@@ -172,11 +174,11 @@ MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level) {
     return body;
 }
 
-void AddHexahedron(MeshGeometry& g, const std::array<Vector3, 8>& c) {
+void AddHexahedron(MeshGeometry& g, const std::array<Vector3, 8>& c, bool bottom) {
     Vector3 centroid = Vector3::zero();
     for (const Vector3& v : c) centroid = centroid + v * 0.125f;
     static constexpr int kFaces[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
-    for (const auto& f : kFaces) {
+    for (const auto& f : std::span(kFaces).subspan(bottom ? 0 : 1)) {
         Vector3 a = c[std::size_t(f[0])], b = c[std::size_t(f[1])], d = c[std::size_t(f[2])], e = c[std::size_t(f[3])];
         Vector3 n = Vector3::Cross(d - a, e - b);
         if (n.sqrMagnitude() < 1e-12f) continue;  // a face squeezed to a line
@@ -189,7 +191,7 @@ void AddHexahedron(MeshGeometry& g, const std::array<Vector3, 8>& c) {
     }
 }
 
-void AddBox(MeshGeometry& g, Vector3 center, Vector3 size) {
+void AddBox(MeshGeometry& g, Vector3 center, Vector3 size, bool bottom) {
     Vector3 h = size * 0.5f;
     std::array<Vector3, 8> corners;
     for (int i = 0; i < 8; ++i) {
@@ -197,7 +199,7 @@ void AddBox(MeshGeometry& g, Vector3 center, Vector3 size) {
         const float x = (k == 1 || k == 2) ? h.x : -h.x, z = k >= 2 ? h.z : -h.z, y = i >= 4 ? h.y : -h.y;
         corners[std::size_t(i)] = center + Vector3{x, y, z};
     }
-    AddHexahedron(g, corners);
+    AddHexahedron(g, corners, bottom);
 }
 
 void AddPart(MeshGeometry& g, const MeshGeometry& part, Vector3 offset, Quaternion rotation, Vector3 scale) {

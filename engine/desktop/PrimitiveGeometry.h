@@ -32,7 +32,11 @@ MeshGeometry MakeQuad();
 MeshGeometry MakePlane();
 // Levels of detail of a body, finest first: a cabin holds hundreds of people, most of
 // them far from the camera, and a software rasteriser pays for every vertex.
-inline constexpr int kBodyDetailLevels = 4;
+inline constexpr int kBodyDetailLevels = 5;
+// Where they change: by the pixels a body's bounding sphere's radius takes on the screen
+// (at a detail bias of 1), finest above the first, coarsest below the last: where a level
+// is drawn, its round pieces stray at most about four pixels from their true outline.
+inline constexpr float kBodyDetailPixels[kBodyDetailLevels - 1] = {300, 180, 70, 20};
 // A body's pieces as one mesh, each at its place and size in its bone's space, the
 // round ones with fewer faces the higher the level (clamped to the levels there are).
 MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level = 0);
@@ -42,8 +46,10 @@ MeshGeometry MakeBodyPiece(const MeshPiece& piece, int level);
 // Building blocks of composed shapes (the cabin's furniture), added to `g`.
 // Six faces through eight corners: the bottom four (-x-z, +x-z, +x+z, -x+z), then the top
 // four in the same order; flat-shaded, each face wound outwards whatever the corners' order.
-void AddHexahedron(MeshGeometry& g, const std::array<Vector3, 8>& corners);
-void AddBox(MeshGeometry& g, Vector3 center, Vector3 size);
+// Without `bottom`, the face through the first four is left out: one that lies on
+// something is never seen, and a software rasteriser would still pay for it.
+void AddHexahedron(MeshGeometry& g, const std::array<Vector3, 8>& corners, bool bottom = true);
+void AddBox(MeshGeometry& g, Vector3 center, Vector3 size, bool bottom = true);
 // `part` scaled, turned and moved, its normals kept perpendicular to its faces.
 void AddPart(MeshGeometry& g, const MeshGeometry& part, Vector3 offset, Quaternion rotation = Quaternion::identity(),
              Vector3 scale = Vector3::one());

@@ -43,14 +43,10 @@ MeshGeometry GeometryOf(PrimitiveType t) {
 }
 
 // The coarsest level of detail of a body that hides what lies behind it.
-constexpr int kOccludingBodyLevel = 1;
+constexpr int kOccludingBodyLevel = 2;
 
 // The texture unit of the bodies' bone matrices, clear of the ones the interface uses.
 constexpr int kBoneUnit = 3;
-
-// A body's level of detail by the pixels its bounding sphere's radius takes on the
-// screen (at a detail bias of 1): finest above the first, coarsest below the last.
-constexpr float kBodyDetailPixels[kBodyDetailLevels - 1] = {180, 70, 20};
 
 int BodyLevel(const Drawable& d, float distance2, float pixelsPerRadian) {
     if (!d.body) return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -536,6 +537,44 @@ TEST(CabinFurnitureTest, SlidesAndRaftsAreKnownByNameOrByTheirPlace) {
         bool replaces = false;
         EXPECT_EQ(furniture.Add(*r, MaterialLook{}, Mat4::Identity(), out, replaces), c.slide);
         if (c.slide) EXPECT_TRUE(replaces && out.size() == 2) << "tubes and bed in place of the box";
+    }
+}
+
+// The path lights of a long cabin come in lengths of a few rows, so that the window leaves
+// out those behind the eye or hidden: none is lost where one length ends, and none keeps
+// the bottom face that lies on the floor.
+TEST(CabinFurnitureTest, PathLightsComeInLengthsOfAFewRows) {
+    World world;
+    LoadCabin(world, "Boeing777300ER");
+    GameObject* floor = world.Find("PlaneAndPlaceholders/Fuselage/Floor");
+    ASSERT_NE(floor, nullptr);
+    CabinFurniture furniture;
+    std::vector<Drawable> out;
+    bool replaces = false;
+    ASSERT_TRUE(furniture.Add(*floor->GetComponent<MeshRenderer>(), MaterialLook{}, Mat4::Identity(), out, replaces));
+    std::map<long, std::vector<float>> lines;  // each edge's lights along it, by its place across
+    int lengths = 0;
+    for (const Drawable& d : out) {
+        if (d.color.r != kPathLight.r || d.color.g != kPathLight.g || d.color.b != kPathLight.b) continue;
+        ++lengths;
+        EXPECT_LT(d.radius, 3.0f) << "a length of lights reaches too far to be left out";
+        const MeshGeometry& g = d.mesh->geometry;
+        for (std::size_t i = 0; i < g.indices.size(); i += 3)
+            EXPECT_GT(g.vertices[g.indices[i]].normal.y, -0.5f) << "a light's face looks down into the floor";
+        // Five faces of four corners a light.
+        ASSERT_EQ(g.vertices.size() % 20, 0u);
+        for (std::size_t v = 0; v < g.vertices.size(); v += 20) {
+            Vector3 c = Vector3::zero();
+            for (std::size_t k = v; k < v + 20; ++k) c = c + g.vertices[k].position * (1.0f / 20);
+            lines[std::lround(c.x * 100)].push_back(c.z);
+        }
+    }
+    EXPECT_GT(lengths, 8);
+    EXPECT_GE(lines.size(), 4u) << "both edges of both aisles";
+    for (auto& [x, zs] : lines) {
+        std::sort(zs.begin(), zs.end());
+        EXPECT_GT(zs.size(), 40u) << "the edge at " << float(x) / 100;
+        for (std::size_t i = 1; i < zs.size(); ++i) EXPECT_LT(zs[i] - zs[i - 1], 0.36f) << "a gap at " << zs[i];
     }
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
+#include <set>
+#include <vector>
 #include <limits>
 
 #include "engine/desktop/Mat4.h"
@@ -63,6 +68,56 @@ TEST(PrimitiveGeometryTest, ShapesHaveTheirUnitSizesAndFaceOutwards) {
             Vector3 face = Vector3::Cross(b.position - a.position, d.position - a.position);
             ASSERT_GT(face.magnitude(), 1e-7f) << c.name << " triangle " << i / 3 << " has no area";
             ASSERT_GT(Vector3::Dot(face, a.normal + b.normal + d.normal), 0.0f) << c.name << " triangle " << i / 3;
+        }
+        // Every vertex is used and none repeats another (same place, same normal): each
+        // one is shaded, seams included.
+        std::vector<bool> used(g.vertices.size());
+        for (std::uint32_t i : g.indices) used[i] = true;
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << c.name;
+        std::set<std::array<long, 6>> seen;
+        for (const MeshVertex& v : g.vertices) {
+            auto q = [](float f) { return std::lround(f * 1e4f); };
+            EXPECT_TRUE(seen.insert({q(v.position.x), q(v.position.y), q(v.position.z), q(v.normal.x), q(v.normal.y),
+                                     q(v.normal.z)})
+                            .second)
+                << c.name << " repeats a vertex at " << v.position.x << " " << v.position.y << " " << v.position.z;
+        }
+    }
+}
+
+// Each level of a body is cheaper than the one before, yet where it is drawn (up to its
+// threshold's size on the screen) a grown-up's head and thigh, the largest round pieces,
+// stray at most about four pixels from their true outline.
+TEST(PrimitiveGeometryTest, BodiesGetCoarserFarButKeepTheirOutline) {
+    const float bodyRadius = 0.5f * Vector3(1.6f, 2.0f, 1.8f).magnitude();  // the bounds that hold any pose
+    struct Round {
+        const char* name;
+        MeshPiece piece;
+        float radius, halfLength;  // of the true shape round its centre (along y)
+    };
+    const Round pieces[] = {{"head", {"Head", PrimitiveType::Sphere, {}, {0.23f, 0.23f, 0.23f}}, 0.115f, 0},
+                            {"thigh", {"Thigh", PrimitiveType::Capsule, {}, {0.16f, 0.46f, 0.16f}}, 0.08f, 0.15f}};
+    std::size_t coarser = std::numeric_limits<std::size_t>::max();
+    for (int level = 0; level < kBodyDetailLevels; ++level) {
+        SCOPED_TRACE(level);
+        std::vector<MeshPiece> body{{"Pelvis", PrimitiveType::Box, {}, {0.34f, 0.2f, 0.22f}}};
+        for (const Round& r : pieces) body.push_back(r.piece);
+        const std::size_t triangles = MakeBody(body, level).indices.size() / 3;
+        EXPECT_LT(triangles, coarser);
+        coarser = triangles;
+        if (level == 0) continue;
+        EXPECT_LT(kBodyDetailPixels[level - 1], level > 1 ? kBodyDetailPixels[level - 2] : 1e9f);
+        const float pixelsPerMetre = kBodyDetailPixels[level - 1] / bodyRadius;
+        for (const Round& r : pieces) {
+            const MeshGeometry g = MakeBodyPiece(r.piece, level);
+            float worst = 0;  // the face centre deepest inside the true shape
+            for (std::size_t i = 0; i < g.indices.size(); i += 3) {
+                Vector3 c = (g.vertices[g.indices[i]].position + g.vertices[g.indices[i + 1]].position +
+                             g.vertices[g.indices[i + 2]].position) * (1.0f / 3);
+                c.y = std::max(0.0f, std::fabs(c.y) - r.halfLength);
+                worst = std::max(worst, r.radius - c.magnitude());
+            }
+            EXPECT_LT(worst * pixelsPerMetre, 4.0f) << r.name;
         }
     }
 }
