@@ -84,6 +84,11 @@ public:
     bool IsInTransition(int layer) const;
     AnimatorTransitionInfo GetAnimatorTransitionInfo(int layer) const;
 
+    // Where a layer stands, for engine layers that follow it every frame; null without it.
+    const LayerPlayer* player(int layer) const {
+        return layer >= 0 && layer < int(layers_.size()) ? &layers_[std::size_t(layer)] : nullptr;
+    }
+
     // --- commands, carried out by the layer's next update (this frame's, when called
     // before the Animation phase). A state is named by full path or unique short name;
     // layer -1 takes the first layer that has it.

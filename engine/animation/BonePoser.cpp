@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
@@ -21,6 +22,8 @@ namespace {
 struct PoseLibrary {
     explicit PoseLibrary(World&) {}
     std::map<std::string, std::shared_ptr<const BonePoses>, std::less<>> loaded;
+    // BonePoser::Turns (private to it) by pose file and the bytes of its bones' rest rotations.
+    std::map<std::pair<const BonePoses*, std::string>, std::shared_ptr<const void>> turns;
 };
 
 bool ReadVector(const Json& j, Vector3& out) {
@@ -135,6 +138,8 @@ std::shared_ptr<const BonePoses> BonePoses::Parse(std::string_view text, const s
     for (Pose& pose : out->poses)
         for (auto* keys : {&pose.keys, &pose.blendKeys})
             for (Key& key : *keys) {
+                key.serial = out->keyCount++;
+                key.next = keys->front().serial + (std::size_t(&key - keys->data()) + 1) % keys->size();
                 key.rotationOf.resize(out->bones.size());
                 key.positionOf.resize(out->bones.size());
                 for (std::size_t i = 0; i < out->bones.size(); ++i) {
@@ -167,6 +172,32 @@ int BonePoses::Find(std::string_view fullPath) const {
     return prefixed;
 }
 
+std::shared_ptr<const BonePoser::Turns> BonePoser::TurnsFor(const std::shared_ptr<const BonePoses>& poses,
+                                                           const std::vector<Bone>& bones) {
+    std::string rest(bones.size() * sizeof(Quaternion), '\0');
+    for (std::size_t i = 0; i < bones.size(); ++i)
+        std::memcpy(rest.data() + i * sizeof(Quaternion), &bones[i].restRotation, sizeof(Quaternion));
+    auto& made = World::Current().Service<PoseLibrary>().turns[{poses.get(), std::move(rest)}];
+    if (made) return std::static_pointer_cast<const Turns>(made);
+    auto turns = std::make_shared<Turns>();
+    turns->bones = bones.size();
+    turns->toNext.resize(poses->keyCount * bones.size());
+    std::vector<const BonePoses::Key*> bySerial(poses->keyCount);
+    for (const BonePoses::Pose& pose : poses->poses)
+        for (const auto* keys : {&pose.keys, &pose.blendKeys})
+            for (const BonePoses::Key& key : *keys) bySerial[key.serial] = &key;
+    auto turned = [&](const BonePoses::Key& k, std::size_t bone) {
+        const std::optional<Quaternion>& turn = k.rotationOf[bone];
+        return turn ? bones[bone].restRotation * *turn : bones[bone].restRotation;
+    };
+    for (const BonePoses::Key* key : bySerial)
+        for (std::size_t b = 0; b < bones.size(); ++b)
+            turns->toNext[key->serial * bones.size() + b] =
+                SlerpPath::Between(turned(*key, b), turned(*bySerial[key->next], b));
+    made = turns;
+    return turns;
+}
+
 void BonePoser::Start() {
     animator_ = gameObject().GetComponent<Animator>();
     poses_ = posesPath_.empty() ? nullptr : BonePoses::Load(posesPath_);
@@ -175,6 +206,7 @@ void BonePoser::Start() {
         Transform* t = FindBelow(transform(), name);
         bones_.push_back(t ? Bone{&t->gameObject(), t->localPosition(), t->localRotation()} : Bone{});
     }
+    turns_ = TurnsFor(poses_, bones_);
 }
 
 BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const {
@@ -211,16 +243,14 @@ BonePoser::Shown BonePoser::ShownAt(const Moment& m) const {
 }
 
 Quaternion BonePoser::RotationOf(const Shown& s, std::size_t bone) const {
-    const Bone& b = bones_[bone];
     const Moment& m = s.moment;
-    if (m.pose < 0) return b.restRotation;
-    auto value = [&](const BonePoses::Key& k) {
-        const std::optional<Quaternion>& turn = k.rotationOf[bone];
-        return turn ? b.restRotation * *turn : b.restRotation;
+    if (m.pose < 0) return bones_[bone].restRotation;
+    auto sample = [&](const Keys& k) {
+        const SlerpPath& path = turns_->At(*k.a, bone);
+        return k.b ? path.At(k.t) : path.a;
     };
-    auto mix = [](Quaternion a, Quaternion c, float t) { return Quaternion::Slerp(a, c, t); };
-    Quaternion r = Sample(s.keys, value, mix);
-    return m.blend > 0 ? mix(r, Sample(s.blendKeys, value, mix), m.blend) : r;
+    Quaternion r = sample(s.keys);
+    return m.blend > 0 ? Quaternion::Slerp(r, sample(s.blendKeys), m.blend) : r;
 }
 
 Vector3 BonePoser::PositionOf(const Shown& s, std::size_t bone) const {
@@ -236,6 +266,9 @@ Vector3 BonePoser::PositionOf(const Shown& s, std::size_t bone) const {
 void BonePoser::LateUpdate() {
     Animator* animator = animator_.get();
     if (!poses_ || !animator || !animator->controller()) return;
+    if (const LayerPlayer* base = animator->player(0); base && base->current() == heldState_ &&
+                                                       !base->inTransition() && animator->controller() == heldController_)
+        return;
     auto poseOf = [&](const AnimatorStateInfo& s) {
         if (s.state < 0) return -1;
         if (s.state == lastState_) return lastPose_;
@@ -253,6 +286,12 @@ void BonePoser::LateUpdate() {
         blend = animator->GetAnimatorTransitionInfo(0).normalizedTime;
     }
     if (from.pose == to.pose) blend = 0, to = from;
+    auto timeless = [](const BonePoses::Pose& p) {
+        return p.keys.size() < 2 && p.blendKeys.size() < 2 && p.blendParameter.empty();
+    };
+    const bool held = from.pose < 0 || timeless(poses_->poses[std::size_t(from.pose)]);
+    heldState_ = held && !animator->IsInTransition(0) ? current.state : -1;
+    heldController_ = animator->controller();
     if (from == shownFrom_ && to == shownTo_ && blend == shownBlend_) return;
     shownFrom_ = from, shownTo_ = to, shownBlend_ = blend;
     const Shown a = ShownAt(from), c = blend > 0 ? ShownAt(to) : a;

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Animator;
+class AnimatorController;
 struct AnimatorStateInfo;
 class GameObject;
 class World;
@@ -39,6 +40,8 @@ struct BonePoses {
         // The same by the index of each bone in `bones`, so a frame's sampling looks up no names.
         std::vector<std::optional<Quaternion>> rotationOf;
         std::vector<std::optional<Vector3>> positionOf;
+        std::size_t serial = 0;  // its place among every key of the file (of poses and blends)
+        std::size_t next = 0;    // the serial of the key after it in its pass (wrapping)
     };
     struct Pose {
         std::vector<std::string> states;
@@ -50,6 +53,7 @@ struct BonePoses {
     };
     std::vector<Pose> poses;
     std::vector<std::string> bones;  // every bone some pose moves
+    std::size_t keyCount = 0;
 
     // Null and one error line naming the file and the problem.
     static std::shared_ptr<const BonePoses> Load(std::string_view resourcePath);
@@ -83,6 +87,16 @@ private:
         Vector3 restPosition;
         Quaternion restRotation;
     };
+    // Per rig (a pose file and the rest rotations of its bones), by key serial and bone: the
+    // bone's rotation at the key and the way to the next key's, which every frame of a walk
+    // blends between; made once and shared by everyone of that rig.
+    struct Turns {
+        std::size_t bones = 0;
+        std::vector<SlerpPath> toNext;
+        const SlerpPath& At(const BonePoses::Key& key, std::size_t bone) const { return toNext[key.serial * bones + bone]; }
+    };
+    static std::shared_ptr<const Turns> TurnsFor(const std::shared_ptr<const BonePoses>& poses,
+                                                 const std::vector<Bone>& bones);
     // A pose as shown at one moment: its time in a pass and its share of the blend keys.
     struct Moment {
         int pose = -1;
@@ -91,7 +105,7 @@ private:
         bool operator==(const Moment&) const = default;
     };
     // The key or two keys shown at a moment of a pose and the share between them; `b` null
-    // holds `a`.
+    // holds `a`, else it is the key after `a`.
     struct Keys {
         const BonePoses::Key* a = nullptr;
         const BonePoses::Key* b = nullptr;
@@ -112,11 +126,16 @@ private:
     std::shared_ptr<const BonePoses> poses_;
     Handle<Animator> animator_;
     std::vector<Bone> bones_;  // as poses_->bones
+    std::shared_ptr<const Turns> turns_;
     std::map<int, int> poseOfState_;  // by the base layer's state index
     int lastState_ = -1, lastPose_ = -1;  // the last one asked for
     // What was written last.
     Moment shownFrom_{-2}, shownTo_{-2};
     float shownBlend_ = -1;
+    // The base layer's state while what was written last is its pose, a pose without time
+    // or blend: the same while the state stays and no transition starts (a seated cabin).
+    int heldState_ = -1;
+    const AnimatorController* heldController_ = nullptr;
 };
 
 }  // namespace engine

@@ -146,21 +146,30 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     return Quaternion(c.x, c.y, c.z, 1.0f + d).normalized();
 }
 
-Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
-    t = Mathf::Clamp01(t);
-    float d = Dot(a, b);
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) { return SlerpPath::Between(a, b).At(t); }
+
+SlerpPath SlerpPath::Between(Quaternion a, Quaternion b) {
+    SlerpPath p;
+    float d = Quaternion::Dot(a, b);
     if (d < 0.0f) {
         b = {-b.x, -b.y, -b.z, -b.w};
         d = -d;
     }
-    if (d > 0.9995f) {
-        return Quaternion(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                          a.w + (b.w - a.w) * t)
-            .normalized();
+    p.a = a, p.b = b;
+    p.nearly = d > 0.9995f;
+    if (!p.nearly) {
+        p.theta = std::acos(d);
+        p.sinTheta = std::sin(p.theta);
     }
-    float theta = std::acos(d);
-    float s = std::sin(theta);
-    float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
+    return p;
+}
+
+Quaternion SlerpPath::At(float t) const {
+    t = Mathf::Clamp01(t);
+    if (nearly)
+        return Quaternion(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t)
+            .normalized();
+    float wa = std::sin((1 - t) * theta) / sinTheta, wb = std::sin(t * theta) / sinTheta;
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 

@@ -176,6 +176,16 @@ struct Quaternion {
     bool operator==(const Quaternion&) const = default;
 };
 
+// The terms of a Slerp that depend on its two rotations alone, for a caller that blends the
+// same pair at many shares (a pose's neighbouring keys): At(t) is Slerp(a, b, t), bit for bit.
+struct SlerpPath {
+    Quaternion a, b;  // b on a's side of the sphere
+    float theta = 0, sinTheta = 0;
+    bool nearly = true;  // close enough to blend linearly
+    static SlerpPath Between(Quaternion a, Quaternion b);
+    Quaternion At(float t) const;
+};
+
 struct Color {
     float r = 0, g = 0, b = 0, a = 1;
     constexpr Color() = default;

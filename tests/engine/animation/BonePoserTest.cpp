@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/animation/Animator.h"
 #include "engine/animation/BonePoser.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
+#include "tests/support/TempAssets.h"
 
 using namespace engine;
 
@@ -71,6 +78,84 @@ TEST(BonePoserTest, BadPoseFilesNameTheFileAndTheProblem) {
         EXPECT_EQ(BonePoses::Parse(c.text, "Animation/Poses/Bad"), nullptr) << c.text;
         EXPECT_TRUE(log.Contains(std::string("Animation/Poses/Bad: ") + c.problem)) << c.text;
     }
+}
+
+// A one-bone rig: "Walk" swings the arm between two keys (the second on the far side of the
+// sphere from the first, so a blend takes the short way round), "Sit" and "Stand" each hold
+// one key, and "Up" crosses from sitting to standing over half a second.
+class BonePoserRig : public ::testing::Test {
+protected:
+    BonePoserRig() {
+        assets.Write("Animation/Rig.json", R"({"parameters": [{"name": "Up", "type": "bool"}], "layers": [{
+            "name": "Base", "entry": "Walk", "states": [
+            {"name": "Walk", "length": 1, "loop": true},
+            {"name": "Sit", "length": 1, "loop": true,
+             "transitions": [{"to": "Stand", "when": ["Up"], "duration": 0.5}]},
+            {"name": "Stand", "length": 1, "loop": true}]}]})");
+        assets.Write("Animation/Poses/Rig.json", R"({"poses": [
+            {"states": ["Walk"], "keys": [{"time": 0, "rotations": {"Arm": [10, 0, 0]}},
+                                          {"time": 0.5, "rotations": {"Arm": [350, 0, 0]}}]},
+            {"states": ["Sit"], "keys": [{"rotations": {"Arm": [90, 0, 0]}}]},
+            {"states": ["Stand"], "keys": [{"rotations": {"Arm": [0, 90, 0]}}]}]})");
+        assets.Write("Prefabs/Rig.json", R"({"objects": [{"name": "Rig", "components": [
+            {"type": "Animator", "controller": "Animation/Rig"}, {"type": "BonePoser", "poses": "Animation/Poses/Rig"}],
+            "children": [{"name": "Arm", "rotation": [0, 30, 0]}]}]})");
+        rig = Resources::Instantiate("Prefabs/Rig");
+        arm = rig ? rig->transform().Find("Arm") : nullptr;
+        animator = rig ? rig->GetComponent<Animator>() : nullptr;
+        if (arm) rest = arm->localRotation();
+    }
+    Quaternion Turned(Vector3 euler) const { return rest * Quaternion::Euler(euler); }
+
+    TempAssets assets;
+    World world;
+    GameObject* rig = nullptr;
+    Transform* arm = nullptr;
+    Animator* animator = nullptr;
+    Quaternion rest;
+};
+
+// Each frame of a cycle is the Slerp of the two keys around its time, turned from rest, to
+// the bit, on both halves of the pass (the second wraps back to the first key).
+TEST_F(BonePoserRig, CyclesAreTheSlerpOfTheKeysAroundTheirTime) {
+    ASSERT_TRUE(arm && animator);
+    const Quaternion first = Turned({10, 0, 0}), second = Turned({350, 0, 0});
+    for (int frame = 0; frame < 60; ++frame) {
+        world.Step(0.02);
+        float pass = animator->GetCurrentAnimatorStateInfo(0).normalizedTime;
+        float time = pass - std::floor(pass);
+        Quaternion expected = time < 0.5f ? Quaternion::Slerp(first, second, time / 0.5f)
+                                          : Quaternion::Slerp(second, first, (time - 0.5f) / 0.5f);
+        ASSERT_EQ(arm->localRotation(), expected.normalized()) << "frame " << frame << " at " << time;
+    }
+}
+
+// A held pose is written once and stands while its state does; a new state or a transition
+// out of it poses again.
+TEST_F(BonePoserRig, HeldPosesStandUntilTheStateOrATransitionMovesOn) {
+    ASSERT_TRUE(arm && animator);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) world.Step(0.02);
+    };
+    animator->Play("Sit");
+    frames(3);
+    EXPECT_EQ(arm->localRotation(), Turned({90, 0, 0}).normalized());
+    arm->SetLocalRotation(Quaternion::identity());
+    frames(3);
+    EXPECT_EQ(arm->localRotation(), Quaternion::identity()) << "the same pose is not written again";
+
+    animator->SetBool("Up", true);
+    frames(2);
+    ASSERT_TRUE(animator->IsInTransition(0));
+    const float blend = animator->GetAnimatorTransitionInfo(0).normalizedTime;
+    EXPECT_EQ(arm->localRotation(), Quaternion::Slerp(Turned({90, 0, 0}), Turned({0, 90, 0}), blend).normalized())
+        << "blending out of the held pose";
+    frames(30);
+    EXPECT_EQ(arm->localRotation(), Turned({0, 90, 0}).normalized());
+
+    animator->Play("Sit");
+    frames(1);
+    EXPECT_EQ(arm->localRotation(), Turned({90, 0, 0}).normalized()) << "a new held state";
 }
 
 }  // namespace
