@@ -12,7 +12,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/desktop/DesktopSession.h"
+#include "engine/desktop/SceneDrawables.h"
 #include "engine/desktop/SceneRenderer.h"
+#include "engine/render/RenderWorld.h"
 
 namespace {
 
@@ -69,9 +71,33 @@ void BM_WindowDrawSeated777(benchmark::State& state) { WindowFrame(state, "Runti
 void BM_WindowFrameWalking777(benchmark::State& state) { WindowFrame(state, "EvacuationBoeing777300ER", 300, false); }
 void BM_WindowDrawWalking777(benchmark::State& state) { WindowFrame(state, "EvacuationBoeing777300ER", 300, true); }
 
+// What the window collects of a frame (placements, bone matrices), without drawing it:
+// this part needs no display.
+void CollectFrame(benchmark::State& state, const char* scene, int settle) {
+    engine::LogCapture quiet;
+    engine::World world(1);
+    if (!world.scenes().LoadScene(scene)) {
+        state.SkipWithError("the scene did not load");
+        return;
+    }
+    engine::SceneDrawables drawables;
+    for (int i = 0; i < settle; ++i) world.Step(0.02);
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.Step(0.02);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(drawables.Collect(world.Service<engine::RenderWorld>()).size());
+    }
+}
+
+void BM_WindowCollectSeated777(benchmark::State& state) { CollectFrame(state, "RuntimeBench777", 100); }
+void BM_WindowCollectWalking777(benchmark::State& state) { CollectFrame(state, "EvacuationBoeing777300ER", 300); }
+
 BENCHMARK(BM_WindowFrameSeated777)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WindowDrawSeated777)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WindowFrameWalking777)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WindowDrawWalking777)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowCollectSeated777)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowCollectWalking777)->Unit(benchmark::kMillisecond);
 
 }  // namespace

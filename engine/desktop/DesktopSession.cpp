@@ -101,7 +101,14 @@ bool DesktopSession::PollEvents() {
 }
 
 void DesktopSession::Draw() {
-    scene_->Draw(world_, window_->width(), window_->height());
+    scene_->Prepare(world_);
+    // The last frame goes to the screen only now: the software rasteriser's threads were
+    // finishing it while the world stepped and this frame was worked out.
+    if (showPending_) {
+        window_->Swap();
+        showPending_ = false;
+    }
+    scene_->Render(world_, window_->width(), window_->height());
     painter_->Draw(world_, window_->width(), window_->height(), float(world_.time().unscaledDeltaTime));
 }
 
@@ -109,6 +116,10 @@ bool DesktopSession::SaveScreenshot(const std::filesystem::path& file, std::stri
     return WritePng(file, window_->width(), window_->height(), window_->ReadPixels(), error);
 }
 
-void DesktopSession::Show() { window_->Swap(); }
+void DesktopSession::Show() {
+    // Starts the drawing without waiting for it.
+    glFlush();
+    showPending_ = true;
+}
 
 }  // namespace engine

@@ -32,7 +32,8 @@ public:
     void Draw();
     // Writes what Draw drew as a PNG (before Show).
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
-    // Puts the drawn frame on the screen.
+    // Sends the drawn frame to the screen. It goes on it in the next Draw, once that has
+    // worked out its frame: until then the rasteriser may still be at work on it.
     void Show();
 
     DesktopWindow& window() { return *window_; }
@@ -53,6 +54,7 @@ private:
     // The screen as last written: a difference is the game asking for another one.
     int shownWidth_ = 0, shownHeight_ = 0;
     bool shownFullScreen_ = false;
+    bool showPending_ = false;  // a frame drawn, sent and not yet swapped in
 };
 
 }  // namespace engine

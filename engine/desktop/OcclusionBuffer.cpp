@@ -11,6 +11,8 @@ namespace engine {
 
 void OcclusionBuffer::Begin(const Camera::View& view, int viewportWidth, int viewportHeight) {
     view_ = view;
+    viewportWidth_ = viewportWidth;
+    viewportHeight_ = viewportHeight;
     columns_ = kColumns;
     rows_ = std::max(1, int(std::lround(float(kColumns) * float(viewportHeight) / float(std::max(viewportWidth, 1)))));
     scaleX_ = 0.5f * float(columns_) / view.tanH;
@@ -19,6 +21,26 @@ void OcclusionBuffer::Begin(const Camera::View& view, int viewportWidth, int vie
     tileColumns_ = (columns_ + kTile - 1) / kTile;
     tiles_.assign(std::size_t(tileColumns_) * std::size_t((rows_ + kTile - 1) / kTile), 0.0f);
     stale_.assign(tiles_.size(), false);
+}
+
+void OcclusionBuffer::Keep() {
+    kept_.depth = depth_;
+    kept_.tiles = tiles_;
+    kept_.stale = stale_;
+    kept_.view = view_;
+    kept_.viewportWidth = viewportWidth_;
+    kept_.viewportHeight = viewportHeight_;
+}
+
+bool OcclusionBuffer::Resume(const Camera::View& view, int viewportWidth, int viewportHeight) {
+    if (kept_.depth.empty() || !(kept_.view == view) || kept_.viewportWidth != viewportWidth ||
+        kept_.viewportHeight != viewportHeight)
+        return false;
+    Begin(view, viewportWidth, viewportHeight);
+    depth_ = kept_.depth;
+    tiles_ = kept_.tiles;
+    stale_ = kept_.stale;
+    return true;
 }
 
 void OcclusionBuffer::AddOccluder(const MeshGeometry& g, const Mat4& model, bool mirrored) {

@@ -27,6 +27,11 @@ public:
     // nearest point. Before Finish(), that means drawing it would change nothing here.
     bool Hides(Vector3 center, float radius) const;
 
+    // Holds on to what is drawn so far, and starts a later Begin() for the same view and
+    // viewport from it: what stands still in front of a camera that stays put is drawn once.
+    void Keep();
+    bool Resume(const Camera::View& view, int viewportWidth, int viewportHeight);
+
     int columns() const { return columns_; }
     int rows() const { return rows_; }
     // The depth of a cell from the bottom left, +infinity where nothing covers it.
@@ -45,6 +50,7 @@ private:
     float Tile(int column, int row) const;
 
     Camera::View view_{};
+    int viewportWidth_ = 0, viewportHeight_ = 0;
     int columns_ = 0, rows_ = 0;
     float scaleX_ = 0, scaleY_ = 0;  // from view-space slopes to cells
     std::vector<float> depth_, scratch_;
@@ -52,6 +58,12 @@ private:
     mutable std::vector<bool> stale_;
     int tileColumns_ = 0;
     std::vector<Vector3> local_;  // an occluder's vertices in view space
+    struct Kept {
+        Camera::View view{};
+        int viewportWidth = 0, viewportHeight = 0;
+        std::vector<float> depth, tiles;
+        std::vector<bool> stale;
+    } kept_;
 };
 
 }  // namespace engine

@@ -75,6 +75,18 @@ Mat4 SceneDrawables::WorldMatrix(const Transform& t) {
     return world;
 }
 
+bool SceneDrawables::TakeKept(SkinnedMeshRenderer& r, KeptBody& kept) {
+    const std::vector<Handle<GameObject>>& bones = r.bones();
+    if (kept.mesh != r.sharedMesh || kept.bones.size() != bones.size()) return false;
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        GameObject* bone = bones[i].get();
+        if (kept.bones[i].get() != bone || (bone && bone->transform().worldStamp() != kept.stamps[i])) return false;
+    }
+    bones_.insert(bones_.end(), kept.rows.begin(), kept.rows.end());
+    pieces_.insert(pieces_.end(), kept.pieces.begin(), kept.pieces.end());
+    return true;
+}
+
 // The whole body in one: its bones' matrices for the graphics card to place each piece by.
 void SceneDrawables::AddBody(SkinnedMeshRenderer& r, const MaterialLook& look) {
     if (look.color.a <= 0.001f) return;
@@ -83,20 +95,36 @@ void SceneDrawables::AddBody(SkinnedMeshRenderer& r, const MaterialLook& look) {
     d.body = r.sharedMesh;
     d.firstBone = bones_.size() / kBoneFloats;
     d.firstPiece = pieces_.size();
+    KeptBody& kept = keptBodies_[&r];
+    kept.frame = frame_;
+    if (!TakeKept(r, kept)) {
+        kept.mesh = r.sharedMesh;
+        kept.bones.clear();
+        kept.stamps.clear();
+        for (std::size_t i = 0; i < d.body->pieces().size(); ++i) {
+            GameObject* bone = i < bones.size() ? bones[i].get() : nullptr;
+            // A piece without its bone shrinks to nothing.
+            const Mat4 m = bone ? WorldMatrix(bone->transform()) : Mat4::Scale(Vector3::zero());
+            // The rows of the affine part: the last row of a placement is always 0 0 0 1.
+            for (int row = 0; row < 3; ++row) bones_.insert(bones_.end(), {m.m[row], m.m[4 + row], m.m[8 + row], m.m[12 + row]});
+            const MeshPiece& p = d.body->pieces()[i];
+            const float scale = std::max({Vector3(m.m[0], m.m[1], m.m[2]).magnitude(), Vector3(m.m[4], m.m[5], m.m[6]).magnitude(),
+                                          Vector3(m.m[8], m.m[9], m.m[10]).magnitude()});
+            pieces_.push_back({m.TransformPoint(p.center), 0.5f * p.size.magnitude() * scale});
+        }
+        for (const Handle<GameObject>& bone : bones) {
+            kept.bones.push_back(bone);
+            // Read, the placement is cached in the transform: a move after this bumps its stamp.
+            if (GameObject* b = bone.get()) b->transform().position();
+            kept.stamps.push_back(bone ? bone->transform().worldStamp() : 0);
+        }
+        kept.rows.assign(bones_.begin() + std::ptrdiff_t(d.firstBone * kBoneFloats), bones_.end());
+        kept.pieces.assign(pieces_.begin() + std::ptrdiff_t(d.firstPiece), pieces_.end());
+    }
     Vector3 sum = Vector3::zero();
     int shown = 0;
-    for (std::size_t i = 0; i < d.body->pieces().size(); ++i) {
-        GameObject* bone = i < bones.size() ? bones[i].get() : nullptr;
-        // A piece without its bone shrinks to nothing.
-        const Mat4 m = bone ? WorldMatrix(bone->transform()) : Mat4::Scale(Vector3::zero());
-        // The rows of the affine part: the last row of a placement is always 0 0 0 1.
-        for (int row = 0; row < 3; ++row) bones_.insert(bones_.end(), {m.m[row], m.m[4 + row], m.m[8 + row], m.m[12 + row]});
-        const MeshPiece& p = d.body->pieces()[i];
-        const float scale = std::max({Vector3(m.m[0], m.m[1], m.m[2]).magnitude(), Vector3(m.m[4], m.m[5], m.m[6]).magnitude(),
-                                      Vector3(m.m[8], m.m[9], m.m[10]).magnitude()});
-        pieces_.push_back({m.TransformPoint(p.center), 0.5f * p.size.magnitude() * scale});
-        if (pieces_.back().radius > 0) sum = sum + pieces_.back().center, ++shown;
-    }
+    for (std::size_t i = d.firstPiece; i < pieces_.size(); ++i)
+        if (pieces_[i].radius > 0) sum = sum + pieces_[i].center, ++shown;
     d.pieceCount = pieces_.size() - d.firstPiece;
     if (shown) {
         d.hull.center = sum * (1.0f / float(shown));
@@ -138,6 +166,7 @@ const std::vector<Drawable>& SceneDrawables::Collect(const RenderWorld& rw) {
     pieces_.clear();
     furniture_.Observe(rw.world());
     furniture_.AddBelts(drawables_);
+    std::erase_if(keptBodies_, [&](const auto& entry) { return entry.second.frame + 1 < frame_; });
     for (Renderer* r : rw.visibleRenderers()) {
         const Mesh* mesh = nullptr;
         Color own = Color::white();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -84,6 +85,18 @@ private:
     std::vector<Slot> slots_;
     std::vector<Mat4> matrices_;
     std::uint32_t frame_ = 0;
+    // A body's bone rows and pieces as last worked out, taken again while its bones are the
+    // same objects and none has moved since: most of a seated cabin holds still.
+    struct KeptBody {
+        MeshPtr mesh;
+        std::vector<Handle<GameObject>> bones;
+        std::vector<std::uint32_t> stamps;
+        std::vector<float> rows;
+        std::vector<Sphere> pieces;
+        std::uint32_t frame = 0;  // last collected
+    };
+    bool TakeKept(SkinnedMeshRenderer& r, KeptBody& kept);
+    std::unordered_map<const SkinnedMeshRenderer*, KeptBody> keptBodies_;
     CabinFurniture furniture_;
     std::vector<Drawable> drawables_;
     std::vector<float> bones_;

@@ -129,8 +129,20 @@ const GpuMesh& SceneRenderer::Made(const StaticMeshPtr& mesh) {
     return *u.gpu;
 }
 
-void SceneRenderer::Draw(World& world, int width, int height) {
+void SceneRenderer::Prepare(World& world) {
     stats_ = {};
+    RenderWorld& rw = world.Service<RenderWorld>();
+    drawables_.Collect(rw);
+    float bias = std::clamp(rw.quality.lodBias, 0.25f, 1.0f);
+    particles_->Simulate(world, float(world.time().deltaTime), std::size_t(float(kParticleBudget) * bias));
+    stats_.particles = particles_->count();
+    const std::vector<Camera*>& cameras = rw.cameras();
+    if (passes_.size() < cameras.size()) passes_.resize(cameras.size());
+    passCount_ = cameras.size();
+    for (std::size_t i = 0; i < cameras.size(); ++i) PrepareCamera(*cameras[i], world, passes_[i]);
+}
+
+void SceneRenderer::Render(World& world, int width, int height) {
     // Shapes nothing draws any more: a new one may come at the same address.
     std::erase_if(made_, [](const auto& entry) { return entry.second.mesh.expired(); });
     RenderWorld& rw = world.Service<RenderWorld>();
@@ -144,19 +156,14 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    drawables_.Collect(rw);
     UploadBones();
-    float bias = std::clamp(rw.quality.lodBias, 0.25f, 1.0f);
-    particles_->Simulate(world, float(world.time().deltaTime), std::size_t(float(kParticleBudget) * bias));
-    stats_.particles = particles_->count();
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glEnable(GL_SCISSOR_TEST);
-    for (Camera* camera : rw.cameras()) {
-        DrawCamera(*camera, world, fog);
+    for (std::size_t i = 0; i < passCount_; ++i) {
+        DrawCamera(passes_[i], world, fog);
         ++stats_.cameras;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -286,46 +293,89 @@ void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
     stats_.instances += list.size();
 }
 
-void SceneRenderer::HideOccluded(const Camera& camera, std::vector<Seen>& solid, std::vector<Seen>& clear) {
+bool SceneRenderer::Placed::operator==(const Placed& o) const {
+    return mesh == o.mesh && std::memcmp(model.m, o.model.m, sizeof(model.m)) == 0;
+}
+
+void SceneRenderer::HideOccluded(CameraPass& pass) {
+    const Camera& camera = *pass.camera;
     const Rect px = camera.pixelRect();
-    occlusion_.Begin(camera.view(), int(px.width), int(px.height));
+    const Camera::View view = camera.view();
+    OcclusionBuffer& occlusion = pass.occlusion;
     // People near enough to be drawn in detail hide the people behind them too. Nearest
     // first: a seat row wholly behind the ones drawn already would add nothing.
-    occluders_.clear();
-    for (const Seen& s : solid)
-        if (s.drawable->mesh || (s.drawable->body && s.level <= kOccludingBodyLevel)) occluders_.push_back(&s);
-    std::sort(occluders_.begin(), occluders_.end(), [](const Seen* a, const Seen* b) { return a->distance2 < b->distance2; });
-    const std::vector<Sphere>& pieces = drawables_.pieces();
-    for (const Seen* s : occluders_) {
-        const Drawable& d = *s->drawable;
-        if (d.mesh) {
-            if (!occlusion_.Hides(d.center, d.radius)) occlusion_.AddOccluder(d.mesh->geometry, d.model, d.mirrored);
-            continue;
+    furnitureOccluders_.clear();
+    bodyOccluders_.clear();
+    for (const Seen& s : pass.solid) {
+        if (s.drawable->mesh) furnitureOccluders_.push_back(&s);
+        else if (s.drawable->body && s.level <= kOccludingBodyLevel) bodyOccluders_.push_back(&s);
+    }
+    auto nearer = [](const Seen* a, const Seen* b) { return a->distance2 < b->distance2; };
+    std::sort(furnitureOccluders_.begin(), furnitureOccluders_.end(), nearer);
+    std::sort(bodyOccluders_.begin(), bodyOccluders_.end(), nearer);
+    // The furniture goes in first, and while neither it nor the eye moves, as it was kept
+    // from the last frame: the buffer holds the nearest of all that is drawn into it in
+    // any order, and what Hides() skips would change nothing, so the result is the same.
+    placed_.clear();
+    for (const Seen* s : furnitureOccluders_) placed_.push_back({s->drawable->mesh, s->drawable->model});
+    if (placed_ != pass.keptFurniture || !occlusion.Resume(view, int(px.width), int(px.height))) {
+        occlusion.Begin(view, int(px.width), int(px.height));
+        for (const Seen* s : furnitureOccluders_) {
+            const Drawable& d = *s->drawable;
+            if (!occlusion.Hides(d.center, d.radius)) occlusion.AddOccluder(d.mesh->geometry, d.model, d.mirrored);
         }
+        occlusion.Keep();
+        std::swap(placed_, pass.keptFurniture);
+    }
+    const std::vector<Sphere>& pieces = drawables_.pieces();
+    for (const Seen* s : bodyOccluders_) {
+        const Drawable& d = *s->drawable;
         const std::vector<MeshGeometry>& shapes = BodyPieces(d.body, s->level);
         for (std::size_t i = 0; i < d.pieceCount; ++i) {
             const Sphere& sphere = pieces[d.firstPiece + i];
-            if (sphere.radius > 0 && !occlusion_.Hides(sphere.center, sphere.radius))
-                occlusion_.AddOccluder(shapes[i], drawables_.BoneMatrix(d.firstBone + i), d.mirrored);
+            if (sphere.radius > 0 && !occlusion.Hides(sphere.center, sphere.radius))
+                occlusion.AddOccluder(shapes[i], drawables_.BoneMatrix(d.firstBone + i), d.mirrored);
         }
     }
-    occlusion_.Finish();
+    occlusion.Finish();
     // A body shows if any of its pieces does: heads rise above the seat backs that hide the rest.
     auto hidden = [&](const Seen& s) {
         const Drawable& d = *s.drawable;
-        if (!d.body) return occlusion_.Hides(d.center, d.radius);
-        if (occlusion_.Hides(d.hull.center, d.hull.radius)) return true;
+        if (!d.body) return occlusion.Hides(d.center, d.radius);
+        if (occlusion.Hides(d.hull.center, d.hull.radius)) return true;
         for (std::size_t i = d.firstPiece; i < d.firstPiece + d.pieceCount; ++i)
-            if (pieces[i].radius > 0 && !occlusion_.Hides(pieces[i].center, pieces[i].radius)) return false;
+            if (pieces[i].radius > 0 && !occlusion.Hides(pieces[i].center, pieces[i].radius)) return false;
         return true;
     };
-    const std::size_t before = solid.size() + clear.size();
-    std::erase_if(solid, hidden);
-    std::erase_if(clear, hidden);
-    stats_.occluded += before - solid.size() - clear.size();
+    const std::size_t before = pass.solid.size() + pass.clear.size();
+    std::erase_if(pass.solid, hidden);
+    std::erase_if(pass.clear, hidden);
+    stats_.occluded += before - pass.solid.size() - pass.clear.size();
 }
 
-void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUniforms& fog) {
+void SceneRenderer::PrepareCamera(const Camera& camera, World& world, CameraPass& pass) {
+    pass.camera = &camera;
+    pass.solid.clear();
+    pass.clear.clear();
+    const Rect px = camera.pixelRect();
+    const int h = int(px.height);
+    if (int(px.width) <= 0 || h <= 0) return;
+    const Vector3 eye = camera.transform().position();
+    const Camera::View view = camera.view();
+    // Pixels per radian of view across the viewport's height, scaled by the detail bias.
+    const float bias = std::clamp(world.Service<RenderWorld>().quality.lodBias, 0.25f, 4.0f);
+    const float pixelsPerRadian =
+        float(h) / (2 * std::tan(Mathf::Deg2Rad * std::clamp(camera.fieldOfView, 1.0f, 179.0f) * 0.5f)) * bias;
+    for (const Drawable& d : drawables_.drawables()) {
+        if (!view.Sees(d.center, d.radius)) continue;
+        const float distance2 = (d.center - eye).sqrMagnitude();
+        (d.blended ? pass.clear : pass.solid).push_back({&d, distance2, BodyLevel(d, distance2, pixelsPerRadian)});
+    }
+    if (occlusionCulling_) HideOccluded(pass);
+}
+
+void SceneRenderer::DrawCamera(CameraPass& pass, World& world, const FogUniforms& fog) {
+    const Camera& camera = *pass.camera;
     Rect px = camera.pixelRect();
     auto x = GLint(px.x), y = GLint(px.y), w = GLsizei(px.width), h = GLsizei(px.height);
     if (w <= 0 || h <= 0) return;
@@ -339,20 +389,6 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
     Vector3 eye = t.position();
     Mat4 vp = Mat4::Perspective(camera.fieldOfView, camera.aspect(), camera.nearClipPlane, camera.farClipPlane) *
               Mat4::View(eye, t.rotation());
-    Camera::View view = camera.view();
-
-    // Pixels per radian of view across the viewport's height, scaled by the detail bias.
-    const float bias = std::clamp(world.Service<RenderWorld>().quality.lodBias, 0.25f, 4.0f);
-    const float pixelsPerRadian =
-        float(h) / (2 * std::tan(Mathf::Deg2Rad * std::clamp(camera.fieldOfView, 1.0f, 179.0f) * 0.5f)) * bias;
-    std::vector<Seen> solid, clear;
-    for (const Drawable& d : drawables_.drawables()) {
-        if (!view.Sees(d.center, d.radius)) continue;
-        const float distance2 = (d.center - eye).sqrMagnitude();
-        (d.blended ? clear : solid).push_back({&d, distance2, BodyLevel(d, distance2, pixelsPerRadian)});
-    }
-
-    if (occlusionCulling_) HideOccluded(camera, solid, clear);
 
     UseLights(world, t);
     for (const GlProgram* program : {&programs_[variant_], &skinnedPrograms_[variant_]}) {
@@ -361,7 +397,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
         fog.Apply(*program, eye);
     }
     glDisable(GL_BLEND);
-    DrawBatches(solid, true);
+    DrawBatches(pass.solid, true);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -370,7 +406,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, World& world, const FogUnif
     particles_->Draw(vp, eye, t.right(), t.up(), fog);
     glEnable(GL_CULL_FACE);
 
-    DrawBatches(clear, false);
+    DrawBatches(pass.clear, false);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

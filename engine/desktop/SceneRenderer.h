@@ -30,7 +30,15 @@ public:
     ~SceneRenderer();
 
     // The frame the world just stepped into, on a screen of that many pixels.
-    void Draw(World& world, int width, int height);
+    void Draw(World& world, int width, int height) {
+        Prepare(world);
+        Render(world, width, height);
+    }
+    // Draw in two steps: what the processor works out alone, without a call to OpenGL
+    // (what each camera sees and what of it is hidden), then the drawing. In between,
+    // the last frame may still be on its way to the screen.
+    void Prepare(World& world);
+    void Render(World& world, int width, int height);
 
     struct Stats {
         int cameras = 0;
@@ -46,15 +54,31 @@ public:
 
 private:
     SceneRenderer() = default;
-    void DrawCamera(const Camera& camera, World& world, const FogUniforms& fog);
     // A drawable as one camera sees it: how far, and a body's level of detail.
     struct Seen {
         const Drawable* drawable;
         float distance2;
         int level;
     };
-    // Leaves out of both lists what the solid furniture in view hides from the eye.
-    void HideOccluded(const Camera& camera, std::vector<Seen>& solid, std::vector<Seen>& clear);
+    // A furniture occluder where it stands.
+    struct Placed {
+        StaticMeshPtr mesh;
+        Mat4 model;
+        bool operator==(const Placed& o) const;
+    };
+    // What a camera draws this frame, kept from frame to frame for its lists' memory and
+    // for the furniture in its occlusion buffer.
+    struct CameraPass {
+        const Camera* camera = nullptr;
+        std::vector<Seen> solid, clear;
+        OcclusionBuffer occlusion;
+        std::vector<Placed> keptFurniture;  // what the buffer's kept part holds
+    };
+    void PrepareCamera(const Camera& camera, World& world, CameraPass& pass);
+    void DrawCamera(CameraPass& pass, World& world, const FogUniforms& fog);
+    // Leaves out of the pass's lists what the solid furniture and near people in view
+    // hide from the eye.
+    void HideOccluded(CameraPass& pass);
     // Solid ones by batch, nearest first; see-through ones farthest first.
     void DrawBatches(std::vector<Seen>& list, bool solid);
     // Chooses the programs for the lights in reach of the camera and sets them.
@@ -88,8 +112,10 @@ private:
     unsigned instanceBuffer_ = 0;
     SceneDrawables drawables_;
     std::vector<MeshInstance> instances_;
-    OcclusionBuffer occlusion_;
-    std::vector<const Seen*> occluders_;
+    std::vector<CameraPass> passes_;
+    std::size_t passCount_ = 0;
+    std::vector<const Seen*> furnitureOccluders_, bodyOccluders_;
+    std::vector<Placed> placed_;
     bool occlusionCulling_ = true;
     Stats stats_;
 };

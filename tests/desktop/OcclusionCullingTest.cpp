@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "engine/core/SceneManager.h"
 #include "engine/desktop/OcclusionBuffer.h"
 #include "engine/desktop/SceneRenderer.h"
 #include "engine/desktop/Screenshot.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -60,6 +64,19 @@ TEST(OcclusionBufferTest, HidesOnlySpheresWhollyBehindAFaceTowardsTheEye) {
     EXPECT_TRUE(Wall(2, false, true).Hides({0, 0, 8}, 0.5f));
 }
 
+TEST(OcclusionBufferTest, WhatIsKeptResumesOnlyForTheSameViewAndViewport) {
+    OcclusionBuffer b = Wall();
+    b.Keep();
+    Camera::View turned = Eye();
+    turned.toLocal = Quaternion::AngleAxis(1, {0, 1, 0});
+    EXPECT_FALSE(b.Resume(turned, 1280, 720));
+    EXPECT_FALSE(b.Resume(Eye(), 1280, 800));
+    // Resumed, it holds the wall before anything is added or finished.
+    ASSERT_TRUE(b.Resume(Eye(), 1280, 720));
+    EXPECT_TRUE(b.Hides({0, 0, 8}, 0.5f));
+    EXPECT_FALSE(b.Hides({0, 0, 4}, 0.5f));
+}
+
 TEST(OcclusionBufferTest, AnEdgeCellCoversOnlyWhereItsWholeSquareDoes) {
     // The wall's right edge four fifths of the way across a cell, a speck a tenth of a
     // cell beyond it: the cell's centre lies on the wall, the speck shows beside it.
@@ -106,6 +123,41 @@ TEST_F(OcclusionCullingTest, TheSeatedCabinLooksTheSameWithoutWhatItHides) { Com
 
 TEST_F(OcclusionCullingTest, TheWalkingCabinLooksTheSameWithoutWhatItHides) {
     Compare("EvacuationBoeing777300ER", 300, 1500);
+}
+
+// What the furniture drew stays in the buffer while neither the eye nor the furniture
+// moves; once either does, what it hid must show again.
+TEST_F(OcclusionCullingTest, WhatTheFurnitureHidShowsOnceTheEyeOrTheSeatsMove) {
+    ASSERT_TRUE(world.scenes().LoadScene("RuntimeBench777"));
+    for (int i = 0; i < 100; ++i) world.Step(0.02);
+    const std::vector<Camera*> cameras = world.Service<RenderWorld>().cameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    Camera* camera = cameras.front();
+    std::vector<Transform*> seats;
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
+        if (r->gameObject().name().rfind("SeatBlock (", 0) == 0) seats.push_back(&r->transform());
+    ASSERT_FALSE(seats.empty());
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the eye turns", [&] { camera->transform().Rotate({0, 8, 0}); }},
+        {"the eye rises", [&] { camera->transform().Translate({0, 0.3f, 0}); }},
+        {"the seats sink under the floor", [&] {
+             for (Transform* t : seats) t->SetPosition(t->position() + Vector3{0, -3, 0});
+         }},
+    };
+    SceneRenderer& renderer = session->scene();
+    for (const Case& c : cases) {
+        renderer.SetOcclusionCulling(true);
+        Drawn();
+        c.change();
+        const Picture culled = Drawn();
+        renderer.SetOcclusionCulling(false);
+        const Picture all = Drawn();
+        EXPECT_LE(culled.ChangedFrom(all, 0.05f), 16) << c.what;
+    }
 }
 
 }  // namespace
