@@ -204,7 +204,9 @@ TEST(CabinFurnitureTest, SeatBlocksAreKnownByNameOrByTheirPlace) {
         std::vector<Drawable> out;
         bool replaces = false;
         EXPECT_EQ(furniture.Add(*r, MaterialLook{}, Mat4::Identity(), out, replaces), c.seats);
-        if (c.seats) EXPECT_TRUE(replaces && out.size() == 2) << "cushions and frame in place of the box";
+        if (c.seats) {
+            EXPECT_TRUE(replaces && out.size() == 2) << "cushions and frame in place of the box";
+        }
     }
 }
 
@@ -393,7 +395,9 @@ TEST(CabinFurnitureTest, ALowCabinKeepsItsFurnitureUnderTheRoof) {
                 }
             }
             EXPECT_LE(top, c.height + 1e-4f) << "under the roof";
-            if (r == bin) EXPECT_NEAR(top, std::min(c.height, 2.075f), 1e-4f) << "the bin up to the ceiling or its own top";
+            if (r == bin) {
+                EXPECT_NEAR(top, std::min(c.height, 2.075f), 1e-4f) << "the bin up to the ceiling or its own top";
+            }
         }
         std::vector<Drawable> out;
         bool replaces = false;
@@ -450,7 +454,9 @@ TEST(CabinFurnitureTest, TheCabinRestsOnItsWingsAndTheirEngines) {
         }
         out.clear();
         EXPECT_EQ(furniture.Add(*engine, MaterialLook{}, Mat4::Identity(), out, replaces), c.ownEngines);
-        if (c.ownEngines) EXPECT_TRUE(replaces && out.size() == 2) << "a nacelle and its intake in place of the box";
+        if (c.ownEngines) {
+            EXPECT_TRUE(replaces && out.size() == 2) << "a nacelle and its intake in place of the box";
+        }
     }
 }
 
@@ -536,7 +542,9 @@ TEST(CabinFurnitureTest, SlidesAndRaftsAreKnownByNameOrByTheirPlace) {
         std::vector<Drawable> out;
         bool replaces = false;
         EXPECT_EQ(furniture.Add(*r, MaterialLook{}, Mat4::Identity(), out, replaces), c.slide);
-        if (c.slide) EXPECT_TRUE(replaces && out.size() == 2) << "tubes and bed in place of the box";
+        if (c.slide) {
+            EXPECT_TRUE(replaces && out.size() == 2) << "tubes and bed in place of the box";
+        }
     }
 }
 
