@@ -33,6 +33,8 @@ engine::GameObject* Child(engine::GameObject& parent, std::string_view name) {
 
 void Slide::Start() {
     myAudioSource = gameObject().GetComponent<engine::AudioSource>();
+    // Decoded now, into the clip cache: at its first deployment it would cost that frame a hitch.
+    if (myAudioSource) engine::AudioClip::Load(kDeploymentSound);
     deployable = deployingRequested = deployed = false;
     free = true;
     prevAlphaX = 0.0f;
