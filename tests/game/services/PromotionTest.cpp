@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -73,9 +74,15 @@ protected:
              "WindowsStore_Mrk": "", "Tier": 2.7}])";
         Settings::SetString("PromotionUrl", server.url("/promo"));
     }
-    // Frames until the server has seen n requests and their answers came back.
-    void WaitForRequests(std::size_t n) {
-        for (int i = 0; i < 400 && server.seen().size() < n; ++i) {
+    // Frames until the server has seen n requests and their answers came back (`arrived`,
+    // when given, tells the last answer reached the game). Bounded at a few seconds: a
+    // loaded machine can keep the loopback answers back for a long while.
+    void WaitForRequests(std::size_t n, const std::function<bool()>& arrived = {}) {
+        for (int i = 0; i < 2500 && server.seen().size() < n; ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int i = 0; arrived && i < 2500 && !arrived(); ++i) {
             Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -101,7 +108,7 @@ TEST_F(PromotionTest, TheTeaserWaitsForTheTutorialAndLevelOneThenAlternates) {
 
     Settings::SetString("LV1BestScoreWings", "Bronze");
     MobileMenuManager::instance->ShowMenu(MobileMenuManager::instance->mainMenu.get());
-    WaitForRequests(2);
+    WaitForRequests(2, [&] { return Shown("GUI/Main/NewsButton"); });
     auto seen = server.seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].path, "promo");
