@@ -60,8 +60,15 @@ public:
     // The velocity steering wants now, at `speed` (m/s).
     Vector3 DesiredVelocity(int slot, float speed) const;
 
+    // The walkers where they stand now, for NoWalkerWithin (until they move).
+    void IndexWalkers();
+    // Whether no walker stands within `reach` of `at`, seen from above (NavCrowdReach.cpp).
+    bool NoWalkerWithin(Vector3 at, float reach) const;
+
     static constexpr int kMaxNeighbours = 6;
     static constexpr int kCorners = 4;
+    // A walker steers round the bodies within this of it, seen from above.
+    static constexpr float kNeighbourRange = 1.2f;
 
 private:
     struct Body {
@@ -118,6 +125,10 @@ private:
     std::vector<int> bucketItems_;
     std::vector<int> bucketCursor_;
     unsigned bucketMask_ = 0;
+    // The walkers by coarse cell, as IndexWalkers found them.
+    std::vector<int> walkerStart_;
+    std::vector<Vector3> walkerAt_;
+    unsigned walkerMask_ = 0;
 };
 
 }  // namespace engine

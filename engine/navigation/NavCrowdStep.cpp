@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-constexpr float kNeighbourRange = 1.2f;  // also the grid's cell size
+constexpr float kNeighbourRange = NavCrowd::kNeighbourRange;  // also the grid's cell size
 constexpr float kAvoidHorizon = 2.0f;    // s: meetings further ahead are left for later
 constexpr float kAvoidMargin = 0.05f;    // m added to both radii when looking for a meeting
 constexpr float kCornerRefreshDistance = 0.5f;

@@ -1,6 +1,7 @@
 #include "engine/navigation/NavMesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -9,14 +10,38 @@ NavMesh::~NavMesh() {
     dtFreeNavMesh(mesh_);
 }
 
+// Detour's nearest polygon is the first, in its search order, at the least distance, where a
+// point over a polygon within climbing height of it is at distance 0. Every such polygon
+// reaches into a box no wider than a hair and as high as the climb, which is searched in the
+// same order: a polygon at distance 0 found there is the answer of the whole search box, at a
+// fraction of its cost. Only a point beside or well above the mesh needs the whole box.
 bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh) const {
     const float center[3] = {p.x, p.y, p.z};
     const Vector3 e = settings_.projectionExtents;
-    const float extents[3] = {e.x, e.y, e.z};
     float nearest[3];
+    ref = 0;
+    constexpr float kHair = 1e-3f;
+    const float climb = settings_.maxClimb;
+    const float thin[3] = {kHair, climb + kHair, kHair};
+    bool over = false;
+    const bool inside = e.x >= thin[0] && e.y >= thin[1] && e.z >= thin[2];  // else it may see more
+    if (inside && dtStatusSucceed(query_->findNearestPoly(center, thin, &filter_, &ref, nearest, &over)) && ref &&
+        over && !(std::fabs(center[1] - nearest[1]) - climb > 0)) {
+        onMesh = ToVector3(nearest);
+        return true;
+    }
+    const float extents[3] = {e.x, e.y, e.z};
     ref = 0;
     if (dtStatusFailed(query_->findNearestPoly(center, extents, &filter_, &ref, nearest)) || !ref) return false;
     onMesh = ToVector3(nearest);
+    return true;
+}
+
+bool NavMesh::NearestOnPoly(dtPolyRef ref, Vector3 p, Vector3& onPoly) const {
+    const float at[3] = {p.x, p.y, p.z};
+    float nearest[3];
+    if (!ref || dtStatusFailed(query_->closestPointOnPoly(ref, at, nearest, nullptr))) return false;
+    onPoly = ToVector3(nearest);
     return true;
 }
 

@@ -39,6 +39,8 @@ public:
 
     // The nearest mesh point within the projection extents.
     bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh) const;
+    // The point of the polygon nearest `p`, as Project weighs it.
+    bool NearestOnPoly(dtPolyRef ref, Vector3 p, Vector3& onPoly) const;
     // A path from a point on the mesh to the projection of `to`. A path that ends short
     // of it (another part of the mesh) is Partial, one that cannot start Invalid.
     NavMeshPathStatus FindPath(dtPolyRef startRef, Vector3 from, Vector3 to, std::vector<dtPolyRef>& polys,

@@ -23,7 +23,10 @@ private:
     friend class NavigationSystem;
     int slot_ = -1;
     bool needsPlacement_ = false;
-    Vector3 lastPosition_;
+    Vector3 lastPosition_;  // where it was last put on the mesh
+    // Moved since, but left off until a walker could meet it (NavigationSystem::PlaceCanWait).
+    bool waiting_ = false;
+    Vector3 waitingAt_;
 };
 
 }  // namespace engine

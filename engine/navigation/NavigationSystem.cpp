@@ -142,7 +142,7 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vector3 at) {
 }
 
 bool NavigationSystem::Place(NavMeshObstacle& o) {
-    o.needsPlacement_ = false;
+    o.needsPlacement_ = o.waiting_ = false;
     o.lastPosition_ = o.transform().position();
     dtPolyRef ref = 0;
     Vector3 onMesh;
@@ -312,9 +312,43 @@ void NavigationSystem::SyncAgent(NavMeshAgent& a) {
     if (a.velocitySet_) crowd_->ForceVelocity(a.slot_, a.velocity_);
 }
 
-void NavigationSystem::SyncObstacle(NavMeshObstacle& o) {
-    if (o.transform().position() != o.lastPosition_ && !Place(o)) return;
+void NavigationSystem::SyncObstacle(NavMeshObstacle& o, bool& walkersIndexed) {
+    const Vector3 at = o.transform().position();
+    if (at != o.lastPosition_) {
+        // One come to rest is put in its place at once, and then costs nothing more.
+        const bool moving = !o.waiting_ || at != o.waitingAt_;
+        if (moving && PlaceCanWait(o, at, walkersIndexed)) {
+            o.waiting_ = true;
+            o.waitingAt_ = at;
+        } else if (!Place(o)) {
+            return;
+        }
+    }
     crowd_->SetParams(o.slot_, {o.radius, o.height, 0.0f, 0.0f});
+}
+
+// A moved obstacle matters to the walkers that count it among their neighbours, and to its
+// slot, which it keeps while it stays on the mesh. Its last place lies on a polygon inside the
+// search box around where it stands now: the search finds that polygon, so it finds a place,
+// and one no farther away, seen from above, than the polygon's nearest point. With no walker
+// in neighbour range of anywhere that near, nor of its last place, nothing in the step depends
+// on where exactly it lands: it is put there once somebody could meet it, as it would have
+// been by then.
+bool NavigationSystem::PlaceCanWait(const NavMeshObstacle& o, Vector3 at, bool& walkersIndexed) {
+    constexpr float kMargin = 1e-3f;
+    const Vector3 e = mesh_->settings().projectionExtents;
+    const Vector3 last = crowd_->Position(o.slot_);
+    const Vector3 d = last - at;
+    if (!(std::fabs(d.x) < e.x - kMargin && std::fabs(d.y) < e.y - kMargin && std::fabs(d.z) < e.z - kMargin))
+        return false;
+    Vector3 nearest;
+    if (!mesh_->NearestOnPoly(crowd_->FirstPoly(o.slot_), at, nearest)) return false;
+    const float spread = std::max(Vector3::Distance(at, nearest), std::hypot(d.x, d.z));
+    if (!walkersIndexed) {
+        crowd_->IndexWalkers();
+        walkersIndexed = true;
+    }
+    return crowd_->NoWalkerWithin(at, NavCrowd::kNeighbourRange + spread + kMargin);
 }
 
 void NavigationSystem::WriteBack(NavMeshAgent& a, float deltaTime) {
@@ -340,8 +374,9 @@ void NavigationSystem::Update(float deltaTime) {
             if (o->slot_ < 0 && (o->needsPlacement_ || o->transform().position() != o->lastPosition_)) Place(*o);
         for (NavMeshAgent* a : agents_)
             if (a->slot_ >= 0) SyncAgent(*a);
+        bool walkersIndexed = false;  // after the agents' moves above
         for (NavMeshObstacle* o : obstacles_)
-            if (o->slot_ >= 0) SyncObstacle(*o);
+            if (o->slot_ >= 0) SyncObstacle(*o, walkersIndexed);
         if (deltaTime > 0) crowd_->Update(deltaTime);
         // Like the per-frame steps, an agent whose destruction is pending sits out.
         for (NavMeshAgent* a : agents_)

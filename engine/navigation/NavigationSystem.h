@@ -80,7 +80,8 @@ private:
     void Unplace(NavMeshObstacle& o);
     void Repopulate();  // a new crowd, every agent and obstacle put on the new mesh
     void SyncAgent(NavMeshAgent& a);
-    void SyncObstacle(NavMeshObstacle& o);
+    void SyncObstacle(NavMeshObstacle& o, bool& walkersIndexed);
+    bool PlaceCanWait(const NavMeshObstacle& o, Vector3 at, bool& walkersIndexed);
     void WriteBack(NavMeshAgent& a, float deltaTime);
 
     World& world_;

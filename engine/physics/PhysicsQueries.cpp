@@ -208,6 +208,15 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     return !RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::Any).empty();
 }
 
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
+                           ColliderMark& met) const {
+    impl_->scene.PlacePending();
+    auto raw = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::Any);
+    if (raw.empty()) return false;
+    met = {raw.front().entry->collider, impl_->scene.syncs()};
+    return true;
+}
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                                  std::uint32_t layerMask) const {
     impl_->scene.PlacePending();

@@ -61,6 +61,21 @@ public:
     std::vector<Handle<Collider>> OverlapBox(Vector3 center, Vector3 halfExtents,
                                              std::uint32_t layerMask = Layers::All) const;
 
+    // --- what moved
+    // A collider as the queries saw it at some moment.
+    struct ColliderMark {
+        Handle<Collider> collider;
+        std::uint64_t sync = 0;
+    };
+    // As the yes-or-no Raycast; on a hit, `met` marks a collider the ray meets (any one, not
+    // necessarily the nearest).
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
+                 ColliderMark& met) const;
+    // Whether the marked collider still stands as it did when marked (same pose, shape, layer
+    // and flags, in the world throughout): a query that met it then meets it now. Never for
+    // one moved by a dynamic body, which every step moves (PhysicsMarks.cpp).
+    bool StillSince(const ColliderMark& mark) const;
+
     // --- layer collision matrix: which layers' colliders meet (all do at first). It rules
     // trigger and collision notifications and contacts, not queries.
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);

@@ -14,7 +14,6 @@
 #include "game/interface/SubtitleManager.h"
 #include "game/services/DunmereLogger.h"
 #include "game/runtime/Person.h"
-#include "game/runtime/SimulationManagerForMG.h"
 #include "game/runtime/SimulationManager.h"
 #include "game/runtime/UserControls.h"
 #include "game/runtime/UserPassenger.h"
@@ -127,9 +126,7 @@ void LeaveBy(Person* person, const std::string& exit) {
     person->currentAisles.clear();
 }
 
-bool InGeneratedMission() {
-    return dynamic_cast<SimulationManagerForMG*>(SimulationManager::simulationManagerInstance.get()) != nullptr;
-}
+bool InGeneratedMission() { return Person::InGeneratedMission(); }
 
 void PassUnusableExits(const Person& person, engine::Vector3 center, float radius) {
     if (person.unusableExits.empty()) return;

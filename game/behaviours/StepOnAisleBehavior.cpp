@@ -1,5 +1,7 @@
 #include "game/behaviours/StepOnAisleBehavior.h"
 
+#include <cstring>
+
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -31,6 +33,7 @@ void StepOnAisleBehavior::Start() {
     startRotation = transform().rotation();
     adjustmentTime = warnTimer = 0.0f;
     peopleMask_ = engine::Layers::GetMask("Person", "Player");
+    blocker_ = {};
 }
 
 void StepOnAisleBehavior::Update() {
@@ -58,14 +61,28 @@ void StepOnAisleBehavior::Update() {
     if (InGeneratedMission()) WarnPersonNearbyAboutUnusableExits();
 }
 
-bool StepOnAisleBehavior::BlockedByRay() const {
+bool StepOnAisleBehavior::BlockedByRay() {
     engine::Vector3 origin = transform().position() + engine::Vector3(0, 0.8f, 0);
     engine::Vector3 along = CabinFront(origin);
     engine::Vector3 side = transform().right() * float(directionMultiplier);
     side.y = 0.0f;
     side = side.normalized();
-    for (float offset : {0.35f, 0.0f, -0.35f, -0.7f})
-        if (engine::Physics().Raycast(origin + along * offset, side, kRayLength, peopleMask_)) return true;
+    engine::PhysicsWorld& physics = engine::Physics();
+    // Bit for bit: other rays otherwise.
+    auto same = [](engine::Vector3 a, engine::Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    bool placed = same(origin, blocker_.origin) && same(along, blocker_.along) && same(side, blocker_.side);
+    if (placed && physics.StillSince(blocker_.mark)) return true;
+    // Any ray that meets somebody answers; the one that did last time is the likeliest to.
+    static constexpr float kOffsets[] = {0.35f, 0.0f, -0.35f, -0.7f};
+    const int likeliest = placed ? blocker_.ray : 0;
+    blocker_ = {origin, along, side, 0, {}};
+    for (int i = 0; i < 4; ++i) {
+        int ray = i == 0 ? likeliest : i <= likeliest ? i - 1 : i;
+        if (physics.Raycast(origin + along * kOffsets[ray], side, kRayLength, peopleMask_, blocker_.mark)) {
+            blocker_.ray = ray;
+            return true;
+        }
+    }
     return false;
 }
 

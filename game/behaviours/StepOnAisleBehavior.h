@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/runtime/QuorvinBehavior.h"
 
 namespace engine {
@@ -46,7 +47,7 @@ protected:
 
 private:
     // Somebody stands where the step would go (four rays along the row, toward the aisle).
-    bool BlockedByRay() const;
+    bool BlockedByRay();
     void StartMoving();
     engine::Routine StartAnimation();
     void AdjustPositionAndRotationOnSeat();
@@ -56,4 +57,11 @@ private:
 
     // Of the layers the rays look at; the names are looked up once rather than per ray.
     std::uint32_t peopleMask_ = 0;
+    // Who the rays met last: while the person stays put and that one stands as it did, the
+    // answer holds without casting (a row waits for a jammed aisle, asking every frame).
+    struct Blocker {
+        engine::Vector3 origin, along, side;
+        int ray = 0;
+        engine::PhysicsWorld::ColliderMark mark;
+    } blocker_;
 };

@@ -115,6 +115,9 @@ public:
     static constexpr const char* kCameraPlaceHolderPath =
         "Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip001 Spine2/Bip001 Neck/CameraPlaceHolder";
 
+    // Whether the running scenario manager plays a generated or editor mission.
+    static bool InGeneratedMission();
+
 protected:
     void Awake() override;
     void Update() override;
@@ -128,8 +131,6 @@ protected:
                                    Schemas::HealthConditionType health = Schemas::HealthConditionType::Healthy);
     // The walk-through-fire rule of generated missions, shared by passengers and crew.
     void CheckFireOnTheWay(bool ignoreFlames);
-    // Whether the running scenario manager plays a generated or editor mission.
-    static bool InGeneratedMission();
 
 private:
     void StepMainBehavior();

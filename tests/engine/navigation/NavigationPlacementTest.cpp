@@ -1,0 +1,96 @@
+// Putting points on the mesh: the quick ways give what the whole search gives.
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/navigation/NavMesh.h"
+#include "tests/engine/navigation/NavigationFixture.h"
+
+namespace engine::testing {
+namespace {
+
+class NavigationPlacementTest : public NavigationTest {};
+
+// Floors meeting at a step within climbing height and at one beyond it, and a loft above
+// the floor: points over each, at their edges, between them, above and below them.
+TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
+    Floor(0, 0, 6, 6);
+    Floor(5, 0, 4, 6, 0.25f, "Step");
+    Floor(-5, 0, 4, 6, 0.45f, "Ledge");
+    Floor(0, 0, 3, 3, 2.5f, "Loft");
+    NavigationSystem& nav = world.Service<NavigationSystem>();
+    const NavMesh* mesh = nav.navMesh();
+    ASSERT_TRUE(mesh);
+    const Vector3 e = mesh->settings().projectionExtents;
+    const float extents[3] = {e.x, e.y, e.z};
+    std::vector<float> xs = {-7.5f, -3.0f, -1.5f, 0.0f, 1.5f, 3.0f, 7.0f, 8.5f}, zs = {-3.0f, -1.5f, 0.0f, 3.0f, 3.6f};
+    for (float v = -8.2f; v < 8.2f; v += 0.37f) xs.push_back(v);
+    for (float v = -3.9f; v < 3.9f; v += 0.41f) zs.push_back(v);
+    int found = 0, missed = 0;
+    for (float x : xs)
+        for (float z : zs)
+            for (float y : {-0.6f, 0.0f, 0.1f, 0.29f, 0.31f, 0.5f, 0.74f, 1.5f, 2.2f, 2.5f, 2.81f, 3.4f}) {
+                const float p[3] = {x, y, z};
+                dtPolyRef ref = 0;
+                float whole[3];
+                const bool there =
+                    dtStatusSucceed(mesh->query()->findNearestPoly(p, extents, mesh->filter(), &ref, whole)) && ref;
+                Vector3 sampled;
+                ASSERT_EQ(nav.SamplePosition({x, y, z}, sampled), there) << x << ", " << y << ", " << z;
+                if (!there) {
+                    ++missed;
+                    continue;
+                }
+                ++found;
+                EXPECT_EQ(sampled, ToVector3(whole)) << x << ", " << y << ", " << z;
+            }
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(missed, 50) << "some points lie out of reach";
+}
+
+// A walker's way past an obstacle that keeps moving toward it along its lane, first far from
+// it and then in its way; the obstacle is put on the mesh as it sees fit, or afresh every
+// frame (switched off and on again).
+constexpr double kFrame = 0.02;
+
+std::vector<Vector3> WalkPastAMovingObstacle(bool placedEveryFrame) {
+    World world;
+    auto* floor = world.CreateGameObject("Floor")->AddComponent<NavMeshSurface>();
+    floor->center = {0, -0.05f, 0};
+    floor->size = {30, 0.1f, 6};
+    GameObject* walker = world.CreateGameObject("Walker");
+    walker->transform().SetPosition({-12, 0, 0});
+    auto* agent = walker->AddComponent<NavMeshAgent>();
+    GameObject* thing = world.CreateGameObject("Obstacle");
+    thing->transform().SetPosition({12, 0, 0.3f});
+    auto* obstacle = thing->AddComponent<NavMeshObstacle>();
+    obstacle->radius = 0.4f;
+    world.Step(kFrame);
+    EXPECT_TRUE(agent->SetDestination({12, 0, 0}));
+    std::vector<Vector3> way;
+    for (int f = 0; f < 900; ++f) {  // 24 m at 1.5 m/s, and a detour
+        thing->transform().SetPosition(thing->transform().position() - Vector3(0.02f, 0, 0));
+        if (placedEveryFrame) {
+            obstacle->SetEnabled(false);
+            obstacle->SetEnabled(true);
+        }
+        world.Step(kFrame);
+        way.push_back(walker->transform().position());
+    }
+    return way;
+}
+
+// While nobody is near, the obstacle's exact place is left off; it is met where it is.
+TEST(NavigationPlacement, AMovingObstacleIsMetWhereItIsAsIfPutInPlaceEveryFrame) {
+    const std::vector<Vector3> way = WalkPastAMovingObstacle(false);
+    EXPECT_EQ(way, WalkPastAMovingObstacle(true));
+    float widest = 0.0f;
+    for (Vector3 p : way) widest = std::max(widest, std::fabs(p.z));
+    EXPECT_GT(widest, 0.2f) << "the walker stepped aside";
+    EXPECT_LT(std::hypot(way.back().x - 12.0f, way.back().z), 0.1f) << "and arrived";
+}
+
+}  // namespace
+}  // namespace engine::testing
