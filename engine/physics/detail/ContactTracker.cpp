@@ -62,7 +62,6 @@ bool Ready(const ColliderEntry& e) { return Started(&e.collider->gameObject()) &
 
 void ContactTracker::Update(PhysicsScene& scene) {
     Collect(scene);
-    lastSync_ = scene.syncs();
     Merge(scene);
     Dispatch();
 }
@@ -75,12 +74,12 @@ void ContactTracker::Collect(PhysicsScene& scene) {
 
 // Trigger pairs: every broadphase pair with a trigger on one side, tested exactly.
 void ContactTracker::CollectTriggers(PhysicsScene& scene) {
-    const btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
-    std::uint32_t next = 0;
-    apartNow_.clear();
+    btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
+    const std::uint64_t sync = scene.syncs();
     for (int i = 0; i < pairs.size(); ++i) {
-        const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
-        const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
+        btBroadphasePair& pair = pairs[i];
+        const btBroadphaseProxy* p0 = pair.m_pProxy0;
+        const btBroadphaseProxy* p1 = pair.m_pProxy1;
         // The broadphase keeps pairs a little apart too; their bounds tell.
         if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
@@ -94,26 +93,30 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 // Triggers need a rigid body on one side.
                 if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
                 if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
+                if (!Touching(scene, pair, a, b, sync)) return;
                 ColliderEntry* lo = &a;
                 ColliderEntry* hi = &b;
                 if (lo->serial > hi->serial) std::swap(lo, hi);
-                const Key key = KeyOf(lo->serial, hi->serial, true);
-                // Where neither side changed since the last step, a pair is as it was then,
-                // overlapping or apart: a seated crowd is hundreds of these.
-                bool still = PhysicsScene::StillSince(a, lastSync_) && PhysicsScene::StillSince(b, lastSync_);
-                if (!(still && PlaceOf(key, next) != PairIndex::kNone)) {
-                    if ((still && apart_.Find(key) != PairIndex::kNone) ||
-                        !Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b))) {
-                        apartNow_.push_back(key);
-                        return;
-                    }
-                }
-                found_.push_back({key, lo, hi, nullptr});
+                found_.push_back({KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr});
             });
         });
     }
-    apart_.Reset(apartNow_.size());
-    for (Key key : apartNow_) apart_.Insert(key, 0);
+}
+
+// A pair whose sides both stood still since its last exact test is as that test found it,
+// overlapping or apart: a seated crowd is hundreds of these. The answer and the sync it was
+// taken at ride in Bullet's pair record, which is zeroed when the pair appears and goes with
+// it; a still pair is of two single-collider objects, so the record holds one answer.
+bool ContactTracker::Touching(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
+                              const ColliderEntry& b, std::uint64_t sync) {
+    const auto memo = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
+    if (memo) {
+        std::uint64_t at = (memo >> 1) - 1;
+        if (PhysicsScene::StillSince(a, at) && PhysicsScene::StillSince(b, at)) return memo & 1;
+    }
+    bool touching = Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b));
+    pair.m_internalInfo1 = reinterpret_cast<void*>(std::uintptr_t(((sync + 1) << 1) | std::uint64_t(touching)));
+    return touching;
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.
