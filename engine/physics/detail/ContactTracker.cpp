@@ -144,11 +144,11 @@ void ContactTracker::CollectContacts(PhysicsScene& scene) {
 }
 
 void ContactTracker::Merge(const PhysicsScene& scene) {
-    merged_.clear();
     enters_.clear();
     stays_.clear();
     contacts_.clear();
     exits_.clear();
+    waiting_.clear();
     seen_.assign(active_.size(), 0);
     bool same = found_.size() == active_.size();  // every pair as last step, in its place
     std::uint32_t next = 0;
@@ -158,18 +158,25 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         same = same && was == i;
         if (was != PairIndex::kNone) {
             seen_[was] = 1;
-            merged_.push_back(p);
             if (p.trigger()) stays_.push_back(i);
         } else if (Ready(*p.a) && Ready(*p.b)) {
-            merged_.push_back(p);
             if (p.trigger()) enters_.push_back(i);
             else contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
+        } else {
+            waiting_.push_back(i);
         }
     }
     for (std::size_t i = 0; i < active_.size(); ++i)
         if (const Pair& p = active_[i]; !seen_[i] && p.trigger())
             exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-    active_.swap(merged_);
+    // This step's pairs less those still waiting for their start steps, copied in runs.
+    active_.clear();
+    std::size_t from = 0;
+    for (std::uint32_t w : waiting_) {
+        active_.insert(active_.end(), found_.begin() + std::ptrdiff_t(from), found_.begin() + std::ptrdiff_t(w));
+        from = w + 1;
+    }
+    active_.insert(active_.end(), found_.begin() + std::ptrdiff_t(from), found_.end());
     // A crowd at rest finds the same pairs in the same order step after step: the index holds.
     if (!same) Reindex();
 }

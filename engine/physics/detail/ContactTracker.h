@@ -71,7 +71,8 @@ private:
     // their pairs.
     std::vector<Pair> active_;
     PairIndex index_;  // of active_
-    std::vector<Pair> found_, merged_;
+    std::vector<Pair> found_;
+    std::vector<std::uint32_t> waiting_;  // into found_: new pairs whose hearers have not started
     std::vector<std::uint32_t> enters_, stays_;  // into found_, which holds still while they are sent
     std::vector<std::uint8_t> seen_;  // bytes: cleared and set far faster than bits
     std::vector<Contact> contacts_;
