@@ -169,14 +169,12 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     for (std::size_t i = 0; i < active_.size(); ++i)
         if (const Pair& p = active_[i]; !seen_[i] && p.trigger())
             exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-    // This step's pairs less those still waiting for their start steps, copied in runs.
-    active_.clear();
-    std::size_t from = 0;
-    for (std::uint32_t w : waiting_) {
-        active_.insert(active_.end(), found_.begin() + std::ptrdiff_t(from), found_.begin() + std::ptrdiff_t(w));
-        from = w + 1;
+    // This step's pairs less those still waiting for their start steps.
+    active_.resize(found_.size() - waiting_.size());
+    for (std::uint32_t i = 0, w = 0, k = 0; i < found_.size(); ++i) {
+        if (w < waiting_.size() && waiting_[w] == i) ++w;
+        else active_[k++] = found_[i];
     }
-    active_.insert(active_.end(), found_.begin() + std::ptrdiff_t(from), found_.end());
     // A crowd at rest finds the same pairs in the same order step after step: the index holds.
     if (!same) Reindex();
 }
