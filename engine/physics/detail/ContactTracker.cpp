@@ -62,7 +62,6 @@ bool Ready(const ColliderEntry& e) { return Started(&e.collider->gameObject()) &
 
 void ContactTracker::Update(PhysicsScene& scene) {
     Collect(scene);
-    lastSync_ = scene.syncs();
     Merge(scene);
     Dispatch();
 }
@@ -75,12 +74,12 @@ void ContactTracker::Collect(PhysicsScene& scene) {
 
 // Trigger pairs: every broadphase pair with a trigger on one side, tested exactly.
 void ContactTracker::CollectTriggers(PhysicsScene& scene) {
-    const btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
-    std::uint32_t next = 0;
-    apartNow_.clear();
+    btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
+    const std::uint64_t sync = scene.syncs();
     for (int i = 0; i < pairs.size(); ++i) {
-        const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
-        const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
+        btBroadphasePair& pair = pairs[i];
+        const btBroadphaseProxy* p0 = pair.m_pProxy0;
+        const btBroadphaseProxy* p1 = pair.m_pProxy1;
         // The broadphase keeps pairs a little apart too; their bounds tell.
         if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
@@ -94,26 +93,30 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 // Triggers need a rigid body on one side.
                 if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
                 if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
+                if (!Touching(scene, pair, a, b, sync)) return;
                 ColliderEntry* lo = &a;
                 ColliderEntry* hi = &b;
                 if (lo->serial > hi->serial) std::swap(lo, hi);
-                const Key key = KeyOf(lo->serial, hi->serial, true);
-                // Where neither side changed since the last step, a pair is as it was then,
-                // overlapping or apart: a seated crowd is hundreds of these.
-                bool still = PhysicsScene::StillSince(a, lastSync_) && PhysicsScene::StillSince(b, lastSync_);
-                if (!(still && PlaceOf(key, next) != PairIndex::kNone)) {
-                    if ((still && apart_.Find(key) != PairIndex::kNone) ||
-                        !Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b))) {
-                        apartNow_.push_back(key);
-                        return;
-                    }
-                }
-                found_.push_back({key, lo, hi, nullptr});
+                found_.push_back({KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr});
             });
         });
     }
-    apart_.Reset(apartNow_.size());
-    for (Key key : apartNow_) apart_.Insert(key, 0);
+}
+
+// A pair whose sides both stood still since its last exact test is as that test found it,
+// overlapping or apart: a seated crowd is hundreds of these. The answer and the sync it was
+// taken at ride in Bullet's pair record, which is zeroed when the pair appears and goes with
+// it; a still pair is of two single-collider objects, so the record holds one answer.
+bool ContactTracker::Touching(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
+                              const ColliderEntry& b, std::uint64_t sync) {
+    const auto memo = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
+    if (memo) {
+        std::uint64_t at = (memo >> 1) - 1;
+        if (PhysicsScene::StillSince(a, at) && PhysicsScene::StillSince(b, at)) return memo & 1;
+    }
+    bool touching = Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b));
+    pair.m_internalInfo1 = reinterpret_cast<void*>(std::uintptr_t(((sync + 1) << 1) | std::uint64_t(touching)));
+    return touching;
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.
@@ -141,11 +144,11 @@ void ContactTracker::CollectContacts(PhysicsScene& scene) {
 }
 
 void ContactTracker::Merge(const PhysicsScene& scene) {
-    merged_.clear();
     enters_.clear();
     stays_.clear();
     contacts_.clear();
     exits_.clear();
+    waiting_.clear();
     seen_.assign(active_.size(), 0);
     bool same = found_.size() == active_.size();  // every pair as last step, in its place
     std::uint32_t next = 0;
@@ -155,18 +158,23 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         same = same && was == i;
         if (was != PairIndex::kNone) {
             seen_[was] = 1;
-            merged_.push_back(p);
             if (p.trigger()) stays_.push_back(i);
         } else if (Ready(*p.a) && Ready(*p.b)) {
-            merged_.push_back(p);
             if (p.trigger()) enters_.push_back(i);
             else contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
+        } else {
+            waiting_.push_back(i);
         }
     }
     for (std::size_t i = 0; i < active_.size(); ++i)
         if (const Pair& p = active_[i]; !seen_[i] && p.trigger())
             exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-    active_.swap(merged_);
+    // This step's pairs less those still waiting for their start steps.
+    active_.resize(found_.size() - waiting_.size());
+    for (std::uint32_t i = 0, w = 0, k = 0; i < found_.size(); ++i) {
+        if (w < waiting_.size() && waiting_[w] == i) ++w;
+        else active_[k++] = found_[i];
+    }
     // A crowd at rest finds the same pairs in the same order step after step: the index holds.
     if (!same) Reindex();
 }

@@ -63,22 +63,21 @@ private:
         if (at != PairIndex::kNone) next = at + 1;
         return at;
     }
+    static bool Touching(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
+                         const ColliderEntry& b, std::uint64_t sync);
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
     // This step's pairs in the order found (which is repeatable), each once; entries outlive
     // their pairs.
     std::vector<Pair> active_;
     PairIndex index_;  // of active_
-    // The trigger pairs whose bounds met but whose shapes were apart, as of the last update.
-    PairIndex apart_;
-    std::vector<Key> apartNow_;
-    std::vector<Pair> found_, merged_;
+    std::vector<Pair> found_;
+    std::vector<std::uint32_t> waiting_;  // into found_: new pairs whose hearers have not started
     std::vector<std::uint32_t> enters_, stays_;  // into found_, which holds still while they are sent
     std::vector<std::uint8_t> seen_;  // bytes: cleared and set far faster than bits
     std::vector<Contact> contacts_;
     std::vector<Exit> exits_;
     std::uint64_t forgets_ = 0;  // pairs ended by a collider leaving
-    std::uint64_t lastSync_ = 0;  // the scene's sync the last update saw
 };
 
 }  // namespace engine::physics_detail

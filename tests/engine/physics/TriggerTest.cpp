@@ -333,6 +333,11 @@ TEST_F(TriggerTest, LayerMatrixKeepsLayersApart) {
     physics().IgnoreLayerCollision(Layers::NameToLayer("Player"), Layers::NameToLayer("AudioZones"));
     Frames();
     EXPECT_EQ(Take(zone), Log{"exit Mover"});
+    // Neither moved while the pair went untested: what it was found to be then still holds.
+    Frames(3);
+    physics().IgnoreLayerCollision(Layers::NameToLayer("Player"), Layers::NameToLayer("AudioZones"), false);
+    Frames();
+    EXPECT_EQ(Take(zone), Log{"enter Mover"});
 }
 
 }  // namespace
