@@ -126,7 +126,7 @@ private:
     std::vector<int> bucketCursor_;
     unsigned bucketMask_ = 0;
     // The walkers by coarse cell, as IndexWalkers found them.
-    std::vector<int> walkerStart_;
+    std::vector<int> walkerStart_, walkerCursor_;
     std::vector<Vector3> walkerAt_;
     unsigned walkerMask_ = 0;
 };

@@ -24,10 +24,10 @@ void NavCrowd::IndexWalkers() {
         if (const Body& b = Get(i); !b.pinned) walkerStart_[(Hash(Cell(b.pos.x), Cell(b.pos.z)) & walkerMask_) + 1]++;
     for (std::size_t h = 0; h < buckets; ++h) walkerStart_[h + 1] += walkerStart_[h];
     walkerAt_.resize(walkers);
-    std::vector<int> cursor(walkerStart_.begin(), walkerStart_.end() - 1);
+    walkerCursor_.assign(walkerStart_.begin(), walkerStart_.end() - 1);
     for (int i : active_)
         if (const Body& b = Get(i); !b.pinned)
-            walkerAt_[std::size_t(cursor[Hash(Cell(b.pos.x), Cell(b.pos.z)) & walkerMask_]++)] = b.pos;
+            walkerAt_[std::size_t(walkerCursor_[Hash(Cell(b.pos.x), Cell(b.pos.z)) & walkerMask_]++)] = b.pos;
 }
 
 bool NavCrowd::NoWalkerWithin(Vector3 at, float reach) const {

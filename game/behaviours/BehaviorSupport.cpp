@@ -126,8 +126,6 @@ void LeaveBy(Person* person, const std::string& exit) {
     person->currentAisles.clear();
 }
 
-bool InGeneratedMission() { return Person::InGeneratedMission(); }
-
 void PassUnusableExits(const Person& person, engine::Vector3 center, float radius) {
     if (person.unusableExits.empty()) return;
     for (auto& c : engine::Physics().OverlapSphere(center, radius)) {

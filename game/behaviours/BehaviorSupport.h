@@ -103,8 +103,6 @@ void EndGestureSound(engine::AudioSource* source, bool added);
 engine::Vector3 CabinFront(engine::Vector3 from);
 // The person sets out through `exit`: its chosen exit, and it no longer stands in any aisle.
 void LeaveBy(Person* person, const std::string& exit);
-// The running scenario manager plays a generated or editor mission.
-bool InGeneratedMission();
 // Everybody with a collider inside the sphere learns the person's unusable exits.
 void PassUnusableExits(const Person& person, engine::Vector3 center, float radius);
 

@@ -96,7 +96,7 @@ void BlockExitBehavior::Start() {
     currentClipPath.clear();
     initialRotation = transform().rotation();
     targetRotation = FacingFrom(target, 180.0f, initialRotation);
-    if (InGeneratedMission()) {
+    if (Person::InGeneratedMission()) {
         myPerson = OwnerPerson();
         if (engine::AudioSource* s = myAudioSource.get())
             s->SetClip(engine::AudioClip::Load(Female(gameObject()) ? "Sounds/FlightAssistant/BlockedExitFemale"

@@ -15,6 +15,7 @@
 #include "game/cabin/Airplane.h"
 #include "game/common/Utils.h"
 #include "game/runtime/Passenger.h"
+#include "game/runtime/Person.h"
 #include "game/runtime/SimulationManager.h"
 #include "game/runtime/UserPassenger.h"
 
@@ -133,7 +134,7 @@ void TakeLuggageBehavior::Start() {
                 overheadBinDoor = &hit.collider->gameObject();
 
     luggageOnShelf = {};
-    if (sm && !InGeneratedMission()) {
+    if (sm && !Person::InGeneratedMission()) {
         const LuggageLevelRules& rules = LuggageLevelRules::For(sm);
         engine::GameObject* door = overheadBinDoor.get();
         if (dynamic_cast<UserPassenger*>(p)) {

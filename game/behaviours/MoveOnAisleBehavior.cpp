@@ -17,6 +17,7 @@
 #include "game/cabin/Aisle.h"
 #include "game/common/Utils.h"
 #include "game/runtime/CrewMember.h"
+#include "game/runtime/Person.h"
 #include "game/runtime/RuntimeLinks.h"
 #include "game/runtime/UserPassenger.h"
 
@@ -272,7 +273,7 @@ void MoveOnAisleBehavior::DetectCollisions() {
     Person* me = myPerson.get();
     collidedObjects = engine::Physics().OverlapSphere(transform().position() + Vector3::up(),
                                                       stopped ? stoppedSphereSize : movingSphereSize);
-    bool generated = InGeneratedMission();
+    bool generated = Person::InGeneratedMission();
     for (auto& h : collidedObjects) {
         engine::Collider* c = h.get();
         if (!c) continue;

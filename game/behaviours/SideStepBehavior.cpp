@@ -90,7 +90,7 @@ void SideStepBehavior::ChooseNextSeatOrComplete() {
     }
     if (useAnimation && a) SetIdleVariant();
     AdjustPositionAndRotationOnSeat();
-    if (InGeneratedMission() && !p->unusableExits.empty())
+    if (Person::InGeneratedMission() && !p->unusableExits.empty())
         if (engine::GameObject* place = seat->gameObject.get())
             if (Person* neighbour = place->GetComponentInChildren<Person>()) neighbour->ListenUnusableExits(p->unusableExits);
 }

@@ -58,7 +58,7 @@ void StepOnAisleBehavior::Update() {
     }
     SetIdleVariant();
     AdjustPositionAndRotationOnSeat();
-    if (InGeneratedMission()) WarnPersonNearbyAboutUnusableExits();
+    if (Person::InGeneratedMission()) WarnPersonNearbyAboutUnusableExits();
 }
 
 bool StepOnAisleBehavior::BlockedByRay() {
