@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -23,6 +25,7 @@
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/Passenger.h"
 #include "game/runtime/SimulationManager.h"
+#include "game/runtime/SimulationStateHash.h"
 #include "game/runtime/UserPassenger.h"
 
 // Every exit of the A320 and of the 777, in their cabin scenes.
@@ -55,11 +58,24 @@ public:
     };
 
     explicit FullEvacuation(engine::World& world) : world_(world) {}
+    ~FullEvacuation() {
+        if (trace_) std::fclose(trace_);
+    }
+    FullEvacuation(const FullEvacuation&) = delete;
+    FullEvacuation& operator=(const FullEvacuation&) = delete;
 
     // Loads the scene, puts the crew at their stations and sends everybody but the player
     // out by the usable exits; false when the scene made nobody.
     bool Start(const std::string& scene, const std::vector<std::string>& usable) {
         if (!world_.scenes().LoadScene(scene)) return false;
+        // Work on speed must not change what happens: CABINDRILL_HASH_TRACE names a file
+        // that gets the state hash every 25 frames, to compare two builds run for run.
+        if (const char* path = std::getenv("CABINDRILL_HASH_TRACE")) {
+            trace_ = std::fopen(path, "a");
+            if (!trace_) std::fprintf(stderr, "CABINDRILL_HASH_TRACE: cannot append to %s\n", path);
+            scene_ = scene;
+            for (const std::string& e : usable) scene_ += " " + e;
+        }
         for (int i = 0; i < 60; ++i) world_.Step(0.02);
         sm_ = SimulationManager::simulationManagerInstance.get();
         if (!sm_ || !sm_->airplane) return false;
@@ -95,6 +111,9 @@ public:
     void Step() {
         world_.Step(0.02);
         time += 0.02f;
+        if (trace_ && ++frames_ % 25 == 0)
+            std::fprintf(trace_, "%s | %d %s\n", scene_.c_str(), frames_,
+                         SimulationStateHash::Text(SimulationStateHash::Of(world_)).c_str());
         for (const std::string& exit : usable_) {
             engine::GameObject* go = world_.Find(exit);
             Door* d = go->GetComponent<Door>();
@@ -184,5 +203,8 @@ private:
     engine::World& world_;
     SimulationManager* sm_ = nullptr;
     std::vector<std::string> usable_, unusable_;
+    std::FILE* trace_ = nullptr;
+    std::string scene_;
+    int frames_ = 0;
     int done_ = 0;
 };
