@@ -26,14 +26,17 @@ void Notify(GameObject* target, F&& call) {
 }
 
 // A stay, to the object's components whose type hears stays.
+// Most objects have no component that hears stays, which the list as of the object's
+// components tells before anything else is read.
 void Stay(GameObject* target, StayHearers& hearers, Collider& other) {
-    if (!target || target->destroyRequested() || !target->activeInHierarchy()) return;
+    if (!target) return;
     if (hearers.revision != target->componentsRevision()) {
         hearers.revision = target->componentsRevision();
         hearers.list.clear();
         for (auto& c : target->components())
-            if (c->hearsTriggerStay()) hearers.list.push_back(c.get());
+            if (c && c->hearsTriggerStay()) hearers.list.push_back(c.get());
     }
+    if (hearers.list.empty() || target->destroyRequested() || !target->activeInHierarchy()) return;
     // By index: the list is rebuilt only at the next stay after the components change.
     for (std::size_t i = 0; i < hearers.list.size(); ++i) {
         Component* c = hearers.list[i];
@@ -80,14 +83,14 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
         btBroadphasePair& pair = pairs[i];
         const btBroadphaseProxy* p0 = pair.m_pProxy0;
         const btBroadphaseProxy* p1 = pair.m_pProxy1;
-        // The broadphase keeps pairs a little apart too; their bounds tell.
-        if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
         // Only a trigger collider's own object carries the flag (SetTrigger): most pairs are
-        // two solids, told apart without reaching their entries.
+        // two solids, told apart without reaching their entries, before their bounds.
         if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
             continue;
+        // The broadphase keeps pairs a little apart too; their bounds tell.
+        if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
         PhysicsScene::ForEachColliderOf(o0, [&](ColliderEntry& a) {
             PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) {
                 // Triggers need a rigid body on one side.
@@ -97,7 +100,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 ColliderEntry* lo = &a;
                 ColliderEntry* hi = &b;
                 if (lo->serial > hi->serial) std::swap(lo, hi);
-                found_.push_back({KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr});
+                found_.push_back({KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr, PairIndex::kNone});
             });
         });
     }
@@ -149,39 +152,63 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     contacts_.clear();
     exits_.clear();
     waiting_.clear();
-    seen_.assign(active_.size(), 0);
-    bool same = found_.size() == active_.size();  // every pair as last step, in its place
+    fresh_.clear();
+    const std::uint64_t now = ++updates_;
     std::uint32_t next = 0;
     for (std::uint32_t i = 0; i < found_.size(); ++i) {
-        const Pair& p = found_[i];
-        std::uint32_t was = PlaceOf(p.key, next);
-        same = same && was == i;
-        if (was != PairIndex::kNone) {
-            seen_[was] = 1;
+        Pair& p = found_[i];
+        std::uint32_t slot = SlotOf(p.key, next);
+        if (slot != PairIndex::kNone) {
+            seenAt_[slot] = now;
+            p.slot = slot;
             if (p.trigger()) stays_.push_back(i);
         } else if (Ready(*p.a) && Ready(*p.b)) {
+            fresh_.push_back(i);
             if (p.trigger()) enters_.push_back(i);
             else contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
         } else {
             waiting_.push_back(i);
         }
     }
-    for (std::size_t i = 0; i < active_.size(); ++i)
-        if (const Pair& p = active_[i]; !seen_[i] && p.trigger())
-            exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+    for (const Pair& p : active_) {
+        if (seenAt_[p.slot] == now) continue;
+        if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+        Drop(p);
+    }
+    const bool room = index_.Holds(fresh_.size());
+    for (std::uint32_t i : fresh_) {
+        Pair& p = found_[i];
+        if (freeSlots_.empty()) {
+            p.slot = std::uint32_t(placeOf_.size());
+            placeOf_.push_back(0);
+            seenAt_.push_back(0);
+        } else {
+            p.slot = freeSlots_.back();
+            freeSlots_.pop_back();
+        }
+        if (room) index_.Insert(p.key, p.slot);
+    }
     // This step's pairs less those still waiting for their start steps.
     active_.resize(found_.size() - waiting_.size());
     for (std::uint32_t i = 0, w = 0, k = 0; i < found_.size(); ++i) {
-        if (w < waiting_.size() && waiting_[w] == i) ++w;
-        else active_[k++] = found_[i];
+        if (w < waiting_.size() && waiting_[w] == i) {
+            ++w;
+            continue;
+        }
+        placeOf_[found_[i].slot] = k;
+        active_[k++] = found_[i];
     }
-    // A crowd at rest finds the same pairs in the same order step after step: the index holds.
-    if (!same) Reindex();
+    if (!room) Reindex();
+}
+
+void ContactTracker::Drop(const Pair& p) {
+    index_.Erase(p.key);
+    freeSlots_.push_back(p.slot);
 }
 
 void ContactTracker::Reindex() {
     index_.Reset(active_.size());
-    for (std::size_t i = 0; i < active_.size(); ++i) index_.Insert(active_[i].key, std::uint32_t(i));
+    for (const Pair& p : active_) index_.Insert(p.key, p.slot);
 }
 
 // Exits first, so that moving from one zone into the next reads as leaving, then entering.
@@ -225,10 +252,11 @@ std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e)
     for (const Pair& p : active_)
         if (involved(p) && p.trigger())
             exits.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-    auto end = std::remove_if(active_.begin(), active_.end(), involved);
+    auto end = std::stable_partition(active_.begin(), active_.end(), [&](const Pair& p) { return !involved(p); });
     if (end != active_.end()) {
+        std::for_each(end, active_.end(), [&](const Pair& p) { Drop(p); });
         active_.erase(end, active_.end());
-        Reindex();
+        for (std::uint32_t k = 0; k < active_.size(); ++k) placeOf_[active_[k].slot] = k;
         ++forgets_;
     }
     return exits;

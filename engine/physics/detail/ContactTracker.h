@@ -38,11 +38,12 @@ private:
         ColliderEntry* a;  // the lower serial
         ColliderEntry* b;
         const btPersistentManifold* manifold;  // a contact's, this step only
+        std::uint32_t slot;                    // an active pair's, in the index
         bool trigger() const { return key & 1; }
     };
     void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
         if (x->serial > y->serial) std::swap(x, y);
-        found_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m});
+        found_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m, PairIndex::kNone});
     }
     struct Contact {
         Pair pair;
@@ -55,13 +56,16 @@ private:
     void Merge(const PhysicsScene& scene);
     void Dispatch();
     void Reindex();
+    void Drop(const Pair& p);
     bool StillActive(const Pair& p) const { return index_.Find(p.key) != PairIndex::kNone; }
-    // The place in active_ of a pair. The broadphase lists its pairs in much the same order
-    // step after step, so it is looked for first just after the last one found (`next`).
-    std::uint32_t PlaceOf(Key key, std::uint32_t& next) const {
-        std::uint32_t at = next < active_.size() && active_[next].key == key ? next : index_.Find(key);
-        if (at != PairIndex::kNone) next = at + 1;
-        return at;
+    // The slot of an active pair. The broadphase lists its pairs in much the same order step
+    // after step, so it is looked for first just after the last one found (`next`, a place
+    // in active_).
+    std::uint32_t SlotOf(Key key, std::uint32_t& next) const {
+        if (next < active_.size() && active_[next].key == key) return active_[next++].slot;
+        std::uint32_t slot = index_.Find(key);
+        if (slot != PairIndex::kNone) next = placeOf_[slot] + 1;
+        return slot;
     }
     static bool Touching(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
                          const ColliderEntry& b, std::uint64_t sync);
@@ -70,11 +74,17 @@ private:
     // This step's pairs in the order found (which is repeatable), each once; entries outlive
     // their pairs.
     std::vector<Pair> active_;
-    PairIndex index_;  // of active_
+    // Every active pair's key to its slot: a pair keeps its slot while it stays, so the index
+    // changes only with the pairs that come and go, however the others shift in active_.
+    PairIndex index_;
+    std::vector<std::uint32_t> placeOf_;    // by slot: the place in active_
+    std::vector<std::uint64_t> seenAt_;     // by slot: the last update that found the pair
+    std::vector<std::uint32_t> freeSlots_;
+    std::uint64_t updates_ = 0;
     std::vector<Pair> found_;
     std::vector<std::uint32_t> waiting_;  // into found_: new pairs whose hearers have not started
     std::vector<std::uint32_t> enters_, stays_;  // into found_, which holds still while they are sent
-    std::vector<std::uint8_t> seen_;  // bytes: cleared and set far faster than bits
+    std::vector<std::uint32_t> fresh_;           // into found_: new pairs that become active
     std::vector<Contact> contacts_;
     std::vector<Exit> exits_;
     std::uint64_t forgets_ = 0;  // pairs ended by a collider leaving

@@ -1,6 +1,6 @@
 #pragma once
-// Internal to the physics layer: a flat hash map from a pair's key to its place in a list,
-// emptied in constant time (each slot remembers the generation that filled it).
+// Internal to the physics layer: a flat hash map from a pair's key to a number, emptied in
+// constant time (each slot remembers the generation that filled it).
 #include <cstdint>
 #include <vector>
 
@@ -21,13 +21,39 @@ public:
         }
         mask_ = slots_.size() - 1;
         ++generation_;
+        size_ = 0;
     }
+    // Whether `more` keys fit without a Reset.
+    bool Holds(std::size_t more) const { return 2 * (size_ + more) <= slots_.size(); }
     void Insert(Key key, std::uint32_t value) {
         for (std::size_t i = Hash(key) & mask_;; i = (i + 1) & mask_)
             if (Slot& s = slots_[i]; s.generation != generation_ || s.key == key) {
+                size_ += s.generation != generation_;
                 s = {key, value, generation_};
                 return;
             }
+    }
+    // Linear probing keeps no holes: the keys after the erased one in its run move back
+    // into it where their home allows.
+    void Erase(Key key) {
+        if (slots_.empty()) return;
+        std::size_t hole = Hash(key) & mask_;
+        for (;; hole = (hole + 1) & mask_) {
+            const Slot& s = slots_[hole];
+            if (s.generation != generation_) return;
+            if (s.key == key) break;
+        }
+        --size_;
+        for (std::size_t j = (hole + 1) & mask_;; j = (j + 1) & mask_) {
+            Slot& s = slots_[j];
+            if (s.generation != generation_) break;
+            std::size_t home = Hash(s.key) & mask_;
+            // Stays when its home lies cyclically in (hole, j].
+            if (((j - home) & mask_) < ((j - hole) & mask_)) continue;
+            slots_[hole] = s;
+            hole = j;
+        }
+        slots_[hole].generation = generation_ - 1;
     }
     std::uint32_t Find(Key key) const {
         if (slots_.empty()) return kNone;
@@ -52,6 +78,7 @@ private:
 
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
+    std::size_t size_ = 0;
     std::uint32_t generation_ = 0;
 };
 

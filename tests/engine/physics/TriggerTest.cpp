@@ -102,6 +102,49 @@ TEST_F(TriggerTest, AFileOfMoversCrossingZonesEntersAndLeavesEachOnce) {
     EXPECT_GT(zoneStays, kZones * kMovers * 10);  // about 19 steps inside each zone
 }
 
+// Forty movers in and out of one zone, each on its own beat, some switched off and on
+// between frames: pairs come, go and come back around those that stay, far past the few a
+// fresh pair index holds. Each side hears every enter and exit once, in turn, and a stay
+// for every other step inside.
+TEST_F(TriggerTest, ManyPairsComingAndGoingEachHeardInTurn) {
+    constexpr int kMovers = 40, kSteps = 120;
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    std::vector<BoxCollider*> movers;
+    for (int m = 0; m < kMovers; ++m) movers.push_back(Make("Mover" + std::to_string(m), {0, 5, 0}, Body::Kinematic));
+    Frames(2);  // start steps run
+    std::vector<bool> inside(kMovers, false);
+    std::vector<Log> expected(kMovers);
+    std::vector<int> stays(kMovers, 0);
+    int zoneStays = 0;
+    for (int t = 0; t < kSteps; ++t) {
+        for (int m = 0; m < kMovers; ++m) {
+            bool in = ((t + 3 * m) / (3 + m % 5)) % 2 == 0;
+            bool on = (t / 7 + m) % 6 != 0;
+            movers[m]->transform().SetPosition({0.2f * float(m % 3), in ? 0.0f : 5.0f, 0});
+            movers[m]->SetEnabled(on);
+            bool now = in && on;
+            if (inside[m] && !now) expected[m].push_back("exit Zone");
+            if (!inside[m] && now) expected[m].push_back("enter Zone");
+            if (inside[m] && now) ++stays[m];
+            inside[m] = now;
+        }
+        Frames();
+    }
+    Log zoneHeard = Take(zone);
+    for (int m = 0; m < kMovers; ++m) {
+        const std::string name = "Mover" + std::to_string(m);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Take(movers[m]), expected[m]);
+        EXPECT_EQ(Heard(movers[m]).stays, stays[m]);
+        Log ofMover;
+        for (const std::string& line : zoneHeard)
+            if (line.ends_with(" " + name)) ofMover.push_back(line.substr(0, line.find(' ')) + " Zone");
+        EXPECT_EQ(ofMover, expected[m]);
+        zoneStays += stays[m];
+    }
+    EXPECT_EQ(Heard(zone).stays, zoneStays);
+}
+
 TEST_F(TriggerTest, ScalingByCodeEntersAndLeaves) {
     auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
     auto* mover = Make("Mover", {2, 0, 0}, Body::Kinematic);
