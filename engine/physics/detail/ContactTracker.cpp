@@ -26,23 +26,29 @@ void Notify(GameObject* target, F&& call) {
 }
 
 // A stay, to the object's components whose type hears stays.
-// Most objects have no component that hears stays, which the list as of the object's
-// components tells before anything else is read.
-void Stay(GameObject* target, StayHearers& hearers, Collider& other) {
-    if (!target) return;
-    if (hearers.revision != target->componentsRevision()) {
-        hearers.revision = target->componentsRevision();
-        hearers.list.clear();
-        for (auto& c : target->components())
-            if (c && c->hearsTriggerStay()) hearers.list.push_back(c.get());
-    }
-    if (hearers.list.empty() || target->destroyRequested() || !target->activeInHierarchy()) return;
+void Relist(GameObject& target, StayHearers& hearers) {
+    hearers.revision = target.componentsRevision();
+    hearers.list.clear();
+    for (auto& c : target.components())
+        if (c && c->hearsTriggerStay()) hearers.list.push_back(c.get());
+}
+
+[[gnu::noinline]] void SendStay(GameObject& target, const StayHearers& hearers, Collider& other) {
+    if (target.destroyRequested() || !target.activeInHierarchy()) return;
     // By index: the list is rebuilt only at the next stay after the components change.
     for (std::size_t i = 0; i < hearers.list.size(); ++i) {
         Component* c = hearers.list[i];
         if (c->destroyRequested()) continue;
         c->OnTriggerStay(other);
     }
+}
+
+// Most objects have no component that hears stays, which the list as of the object's
+// components tells before anything else is read.
+inline void Stay(GameObject* target, StayHearers& hearers, Collider& other) {
+    if (!target) return;
+    if (hearers.revision != target->componentsRevision()) Relist(*target, hearers);
+    if (!hearers.list.empty()) SendStay(*target, hearers, other);
 }
 
 template <class F>
@@ -70,15 +76,39 @@ void ContactTracker::Update(PhysicsScene& scene) {
 }
 
 void ContactTracker::Collect(PhysicsScene& scene) {
-    found_.clear();
     CollectTriggers(scene);  // each broadphase pair once: no pair twice
     CollectContacts(scene);
+}
+
+// A pair whose sides both stood still since its last exact test is as that test found it,
+// overlapping or apart: a seated crowd is hundreds of these. The answer and the sync it was
+// taken at ride in Bullet's pair record, which is zeroed when the pair appears and goes with
+// it; a still pair is of two single-collider objects, so the record holds one answer.
+inline bool ContactTracker::Touching(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
+                                     const ColliderEntry& b, std::uint64_t sync) {
+    const auto memo = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
+    if (memo) {
+        std::uint64_t at = (memo >> 1) - 1;
+        if (PhysicsScene::StillSince(a, at) && PhysicsScene::StillSince(b, at)) return memo & 1;
+    }
+    return Retest(scene, pair, a, b, sync);
+}
+
+bool ContactTracker::Retest(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
+                            const ColliderEntry& b, std::uint64_t sync) {
+    bool touching = Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b));
+    pair.m_internalInfo1 = reinterpret_cast<void*>(std::uintptr_t(((sync + 1) << 1) | std::uint64_t(touching)));
+    return touching;
 }
 
 // Trigger pairs: every broadphase pair with a trigger on one side, tested exactly.
 void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
     const std::uint64_t sync = scene.syncs();
+    // Written over last step's pairs: most broadphase pairs give one trigger pair at most, and
+    // the vector's own push is not inlined.
+    std::size_t n = 0;
+    found_.resize(std::size_t(pairs.size()));
     for (int i = 0; i < pairs.size(); ++i) {
         btBroadphasePair& pair = pairs[i];
         const btBroadphaseProxy* p0 = pair.m_pProxy0;
@@ -100,26 +130,12 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 ColliderEntry* lo = &a;
                 ColliderEntry* hi = &b;
                 if (lo->serial > hi->serial) std::swap(lo, hi);
-                found_.push_back({KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr, PairIndex::kNone});
+                if (n == found_.size()) found_.resize(2 * n + 16);
+                found_[n++] = {KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr, PairIndex::kNone};
             });
         });
     }
-}
-
-// A pair whose sides both stood still since its last exact test is as that test found it,
-// overlapping or apart: a seated crowd is hundreds of these. The answer and the sync it was
-// taken at ride in Bullet's pair record, which is zeroed when the pair appears and goes with
-// it; a still pair is of two single-collider objects, so the record holds one answer.
-bool ContactTracker::Touching(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
-                              const ColliderEntry& b, std::uint64_t sync) {
-    const auto memo = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
-    if (memo) {
-        std::uint64_t at = (memo >> 1) - 1;
-        if (PhysicsScene::StillSince(a, at) && PhysicsScene::StillSince(b, at)) return memo & 1;
-    }
-    bool touching = Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b));
-    pair.m_internalInfo1 = reinterpret_cast<void*>(std::uintptr_t(((sync + 1) << 1) | std::uint64_t(touching)));
-    return touching;
+    found_.resize(n);
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.

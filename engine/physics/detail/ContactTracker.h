@@ -69,6 +69,9 @@ private:
     }
     static bool Touching(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
                          const ColliderEntry& b, std::uint64_t sync);
+    // The exact test, its answer remembered in the pair record.
+    static bool Retest(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
+                       const ColliderEntry& b, std::uint64_t sync);
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
     // This step's pairs in the order found (which is repeatable), each once; entries outlive
