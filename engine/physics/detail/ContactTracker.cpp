@@ -164,20 +164,22 @@ void ContactTracker::CollectContacts(PhysicsScene& scene) {
 
 void ContactTracker::Merge(const PhysicsScene& scene) {
     enters_.clear();
-    stays_.clear();
     contacts_.clear();
     exits_.clear();
     waiting_.clear();
     fresh_.clear();
     const std::uint64_t now = ++updates_;
     std::uint32_t next = 0;
+    // Written in place over last step's: nearly every pair stays.
+    std::size_t staying = 0;
+    stays_.resize(found_.size());
     for (std::uint32_t i = 0; i < found_.size(); ++i) {
         Pair& p = found_[i];
         std::uint32_t slot = SlotOf(p.key, next);
         if (slot != PairIndex::kNone) {
             seenAt_[slot] = now;
             p.slot = slot;
-            if (p.trigger()) stays_.push_back(i);
+            if (p.trigger()) stays_[staying++] = i;
         } else if (Ready(*p.a) && Ready(*p.b)) {
             fresh_.push_back(i);
             if (p.trigger()) enters_.push_back(i);
@@ -186,6 +188,7 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
             waiting_.push_back(i);
         }
     }
+    stays_.resize(staying);
     for (const Pair& p : active_) {
         if (seenAt_[p.slot] == now) continue;
         if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
@@ -205,15 +208,17 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         if (room) index_.Insert(p.key, p.slot);
     }
     // This step's pairs less those still waiting for their start steps.
+    // The few waiting pairs part it into long runs, each copied whole.
     active_.resize(found_.size() - waiting_.size());
-    for (std::uint32_t i = 0, w = 0, k = 0; i < found_.size(); ++i) {
-        if (w < waiting_.size() && waiting_[w] == i) {
-            ++w;
-            continue;
-        }
-        placeOf_[found_[i].slot] = k;
-        active_[k++] = found_[i];
+    Pair* out = active_.data();
+    std::size_t from = 0;
+    auto run = [&](std::size_t to) { out = std::copy(found_.data() + from, found_.data() + to, out); };
+    for (std::uint32_t w : waiting_) {
+        run(w);
+        from = w + 1;
     }
+    run(found_.size());
+    for (std::uint32_t k = 0; k < active_.size(); ++k) placeOf_[active_[k].slot] = k;
     if (!room) Reindex();
 }
 

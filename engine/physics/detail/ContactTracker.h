@@ -34,6 +34,9 @@ private:
         return (Key(lo) << 65) | (Key(hi) << 1) | Key(trigger);
     }
     struct Pair {
+        Pair() {}  // unset: the lists are resized ahead and written before they are read
+        Pair(Key k, ColliderEntry* x, ColliderEntry* y, const btPersistentManifold* m, std::uint32_t s)
+            : key(k), a(x), b(y), manifold(m), slot(s) {}
         Key key;
         ColliderEntry* a;  // the lower serial
         ColliderEntry* b;
