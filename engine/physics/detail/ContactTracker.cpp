@@ -1,6 +1,9 @@
 #include "engine/physics/detail/ContactTracker.h"
 
 #include <algorithm>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/detail/Overlap.h"
@@ -8,6 +11,18 @@
 namespace engine::physics_detail {
 
 namespace {
+
+// TestAabbAgainstAabb2 on two proxies' bounds, the three axes side by side: apart only where
+// one box ends before the other begins (so a NaN bound, as there, parts nothing).
+inline bool BoundsMeet(const btBroadphaseProxy& p, const btBroadphaseProxy& q) {
+#if defined(__SSE__)
+    const __m128 apart = _mm_or_ps(_mm_cmpgt_ps(_mm_loadu_ps(p.m_aabbMin), _mm_loadu_ps(q.m_aabbMax)),
+                                   _mm_cmplt_ps(_mm_loadu_ps(p.m_aabbMax), _mm_loadu_ps(q.m_aabbMin)));
+    return (_mm_movemask_ps(apart) & 7) == 0;
+#else
+    return TestAabbAgainstAabb2(p.m_aabbMin, p.m_aabbMax, q.m_aabbMin, q.m_aabbMax);
+#endif
+}
 
 GameObject* BodyObject(const ColliderEntry& e) {
     if (!e.attached) return nullptr;
@@ -120,7 +135,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
         if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
             continue;
         // The broadphase keeps pairs a little apart too; their bounds tell.
-        if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
+        if (!BoundsMeet(*p0, *p1)) continue;
         PhysicsScene::ForEachColliderOf(o0, [&](ColliderEntry& a) {
             PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) {
                 // Triggers need a rigid body on one side.
@@ -208,17 +223,17 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         if (room) index_.Insert(p.key, p.slot);
     }
     // This step's pairs less those still waiting for their start steps.
-    // The few waiting pairs part it into long runs, each copied whole.
+    // This step's pairs less those still waiting for their start steps, pair by pair (a
+    // memcpy's byte moves cost more instructions than the loop).
     active_.resize(found_.size() - waiting_.size());
-    Pair* out = active_.data();
-    std::size_t from = 0;
-    auto run = [&](std::size_t to) { out = std::copy(found_.data() + from, found_.data() + to, out); };
-    for (std::uint32_t w : waiting_) {
-        run(w);
-        from = w + 1;
+    for (std::uint32_t i = 0, w = 0, k = 0; i < found_.size(); ++i) {
+        if (w < waiting_.size() && waiting_[w] == i) {
+            ++w;
+            continue;
+        }
+        placeOf_[found_[i].slot] = k;
+        active_[k++] = found_[i];
     }
-    run(found_.size());
-    for (std::uint32_t k = 0; k < active_.size(); ++k) placeOf_[active_[k].slot] = k;
     if (!room) Reindex();
 }
 
