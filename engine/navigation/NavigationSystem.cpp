@@ -144,6 +144,8 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vector3 at) {
 bool NavigationSystem::Place(NavMeshObstacle& o) {
     o.needsPlacement_ = o.waiting_ = false;
     o.lastPosition_ = o.transform().position();
+    o.atRest_ = true;
+    o.restStamp_ = o.transform().worldStamp();
     dtPolyRef ref = 0;
     Vector3 onMesh;
     if (!mesh_ || !crowd_ || !mesh_->Project(o.lastPosition_, ref, onMesh)) {
@@ -313,18 +315,32 @@ void NavigationSystem::SyncAgent(NavMeshAgent& a) {
 }
 
 void NavigationSystem::SyncObstacle(NavMeshObstacle& o, bool& walkersIndexed) {
-    const Vector3 at = o.transform().position();
-    if (at != o.lastPosition_) {
-        // One come to rest is put in its place at once, and then costs nothing more.
-        const bool moving = !o.waiting_ || at != o.waitingAt_;
-        if (moving && PlaceCanWait(o, at, walkersIndexed)) {
-            o.waiting_ = true;
-            o.waitingAt_ = at;
-        } else if (!Place(o)) {
-            return;
+    // Most obstacles stand still: seated people.
+    if (!StoodStill(o)) {
+        const Transform& t = o.transform();
+        const Vector3 at = t.position();
+        if (at != o.lastPosition_) {
+            o.atRest_ = false;
+            // One come to rest is put in its place at once, and then costs nothing more.
+            const bool moving = !o.waiting_ || at != o.waitingAt_;
+            if (moving && PlaceCanWait(o, at, walkersIndexed)) {
+                o.waiting_ = true;
+                o.waitingAt_ = at;
+            } else if (!Place(o)) {
+                return;
+            }
+        } else {
+            o.atRest_ = true;
+            o.restStamp_ = t.worldStamp();
         }
     }
     crowd_->SetParams(o.slot_, {o.radius, o.height, 0.0f, 0.0f});
+}
+
+// Whether it stands where it was last found at lastPosition_: its transform then kept the world
+// stamp it had, which any move of it or of a parent bumps.
+bool NavigationSystem::StoodStill(const NavMeshObstacle& o) {
+    return o.atRest_ && o.transform().worldStamp() == o.restStamp_;
 }
 
 // A moved obstacle matters to the walkers that count it among their neighbours, and to its
@@ -371,7 +387,8 @@ void NavigationSystem::Update(float deltaTime) {
         for (NavMeshAgent* a : agents_)
             if (a->slot_ < 0 && a->needsPlacement_) Place(*a, a->transform().position());
         for (NavMeshObstacle* o : obstacles_)
-            if (o->slot_ < 0 && (o->needsPlacement_ || o->transform().position() != o->lastPosition_)) Place(*o);
+            if (o->slot_ < 0 && (o->needsPlacement_ || (!StoodStill(*o) && o->transform().position() != o->lastPosition_)))
+                Place(*o);
         for (NavMeshAgent* a : agents_)
             if (a->slot_ >= 0) SyncAgent(*a);
         bool walkersIndexed = false;  // after the agents' moves above

@@ -81,6 +81,7 @@ private:
     void Repopulate();  // a new crowd, every agent and obstacle put on the new mesh
     void SyncAgent(NavMeshAgent& a);
     void SyncObstacle(NavMeshObstacle& o, bool& walkersIndexed);
+    static bool StoodStill(const NavMeshObstacle& o);
     bool PlaceCanWait(const NavMeshObstacle& o, Vector3 at, bool& walkersIndexed);
     void WriteBack(NavMeshAgent& a, float deltaTime);
 

@@ -52,10 +52,10 @@ TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
 
 // A walker's way past an obstacle that keeps moving toward it along its lane, first far from
 // it and then in its way; the obstacle is put on the mesh as it sees fit, or afresh every
-// frame (switched off and on again).
+// frame (switched off and on again). It moves itself, or is carried by its parent.
 constexpr double kFrame = 0.02;
 
-std::vector<Vector3> WalkPastAMovingObstacle(bool placedEveryFrame) {
+std::vector<Vector3> WalkPastAMovingObstacle(bool placedEveryFrame, bool carried) {
     World world;
     auto* floor = world.CreateGameObject("Floor")->AddComponent<NavMeshSurface>();
     floor->center = {0, -0.05f, 0};
@@ -65,13 +65,18 @@ std::vector<Vector3> WalkPastAMovingObstacle(bool placedEveryFrame) {
     auto* agent = walker->AddComponent<NavMeshAgent>();
     GameObject* thing = world.CreateGameObject("Obstacle");
     thing->transform().SetPosition({12, 0, 0.3f});
+    GameObject* mover = thing;
+    if (carried) {
+        mover = world.CreateGameObject("Carrier");
+        thing->transform().SetParent(&mover->transform());
+    }
     auto* obstacle = thing->AddComponent<NavMeshObstacle>();
     obstacle->radius = 0.4f;
     world.Step(kFrame);
     EXPECT_TRUE(agent->SetDestination({12, 0, 0}));
     std::vector<Vector3> way;
     for (int f = 0; f < 900; ++f) {  // 24 m at 1.5 m/s, and a detour
-        thing->transform().SetPosition(thing->transform().position() - Vector3(0.02f, 0, 0));
+        mover->transform().SetPosition(mover->transform().position() - Vector3(0.02f, 0, 0));
         if (placedEveryFrame) {
             obstacle->SetEnabled(false);
             obstacle->SetEnabled(true);
@@ -84,12 +89,15 @@ std::vector<Vector3> WalkPastAMovingObstacle(bool placedEveryFrame) {
 
 // While nobody is near, the obstacle's exact place is left off; it is met where it is.
 TEST(NavigationPlacement, AMovingObstacleIsMetWhereItIsAsIfPutInPlaceEveryFrame) {
-    const std::vector<Vector3> way = WalkPastAMovingObstacle(false);
-    EXPECT_EQ(way, WalkPastAMovingObstacle(true));
-    float widest = 0.0f;
-    for (Vector3 p : way) widest = std::max(widest, std::fabs(p.z));
-    EXPECT_GT(widest, 0.2f) << "the walker stepped aside";
-    EXPECT_LT(std::hypot(way.back().x - 12.0f, way.back().z), 0.1f) << "and arrived";
+    for (bool carried : {false, true}) {
+        SCOPED_TRACE(carried ? "carried" : "moving itself");
+        const std::vector<Vector3> way = WalkPastAMovingObstacle(false, carried);
+        EXPECT_EQ(way, WalkPastAMovingObstacle(true, carried));
+        float widest = 0.0f;
+        for (Vector3 p : way) widest = std::max(widest, std::fabs(p.z));
+        EXPECT_GT(widest, 0.2f) << "the walker stepped aside";
+        EXPECT_LT(std::hypot(way.back().x - 12.0f, way.back().z), 0.1f) << "and arrived";
+    }
 }
 
 }  // namespace
