@@ -32,6 +32,9 @@ private:
     // Found standing at lastPosition_ as of this world stamp of its transform.
     bool atRest_ = false;
     std::uint32_t restStamp_ = 0;
+    // The height range of the polygon it was put on (NavigationSystem::PlaceCanWait).
+    std::uint32_t rangeOf_ = 0;
+    float polyLow_ = 0, polyHigh_ = 0;
 };
 
 }  // namespace engine

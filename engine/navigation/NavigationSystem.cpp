@@ -84,6 +84,7 @@ void NavigationSystem::Rebuild() {
     for (NavMeshObstacle* o : obstacles_) {
         o->slot_ = -1;
         o->needsPlacement_ = true;
+        o->rangeOf_ = 0;  // another mesh, other polygons
     }
     crowd_.reset();
     mesh_ = std::move(mesh);
@@ -203,6 +204,7 @@ void NavigationSystem::Leave(NavMeshAgent& a) {
 void NavigationSystem::Join(NavMeshObstacle& o) {
     o.system_ = this;
     o.slot_ = -1;
+    o.rangeOf_ = 0;
     o.needsPlacement_ = true;
     obstacles_.push_back(&o);
 }
@@ -350,21 +352,45 @@ bool NavigationSystem::StoodStill(const NavMeshObstacle& o) {
 // in neighbour range of anywhere that near, nor of its last place, nothing in the step depends
 // on where exactly it lands: it is put there once somebody could meet it, as it would have
 // been by then.
-bool NavigationSystem::PlaceCanWait(const NavMeshObstacle& o, Vector3 at, bool& walkersIndexed) {
+//
+// The nearest point costs a polygon query, but it is never farther than the last place seen
+// from above (that lies on the polygon, which is convex) and the polygon's height range up or
+// down: with nobody within that much more, nobody is within the nearest point's reach either.
+bool NavigationSystem::PlaceCanWait(NavMeshObstacle& o, Vector3 at, bool& walkersIndexed) {
     constexpr float kMargin = 1e-3f;
     const Vector3 e = mesh_->settings().projectionExtents;
     const Vector3 last = crowd_->Position(o.slot_);
     const Vector3 d = last - at;
     if (!(std::fabs(d.x) < e.x - kMargin && std::fabs(d.y) < e.y - kMargin && std::fabs(d.z) < e.z - kMargin))
         return false;
+    const dtPolyRef ref = crowd_->FirstPoly(o.slot_);
+    const float flat = std::hypot(d.x, d.z);
+    if (Finite(at) && PolyHeightRange(o, ref)) {
+        const float rise = std::max(std::fabs(at.y - o.polyLow_), std::fabs(at.y - o.polyHigh_));
+        constexpr float kRounding = 1e-3f;  // far above what the nearest point's arithmetic can err by
+        if (NoWalkerWithin(NavCrowd::kNeighbourRange + (flat + rise + kRounding) + kMargin, at, walkersIndexed))
+            return true;
+    }
     Vector3 nearest;
-    if (!mesh_->NearestOnPoly(crowd_->FirstPoly(o.slot_), at, nearest)) return false;
-    const float spread = std::max(Vector3::Distance(at, nearest), std::hypot(d.x, d.z));
+    if (!mesh_->NearestOnPoly(ref, at, nearest)) return false;
+    const float spread = std::max(Vector3::Distance(at, nearest), flat);
+    return NoWalkerWithin(NavCrowd::kNeighbourRange + spread + kMargin, at, walkersIndexed);
+}
+
+bool NavigationSystem::PolyHeightRange(NavMeshObstacle& o, dtPolyRef ref) {
+    if (o.rangeOf_ != ref) {
+        if (!mesh_->HeightRange(ref, o.polyLow_, o.polyHigh_)) return false;
+        o.rangeOf_ = ref;
+    }
+    return true;
+}
+
+bool NavigationSystem::NoWalkerWithin(float reach, Vector3 at, bool& walkersIndexed) {
     if (!walkersIndexed) {
         crowd_->IndexWalkers();
         walkersIndexed = true;
     }
-    return crowd_->NoWalkerWithin(at, NavCrowd::kNeighbourRange + spread + kMargin);
+    return crowd_->NoWalkerWithin(at, reach);
 }
 
 void NavigationSystem::WriteBack(NavMeshAgent& a, float deltaTime) {

@@ -82,7 +82,9 @@ private:
     void SyncAgent(NavMeshAgent& a);
     void SyncObstacle(NavMeshObstacle& o, bool& walkersIndexed);
     static bool StoodStill(const NavMeshObstacle& o);
-    bool PlaceCanWait(const NavMeshObstacle& o, Vector3 at, bool& walkersIndexed);
+    bool PlaceCanWait(NavMeshObstacle& o, Vector3 at, bool& walkersIndexed);
+    bool PolyHeightRange(NavMeshObstacle& o, std::uint32_t ref);
+    bool NoWalkerWithin(float reach, Vector3 at, bool& walkersIndexed);
     void WriteBack(NavMeshAgent& a, float deltaTime);
 
     World& world_;
