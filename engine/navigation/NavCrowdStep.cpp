@@ -74,14 +74,16 @@ void NavCrowd::FindNeighbours(int self) {
                 if (std::fabs(d.y) >= (b.params.height + o.params.height) * 0.5f) continue;
                 const float d2 = Flat(d);
                 if (d2 > kNeighbourRange * kNeighbourRange) continue;
-                // Keep the nearest, sorted by distance.
+                // Keep the nearest, sorted by distance, the first found first among equals. The
+                // farther ones step up as the search goes down: a shift of a few, not a memmove.
                 int at = b.neighbourCount;
-                while (at > 0 && dist[at - 1] > d2) --at;
-                if (at >= kMaxNeighbours) continue;
-                const int last = std::min(b.neighbourCount, kMaxNeighbours - 1);
-                for (int n = last; n > at; --n) {
-                    dist[n] = dist[n - 1];
-                    b.neighbours[n] = b.neighbours[n - 1];
+                if (at == kMaxNeighbours) {
+                    if (!(dist[at - 1] > d2)) continue;
+                    --at;  // the farthest drops out
+                }
+                for (; at > 0 && dist[at - 1] > d2; --at) {
+                    dist[at] = dist[at - 1];
+                    b.neighbours[at] = b.neighbours[at - 1];
                 }
                 dist[at] = d2;
                 b.neighbours[at] = other;
