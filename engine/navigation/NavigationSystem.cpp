@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/navigation/NavCrowd.h"
@@ -23,6 +24,9 @@ template <class T>
 void Erase(std::vector<T*>& v, T* item) {
     v.erase(std::remove(v.begin(), v.end(), item), v.end());
 }
+
+// Bit for bit: a signed zero counts as a change.
+bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -138,6 +142,7 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vector3 at) {
     Transform& t = a.transform();
     t.SetPosition(onMesh);
     a.lastPosition_ = t.position();
+    a.writtenKnown_ = false;
     if (a.wantsPath_) Plan(a, a.destination_);
     return true;
 }
@@ -186,6 +191,7 @@ void NavigationSystem::Leave(NavMeshSurface& s) {
 void NavigationSystem::Join(NavMeshAgent& a) {
     a.system_ = this;
     a.slot_ = -1;
+    a.writtenKnown_ = false;
     a.needsPlacement_ = true;
     a.wantsPath_ = false;
     a.velocitySet_ = false;
@@ -395,8 +401,16 @@ bool NavigationSystem::NoWalkerWithin(float reach, Vector3 at, bool& walkersInde
 
 void NavigationSystem::WriteBack(NavMeshAgent& a, float deltaTime) {
     Transform& t = a.transform();
-    t.SetPosition(crowd_->Position(a.slot_));
-    a.lastPosition_ = t.position();
+    const Vector3 p = crowd_->Position(a.slot_);
+    // Writing again what it wrote last, to an object and parents that did not move since (the
+    // stamp stood), would change nothing: people standing in a queue.
+    if (!a.writtenKnown_ || !SameBits(p, a.written_) || t.worldStamp() != a.writtenStamp_) {
+        t.SetPosition(p);
+        a.lastPosition_ = t.position();
+        a.written_ = p;
+        a.writtenStamp_ = t.worldStamp();
+        a.writtenKnown_ = true;
+    }
     if (!a.updateRotation || deltaTime <= 0) return;
     const Vector3 v = crowd_->Velocity(a.slot_);
     if (v.x * v.x + v.z * v.z < 1e-4f) return;

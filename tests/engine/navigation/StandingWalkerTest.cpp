@@ -1,5 +1,5 @@
 // A walker standing still is pushed aside by whatever comes onto it, however it comes; a push
-// passes down a row of them within the step.
+// passes down a row of them within the step; lifted with what carries it, it is put back down.
 #include <functional>
 #include <string>
 
@@ -77,6 +77,19 @@ TEST_F(StandingWalkerTest, APushPassesDownARowInOneStep) {
     Agent({0.61f, 0, 0}, "Last");
     Frame();
     EXPECT_LT(Pos(*first).x, -0.01f);
+}
+
+// Raised a little by its parent, where the mesh puts it back where it stood: it stands there
+// again, not where the parent took it.
+TEST_F(StandingWalkerTest, LiftedWithItsParentItIsPutBackOnTheFloor) {
+    GameObject* carrier = Carrier();
+    NavMeshAgent* walker = Agent({1, 0, 1});
+    walker->transform().SetParent(&carrier->transform());
+    Frames(5);
+    const Vector3 stood = Pos(*walker);
+    carrier->transform().SetPosition({0, 0.2f, 0});
+    Frame();
+    EXPECT_LT(Vector3::Distance(Pos(*walker), stood), 1e-5f);
 }
 
 }  // namespace
