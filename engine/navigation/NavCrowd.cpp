@@ -41,8 +41,10 @@ int NavCrowd::Add(dtPolyRef ref, Vector3 onMesh, const CrowdBodyParams& params, 
     b.used = true;
     b.pinned = pinned;
     b.params = params;
+    b.pushedAt = b.clearAt = 0;
     Place(slot, ref, onMesh);
     active_.insert(std::lower_bound(active_.begin(), active_.end(), slot), slot);
+    if (!pinned) walkers_.insert(std::lower_bound(walkers_.begin(), walkers_.end(), slot), slot);
     return slot;
 }
 
@@ -51,6 +53,7 @@ void NavCrowd::Remove(int slot) {
     b.used = false;
     b.hasPath = false;
     active_.erase(std::lower_bound(active_.begin(), active_.end(), slot));
+    if (!b.pinned) walkers_.erase(std::lower_bound(walkers_.begin(), walkers_.end(), slot));
     freeSlots_.push_back(slot);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -95,6 +96,8 @@ private:
         int neighbourCount = 0;
         int cellX = 0, cellZ = 0;
         bool avoiding = false;  // nvel came from avoidance
+        // Separation ticks: when `next` was last pushed, and when it was last seen touching nobody.
+        std::uint64_t pushedAt = 0, clearAt = 0;
     };
 
     Body& Get(int slot) { return *bodies_[std::size_t(slot)]; }
@@ -110,12 +113,14 @@ private:
     void Avoid(Body& b, bool mayReuse);
     void Integrate(Body& b, float dt);
     void SeparateOverlaps();
+    bool StillClear(const Body& b, std::uint64_t start) const;
     void Move(Body& b);
 
     const NavMesh& mesh_;
     std::vector<std::unique_ptr<Body>> bodies_;
     std::vector<int> freeSlots_;
-    std::vector<int> active_;  // used slots, ascending: the step's order
+    std::vector<int> active_;   // used slots, ascending: the step's order
+    std::vector<int> walkers_;  // the slots of active_ not pinned, in the same order
     unsigned step_ = 0;
     dtObstacleAvoidanceQuery* avoidance_ = nullptr;
     dtObstacleAvoidanceParams avoidanceParams_;
@@ -125,6 +130,7 @@ private:
     std::vector<int> bucketItems_;
     std::vector<int> bucketCursor_;
     unsigned bucketMask_ = 0;
+    std::uint64_t separationTick_ = 0;
     // The walkers by coarse cell, as IndexWalkers found them.
     std::vector<int> walkerStart_, walkerCursor_;
     std::vector<Vector3> walkerAt_;

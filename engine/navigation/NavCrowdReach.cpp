@@ -14,20 +14,22 @@ unsigned Hash(int x, int z) { return unsigned(x) * 73856093u ^ unsigned(z) * 193
 }  // namespace
 
 void NavCrowd::IndexWalkers() {
-    std::size_t walkers = 0;
-    for (int i : active_) walkers += !Get(i).pinned;
+    const std::size_t walkers = walkers_.size();
     std::size_t buckets = 16;
     while (buckets < walkers * 2) buckets *= 2;
     walkerMask_ = unsigned(buckets - 1);
     walkerStart_.assign(buckets + 1, 0);
-    for (int i : active_)
-        if (const Body& b = Get(i); !b.pinned) walkerStart_[(Hash(Cell(b.pos.x), Cell(b.pos.z)) & walkerMask_) + 1]++;
+    for (int i : walkers_) {
+        const Vector3 p = Get(i).pos;
+        walkerStart_[(Hash(Cell(p.x), Cell(p.z)) & walkerMask_) + 1]++;
+    }
     for (std::size_t h = 0; h < buckets; ++h) walkerStart_[h + 1] += walkerStart_[h];
     walkerAt_.resize(walkers);
     walkerCursor_.assign(walkerStart_.begin(), walkerStart_.end() - 1);
-    for (int i : active_)
-        if (const Body& b = Get(i); !b.pinned)
-            walkerAt_[std::size_t(walkerCursor_[Hash(Cell(b.pos.x), Cell(b.pos.z)) & walkerMask_]++)] = b.pos;
+    for (int i : walkers_) {
+        const Vector3 p = Get(i).pos;
+        walkerAt_[std::size_t(walkerCursor_[Hash(Cell(p.x), Cell(p.z)) & walkerMask_]++)] = p;
+    }
 }
 
 bool NavCrowd::NoWalkerWithin(Vector3 at, float reach) const {

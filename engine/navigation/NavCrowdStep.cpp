@@ -24,12 +24,10 @@ float Flat(Vector3 v) { return v.x * v.x + v.z * v.z; }
 
 void NavCrowd::Update(float dt) {
     BuildGrid();
-    for (int i : active_)
-        if (!Get(i).pinned) FindNeighbours(i);
+    for (int i : walkers_) FindNeighbours(i);
     ++step_;
-    for (int i : active_) {
+    for (int i : walkers_) {
         Body& b = Get(i);
-        if (b.pinned) continue;
         b.speedAtUpdate = b.params.maxSpeed;
         b.fresh = false;
         b.farRemaining = -1;
@@ -38,10 +36,7 @@ void NavCrowd::Update(float dt) {
         Integrate(b, dt);
     }
     SeparateOverlaps();
-    for (int i : active_) {
-        Body& b = Get(i);
-        if (!b.pinned) Move(b);
-    }
+    for (int i : walkers_) Move(Get(i));
 }
 
 void NavCrowd::BuildGrid() {
@@ -79,14 +74,16 @@ void NavCrowd::FindNeighbours(int self) {
                 if (std::fabs(d.y) >= (b.params.height + o.params.height) * 0.5f) continue;
                 const float d2 = Flat(d);
                 if (d2 > kNeighbourRange * kNeighbourRange) continue;
-                // Keep the nearest, sorted by distance.
+                // Keep the nearest, sorted by distance, the first found first among equals. The
+                // farther ones step up as the search goes down: a shift of a few, not a memmove.
                 int at = b.neighbourCount;
-                while (at > 0 && dist[at - 1] > d2) --at;
-                if (at >= kMaxNeighbours) continue;
-                const int last = std::min(b.neighbourCount, kMaxNeighbours - 1);
-                for (int n = last; n > at; --n) {
-                    dist[n] = dist[n - 1];
-                    b.neighbours[n] = b.neighbours[n - 1];
+                if (at == kMaxNeighbours) {
+                    if (!(dist[at - 1] > d2)) continue;
+                    --at;  // the farthest drops out
+                }
+                for (; at > 0 && dist[at - 1] > d2; --at) {
+                    dist[at] = dist[at - 1];
+                    b.neighbours[at] = b.neighbours[at - 1];
                 }
                 dist[at] = d2;
                 b.neighbours[at] = other;
@@ -173,10 +170,12 @@ void NavCrowd::Integrate(Body& b, float dt) {
 }
 
 void NavCrowd::SeparateOverlaps() {
+    const std::uint64_t start = separationTick_;
     for (int pass = 0; pass < kSeparationPasses; ++pass) {
-        for (int i : active_) {
+        for (int i : walkers_) {
             Body& b = Get(i);
-            if (b.pinned) continue;
+            if (StillClear(b, start)) continue;
+            ++separationTick_;
             Vector3 push;
             int touching = 0;
             for (int n = 0; n < b.neighbourCount; ++n) {
@@ -199,9 +198,24 @@ void NavCrowd::SeparateOverlaps() {
                 }
                 ++touching;
             }
-            if (touching) b.next += push / float(touching);
+            if (touching) {
+                b.next += push / float(touching);
+                b.pushedAt = separationTick_;
+                b.clearAt = 0;
+            } else {
+                b.clearAt = separationTick_;
+            }
         }
     }
+}
+
+// A walker that touched nobody in this separation, none of whose neighbours was pushed
+// since, touches nobody again: the pass would leave it as it is.
+bool NavCrowd::StillClear(const Body& b, std::uint64_t start) const {
+    if (b.clearAt <= start) return false;
+    for (int n = 0; n < b.neighbourCount; ++n)
+        if (Get(b.neighbours[n]).pushedAt > b.clearAt) return false;
+    return true;
 }
 
 void NavCrowd::Move(Body& b) {

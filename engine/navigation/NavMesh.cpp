@@ -45,6 +45,27 @@ bool NavMesh::NearestOnPoly(dtPolyRef ref, Vector3 p, Vector3& onPoly) const {
     return true;
 }
 
+bool NavMesh::HeightRange(dtPolyRef ref, float& low, float& high) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (!ref || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)) ||
+        poly->getType() != DT_POLYTYPE_GROUND)
+        return false;
+    low = Mathf::Infinity;
+    high = -Mathf::Infinity;
+    auto take = [&](const float* v) {
+        low = std::min(low, v[1]);
+        high = std::max(high, v[1]);
+    };
+    for (int i = 0; i < poly->vertCount; ++i) take(&tile->verts[std::size_t(poly->verts[i]) * 3]);
+    // The surface between them is made of these and the detail mesh's own vertices.
+    if (tile->detailMeshes) {
+        const dtPolyDetail& detail = tile->detailMeshes[poly - tile->polys];
+        for (unsigned i = 0; i < detail.vertCount; ++i) take(&tile->detailVerts[std::size_t(detail.vertBase + i) * 3]);
+    }
+    return low <= high;
+}
+
 NavMeshPathStatus NavMesh::FindPath(dtPolyRef startRef, Vector3 from, Vector3 to, std::vector<dtPolyRef>& polys,
                                     Vector3& end) const {
     polys.clear();

@@ -41,6 +41,8 @@ public:
     bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh) const;
     // The point of the polygon nearest `p`, as Project weighs it.
     bool NearestOnPoly(dtPolyRef ref, Vector3 p, Vector3& onPoly) const;
+    // The lowest and highest point of the polygon's surface; false for no such polygon.
+    bool HeightRange(dtPolyRef ref, float& low, float& high) const;
     // A path from a point on the mesh to the projection of `to`. A path that ends short
     // of it (another part of the mesh) is Partial, one that cannot start Invalid.
     NavMeshPathStatus FindPath(dtPolyRef startRef, Vector3 from, Vector3 to, std::vector<dtPolyRef>& polys,

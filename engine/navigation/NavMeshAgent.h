@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Math.h"
 #include "engine/navigation/NavMeshPath.h"
 #include "engine/navigation/NavigationMember.h"
@@ -70,6 +72,10 @@ private:
     bool wantsPath_ = false;
     Vector3 destination_;
     Vector3 lastPosition_;  // where the navigation system last put the object
+    // What it last wrote to the object, and the object's world stamp just after.
+    bool writtenKnown_ = false;
+    Vector3 written_;
+    std::uint32_t writtenStamp_ = 0;
     bool velocitySet_ = false;
     Vector3 velocity_;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Math.h"
 #include "engine/navigation/NavigationMember.h"
 
@@ -27,6 +29,12 @@ private:
     // Moved since, but left off until a walker could meet it (NavigationSystem::PlaceCanWait).
     bool waiting_ = false;
     Vector3 waitingAt_;
+    // Found standing at lastPosition_ as of this world stamp of its transform.
+    bool atRest_ = false;
+    std::uint32_t restStamp_ = 0;
+    // The height range of the polygon it was put on (NavigationSystem::PlaceCanWait).
+    std::uint32_t rangeOf_ = 0;
+    float polyLow_ = 0, polyHigh_ = 0;
 };
 
 }  // namespace engine

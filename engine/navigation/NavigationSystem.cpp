@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/navigation/NavCrowd.h"
@@ -23,6 +24,9 @@ template <class T>
 void Erase(std::vector<T*>& v, T* item) {
     v.erase(std::remove(v.begin(), v.end(), item), v.end());
 }
+
+// Bit for bit: a signed zero counts as a change.
+bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -84,6 +88,7 @@ void NavigationSystem::Rebuild() {
     for (NavMeshObstacle* o : obstacles_) {
         o->slot_ = -1;
         o->needsPlacement_ = true;
+        o->rangeOf_ = 0;  // another mesh, other polygons
     }
     crowd_.reset();
     mesh_ = std::move(mesh);
@@ -137,6 +142,7 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vector3 at) {
     Transform& t = a.transform();
     t.SetPosition(onMesh);
     a.lastPosition_ = t.position();
+    a.writtenKnown_ = false;
     if (a.wantsPath_) Plan(a, a.destination_);
     return true;
 }
@@ -144,6 +150,8 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vector3 at) {
 bool NavigationSystem::Place(NavMeshObstacle& o) {
     o.needsPlacement_ = o.waiting_ = false;
     o.lastPosition_ = o.transform().position();
+    o.atRest_ = true;
+    o.restStamp_ = o.transform().worldStamp();
     dtPolyRef ref = 0;
     Vector3 onMesh;
     if (!mesh_ || !crowd_ || !mesh_->Project(o.lastPosition_, ref, onMesh)) {
@@ -183,6 +191,7 @@ void NavigationSystem::Leave(NavMeshSurface& s) {
 void NavigationSystem::Join(NavMeshAgent& a) {
     a.system_ = this;
     a.slot_ = -1;
+    a.writtenKnown_ = false;
     a.needsPlacement_ = true;
     a.wantsPath_ = false;
     a.velocitySet_ = false;
@@ -201,6 +210,7 @@ void NavigationSystem::Leave(NavMeshAgent& a) {
 void NavigationSystem::Join(NavMeshObstacle& o) {
     o.system_ = this;
     o.slot_ = -1;
+    o.rangeOf_ = 0;
     o.needsPlacement_ = true;
     obstacles_.push_back(&o);
 }
@@ -313,18 +323,32 @@ void NavigationSystem::SyncAgent(NavMeshAgent& a) {
 }
 
 void NavigationSystem::SyncObstacle(NavMeshObstacle& o, bool& walkersIndexed) {
-    const Vector3 at = o.transform().position();
-    if (at != o.lastPosition_) {
-        // One come to rest is put in its place at once, and then costs nothing more.
-        const bool moving = !o.waiting_ || at != o.waitingAt_;
-        if (moving && PlaceCanWait(o, at, walkersIndexed)) {
-            o.waiting_ = true;
-            o.waitingAt_ = at;
-        } else if (!Place(o)) {
-            return;
+    // Most obstacles stand still: seated people.
+    if (!StoodStill(o)) {
+        const Transform& t = o.transform();
+        const Vector3 at = t.position();
+        if (at != o.lastPosition_) {
+            o.atRest_ = false;
+            // One come to rest is put in its place at once, and then costs nothing more.
+            const bool moving = !o.waiting_ || at != o.waitingAt_;
+            if (moving && PlaceCanWait(o, at, walkersIndexed)) {
+                o.waiting_ = true;
+                o.waitingAt_ = at;
+            } else if (!Place(o)) {
+                return;
+            }
+        } else {
+            o.atRest_ = true;
+            o.restStamp_ = t.worldStamp();
         }
     }
     crowd_->SetParams(o.slot_, {o.radius, o.height, 0.0f, 0.0f});
+}
+
+// Whether it stands where it was last found at lastPosition_: its transform then kept the world
+// stamp it had, which any move of it or of a parent bumps.
+bool NavigationSystem::StoodStill(const NavMeshObstacle& o) {
+    return o.atRest_ && o.transform().worldStamp() == o.restStamp_;
 }
 
 // A moved obstacle matters to the walkers that count it among their neighbours, and to its
@@ -334,27 +358,59 @@ void NavigationSystem::SyncObstacle(NavMeshObstacle& o, bool& walkersIndexed) {
 // in neighbour range of anywhere that near, nor of its last place, nothing in the step depends
 // on where exactly it lands: it is put there once somebody could meet it, as it would have
 // been by then.
-bool NavigationSystem::PlaceCanWait(const NavMeshObstacle& o, Vector3 at, bool& walkersIndexed) {
+//
+// The nearest point costs a polygon query, but it is never farther than the last place seen
+// from above (that lies on the polygon, which is convex) and the polygon's height range up or
+// down: with nobody within that much more, nobody is within the nearest point's reach either.
+bool NavigationSystem::PlaceCanWait(NavMeshObstacle& o, Vector3 at, bool& walkersIndexed) {
     constexpr float kMargin = 1e-3f;
     const Vector3 e = mesh_->settings().projectionExtents;
     const Vector3 last = crowd_->Position(o.slot_);
     const Vector3 d = last - at;
     if (!(std::fabs(d.x) < e.x - kMargin && std::fabs(d.y) < e.y - kMargin && std::fabs(d.z) < e.z - kMargin))
         return false;
+    const dtPolyRef ref = crowd_->FirstPoly(o.slot_);
+    const float flat = std::hypot(d.x, d.z);
+    if (Finite(at) && PolyHeightRange(o, ref)) {
+        const float rise = std::max(std::fabs(at.y - o.polyLow_), std::fabs(at.y - o.polyHigh_));
+        constexpr float kRounding = 1e-3f;  // far above what the nearest point's arithmetic can err by
+        if (NoWalkerWithin(NavCrowd::kNeighbourRange + (flat + rise + kRounding) + kMargin, at, walkersIndexed))
+            return true;
+    }
     Vector3 nearest;
-    if (!mesh_->NearestOnPoly(crowd_->FirstPoly(o.slot_), at, nearest)) return false;
-    const float spread = std::max(Vector3::Distance(at, nearest), std::hypot(d.x, d.z));
+    if (!mesh_->NearestOnPoly(ref, at, nearest)) return false;
+    const float spread = std::max(Vector3::Distance(at, nearest), flat);
+    return NoWalkerWithin(NavCrowd::kNeighbourRange + spread + kMargin, at, walkersIndexed);
+}
+
+bool NavigationSystem::PolyHeightRange(NavMeshObstacle& o, dtPolyRef ref) {
+    if (o.rangeOf_ != ref) {
+        if (!mesh_->HeightRange(ref, o.polyLow_, o.polyHigh_)) return false;
+        o.rangeOf_ = ref;
+    }
+    return true;
+}
+
+bool NavigationSystem::NoWalkerWithin(float reach, Vector3 at, bool& walkersIndexed) {
     if (!walkersIndexed) {
         crowd_->IndexWalkers();
         walkersIndexed = true;
     }
-    return crowd_->NoWalkerWithin(at, NavCrowd::kNeighbourRange + spread + kMargin);
+    return crowd_->NoWalkerWithin(at, reach);
 }
 
 void NavigationSystem::WriteBack(NavMeshAgent& a, float deltaTime) {
     Transform& t = a.transform();
-    t.SetPosition(crowd_->Position(a.slot_));
-    a.lastPosition_ = t.position();
+    const Vector3 p = crowd_->Position(a.slot_);
+    // Writing again what it wrote last, to an object and parents that did not move since (the
+    // stamp stood), would change nothing: people standing in a queue.
+    if (!a.writtenKnown_ || !SameBits(p, a.written_) || t.worldStamp() != a.writtenStamp_) {
+        t.SetPosition(p);
+        a.lastPosition_ = t.position();
+        a.written_ = p;
+        a.writtenStamp_ = t.worldStamp();
+        a.writtenKnown_ = true;
+    }
     if (!a.updateRotation || deltaTime <= 0) return;
     const Vector3 v = crowd_->Velocity(a.slot_);
     if (v.x * v.x + v.z * v.z < 1e-4f) return;
@@ -371,7 +427,8 @@ void NavigationSystem::Update(float deltaTime) {
         for (NavMeshAgent* a : agents_)
             if (a->slot_ < 0 && a->needsPlacement_) Place(*a, a->transform().position());
         for (NavMeshObstacle* o : obstacles_)
-            if (o->slot_ < 0 && (o->needsPlacement_ || o->transform().position() != o->lastPosition_)) Place(*o);
+            if (o->slot_ < 0 && (o->needsPlacement_ || (!StoodStill(*o) && o->transform().position() != o->lastPosition_)))
+                Place(*o);
         for (NavMeshAgent* a : agents_)
             if (a->slot_ >= 0) SyncAgent(*a);
         bool walkersIndexed = false;  // after the agents' moves above

@@ -81,7 +81,10 @@ private:
     void Repopulate();  // a new crowd, every agent and obstacle put on the new mesh
     void SyncAgent(NavMeshAgent& a);
     void SyncObstacle(NavMeshObstacle& o, bool& walkersIndexed);
-    bool PlaceCanWait(const NavMeshObstacle& o, Vector3 at, bool& walkersIndexed);
+    static bool StoodStill(const NavMeshObstacle& o);
+    bool PlaceCanWait(NavMeshObstacle& o, Vector3 at, bool& walkersIndexed);
+    bool PolyHeightRange(NavMeshObstacle& o, std::uint32_t ref);
+    bool NoWalkerWithin(float reach, Vector3 at, bool& walkersIndexed);
     void WriteBack(NavMeshAgent& a, float deltaTime);
 
     World& world_;

@@ -50,12 +50,19 @@ TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
     EXPECT_GT(missed, 50) << "some points lie out of reach";
 }
 
-// A walker's way past an obstacle that keeps moving toward it along its lane, first far from
-// it and then in its way; the obstacle is put on the mesh as it sees fit, or afresh every
-// frame (switched off and on again).
+// A walker's way past an obstacle that keeps moving along its lane, first far from it and then
+// in its way; the obstacle is put on the mesh as it sees fit, or afresh every frame (switched
+// off and on again). It comes toward the walker, moving itself or carried by its parent, or
+// goes ahead of it, slower, so that where it was is nearer the walker than where it is.
 constexpr double kFrame = 0.02;
 
-std::vector<Vector3> WalkPastAMovingObstacle(bool placedEveryFrame) {
+struct Lane {
+    const char* what;
+    bool carried;
+    float startX, perFrame;
+};
+
+std::vector<Vector3> WalkPastAMovingObstacle(bool placedEveryFrame, const Lane& lane) {
     World world;
     auto* floor = world.CreateGameObject("Floor")->AddComponent<NavMeshSurface>();
     floor->center = {0, -0.05f, 0};
@@ -64,14 +71,19 @@ std::vector<Vector3> WalkPastAMovingObstacle(bool placedEveryFrame) {
     walker->transform().SetPosition({-12, 0, 0});
     auto* agent = walker->AddComponent<NavMeshAgent>();
     GameObject* thing = world.CreateGameObject("Obstacle");
-    thing->transform().SetPosition({12, 0, 0.3f});
+    thing->transform().SetPosition({lane.startX, 0, 0.3f});
+    GameObject* mover = thing;
+    if (lane.carried) {
+        mover = world.CreateGameObject("Carrier");
+        thing->transform().SetParent(&mover->transform());
+    }
     auto* obstacle = thing->AddComponent<NavMeshObstacle>();
     obstacle->radius = 0.4f;
     world.Step(kFrame);
     EXPECT_TRUE(agent->SetDestination({12, 0, 0}));
     std::vector<Vector3> way;
     for (int f = 0; f < 900; ++f) {  // 24 m at 1.5 m/s, and a detour
-        thing->transform().SetPosition(thing->transform().position() - Vector3(0.02f, 0, 0));
+        mover->transform().SetPosition(mover->transform().position() + Vector3(lane.perFrame, 0, 0));
         if (placedEveryFrame) {
             obstacle->SetEnabled(false);
             obstacle->SetEnabled(true);
@@ -84,12 +96,16 @@ std::vector<Vector3> WalkPastAMovingObstacle(bool placedEveryFrame) {
 
 // While nobody is near, the obstacle's exact place is left off; it is met where it is.
 TEST(NavigationPlacement, AMovingObstacleIsMetWhereItIsAsIfPutInPlaceEveryFrame) {
-    const std::vector<Vector3> way = WalkPastAMovingObstacle(false);
-    EXPECT_EQ(way, WalkPastAMovingObstacle(true));
-    float widest = 0.0f;
-    for (Vector3 p : way) widest = std::max(widest, std::fabs(p.z));
-    EXPECT_GT(widest, 0.2f) << "the walker stepped aside";
-    EXPECT_LT(std::hypot(way.back().x - 12.0f, way.back().z), 0.1f) << "and arrived";
+    for (const Lane& lane : {Lane{"coming", false, 12, -0.02f}, Lane{"carried", true, 12, -0.02f},
+                             Lane{"going ahead", false, -6, 0.01f}}) {
+        SCOPED_TRACE(lane.what);
+        const std::vector<Vector3> way = WalkPastAMovingObstacle(false, lane);
+        EXPECT_EQ(way, WalkPastAMovingObstacle(true, lane));
+        float widest = 0.0f;
+        for (Vector3 p : way) widest = std::max(widest, std::fabs(p.z));
+        EXPECT_GT(widest, 0.2f) << "the walker stepped aside";
+        EXPECT_LT(std::hypot(way.back().x - 12.0f, way.back().z), 0.1f) << "and arrived";
+    }
 }
 
 }  // namespace

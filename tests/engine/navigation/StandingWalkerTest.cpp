@@ -1,0 +1,96 @@
+// A walker standing still is pushed aside by whatever comes onto it, however it comes; a push
+// passes down a row of them within the step; lifted with what carries it, it is put back down.
+#include <functional>
+#include <string>
+
+#include "tests/engine/navigation/NavigationFixture.h"
+
+namespace engine::testing {
+namespace {
+
+class StandingWalkerTest : public NavigationTest {
+public:
+    void SetUp() override {
+        Floor(0, 0, 10, 10);
+        Floor(0, 0, 3, 3, 2.5f, "Loft");
+    }
+    NavMeshObstacle* Make(Vector3 at) { return Obstacle(at, 0.4f); }
+    GameObject* Carrier() { return world.CreateGameObject("Carrier"); }
+};
+
+constexpr Vector3 kOnTheWalker{0.1f, 0, 0};
+
+struct Arrival {
+    const char* what;
+    // Sets the obstacle up away from the walker at the origin, and brings it onto it.
+    std::function<NavMeshObstacle*(StandingWalkerTest&)> setUp;
+    std::function<void(NavMeshObstacle&)> bring;
+};
+
+class ObstacleOntoAStandingWalker : public StandingWalkerTest, public ::testing::WithParamInterface<Arrival> {};
+
+TEST_P(ObstacleOntoAStandingWalker, PushesItAside) {
+    NavMeshAgent* walker = Agent({0, 0, 0});
+    NavMeshObstacle* obstacle = GetParam().setUp(*this);
+    Frames(10);
+    const Vector3 stood = Pos(*walker);
+    EXPECT_LT(FloorDistance(stood, {0, 0, 0}), 1e-4f);
+    Frames(10);
+    EXPECT_EQ(Pos(*walker), stood) << "nothing near: it stands";
+    GetParam().bring(*obstacle);
+    Frames(20);
+    EXPECT_GT(FloorDistance(Pos(*walker), Pos(*obstacle)), 0.4f + walker->radius - 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrivals, ObstacleOntoAStandingWalker,
+    ::testing::Values(
+        Arrival{"SwitchedOn",
+                [](StandingWalkerTest& t) {
+                    NavMeshObstacle* o = t.Make(kOnTheWalker);
+                    o->SetEnabled(false);
+                    return o;
+                },
+                [](NavMeshObstacle& o) { o.SetEnabled(true); }},
+        Arrival{"Moved", [](StandingWalkerTest& t) { return t.Make({3, 0, 3}); },
+                [](NavMeshObstacle& o) { o.transform().SetPosition(kOnTheWalker); }},
+        Arrival{"CarriedByItsParent",
+                [](StandingWalkerTest& t) {
+                    NavMeshObstacle* o = t.Make({3, 0, 3});
+                    o->transform().SetParent(&t.Carrier()->transform());
+                    return o;
+                },
+                [](NavMeshObstacle& o) { o.transform().parent()->SetPosition(kOnTheWalker - Vector3(3, 0, 3)); }},
+        // Up on the loft it is out of the walker's reach until it stands tall enough.
+        Arrival{"GrownDownFromTheLoft", [](StandingWalkerTest& t) { return t.Make(kOnTheWalker + Vector3(0, 2.5f, 0)); },
+                [](NavMeshObstacle& o) { o.height = 4.0f; }}),
+    [](const ::testing::TestParamInfo<Arrival>& info) { return std::string(info.param.what); });
+
+// Three in a row: the last to come pushes the middle one into the first, which gives way in the
+// same step, though it touched nobody when its turn came.
+TEST_F(StandingWalkerTest, APushPassesDownARowInOneStep) {
+    NavMeshAgent* first = Agent({0, 0, 0});
+    NavMeshAgent* middle = Agent({0.41f, 0, 0}, "Middle");
+    Frames(10);
+    EXPECT_LT(FloorDistance(Pos(*first), {0, 0, 0}), 1e-6f);
+    EXPECT_LT(FloorDistance(Pos(*middle), {0.41f, 0, 0}), 1e-6f) << "not quite touching";
+    Agent({0.61f, 0, 0}, "Last");
+    Frame();
+    EXPECT_LT(Pos(*first).x, -0.01f);
+}
+
+// Raised a little by its parent, where the mesh puts it back where it stood: it stands there
+// again, not where the parent took it.
+TEST_F(StandingWalkerTest, LiftedWithItsParentItIsPutBackOnTheFloor) {
+    GameObject* carrier = Carrier();
+    NavMeshAgent* walker = Agent({1, 0, 1});
+    walker->transform().SetParent(&carrier->transform());
+    Frames(5);
+    const Vector3 stood = Pos(*walker);
+    carrier->transform().SetPosition({0, 0.2f, 0});
+    Frame();
+    EXPECT_LT(Vector3::Distance(Pos(*walker), stood), 1e-5f);
+}
+
+}  // namespace
+}  // namespace engine::testing
