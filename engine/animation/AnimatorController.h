@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ struct AnimatorTransition {
     std::vector<AnimatorCondition> conditions;
     std::optional<float> exitTime;  // normalized time of the source
     float duration = 0.0f;          // seconds; 0 switches at once
+    // The parameters its conditions test, a bit per parameter index; every bit when one is
+    // past the mask's width.
+    std::uint64_t reads = ~std::uint64_t(0);
 };
 
 // A root-motion quantity: a constant, or the value of a float parameter.

@@ -1,5 +1,7 @@
 #include "engine/animation/AnimatorParameters.h"
 
+#include <bit>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -14,6 +16,7 @@ void AnimatorParameters::Reset(const AnimatorController* controller) {
         v.f = p.defaultFloat;
         v.i = p.defaultInt;
         v.b = p.defaultBool;
+        v.changed = revision_;
         values_.push_back(v);
     }
 }
@@ -27,7 +30,19 @@ void AnimatorParameters::DampFloat(int i, float target, float dampTime, float de
     } else {
         v.f = Mathf::SmoothDamp(v.f, target, v.velocity, dampTime, deltaTime);
     }
-    if (v.f != was) ++revision_;
+    if (v.f != was) v.changed = ++revision_;
+}
+
+std::uint64_t AnimatorParameters::ChangedSince(std::uint64_t revision, std::uint64_t among) const {
+    if (revision == revision_) return 0;
+    if (values_.size() > 64) return ~std::uint64_t(0);
+    if (values_.size() < 64) among &= (std::uint64_t(1) << values_.size()) - 1;
+    std::uint64_t changed = 0;
+    for (; among; among &= among - 1) {
+        int i = std::countr_zero(among);
+        if (values_[std::size_t(i)].changed > revision) changed |= std::uint64_t(1) << i;
+    }
+    return changed;
 }
 
 bool AnimatorParameters::Holds(const AnimatorCondition& c) const {
@@ -56,7 +71,7 @@ void AnimatorParameters::Consume(const AnimatorTransition& t) {
         if (controller_->parameters()[std::size_t(c.parameter)].type == AnimatorParameterType::Trigger &&
             values_[std::size_t(c.parameter)].b) {
             values_[std::size_t(c.parameter)].b = false;
-            ++revision_;
+            values_[std::size_t(c.parameter)].changed = ++revision_;
         }
 }
 

@@ -17,22 +17,27 @@ public:
     bool GetBool(int i) const { return values_[std::size_t(i)].b; }
     void SetFloat(int i, float v) {
         Slot& s = values_[std::size_t(i)];
-        if (s.f != v) ++revision_;
+        if (s.f != v) s.changed = ++revision_;
         s.f = v;
         s.velocity = 0.0f;
     }
     // Approaches the target over about dampTime seconds; 0 sets it at once.
     void DampFloat(int i, float target, float dampTime, float deltaTime);
     void SetInt(int i, int v) {
-        if (values_[std::size_t(i)].i != v) ++revision_;
-        values_[std::size_t(i)].i = v;
+        Slot& s = values_[std::size_t(i)];
+        if (s.i != v) s.changed = ++revision_;
+        s.i = v;
     }
     void SetBool(int i, bool v) {
-        if (values_[std::size_t(i)].b != v) ++revision_;
-        values_[std::size_t(i)].b = v;
+        Slot& s = values_[std::size_t(i)];
+        if (s.b != v) s.changed = ++revision_;
+        s.b = v;
     }
     // Moves on whenever a value changes: while it holds, so do the conditions.
     std::uint64_t revision() const { return revision_; }
+    // Of the parameters in `among` (a bit per index, as AnimatorTransition::reads), those
+    // changed after the revision; every bit when the controller has more than the mask holds.
+    std::uint64_t ChangedSince(std::uint64_t revision, std::uint64_t among) const;
 
     bool Holds(const AnimatorCondition& c) const;
     bool Holds(const AnimatorTransition& t) const;
@@ -46,6 +51,7 @@ private:
         int i = 0;
         bool b = false;
         float velocity = 0.0f;  // of the damped approach
+        std::uint64_t changed = 0;  // the revision of its last change
     };
     std::vector<Slot> values_;
     std::uint64_t revision_ = 0;

@@ -228,6 +228,9 @@ private:
             if (t.duration < 0.0f) Fail(context, "'duration' must not be negative");
         }
         if (t.conditions.empty() && !t.exitTime) Fail(context, "has neither conditions nor an exit time");
+        t.reads = 0;
+        for (const AnimatorCondition& c : t.conditions)
+            t.reads |= c.parameter < 64 ? std::uint64_t(1) << c.parameter : ~std::uint64_t(0);
         return t;
     }
 

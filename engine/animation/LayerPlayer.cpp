@@ -45,6 +45,7 @@ void LayerPlayer::Reset(const AnimatorLayer& layer) {
     next_ = -1;
     nextTime_ = elapsed_ = duration_ = 0.0;
     pending_.reset();
+    scanState_ = -1;
 }
 
 RootMotionStep LayerPlayer::Update(const AnimatorLayer& layer, AnimatorParameters& params, double dt) {
@@ -108,28 +109,35 @@ void LayerPlayer::Start(int destination, double duration) {
 const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const AnimatorParameters& params,
                                             double before) const {
     const AnimatorState& s = layer.states[std::size_t(current_)];
-    if (params.revision() == quietRevision_ && current_ == quietState_ && &layer == quietLayer_) {
+    const bool fresh = current_ != scanState_ || &layer != scanLayer_;
+    const std::uint64_t changed = fresh ? ~std::uint64_t(0) : params.ChangedSince(scanRevision_, scanReads_);
+    if (changed == 0) {
+        scanRevision_ = params.revision();
         for (const AnimatorTransition* t : waiting_)
             if (ExitReached(s, *t->exitTime, before, time_)) return t;
         return nullptr;
     }
+    const std::size_t any = layer.anyState.size();
+    if (fresh) {
+        holds_.assign(any + s.transitions.size(), 0);
+        scanReads_ = 0;
+    }
     waiting_.clear();
-    quietRevision_ = ~std::uint64_t(0);  // set again below once the scan finds nothing
-    auto ready = [&](const AnimatorTransition& t) {
-        if (!params.Holds(t)) return false;
-        if (!t.exitTime || ExitReached(s, *t.exitTime, before, time_)) return true;
+    scanState_ = -1;  // stands again once the scan finds nothing
+    for (std::size_t i = 0; i < holds_.size(); ++i) {
+        const AnimatorTransition& t = i < any ? layer.anyState[i] : s.transitions[i - any];
+        // An any-state transition never restarts the state it leads to; it would fire again
+        // on every update while its condition holds.
+        if (i < any && t.destination == current_) continue;
+        if (fresh) scanReads_ |= t.reads;
+        if (fresh || (t.reads & changed)) holds_[i] = params.Holds(t);
+        if (!holds_[i]) continue;
+        if (!t.exitTime || ExitReached(s, *t.exitTime, before, time_)) return &t;
         waiting_.push_back(&t);
-        return false;
-    };
-    // An any-state transition never restarts the state it leads to; it would fire again
-    // on every update while its condition holds.
-    for (auto& t : layer.anyState)
-        if (t.destination != current_ && ready(t)) return &t;
-    for (auto& t : s.transitions)
-        if (ready(t)) return &t;
-    quietRevision_ = params.revision();
-    quietState_ = current_;
-    quietLayer_ = &layer;
+    }
+    scanRevision_ = params.revision();
+    scanState_ = current_;
+    scanLayer_ = &layer;
     return nullptr;
 }
 

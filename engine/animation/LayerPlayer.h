@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -60,11 +61,15 @@ private:
     double elapsed_ = 0.0;
     double duration_ = 0.0;
     std::optional<Command> pending_;
-    // Until the parameters or the state change, only the transitions whose conditions held
-    // and that wait on the state's time can fire.
-    mutable std::uint64_t quietRevision_ = ~std::uint64_t(0);
-    mutable int quietState_ = -1;
-    mutable const AnimatorLayer* quietLayer_ = nullptr;
+    // What the last scan of the current state's transitions found, while it stands: whether
+    // each one's conditions held (any-state transitions first), and those that held and wait
+    // on the state's time. Until a parameter they test or the state changes, only those can
+    // fire; a changed parameter tests again only the transitions that read it.
+    mutable std::uint64_t scanRevision_ = 0;  // of the parameters, when the scan was taken
+    mutable int scanState_ = -1;              // -1: no scan stands
+    mutable const AnimatorLayer* scanLayer_ = nullptr;
+    mutable std::uint64_t scanReads_ = 0;  // the parameters any of them tests
+    mutable std::vector<char> holds_;
     mutable std::vector<const AnimatorTransition*> waiting_;
 };
 

@@ -15,6 +15,17 @@ void Transform::Moved() {
     for (Transform* c : children_) c->Moved();
 }
 
+namespace {
+// A matrix row worked on four columns at once; each column's sums are the scalar ones in
+// the same order, so the result is the same bit for bit.
+using Row = float __attribute__((vector_size(16)));
+Row LoadRow(const float* p) {
+    Row r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
+}
+}  // namespace
+
 void Transform::Refresh() const {
     if (!stale_) return;
     const Quaternion& q = localRotation_;
@@ -34,11 +45,12 @@ void Transform::Refresh() const {
         worldScale_ = localScale_;
     } else {
         parent_->Refresh();
-        const auto& p = parent_->matrix_;
+        const Row l0 = LoadRow(local[0]), l1 = LoadRow(local[1]), l2 = LoadRow(local[2]);
         for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 4; ++c)
-                matrix_[r][c] = p[r][0] * local[0][c] + p[r][1] * local[1][c] + p[r][2] * local[2][c];
-            matrix_[r][3] += p[r][3];
+            const float* p = parent_->matrix_[r];
+            // The offset goes to the last column alone: -0 changes no float (+0 would turn -0 into +0).
+            const Row row = p[0] * l0 + p[1] * l1 + p[2] * l2 + Row{-0.0f, -0.0f, -0.0f, p[3]};
+            std::memcpy(matrix_[r], &row, sizeof row);
         }
         worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);

@@ -36,7 +36,8 @@ RenderWorld::RenderWorld(World& world) : world_(world) {
 RenderWorld::~RenderWorld() { world_.RemoveSystem(pass_); }
 
 void RenderWorld::Add(Renderer& r) {
-    seen_.push_back({&r, &r.transform(), r.boundsMesh_});
+    r.slot_ = seen_.size();
+    seen_.push_back({.renderer = &r, .transform = &r.transform(), .boundsMesh = r.boundsMesh_});
     spheres_.emplace_back();
     shown_.push_back(0);
     inView_.push_back(kUntested);
@@ -45,15 +46,37 @@ void RenderWorld::Add(Renderer& r) {
 }
 void RenderWorld::Add(Camera& c) { cameras_.emplace_back(&c); }
 void RenderWorld::Add(LODGroup& g) { groups_.emplace_back(&g); }
+// Leaves a gap that reads as a renderer never shown nor seen.
 void RenderWorld::Remove(Renderer& r) {
-    auto it = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.renderer == &r; });
-    if (it == seen_.end()) return;
-    const auto i = it - seen_.begin();
-    seen_.erase(it);
-    spheres_.erase(spheres_.begin() + i);
-    shown_.erase(shown_.begin() + i);
-    inView_.erase(inView_.begin() + i);
-    visible_.erase(visible_.begin() + i);
+    const std::size_t i = r.slot_;
+    if (i >= seen_.size() || seen_[i].renderer != &r) return;
+    seen_[i] = Seen{};
+    shown_[i] = 0;
+    inView_[i] = kUntested;
+    visible_[i] = 0;
+    ++gaps_;
+}
+
+void RenderWorld::CloseGaps() {
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < seen_.size(); ++from) {
+        if (!seen_[from].renderer) continue;
+        if (to != from) {
+            seen_[to] = seen_[from];
+            spheres_[to] = spheres_[from];
+            shown_[to] = shown_[from];
+            inView_[to] = inView_[from];
+            visible_[to] = visible_[from];
+            seen_[to].renderer->slot_ = to;
+        }
+        ++to;
+    }
+    seen_.resize(to);
+    spheres_.resize(to);
+    shown_.resize(to);
+    inView_.resize(to);
+    visible_.resize(to);
+    gaps_ = 0;
 }
 void RenderWorld::Remove(Camera& c) { Erase(cameras_, c); }
 void RenderWorld::Remove(LODGroup& g) { Erase(groups_, g); }
@@ -82,6 +105,7 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
 void RenderWorld::UpdateVisibility() {
     Prune(cameras_);
     Prune(groups_);
+    if (gaps_) CloseGaps();
     const std::uint64_t pass = ++passes_;
 
     Camera* main = mainCamera();
@@ -104,47 +128,71 @@ void RenderWorld::UpdateVisibility() {
     const bool viewsMoved = views != views_;
     if (viewsMoved) views_ = std::move(views);
 
-    // By index: a listener may add renderers. Once one has run, whether the rest are shown
-    // is read again (it may have switched them; their moves the stamps tell), and all of
-    // them in the next pass.
     bool reread = LevelsMoved() || shownAt_ != world_.changes().drawn;
     shownAt_ = world_.changes().drawn;
     bool told = false;
-    const bool looking = !views_.empty();
-    for (std::size_t i = 0; i < seen_.size(); ++i) {
+    std::size_t i = 0;
+    // With the views and what is shown as they were, only a renderer shown whose sphere no
+    // longer holds can change, and nothing is seen without a view.
+    if (!reread && !viewsMoved) {
+        if (views_.empty()) return;
+        for (; i < seen_.size() && !told; ++i) {
+            if (i + kPrefetchNear < seen_.size()) PrefetchSphereInputs(i + kPrefetchNear);
+            if (shown_[i] && !Unchanged(i)) told = Visit(i, false, false, pass);
+        }
+        if (!told) return;
+        reread = true;
+    }
+    // By index: a listener may add renderers. Once one has run, whether the rest are shown
+    // is read again (it may have switched them; their moves the stamps tell), and all of
+    // them in the next pass.
+    for (; i < seen_.size(); ++i) {
         Prefetch(i, reread);
-        if (reread) {
-            shown_[i] = ShownNow(i, pass);
-            if (!shown_[i]) inView_[i] = kUntested;
-        }
-        if (looking && shown_[i] && (Measure(i) || viewsMoved || inView_[i] == kUntested)) inView_[i] = InView(i);
-        const bool seen = looking && shown_[i] && inView_[i] == 1;
-        if (seen == bool(visible_[i])) continue;
-        visible_[i] = seen;
-        Renderer* r = seen_[i].renderer;
-        r->visible_ = seen;
-        reread = told = true;
-        for (auto* listener : r->gameObject().GetComponents<VisibilityListener>()) {
-            auto* c = dynamic_cast<Component*>(listener);
-            if (c && !c->isActiveAndEnabled()) continue;
-            if (seen) listener->OnBecameVisible();
-            else listener->OnBecameInvisible();
-        }
+        if (Visit(i, reread, viewsMoved, pass)) reread = told = true;
     }
     if (told) shownAt_ = ~std::uint64_t(0);
+}
+
+bool RenderWorld::Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64_t pass) {
+    Renderer* r = seen_[i].renderer;
+    if (!r) return false;
+    if (reread) {
+        shown_[i] = ShownNow(i, pass);
+        if (!shown_[i]) inView_[i] = kUntested;
+    }
+    const bool looking = !views_.empty();
+    if (looking && shown_[i] && (Measure(i) || viewsMoved || inView_[i] == kUntested)) inView_[i] = InView(i);
+    const bool seen = looking && shown_[i] && inView_[i] == 1;
+    if (seen == bool(visible_[i])) return false;
+    visible_[i] = seen;
+    r->visible_ = seen;
+    // Without a listener that ran, nothing can have switched what the pass already read.
+    bool told = false;
+    for (auto* listener : r->gameObject().GetComponents<VisibilityListener>()) {
+        auto* c = dynamic_cast<Component*>(listener);
+        if (c && !c->isActiveAndEnabled()) continue;
+        told = true;
+        if (seen) listener->OnBecameVisible();
+        else listener->OnBecameInvisible();
+    }
+    return told;
 }
 
 // What the pass reads of renderers ahead: each one's transform stamp and mesh field, and
 // on a reread the renderer's switches and its object's active flag.
 void RenderWorld::Prefetch(std::size_t i, bool reread) const {
     const std::size_t n = seen_.size();
-    if (reread && i + kPrefetchMid < n) PrefetchObject(seen_[i + kPrefetchMid].renderer, sizeof(Renderer));
-    if (reread && i + kPrefetchNear < n) PrefetchObject(&seen_[i + kPrefetchNear].renderer->gameObject(), sizeof(GameObject));
-    if (i + kPrefetchNear < n) {
-        const Seen& s = seen_[i + kPrefetchNear];
-        PrefetchObject(s.transform, sizeof(Transform));
-        if (s.boundsMesh) PrefetchObject(s.boundsMesh, sizeof(*s.boundsMesh));
-    }
+    if (reread && i + kPrefetchMid < n && seen_[i + kPrefetchMid].renderer)
+        PrefetchObject(seen_[i + kPrefetchMid].renderer, sizeof(Renderer));
+    if (reread && i + kPrefetchNear < n && seen_[i + kPrefetchNear].renderer)
+        PrefetchObject(&seen_[i + kPrefetchNear].renderer->gameObject(), sizeof(GameObject));
+    if (i + kPrefetchNear < n) PrefetchSphereInputs(i + kPrefetchNear);
+}
+
+void RenderWorld::PrefetchSphereInputs(std::size_t i) const {
+    const Seen& s = seen_[i];
+    if (s.transform) PrefetchObject(s.transform, sizeof(Transform));
+    if (s.boundsMesh) PrefetchObject(s.boundsMesh, sizeof(*s.boundsMesh));
 }
 
 bool RenderWorld::ShownNow(std::size_t i, std::uint64_t pass) const {

@@ -69,13 +69,13 @@ private:
     // active, in the shown level of detail) only when World::changes().drawn or the
     // levels moved. Culling against moved views walks the compact arrays alone.
     struct Seen {
-        Renderer* renderer;
+        Renderer* renderer;  // null once removed, until the next pass closes the gap
         const Transform* transform;
         const std::shared_ptr<const Mesh>* boundsMesh;  // Renderer::boundsMesh_
-        std::uint32_t stamp = 0;  // of the transform, as the sphere was made
-        bool known = false;       // the sphere has been made
-        const Mesh* mesh = nullptr;  // and the bounds it was made from
-        Bounds local;
+        const Mesh* mesh = nullptr;  // the bounds the sphere was made from
+        std::uint32_t stamp = 0;     // of the transform, as the sphere was made
+        bool known = false;          // the sphere has been made
+        Bounds local{};
     };
     struct Sphere {
         Vector3 center;
@@ -83,14 +83,18 @@ private:
     };
     bool ShownNow(std::size_t i, std::uint64_t pass) const;
     void Prefetch(std::size_t i, bool reread) const;
-    // Brings renderer i's sphere up to date; true when it was made afresh.
-    bool Measure(std::size_t i) {
+    void PrefetchSphereInputs(std::size_t i) const;
+    // Whether renderer i's sphere and the views it was tested against still hold.
+    bool Unchanged(std::size_t i) const {
         const Seen& s = seen_[i];
-        if (s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh)
-            return false;
-        return Remeasure(i);
+        return s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh;
     }
+    // Brings renderer i's sphere up to date; true when it was made afresh.
+    bool Measure(std::size_t i) { return !Unchanged(i) && Remeasure(i); }
     bool Remeasure(std::size_t i);
+    // One renderer's turn in the pass; true when its listeners were told.
+    bool Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64_t pass);
+    void CloseGaps();
     bool InView(std::size_t i) const;
     bool LevelsMoved();
 
@@ -98,8 +102,10 @@ private:
     World::SystemId pass_;
     std::uint64_t passes_ = 0;
     // Renderers take themselves out when destroyed; the pass walks them every frame, so
-    // they are kept without the cost of handles, in registration order.
+    // they are kept without the cost of handles, in registration order. A renderer knows
+    // its place (Renderer::slot_): a cabin's worth going at once costs no searches.
     std::vector<Seen> seen_;
+    std::size_t gaps_ = 0;
     std::vector<Sphere> spheres_;
     std::vector<char> shown_;    // per renderer, as of shownAt_ and levels_
     std::vector<char> inView_;   // per renderer: its sphere meets a view (while shown)

@@ -70,6 +70,7 @@ private:
     std::vector<MaterialPtr> materials_;
     std::vector<bool> ownCopy_;  // per slot: materials_[i] was made for this renderer
     bool registered_ = false;
+    std::size_t slot_ = 0;  // in RenderWorld::seen_
     bool visible_ = false;
     std::uint64_t lodHiddenInPass_ = 0;
     const std::shared_ptr<const Mesh>* boundsMesh_ = nullptr;

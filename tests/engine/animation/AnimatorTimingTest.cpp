@@ -124,6 +124,60 @@ TEST_F(AnimatorTest, AWaitingExitTimeTransitionRereadsItsCondition) {
     EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("SitDown") || Current().IsName("SitDown"));
 }
 
+// Parameters set every frame, whether the state reads them or not, leave the transitions
+// that do not read them as they stood: Idle's Fidget still waits for its exit point at 1 s
+// (frame 50), and a transition whose own parameter moved is weighed again.
+TEST_F(AnimatorTest, OnlyTheTransitionsReadingAChangedParameterAreWeighedAgain) {
+    struct Case {
+        const char* moving;  // a float set to a new value below 0.1 every frame
+        int variantBackAt;   // the frame IdleVariant goes from 3 back to 0; -1 never
+        int seatedAt;        // the frame Seated is set; -1 never
+        const char* at50;    // the next state (or the current, out of a transition) after frame 50
+    } cases[] = {
+        {"AngularSpeed", -1, -1, "Fidget"},  // read by no transition of Idle
+        {"Speed", -1, -1, "Fidget"},         // read by Idle's walk, which it leaves short
+        {"Speed", 30, -1, "Locomotion.Idle"},
+        {"Direction", -1, 20, "Seated.IdleSeatedStill"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.moving) + " moving, variant back at " + std::to_string(c.variantBackAt) +
+                     ", seated at " + std::to_string(c.seatedAt));
+        Animator* a = world.CreateGameObject("Case")->AddComponent<Animator>("Animation/Example");
+        a->SetInteger("IdleVariant", 3);
+        for (int frame = 1; frame <= 50; ++frame) {
+            a->SetFloat(c.moving, 0.001f * float(frame % 7));
+            if (frame == c.variantBackAt) a->SetInteger("IdleVariant", 0);
+            if (frame == c.seatedAt) a->SetBool("Seated", true);
+            world.Step(kFrame);
+            if (frame == 49) EXPECT_FALSE(a->IsInTransition(0)) << "the exit point is at frame 50";
+        }
+        AnimatorStateInfo shown = a->IsInTransition(0) ? a->GetNextAnimatorStateInfo(0) : a->GetCurrentAnimatorStateInfo(0);
+        EXPECT_EQ(shown.fullPath(), std::string_view(c.at50));
+    }
+}
+
+// Past the 64 parameters a transition can name by bit, a change of any parameter weighs
+// every transition again.
+TEST(AnimatorManyParameters, ATransitionOnTheSeventiethParameterFires) {
+    std::string parameters;
+    for (int i = 0; i < 70; ++i) parameters += std::string(i ? ", " : "") + "{\"name\": \"P" + std::to_string(i) + "\", \"type\": \"bool\"}";
+    auto result = AnimatorController::Parse(R"({"parameters": [)" + parameters + R"(], "layers": [{"name": "Base",
+        "states": [{"name": "A", "loop": true, "transitions": [{"to": "B", "when": ["P69"]}, {"to": "C", "when": ["P5"]}]},
+                   {"name": "B"}, {"name": "C"}]}]})",
+                                            "Animation/Many");
+    ASSERT_TRUE(result.controller) << result.error;
+    World world;
+    Animator* a = world.CreateGameObject("Many")->AddComponent<Animator>();
+    a->SetController(result.controller);
+    for (int frame = 0; frame < 3; ++frame) {
+        a->SetBool("P0", frame % 2 == 0);
+        world.Step(0.02);
+    }
+    a->SetBool("P69", true);
+    world.Step(0.02);
+    EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).fullPath(), "B");
+}
+
 TEST_F(AnimatorTest, AOneShotStateLeavesAtItsExitTime) {
     Frame([&] { animator->SetFloat("Direction", 90.0f); });
     animator->SetFloat("Direction", 0.0f);

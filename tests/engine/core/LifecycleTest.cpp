@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -368,6 +369,19 @@ TEST_F(LifecycleTest, CachedWorldPlacementFollowsEveryMove) {
     EXPECT_EQ(other->transform().worldStamp(), still);
     other->transform().SetPosition({1, 2, 3.5f});
     EXPECT_NE(other->transform().worldStamp(), still);
+}
+
+// The state hash reads placements bit for bit, so a child's world placement keeps even the
+// sign of a zero: a mirrored child of a parent at -0 maps -0 to -0.
+TEST_F(LifecycleTest, WorldPlacementKeepsTheSignOfZero) {
+    auto* parent = world.CreateGameObject("Parent");
+    parent->transform().SetPosition({-0.0f, 0, 0});
+    auto* child = world.CreateGameObject("Child", &parent->transform());
+    child->transform().SetLocalPosition({-0.0f, -1, -1});
+    child->transform().SetLocalScale({1, -1, 1});
+    const Vector3 p = child->transform().TransformPoint({-0.0f, 1, -1});
+    EXPECT_EQ(p.x, 0.0f);
+    EXPECT_TRUE(std::signbit(p.x));
 }
 
 }  // namespace
