@@ -41,7 +41,9 @@ void NavCrowd::Update(float dt) {
 
 void NavCrowd::BuildGrid() {
     std::size_t buckets = 64;
-    while (buckets < active_.size() * 2) buckets *= 2;
+    // About one body per bucket: clearing and summing more buckets every step costs more than
+    // the searches save on fewer bodies of other cells.
+    while (buckets < active_.size()) buckets *= 2;
     bucketMask_ = unsigned(buckets - 1);
     bucketStart_.assign(buckets + 1, 0);
     cellOf_.resize(active_.size());
