@@ -124,6 +124,17 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     // the vector's own push is not inlined.
     std::size_t n = 0;
     found_.resize(std::size_t(pairs.size()));
+    auto consider = [&](btBroadphasePair& pair, ColliderEntry& a, ColliderEntry& b) __attribute__((always_inline)) {
+        // Triggers need a rigid body on one side.
+        if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
+        if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
+        if (!Touching(scene, pair, a, b, sync)) return;
+        ColliderEntry* lo = &a;
+        ColliderEntry* hi = &b;
+        if (lo->serial > hi->serial) std::swap(lo, hi);
+        if (n == found_.size()) found_.resize(2 * n + 16);
+        found_[n++] = {KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr, PairIndex::kNone};
+    };
     for (int i = 0; i < pairs.size(); ++i) {
         btBroadphasePair& pair = pairs[i];
         const btBroadphaseProxy* p0 = pair.m_pProxy0;
@@ -136,18 +147,15 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
             continue;
         // The broadphase keeps pairs a little apart too; their bounds tell.
         if (!BoundsMeet(*p0, *p1)) continue;
+        // Most pairs are of two single colliders, told without the walk over a body's.
+        ColliderEntry* single0 = PhysicsScene::SingleOf(o0);
+        ColliderEntry* single1 = PhysicsScene::SingleOf(o1);
+        if (single0 && single1) {
+            consider(pair, *single0, *single1);
+            continue;
+        }
         PhysicsScene::ForEachColliderOf(o0, [&](ColliderEntry& a) {
-            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) {
-                // Triggers need a rigid body on one side.
-                if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
-                if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
-                if (!Touching(scene, pair, a, b, sync)) return;
-                ColliderEntry* lo = &a;
-                ColliderEntry* hi = &b;
-                if (lo->serial > hi->serial) std::swap(lo, hi);
-                if (n == found_.size()) found_.resize(2 * n + 16);
-                found_[n++] = {KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr, PairIndex::kNone};
-            });
+            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) { consider(pair, a, b); });
         });
     }
     found_.resize(n);
@@ -223,17 +231,19 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         if (room) index_.Insert(p.key, p.slot);
     }
     // This step's pairs less those still waiting for their start steps.
-    // This step's pairs less those still waiting for their start steps, pair by pair (a
-    // memcpy's byte moves cost more instructions than the loop).
-    active_.resize(found_.size() - waiting_.size());
-    for (std::uint32_t i = 0, w = 0, k = 0; i < found_.size(); ++i) {
-        if (w < waiting_.size() && waiting_[w] == i) {
-            ++w;
-            continue;
+    // This step's pairs less those still waiting for their start steps. With none waiting
+    // (nearly always) the lists trade places, found_ to be written over next step.
+    handedOver_ = waiting_.empty();
+    if (handedOver_) {
+        active_.swap(found_);
+    } else {
+        active_.resize(found_.size() - waiting_.size());
+        for (std::uint32_t i = 0, w = 0, k = 0; i < found_.size(); ++i) {
+            if (w < waiting_.size() && waiting_[w] == i) ++w;
+            else active_[k++] = found_[i];
         }
-        placeOf_[found_[i].slot] = k;
-        active_[k++] = found_[i];
     }
+    for (std::uint32_t k = 0; k < active_.size(); ++k) placeOf_[active_[k].slot] = k;
     if (!room) Reindex();
 }
 
@@ -250,16 +260,19 @@ void ContactTracker::Reindex() {
 // Exits first, so that moving from one zone into the next reads as leaving, then entering.
 void ContactTracker::Dispatch() {
     std::uint64_t forgets = forgets_;
-    auto live = [&](const Pair& p) { return forgets == forgets_ || StillActive(p); };
+    auto live = [&](Key key) { return forgets == forgets_ || StillActive(key); };
     // Handlers may switch colliders off: their components stay valid to the end of the
-    // frame, their entries only while the pair is listed.
+    // frame, their entries only while the pair is listed, and the list may be copied (Forget),
+    // so what a pair holds is read before anyone hears it.
     auto both = [&](const Pair& p, auto&& toA, auto&& toB) {
-        if (!live(p)) return;
+        const Key key = p.key;
+        if (!live(key)) return;
         Collider& a = *p.a->collider;
         Collider& b = *p.b->collider;
+        GameObject* bodyA = BodyObject(*p.a);
         GameObject* bodyB = BodyObject(*p.b);
-        NotifySide(a, BodyObject(*p.a), [&](Component& c) { toA(c, b); });
-        if (!live(p)) return;
+        NotifySide(a, bodyA, [&](Component& c) { toA(c, b); });
+        if (!live(key)) return;
         NotifySide(b, bodyB, [&](Component& c) { toB(c, a); });
     };
     auto enter = [](Component& c, Collider& other) { c.OnTriggerEnter(other); };
@@ -268,23 +281,32 @@ void ContactTracker::Dispatch() {
             Stay(&self.collider->gameObject(), self.hearers, other);
             if (GameObject* body = BodyObject(self)) Stay(body, self.attached->hearers, other);
         };
-        if (!live(p)) return;
-        side(*p.a, *p.b->collider);
-        if (!live(p)) return;
-        side(*p.b, *p.a->collider);
+        const Key key = p.key;
+        ColliderEntry* a = p.a;
+        ColliderEntry* b = p.b;
+        if (!live(key)) return;
+        side(*a, *b->collider);
+        if (!live(key)) return;
+        side(*b, *a->collider);
     };
 
     Send(exits_);
-    for (std::uint32_t i : enters_) both(found_[i], enter, enter);
+    for (std::uint32_t i : enters_) both(sent()[i], enter, enter);
     for (const Contact& k : contacts_)
         both(k.pair, [&](Component& c, Collider&) { c.OnCollisionEnter(k.forA); },
              [&](Component& c, Collider&) { c.OnCollisionEnter(k.forB); });
-    for (std::uint32_t i : stays_) stay(found_[i]);
+    for (std::uint32_t i : stays_) stay(sent()[i]);
+    handedOver_ = false;
 }
 
 std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e) {
     std::vector<Exit> exits;
     auto involved = [&](const Pair& p) { return p.a == &e || p.b == &e; };
+    if (handedOver_) {
+        // The step's notifications are still going out from active_: they keep a copy.
+        found_ = active_;
+        handedOver_ = false;
+    }
     for (const Pair& p : active_)
         if (involved(p) && p.trigger())
             exits.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});

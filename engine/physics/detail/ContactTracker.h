@@ -60,7 +60,9 @@ private:
     void Dispatch();
     void Reindex();
     void Drop(const Pair& p);
-    bool StillActive(const Pair& p) const { return index_.Find(p.key) != PairIndex::kNone; }
+    bool StillActive(Key key) const { return index_.Find(key) != PairIndex::kNone; }
+    // This step's pairs, as Dispatch sends them.
+    const std::vector<Pair>& sent() const { return handedOver_ ? active_ : found_; }
     // The slot of an active pair. The broadphase lists its pairs in much the same order step
     // after step, so it is looked for first just after the last one found (`next`, a place
     // in active_).
@@ -89,7 +91,8 @@ private:
     std::uint64_t updates_ = 0;
     std::vector<Pair> found_;
     std::vector<std::uint32_t> waiting_;  // into found_: new pairs whose hearers have not started
-    std::vector<std::uint32_t> enters_, stays_;  // into found_, which holds still while they are sent
+    std::vector<std::uint32_t> enters_, stays_;  // into sent(), which holds still while they are sent
+    bool handedOver_ = false;                    // this step's pairs went whole to active_
     std::vector<std::uint32_t> fresh_;           // into found_: new pairs that become active
     std::vector<Contact> contacts_;
     std::vector<Exit> exits_;

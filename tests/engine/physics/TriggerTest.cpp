@@ -145,6 +145,52 @@ TEST_F(TriggerTest, ManyPairsComingAndGoingEachHeardInTurn) {
     EXPECT_EQ(Heard(zone).stays, zoneStays);
 }
 
+// Switches a collider off from inside a stay, once: the notifications still to go out that
+// step are those of the step's pairs, less the one it ends.
+class SwitchOffOnStay : public Component {
+public:
+    Collider* target = nullptr;
+    void OnTriggerStay(Collider&) override {
+        if (target) std::exchange(target, nullptr)->SetEnabled(false);
+    }
+};
+
+// In the same step another mover leaves, so that the step's pairs are not last step's.
+TEST_F(TriggerTest, AColliderSwitchedOffDuringTheStaysMissesNoOtherStay) {
+    constexpr int kMovers = 6;
+    for (int off : {0, 2, kMovers - 1}) {
+        const int leaver = (off + 1) % kMovers;
+        SCOPED_TRACE("switched off: Mover" + std::to_string(off));
+        World w;
+        auto* zoneObject = w.CreateGameObject("Zone");
+        zoneObject->AddComponent<BoxCollider>()->isTrigger = true;
+        auto* switcher = zoneObject->AddComponent<SwitchOffOnStay>();
+        std::vector<Collider*> movers;
+        for (int m = 0; m < kMovers; ++m) {
+            auto* go = w.CreateGameObject("Mover" + std::to_string(m));
+            go->transform().SetPosition({0.1f * float(m), 0, 0});
+            go->AddComponent<Rigidbody>()->isKinematic = true;
+            movers.push_back(go->AddComponent<SphereCollider>());
+            go->AddComponent<Listener>();
+        }
+        for (int i = 0; i < 3; ++i) w.Step(0.02);  // start steps, enters, a first stay
+        switcher->target = movers[std::size_t(off)];
+        movers[std::size_t(leaver)]->transform().SetPosition({5, 0, 0});
+        for (int frame = 0; frame < 3; ++frame) {
+            std::vector<int> before;
+            for (auto* m : movers) before.push_back(Heard(m).stays);
+            w.Step(0.02);
+            for (int m = 0; m < kMovers; ++m) {
+                int heard = Heard(movers[std::size_t(m)]).stays - before[std::size_t(m)];
+                if (m == leaver) EXPECT_EQ(heard, 0) << "frame " << frame;
+                else if (m != off) EXPECT_EQ(heard, 1) << "Mover" << m << ", frame " << frame;
+                else EXPECT_LE(heard, frame == 0 ? 1 : 0) << "frame " << frame;
+            }
+        }
+        for (int m : {off, leaver}) EXPECT_EQ(Take(movers[std::size_t(m)]), (Log{"enter Zone", "exit Zone"})) << m;
+    }
+}
+
 TEST_F(TriggerTest, ScalingByCodeEntersAndLeaves) {
     auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
     auto* mover = Make("Mover", {2, 0, 0}, Body::Kinematic);
