@@ -46,6 +46,7 @@ bool Animator::SetController(std::string_view resourcePath) {
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    ++updates_;
     controller_ = std::move(controller);
     params_.Reset(controller_.get());
     layers_.clear();
@@ -169,6 +170,7 @@ void Animator::CrossFade(std::string_view state, float normalizedDuration, int l
 void Animator::UpdateAnimation(double deltaTime) {
     if (!controller_) return;
     if (cullingMode_ == AnimatorCullingMode::CullCompletely && !visible_) return;
+    ++updates_;
     RootMotionStep base;
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         RootMotionStep step = layers_[i].Update(controller_->layers()[i], params_, deltaTime);

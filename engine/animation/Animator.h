@@ -84,6 +84,9 @@ public:
     bool IsInTransition(int layer) const;
     AnimatorTransitionInfo GetAnimatorTransitionInfo(int layer) const;
 
+    // Moves on with every update, change of controller and change of a parameter: while it
+    // stands, every query of layers and parameters answers as it did.
+    std::uint64_t revision() const { return updates_ + params_.revision(); }
     // Where a layer stands, for engine layers that follow it every frame; null without it.
     const LayerPlayer* player(int layer) const {
         return layer >= 0 && layer < int(layers_.size()) ? &layers_[std::size_t(layer)] : nullptr;
@@ -166,6 +169,7 @@ private:
     std::shared_ptr<const AnimatorController> controller_;
     AnimatorParameters params_;
     std::vector<LayerPlayer> layers_;
+    std::uint64_t updates_ = 0;  // and changes of controller
     bool registered_ = false;
 
     Vector3 deltaPosition_;

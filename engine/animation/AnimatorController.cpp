@@ -1,5 +1,7 @@
 #include "engine/animation/AnimatorController.h"
 
+#include <algorithm>
+
 #include "engine/animation/ControllerReader.h"
 #include "engine/core/Resources.h"
 
@@ -32,8 +34,26 @@ bool AnimatorLayer::StateIsNamed(int state, std::string_view n) const {
 }
 
 int AnimatorController::FindParameter(int id) const {
-    auto it = parameterById_.find(id);
-    return it == parameterById_.end() ? -1 : it->second;
+    if (parameterById_.empty()) return -1;
+    for (std::size_t i = Slot(id, parameterById_.size());; i = (i + 1) & (parameterById_.size() - 1)) {
+        const auto& [slotId, index] = parameterById_[i];
+        if (index < 0) return -1;
+        if (slotId == id) return index;
+    }
+}
+
+void AnimatorController::AddParameter(AnimatorParameter p) {
+    parameters_.push_back(std::move(p));
+    auto place = [this](std::size_t n) {
+        std::size_t i = Slot(parameters_[n].id, parameterById_.size());
+        while (parameterById_[i].second >= 0) i = (i + 1) & (parameterById_.size() - 1);
+        parameterById_[i] = {parameters_[n].id, int(n)};
+    };
+    if (parameters_.size() * 2 > parameterById_.size()) {
+        parameterById_.assign(std::max<std::size_t>(8, parameterById_.size() * 2), {0, -1});
+        for (std::size_t n = 0; n + 1 < parameters_.size(); ++n) place(n);
+    }
+    place(parameters_.size() - 1);
 }
 
 int AnimatorController::FindParameter(std::string_view name) const {

@@ -112,9 +112,14 @@ public:
 
 private:
     friend class ControllerReader;
+    void AddParameter(AnimatorParameter p);
+    static std::size_t Slot(int id, std::size_t size) { return std::size_t(unsigned(id) * 2654435761u) & (size - 1); }
+
     std::string source_;
     std::vector<AnimatorParameter> parameters_;
-    std::unordered_map<int, int> parameterById_;
+    // {id, index} by Slot of the id, the next free slot on a clash; index -1 where free. At most
+    // half full, so a lookup (every parameter set or read by id, many a frame) takes a probe or two.
+    std::vector<std::pair<int, int>> parameterById_;
     std::vector<AnimatorLayer> layers_;
 };
 

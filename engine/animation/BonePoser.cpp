@@ -1,6 +1,7 @@
 #include "engine/animation/BonePoser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -57,6 +58,11 @@ Between Around(const std::vector<BonePoses::Key>& keys, float time) {
     if (to <= from) to += 1;
     float at = time < from ? time + 1 : time;
     return {a, b, to > from ? (at - from) / (to - from) : 0};
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 template <class Keys, class Value, class Mix>
@@ -194,6 +200,25 @@ std::shared_ptr<const BonePoser::Turns> BonePoser::TurnsFor(const std::shared_pt
         for (std::size_t b = 0; b < bones.size(); ++b)
             turns->toNext[key->serial * bones.size() + b] =
                 SlerpPath::Between(turned(*key, b), turned(*bySerial[key->next], b));
+    // A path from a rotation to the same one blends linearly to a + 0 * t: the same at every t.
+    turns->stillTurn.assign(poses->poses.size() * bones.size(), 1);
+    turns->stillPlace.assign(poses->poses.size() * bones.size(), 1);
+    for (std::size_t p = 0; p < poses->poses.size(); ++p)
+        for (std::size_t b = 0; b < bones.size(); ++b) {
+            const BonePoses::Pose& pose = poses->poses[p];
+            const BonePoses::Key& first = pose.keys.front();
+            const SlerpPath& from = turns->At(first, b);
+            char& turn = turns->stillTurn[p * bones.size() + b];
+            char& place = turns->stillPlace[p * bones.size() + b];
+            for (const auto* keys : {&pose.keys, &pose.blendKeys})
+                for (const BonePoses::Key& key : *keys) {
+                    const SlerpPath& path = turns->At(key, b);
+                    turn &= path.nearly && SameBits(path.a, from.a) && SameBits(path.b, from.a);
+                    const std::optional<Vector3>& at = key.positionOf[b];
+                    const std::optional<Vector3>& firstAt = first.positionOf[b];
+                    place &= at.has_value() == firstAt.has_value() && (!at || SameBits(*at, *firstAt));
+                }
+        }
     made = turns;
     return turns;
 }
@@ -207,6 +232,7 @@ void BonePoser::Start() {
         bones_.push_back(t ? Bone{&t->gameObject(), t->localPosition(), t->localRotation()} : Bone{});
     }
     turns_ = TurnsFor(poses_, bones_);
+    posed_.resize(bones_.size());
 }
 
 BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const {
@@ -242,6 +268,10 @@ BonePoser::Shown BonePoser::ShownAt(const Moment& m) const {
     return s;
 }
 
+BonePoser::Shape BonePoser::ShapeOf(const Shown& s) {
+    return {s.moment.pose, s.keys.b != nullptr, s.blendKeys.b != nullptr, std::bit_cast<std::uint32_t>(s.moment.blend)};
+}
+
 Quaternion BonePoser::RotationOf(const Shown& s, std::size_t bone) const {
     const Moment& m = s.moment;
     if (m.pose < 0) return bones_[bone].restRotation;
@@ -266,6 +296,10 @@ Vector3 BonePoser::PositionOf(const Shown& s, std::size_t bone) const {
 void BonePoser::LateUpdate() {
     Animator* animator = animator_.get();
     if (!poses_ || !animator || !animator->controller()) return;
+    // An animator that has neither updated nor changed a parameter (one switched off) shows
+    // what it showed.
+    if (animator->revision() == animatorRevision_) return;
+    animatorRevision_ = animator->revision();
     if (const LayerPlayer* base = animator->player(0); base && base->current() == heldState_ &&
                                                        !base->inTransition() && animator->controller() == heldController_)
         return;
@@ -295,17 +329,32 @@ void BonePoser::LateUpdate() {
     if (from == shownFrom_ && to == shownTo_ && blend == shownBlend_) return;
     shownFrom_ = from, shownTo_ = to, shownBlend_ = blend;
     const Shown a = ShownAt(from), c = blend > 0 ? ShownAt(to) : a;
+    // A bone that the pose holds still is left as the last frame of the same shape posed it,
+    // unless something else moved it since. A value a bone already holds is not written
+    // again, so nothing below it reads as moved.
+    const Shape shape = blend > 0 ? Shape{} : ShapeOf(a);
+    const bool sameShape = shape.pose != -2 && shape == posedShape_;
+    posedShape_ = shape;
+    const std::size_t still = std::size_t(std::max(from.pose, 0)) * bones_.size();
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         GameObject* bone = bones_[i].object.get();
         if (!bone) continue;
-        Quaternion r = RotationOf(a, i);
-        Vector3 p = PositionOf(a, i);
-        if (blend > 0) {
-            r = Quaternion::Slerp(r, RotationOf(c, i), blend);
-            p = Vector3::Lerp(p, PositionOf(c, i), blend);
+        Transform& t = bone->transform();
+        Posed& posed = posed_[i];
+        const bool turnStill = sameShape && (from.pose < 0 || turns_->stillTurn[still + i]);
+        const bool placeStill = sameShape && (from.pose < 0 || turns_->stillPlace[still + i]);
+        if (!turnStill || !SameBits(t.localRotation(), posed.rotation)) {
+            Quaternion r = RotationOf(a, i);
+            if (blend > 0) r = Quaternion::Slerp(r, RotationOf(c, i), blend);
+            if (!SameBits(r.normalized(), t.localRotation())) t.SetLocalRotation(r);
+            posed.rotation = t.localRotation();
         }
-        bone->transform().SetLocalRotation(r);
-        bone->transform().SetLocalPosition(p);
+        if (!placeStill || !SameBits(t.localPosition(), posed.position)) {
+            Vector3 p = PositionOf(a, i);
+            if (blend > 0) p = Vector3::Lerp(p, PositionOf(c, i), blend);
+            if (!SameBits(p, t.localPosition())) t.SetLocalPosition(p);
+            posed.position = t.localPosition();
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +94,10 @@ private:
     struct Turns {
         std::size_t bones = 0;
         std::vector<SlerpPath> toNext;
+        // By pose and bone: every key of the pose (and of its blend) turns, or places, the bone
+        // alike to the bit, so every moment of the pose that finds its keys the same way shows
+        // the bone the same.
+        std::vector<char> stillTurn, stillPlace;
         const SlerpPath& At(const BonePoses::Key& key, std::size_t bone) const { return toNext[key.serial * bones + bone]; }
     };
     static std::shared_ptr<const Turns> TurnsFor(const std::shared_ptr<const BonePoses>& poses,
@@ -117,6 +122,15 @@ private:
         Moment moment;
         Keys keys, blendKeys;
     };
+    // What, besides the pose, decides how a still bone shows: whether the keys (and the blend's)
+    // were found as a pair or one held key, and the share of the blend.
+    struct Shape {
+        int pose = -2;  // -2: no such shape (a transition was written)
+        bool paired = false, blendPaired = false;
+        std::uint32_t blend = 0;  // the bits of Moment::blend
+        bool operator==(const Shape&) const = default;
+    };
+    static Shape ShapeOf(const Shown& s);
     Moment MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const;
     Shown ShownAt(const Moment& m) const;
     Quaternion RotationOf(const Shown& s, std::size_t bone) const;
@@ -128,7 +142,15 @@ private:
     std::vector<Bone> bones_;  // as poses_->bones
     std::shared_ptr<const Turns> turns_;
     std::map<int, int> poseOfState_;  // by the base layer's state index
+    // What each bone held after the last frame that posed it, and the shape it was posed in.
+    struct Posed {
+        Quaternion rotation;
+        Vector3 position;
+    };
+    std::vector<Posed> posed_;  // as bones_
+    Shape posedShape_;
     int lastState_ = -1, lastPose_ = -1;  // the last one asked for
+    std::uint64_t animatorRevision_ = ~std::uint64_t(0);  // when it was last followed
     // What was written last.
     Moment shownFrom_{-2}, shownTo_{-2};
     float shownBlend_ = -1;

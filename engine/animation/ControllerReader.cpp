@@ -109,8 +109,7 @@ private:
             const std::string& name = c_.parameters_[std::size_t(other)].name;
             Fail(context, name == p.name ? "declared twice" : "its id collides with " + Quoted(name) + "; rename one");
         }
-        c_.parameterById_.emplace(p.id, int(c_.parameters_.size()));
-        c_.parameters_.push_back(std::move(p));
+        c_.AddParameter(std::move(p));
     }
 
     void Layer(const Json& j, std::string context) {

@@ -160,7 +160,8 @@ TEST_F(AnimatorTest, OnlyTheTransitionsReadingAChangedParameterAreWeighedAgain) 
 // every transition again.
 TEST(AnimatorManyParameters, ATransitionOnTheSeventiethParameterFires) {
     std::string parameters;
-    for (int i = 0; i < 70; ++i) parameters += std::string(i ? ", " : "") + "{\"name\": \"P" + std::to_string(i) + "\", \"type\": \"bool\"}";
+    for (int i = 0; i < 70; ++i)
+        parameters += std::string(i ? ", " : "") + R"({"name": "P)" + std::to_string(i) + R"(", "type": "bool"})";
     auto result = AnimatorController::Parse(R"({"parameters": [)" + parameters + R"(], "layers": [{"name": "Base",
         "states": [{"name": "A", "loop": true, "transitions": [{"to": "B", "when": ["P69"]}, {"to": "C", "when": ["P5"]}]},
                    {"name": "B"}, {"name": "C"}]}]})",

@@ -80,39 +80,52 @@ TEST(BonePoserTest, BadPoseFilesNameTheFileAndTheProblem) {
     }
 }
 
-// A one-bone rig: "Walk" swings the arm between two keys (the second on the far side of the
-// sphere from the first, so a blend takes the short way round), "Sit" and "Stand" each hold
-// one key, and "Up" crosses from sitting to standing over half a second.
+// A rig of an arm and a leg: "Walk" swings the arm between two keys (the second on the far
+// side of the sphere from the first, so a blend takes the short way round), blending into a
+// raised arm as "Speed" goes from 1 to 2, and holds the leg (a foot below it) turned and
+// lowered alike in both keys; "Sit" and "Stand" each hold one key of the arm, and "Up"
+// crosses from sitting to standing over half a second.
 class BonePoserRig : public ::testing::Test {
 protected:
     BonePoserRig() {
-        assets.Write("Animation/Rig.json", R"({"parameters": [{"name": "Up", "type": "bool"}], "layers": [{
+        assets.Write("Animation/Rig.json", R"({"parameters": [{"name": "Up", "type": "bool"}, {"name": "Speed", "type": "float"}], "layers": [{
             "name": "Base", "entry": "Walk", "states": [
             {"name": "Walk", "length": 1, "loop": true},
             {"name": "Sit", "length": 1, "loop": true,
              "transitions": [{"to": "Stand", "when": ["Up"], "duration": 0.5}]},
             {"name": "Stand", "length": 1, "loop": true}]}]})");
         assets.Write("Animation/Poses/Rig.json", R"({"poses": [
-            {"states": ["Walk"], "keys": [{"time": 0, "rotations": {"Arm": [10, 0, 0]}},
-                                          {"time": 0.5, "rotations": {"Arm": [350, 0, 0]}}]},
+            {"states": ["Walk"], "keys": [
+                {"time": 0, "rotations": {"Arm": [10, 0, 0], "Leg": [0, 0, 20]}, "positions": {"Leg": [0, -0.5, 0]}},
+                {"time": 0.5, "rotations": {"Arm": [350, 0, 0], "Leg": [0, 0, 20]}, "positions": {"Leg": [0, -0.5, 0]}}],
+             "blend": {"parameter": "Speed", "from": 1, "to": 2, "keys": [{"rotations": {"Arm": [0, 0, 40]}}]}},
             {"states": ["Sit"], "keys": [{"rotations": {"Arm": [90, 0, 0]}}]},
             {"states": ["Stand"], "keys": [{"rotations": {"Arm": [0, 90, 0]}}]}]})");
         assets.Write("Prefabs/Rig.json", R"({"objects": [{"name": "Rig", "components": [
             {"type": "Animator", "controller": "Animation/Rig"}, {"type": "BonePoser", "poses": "Animation/Poses/Rig"}],
-            "children": [{"name": "Arm", "rotation": [0, 30, 0]}]}]})");
+            "children": [{"name": "Arm", "rotation": [0, 30, 0]},
+                         {"name": "Leg", "rotation": [0, 0, 5], "children": [{"name": "Foot"}]}]}]})");
         rig = Resources::Instantiate("Prefabs/Rig");
         arm = rig ? rig->transform().Find("Arm") : nullptr;
+        leg = rig ? rig->transform().Find("Leg") : nullptr;
+        foot = leg ? leg->Find("Foot") : nullptr;
         animator = rig ? rig->GetComponent<Animator>() : nullptr;
         if (arm) rest = arm->localRotation();
+        if (leg) legRest = leg->localRotation();
     }
     Quaternion Turned(Vector3 euler) const { return rest * Quaternion::Euler(euler); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step(0.02);
+    }
 
     TempAssets assets;
     World world;
     GameObject* rig = nullptr;
     Transform* arm = nullptr;
+    Transform* leg = nullptr;
+    Transform* foot = nullptr;
     Animator* animator = nullptr;
-    Quaternion rest;
+    Quaternion rest, legRest;
 };
 
 // Each frame of a cycle is the Slerp of the two keys around its time, turned from rest, to
@@ -134,28 +147,67 @@ TEST_F(BonePoserRig, CyclesAreTheSlerpOfTheKeysAroundTheirTime) {
 // out of it poses again.
 TEST_F(BonePoserRig, HeldPosesStandUntilTheStateOrATransitionMovesOn) {
     ASSERT_TRUE(arm && animator);
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) world.Step(0.02);
-    };
     animator->Play("Sit");
-    frames(3);
+    Frames(3);
     EXPECT_EQ(arm->localRotation(), Turned({90, 0, 0}).normalized());
     arm->SetLocalRotation(Quaternion::identity());
-    frames(3);
+    Frames(3);
     EXPECT_EQ(arm->localRotation(), Quaternion::identity()) << "the same pose is not written again";
 
     animator->SetBool("Up", true);
-    frames(2);
+    Frames(2);
     ASSERT_TRUE(animator->IsInTransition(0));
     const float blend = animator->GetAnimatorTransitionInfo(0).normalizedTime;
     EXPECT_EQ(arm->localRotation(), Quaternion::Slerp(Turned({90, 0, 0}), Turned({0, 90, 0}), blend).normalized())
         << "blending out of the held pose";
-    frames(30);
+    Frames(30);
     EXPECT_EQ(arm->localRotation(), Turned({0, 90, 0}).normalized());
 
     animator->Play("Sit");
-    frames(1);
+    Frames(1);
     EXPECT_EQ(arm->localRotation(), Turned({90, 0, 0}).normalized()) << "a new held state";
+}
+
+// A bone that a cycle holds still is posed as every frame of the cycle would pose it, yet
+// nothing below it reads as moved from frame to frame; moved from outside, it is posed again.
+TEST_F(BonePoserRig, ACycleLeavesTheBonesItHoldsStillUnmoved) {
+    ASSERT_TRUE(arm && leg && foot && animator);
+    const Quaternion held = legRest * Quaternion::Euler({0, 0, 20});
+    const Quaternion legTurned = Quaternion::Slerp(held, held, 0.25f).normalized();
+    const Vector3 lowered = Vector3::Lerp({0, -0.5f, 0}, {0, -0.5f, 0}, 0.25f);
+    Frames(2);
+    ASSERT_EQ(leg->localRotation(), legTurned);
+    ASSERT_EQ(leg->localPosition(), lowered);
+    Quaternion armWas = arm->localRotation();
+    std::uint32_t footStamp = (foot->position(), foot->worldStamp());
+    for (int frame = 0; frame < 10; ++frame) {
+        Frames(1);
+        EXPECT_NE(arm->localRotation(), armWas) << "frame " << frame;
+        armWas = arm->localRotation();
+        EXPECT_EQ(leg->localRotation(), legTurned) << "frame " << frame;
+        EXPECT_EQ((foot->position(), foot->worldStamp()), footStamp) << "frame " << frame;
+    }
+    leg->SetLocalRotation(Quaternion::identity());
+    leg->SetLocalPosition(Vector3::zero());
+    Frames(1);
+    EXPECT_EQ(leg->localRotation(), legTurned);
+    EXPECT_EQ(leg->localPosition(), lowered);
+}
+
+// A switched-off animator stands, and so does its pose; a parameter set on it still shows.
+TEST_F(BonePoserRig, ASwitchedOffAnimatorsPoseFollowsItsParameters) {
+    ASSERT_TRUE(arm && animator);
+    Frames(5);
+    animator->SetEnabled(false);
+    Frames(1);
+    const Quaternion walking = arm->localRotation();
+    const float pass = animator->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    Frames(3);
+    EXPECT_EQ(arm->localRotation(), walking);
+    animator->SetFloat("Speed", 1.5f);
+    Frames(1);
+    const Quaternion swing = Quaternion::Slerp(Turned({10, 0, 0}), Turned({350, 0, 0}), pass / 0.5f);
+    EXPECT_EQ(arm->localRotation(), Quaternion::Slerp(swing, Turned({0, 0, 40}), 0.5f).normalized());
 }
 
 }  // namespace
