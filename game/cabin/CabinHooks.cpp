@@ -45,8 +45,10 @@ bool DefaultIsUserPassenger(const engine::GameObject& go) {
 
 std::function<bool(const engine::GameObject&)> CabinHooks::isPerson = DefaultIsPerson;
 std::function<bool(const engine::GameObject&)> CabinHooks::isUserPassenger = DefaultIsUserPassenger;
+std::function<std::uint32_t()> CabinHooks::personLayers;
 
 void CabinHooks::Reset() {
     isPerson = DefaultIsPerson;
     isUserPassenger = DefaultIsUserPassenger;
+    personLayers = nullptr;
 }
