@@ -8,9 +8,9 @@
 #include "engine/core/World.h"
 #include "game/behaviours/BehaviorSupport.h"
 #include "game/common/Utils.h"
-#include "game/effects/CrewPersonalizationManager.h"
 #include "game/interface/SubtitleManager.h"
 #include "game/runtime/BooleanCondition.h"
+#include "game/runtime/CrewMember.h"
 #include "game/runtime/Person.h"
 #include "game/runtime/SimulationManager.h"
 
@@ -59,11 +59,6 @@ Quaternion FacingFrom(const std::string& target, float degrees, Quaternion fallb
     return exit ? Quaternion::AngleAxis(degrees, engine::Vector3::up()) * exit->transform().rotation() : fallback;
 }
 
-bool Female(const engine::GameObject& self) {
-    const auto* look = self.GetComponent<CrewPersonalizationManager>();
-    return look && look->female;
-}
-
 void ShowSubtitle(const std::string& text) {
     if (text.empty()) return;
     if (SubtitleManager* line = SubtitleManager::subtitleManagerInstance.get()) line->StartNewSubtitle(text);
@@ -99,8 +94,7 @@ void BlockExitBehavior::Start() {
     if (Person::InGeneratedMission()) {
         myPerson = OwnerPerson();
         if (engine::AudioSource* s = myAudioSource.get())
-            s->SetClip(engine::AudioClip::Load(Female(gameObject()) ? "Sounds/FlightAssistant/BlockedExitFemale"
-                                                                    : "Sounds/FlightAssistant/BlockedExitMale"));
+            s->SetClip(engine::AudioClip::Load(CrewMember::BlockedExitCall(gameObject())));
         if (Person* p = myPerson.get(); p && !p->KnowsUnusable(target)) p->unusableExits.push_back(target);
     }
 }
@@ -274,8 +268,7 @@ void ManageFlowOnExitBehavior::TakePlace() {
 void ManageFlowOnExitBehavior::Start() {
     TakePlace();
     if (engine::AudioSource* s = myAudioSource.get()) {
-        s->SetClip(engine::AudioClip::Load(Female(gameObject()) ? "Sounds/FlightAssistant/ManageFlowOnExitFemale"
-                                                                : "Sounds/FlightAssistant/ManageFlowOnExitMale"));
+        s->SetClip(engine::AudioClip::Load(CrewMember::ManageFlowCall(gameObject())));
         s->SetLoop(true);
     }
 }

@@ -22,6 +22,7 @@ void StepOnAisleBehavior::Start() {
     navMeshObstacle = gameObject().GetComponent<engine::NavMeshObstacle>();
     person = OwnerPerson();
     Person* p = person.get();
+    userPassenger_ = dynamic_cast<UserPassenger*>(p);
     myUserControls = EnabledPlayerControls(p);
     if (UserControls* c = myUserControls.get()) c->DisableInteraction(false);
     myAnimator = AnimatorOn(gameObject());
@@ -48,8 +49,7 @@ void StepOnAisleBehavior::Update() {
         completed = true;
         return;
     }
-    auto* up = dynamic_cast<UserPassenger*>(p);
-    if (up && !up->passiveMode) return StartMoving();
+    if (UserPassenger* up = userPassenger_.get(); up && !up->passiveMode) return StartMoving();
     if (!p->IsNearbyAisleFree()) debugString = "stop by aisle";
     else if (BlockedByRay()) debugString = "stop by ray";
     else {

@@ -11,6 +11,7 @@ class Animator;
 class NavMeshObstacle;
 }  // namespace engine
 class UserControls;
+class UserPassenger;
 
 // "StepOnAisle": from the aisle-side seat into the aisle, once the aisle cell beside the
 // seat is unlocked and nobody stands there ("Backward": facing the rear). While stepping
@@ -55,6 +56,8 @@ private:
     void WarnPersonNearbyAboutUnusableExits();
     void GiveBackStep();
 
+    // The person as the player's passenger, if it is one: asked every frame.
+    engine::Handle<UserPassenger> userPassenger_;
     // Of the layers the rays look at; the names are looked up once rather than per ray.
     std::uint32_t peopleMask_ = 0;
     // Who the rays met last: while the person stays put and that one stands as it did, the

@@ -33,4 +33,7 @@ public:
     static void Reflect(F& f) {
         f("aisleName", &Aisle::aisleName)("aislePosition", &Aisle::aislePosition);
     }
+
+protected:
+    void Awake() override;
 };

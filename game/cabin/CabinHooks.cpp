@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -11,7 +13,8 @@
 
 namespace {
 // By registered name, since the classes live above this layer. This runs for every
-// collider a crowd zone counts, so the names become types once.
+// collider a crowd zone counts, so the names become types once, and each type seen on an
+// object is told apart once: comparing two types compares their names.
 class TypesNamed {
 public:
     TypesNamed(std::initializer_list<std::string_view> names) : names_(names) {}
@@ -22,14 +25,19 @@ public:
                     types_.push_back(t->type);
             resolved_ = true;
         }
-        for (const auto& c : go.components())
-            if (std::find(types_.begin(), types_.end(), std::type_index(typeid(*c))) != types_.end()) return true;
+        for (const auto& c : go.components()) {
+            const std::type_info* type = &typeid(*c);
+            auto [at, added] = verdicts_.try_emplace(type, false);
+            if (added) at->second = std::find(types_.begin(), types_.end(), std::type_index(*type)) != types_.end();
+            if (at->second) return true;
+        }
         return false;
     }
 
 private:
     std::vector<std::string_view> names_;
     std::vector<std::type_index> types_;
+    std::unordered_map<const std::type_info*, bool> verdicts_;
     bool resolved_ = false;
 };
 
@@ -45,8 +53,10 @@ bool DefaultIsUserPassenger(const engine::GameObject& go) {
 
 std::function<bool(const engine::GameObject&)> CabinHooks::isPerson = DefaultIsPerson;
 std::function<bool(const engine::GameObject&)> CabinHooks::isUserPassenger = DefaultIsUserPassenger;
+std::function<std::uint32_t()> CabinHooks::personLayers;
 
 void CabinHooks::Reset() {
     isPerson = DefaultIsPerson;
     isUserPassenger = DefaultIsUserPassenger;
+    personLayers = nullptr;
 }

@@ -15,6 +15,8 @@ void Door::Start() {
     if (doorModel) doorAnimator = doorModel->GetComponent<engine::Animator>();
     SetAnimatorOn(false);
     doorAudioSource = gameObject().GetComponent<engine::AudioSource>();
+    // Decoded now, into the clip cache: as the door first opens it would stall that frame.
+    if (isFloorLevel && doorAudioSource) engine::AudioClip::Load(kOpeningSound);
     if (isFloorLevel)
         if (engine::Transform* jets = transform().FindDirectChild("FloorLevelExitWaterEffects"))
             myWaterEffectManager = jets->gameObject().GetComponent<DoorWaterEffect>();

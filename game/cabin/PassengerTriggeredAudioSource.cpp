@@ -23,7 +23,8 @@ void PassengerTriggeredAudioSource::Start() {
 int PassengerTriggeredAudioSource::CountPersons() const {
     // A person with two colliders in the zone counts twice, as the crowd volume expects.
     int n = 0;
-    for (const auto& c : engine::Physics().OverlapBox(transform().position(), transform().localScale() * 0.5f))
+    for (const auto& c : engine::Physics().OverlapBox(transform().position(), transform().localScale() * 0.5f,
+                                                      CabinHooks::PersonLayers()))
         if (c && CabinHooks::IsPerson(c->gameObject())) ++n;
     return n;
 }

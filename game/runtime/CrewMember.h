@@ -12,12 +12,18 @@ public:
         initialPlaceholderPosition = std::move(position);
     }
 
+    // The calls at an exit in the voice of the crew member on `crew`: the exit is blocked,
+    // and the way out is here.
+    static const char* BlockedExitCall(const engine::GameObject& crew);
+    static const char* ManageFlowCall(const engine::GameObject& crew);
+
     // Fields in the order the game knows them.
     bool shouldInitPosition = true;
     std::shared_ptr<PlaceholderPosition> initialPlaceholderPosition;
 
 protected:
     void Awake() override;
+    void Start() override;
     void Update() override;
 
 private:

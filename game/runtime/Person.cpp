@@ -9,6 +9,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/cabin/Airplane.h"
+#include "game/cabin/CabinHooks.h"
+#include "game/common/LayerCensus.h"
 #include "game/common/Utility.h"
 #include "game/common/Utils.h"
 #include "game/runtime/BehaviorManager.h"
@@ -34,6 +36,8 @@ bool AngleToObjectBelow90(const engine::Transform& from, const GameObject* to) {
 // ------------------------------------------------------------------ lifecycle
 
 void Person::Awake() {
+    LayerCensus<Person>::Made();
+    CabinHooks::personLayers = &LayerCensus<Person>::Mask;
     isBentDown = hasSeatBeltFastened = isBracing = hasLifeVest = hasInflatedLiveVest = false;
     isSeated = true;
 
@@ -83,8 +87,12 @@ void Person::StepMainBehavior() {
 
 void Person::CheckAisles() {
     detectCollisionTime += engine::Time::deltaTime();
-    // The interval is never below half a second: nothing to work out before then.
-    if (!(detectCollisionTime > 0.5f)) return;
+    // The interval is never below half a second: nothing to work out before then. Every
+    // person asks every frame, so the look itself stays out of line.
+    if (detectCollisionTime > 0.5f) LookForAisles();
+}
+
+void Person::LookForAisles() {
     float interval = 0.5f;
     SimulationManager* sm = SimulationManager::simulationManagerInstance.get();
     GameObject* player = Player();
@@ -97,7 +105,8 @@ void Person::CheckAisles() {
     detectCollisionTime = 0.0f;
     currentAisles.clear();
     if (currentSeat || !chosenExit.empty()) return;
-    for (auto& c : engine::Physics().OverlapSphere(transform().position() + Vector3::up(), 0.2f)) {
+    for (auto& c : engine::Physics().OverlapSphere(transform().position() + Vector3::up(), 0.2f,
+                                                   LayerCensus<Aisle>::Mask())) {
         if (!c) continue;
         Aisle* a = c->gameObject().GetComponent<Aisle>();
         if (!a) continue;

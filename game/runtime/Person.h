@@ -135,6 +135,7 @@ protected:
 private:
     void StepMainBehavior();
     void CheckAisles();
+    void LookForAisles();
     void StepGeneratedMissionTimers();
     engine::GameObject* Player();
 };

@@ -32,6 +32,7 @@ public:
         for (const char* sound : {"Sounds/Plane/FloorLevelDoorOpening", "Sounds/Plane/SlideDeployment"})
             temp_.Write(std::string(sound) + ".wav", WavBytes(tone, 1, 8000));
         engine::AudioClip::ClearCache();
+        CabinHooks::Reset();  // no layers of the person model's people left from an earlier world
         CabinHooks::isPerson = [](const engine::GameObject& go) { return go.GetComponent<TestPerson>() != nullptr; };
         CabinHooks::isUserPassenger = [](const engine::GameObject& go) {
             auto* p = go.GetComponent<TestPerson>();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/animation/Animator.h"
 #include "engine/physics/Collider.h"
 #include "game/cabin/Airplane.h"
@@ -106,6 +110,48 @@ TEST(PersonTest, AisleZonesAreTakenWhileStandingAndDroppedOnASeat) {
     w.Step(2);
     EXPECT_TRUE(p->currentAisles.empty());
     EXPECT_FALSE(std::isnan(p->detectCollisionTime));
+}
+
+TEST(PersonTest, ZonesAndPeopleFindEachOtherOnWhateverLayersTheyAreOn) {
+    // Both looks skip the layers nobody of their kind is on: a layer changed since, or
+    // somebody new on a layer of its own, must still be seen.
+    RuntimeWorld w;
+    engine::GameObject* zoneObject = w.world.CreateGameObject("Doors1");
+    zoneObject->transform().SetPosition({0, 1.1f, 0});
+    zoneObject->transform().SetLocalScale({4, 2.2f, 4});
+    zoneObject->AddComponent<engine::BoxCollider>()->isTrigger = true;
+    Aisle* zone = zoneObject->AddComponent<Aisle>();
+    std::vector<Passenger*> people;
+    auto addPerson = [&](float x, int layer) {
+        Passenger* p = w.AddPerson("P" + std::to_string(people.size()), {x, 0, 0});
+        p->gameObject().AddComponent<engine::CapsuleCollider>()->radius = 0.2f;
+        p->gameObject().SetLayer(layer);
+        people.push_back(p);
+    };
+    addPerson(-1.0f, 0);
+    addPerson(1.0f, 9);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } cases[] = {
+        {"as made", [] {}},
+        {"a person on another layer", [&] { people[0]->gameObject().SetLayer(17); }},
+        {"the zone on another layer", [&] { zoneObject->SetLayer(21); }},
+        {"a passenger added to an object on a layer nobody was on", [&] {
+             engine::GameObject* go = w.world.CreateGameObject("Late");
+             go->SetLayer(27);
+             go->AddComponent<engine::CapsuleCollider>()->radius = 0.2f;
+             w.Step(60);
+             people.push_back(go->AddComponent<Passenger>());
+         }},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        w.Step(60);  // a count of the zone and a look of everybody since
+        EXPECT_EQ(zone->insidePersonsCount, int(people.size())) << c.change;
+        for (Passenger* p : people)
+            EXPECT_EQ(p->currentAisles.size(), 1u) << c.change << ": " << p->gameObject().name();
+    }
 }
 
 TEST(PersonTest, TheHeadTurnsToThePlayerOverTwentyFrames) {
