@@ -58,21 +58,6 @@ void Transform::Refresh() const {
     stale_ = false;
 }
 
-Vector3 Transform::position() const {
-    Refresh();
-    return {matrix_[0][3], matrix_[1][3], matrix_[2][3]};
-}
-
-Quaternion Transform::rotation() const {
-    Refresh();
-    return worldRotation_;
-}
-
-Vector3 Transform::lossyScale() const {
-    Refresh();
-    return worldScale_;
-}
-
 namespace {
 // Bit for bit: a signed zero or a NaN counts as a change.
 template <class T>
@@ -97,14 +82,6 @@ void Transform::SetRotation(Quaternion q) {
     if (SameBits(local, localRotation_)) return;
     localRotation_ = local;
     Moved();
-}
-
-Vector3 Transform::TransformPoint(Vector3 p) const {
-    Refresh();
-    const auto& m = matrix_;
-    return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
-            m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
-            m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {

@@ -40,10 +40,20 @@ public:
         Moved();
     }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    // Inline, with the refresh out of line: read far more often than anything moves.
+    Vector3 position() const {
+        if (stale_) Refresh();
+        return {matrix_[0][3], matrix_[1][3], matrix_[2][3]};
+    }
+    Quaternion rotation() const {
+        if (stale_) Refresh();
+        return worldRotation_;
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        if (stale_) Refresh();
+        return worldScale_;
+    }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
@@ -61,7 +71,13 @@ public:
     // ancestor's, or the hierarchy): lets per-frame consumers skip what stood still.
     std::uint32_t worldStamp() const { return stamp_; }
 
-    Vector3 TransformPoint(Vector3 p) const;
+    Vector3 TransformPoint(Vector3 p) const {
+        if (stale_) Refresh();
+        const auto& m = matrix_;
+        return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
+                m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
+                m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
+    }
     Vector3 InverseTransformPoint(Vector3 p) const;
     Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
     Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }

@@ -20,17 +20,27 @@ namespace {
 // Waits are given in float seconds: compare to the microsecond.
 constexpr double kTimeEpsilon = 1e-6;
 
-// Component code must never take the frame loop down: log and carry on.
-template <class F>
-void Guarded(Component* c, const char* step, F&& f) {
+// Called from a handler, so that `throw;` finds what the step threw. Out of line: the step
+// loops call Guarded millions of times, and inlined there it costs no more than the call.
+[[gnu::cold, gnu::noinline]] void LogFailure(Component* c, const char* step) {
     try {
-        f();
+        throw;
     } catch (const std::exception& e) {
         Debug::LogError(std::string(step) + " of " + c->typeName() + " on '" + c->gameObject().name() +
                         "' failed: " + e.what());
     } catch (...) {
         Debug::LogError(std::string(step) + " of " + c->typeName() + " on '" + c->gameObject().name() +
                         "' failed");
+    }
+}
+
+// Component code must never take the frame loop down: log and carry on.
+template <class F>
+void Guarded(Component* c, const char* step, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        LogFailure(c, step);
     }
 }
 
@@ -214,6 +224,13 @@ void World::DropStepper(Component* c) {
     lateUpdaters_.Leave(c);
 }
 
+// Most components destroyed have started long ago: only one still marked as waiting can be
+// in the start queue, and the batch holds anything only while a build is under way.
+void World::Unqueue(Component* c) {
+    if (c->inStartQueue_) std::erase(startQueue_, c);
+    if (!awakeBatch_.empty()) std::erase(awakeBatch_, c);
+}
+
 void World::DestroyNow(GameObject* go) {
     if (!go || !go->lifetime()->alive) return;
     std::vector<GameObject*> tree;
@@ -252,8 +269,7 @@ void World::DestroyNow(GameObject* go) {
             }
             UnlistType(c.get());
             DropStepper(c.get());
-            std::erase(startQueue_, c.get());
-            std::erase(awakeBatch_, c.get());
+            Unqueue(c.get());
         }
         g->life_->alive = false;
     }
@@ -289,8 +305,7 @@ void World::DestroyComponentNow(Component* c) {
     }
     UnlistType(c);
     DropStepper(c);
-    std::erase(startQueue_, c);
-    std::erase(awakeBatch_, c);
+    Unqueue(c);
     GameObject* go = c->gameObject_;
     ++go->componentsRevision_;
     auto& list = go->components_;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 using namespace engine;
@@ -99,6 +101,70 @@ TEST_F(LifecycleTest, DisabledComponentStartsWhenFirstEnabled) {
     p->SetEnabled(true);
     world.Step(0.02);
     EXPECT_EQ(log, (std::vector<std::string>{"p.OnEnable@2", "p.Start@3", "p.Update@3", "p.LateUpdate@3"}));
+}
+
+// Switched off, a component waits in the start queue; destroyed there (alone or with its
+// object), it must leave it, so that the next walk of the queue meets only the living.
+TEST_F(LifecycleTest, AComponentWaitingToStartLeavesTheQueueWhenDestroyed) {
+    for (bool wholeObject : {true, false}) {
+        SCOPED_TRACE(wholeObject ? "its object destroyed" : "the component destroyed");
+        auto* gone = world.CreateGameObject("Gone")->AddComponent<Probe>();
+        gone->label = "gone";
+        gone->SetEnabled(false);
+        auto* kept = world.CreateGameObject("Kept")->AddComponent<Probe>();
+        kept->label = "kept";
+        kept->SetEnabled(false);
+        world.Step(0.02);
+        if (wholeObject)
+            world.Destroy(&gone->gameObject());
+        else
+            world.Destroy(gone);
+        world.Step(0.02);
+        log.clear();
+        kept->SetEnabled(true);
+        world.Step(0.02);
+        const int n = Time::frameCount();
+        auto at = [](const char* step, int frame) { return std::string("kept.") + step + "@" + std::to_string(frame); };
+        EXPECT_EQ(log, (std::vector<std::string>{at("OnEnable", n - 1), at("Start", n), at("Update", n), at("LateUpdate", n)}));
+        world.Destroy(&kept->gameObject());
+        world.Step(0.02);
+    }
+}
+
+// What a step throws is logged with the step, the object and the reason, and the frame
+// goes on with the components after it.
+TEST_F(LifecycleTest, AStepThatThrowsIsLoggedAndTheFrameGoesOn) {
+    struct Case {
+        const char* what;
+        std::function<void()> toss;
+        const char* logged;
+    } cases[] = {
+        {"an exception", [] { throw std::runtime_error("seat jammed"); }, "' failed: seat jammed"},
+        {"anything else", [] { throw 42; }, "' failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture capture;
+        auto* thrower = world.CreateGameObject("Thrower")->AddComponent<Probe>();
+        thrower->onUpdate = [&](Probe&) { c.toss(); };
+        auto* after = world.CreateGameObject("After")->AddComponent<Probe>();
+        after->label = "after";
+        world.Step(0.02);
+        log.clear();
+        capture.Clear();
+        world.Step(0.02);
+        const std::string frame = "@" + std::to_string(Time::frameCount());
+        ASSERT_EQ(capture.Lines().size(), 1u);
+        const std::string line = capture.Lines()[0];
+        EXPECT_EQ(line.find("Update of "), 0u) << line;
+        EXPECT_NE(line.find(" on 'Thrower" + std::string(c.logged)), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - std::string(c.logged).size()), c.logged) << line;
+        EXPECT_NE(std::find(log.begin(), log.end(), "after.Update" + frame), log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), "p.LateUpdate" + frame), log.end());
+        world.Destroy(&thrower->gameObject());
+        world.Destroy(&after->gameObject());
+        world.Step(0.02);
+    }
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
