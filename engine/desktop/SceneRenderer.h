@@ -54,11 +54,13 @@ public:
 
 private:
     SceneRenderer() = default;
-    // A drawable as one camera sees it: how far, and a body's level of detail.
+    // A drawable as one camera sees it: how far, a body's level of detail and which of its
+    // pieces show.
     struct Seen {
         const Drawable* drawable;
         float distance2;
         int level;
+        GpuMesh::Pieces pieces = GpuMesh::kAllPieces;
     };
     // A furniture occluder where it stands.
     struct Placed {
