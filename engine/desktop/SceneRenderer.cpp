@@ -251,12 +251,25 @@ void SceneRenderer::UseLights(World& world, const Transform& eye) {
 
 void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
     if (list.empty()) return;
+    auto key = [](const Seen& s) { return BatchKey(*s.drawable, s.level, s.pieces); };
     if (solid) {
-        // Nearest first within each batch: a software rasteriser then skips most hidden pixels.
+        // Nearest first within each batch, and the batches by their nearest: a software
+        // rasteriser then skips most hidden pixels.
         std::sort(list.begin(), list.end(), [&](const Seen& a, const Seen& b) {
-            auto ka = BatchKey(*a.drawable, a.level, a.pieces), kb = BatchKey(*b.drawable, b.level, b.pieces);
+            auto ka = key(a), kb = key(b);
             return ka != kb ? ka < kb : a.distance2 < b.distance2;
         });
+        batches_.clear();
+        for (std::size_t start = 0, end = 1; start < list.size(); start = end++) {
+            while (end < list.size() && key(list[end]) == key(list[start])) ++end;
+            batches_.push_back({start, end});
+        }
+        std::stable_sort(batches_.begin(), batches_.end(),
+                         [&](const auto& a, const auto& b) { return list[a.first].distance2 < list[b.first].distance2; });
+        ordered_.clear();
+        for (auto [start, end] : batches_)
+            ordered_.insert(ordered_.end(), list.begin() + std::ptrdiff_t(start), list.begin() + std::ptrdiff_t(end));
+        list.swap(ordered_);
     } else {
         std::sort(list.begin(), list.end(), [](const Seen& a, const Seen& b) { return a.distance2 > b.distance2; });
     }
@@ -275,9 +288,7 @@ void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
     // Consecutive drawables of one shape (or body and level) and winding go in one call.
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = start + 1;
-        while (end < list.size() && BatchKey(*list[end].drawable, list[end].level, list[end].pieces) ==
-                                        BatchKey(*list[start].drawable, list[start].level, list[start].pieces))
-            ++end;
+        while (end < list.size() && key(list[end]) == key(list[start])) ++end;
         const Drawable& d = *list[start].drawable;
         // The view turns the engine's left-handed space into OpenGL's: front faces wind clockwise.
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);

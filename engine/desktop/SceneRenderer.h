@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/desktop/GlProgram.h"
@@ -114,6 +115,8 @@ private:
     unsigned instanceBuffer_ = 0;
     SceneDrawables drawables_;
     std::vector<MeshInstance> instances_;
+    std::vector<std::pair<std::size_t, std::size_t>> batches_;  // of a list, as drawn
+    std::vector<Seen> ordered_;
     std::vector<CameraPass> passes_;
     std::size_t passCount_ = 0;
     std::vector<const Seen*> furnitureOccluders_, bodyOccluders_;
