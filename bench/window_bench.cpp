@@ -4,7 +4,9 @@
 // for Mesa's software renderer); without one the benchmarks skip.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,15 @@
 #include "engine/render/RenderWorld.h"
 
 namespace {
+
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+// Processor time of every thread but this one: the software rasteriser's, which shade
+// the pixels. Less swayed by a busy machine than the frame's wall-clock time.
+double OtherThreadsCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 // The whole frame (step, drawing, swap) or the drawing alone, after `settle` frames. With
 // CABINDRILL_SHOTS naming a folder, the last frame drawn is saved there to be looked at;
@@ -45,6 +56,7 @@ void WindowFrame(benchmark::State& state, const char* scene, int settle, bool dr
         desktop->Draw();
         desktop->Show();
     }
+    const double othersBefore = OtherThreadsCpuSeconds();
     for (auto _ : state) {
         if (drawOnly) state.PauseTiming();
         desktop->PollEvents();
@@ -53,12 +65,15 @@ void WindowFrame(benchmark::State& state, const char* scene, int settle, bool dr
         desktop->Draw();
         desktop->Show();
     }
+    const double others = OtherThreadsCpuSeconds() - othersBefore;
     if (const char* dir = std::getenv("CABINDRILL_SHOTS")) {
         desktop->Draw();
         desktop->SaveScreenshot(std::string(dir) + "/window-" + scene + ".png", error);
     }
     const engine::SceneRenderer::Stats& s = desktop->scene().stats();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    // Per frame, in milliseconds.
+    state.counters["rasterCpu"] = 1e3 * others / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["draws"] = s.drawCalls;
     state.counters["instances"] = double(s.instances);
     state.counters["triangles"] = double(s.triangles);

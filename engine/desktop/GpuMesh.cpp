@@ -1,5 +1,7 @@
 #include "engine/desktop/GpuMesh.h"
 
+#include <algorithm>
+
 #include "engine/desktop/Gl.h"
 
 namespace engine {
@@ -10,6 +12,19 @@ namespace {
 enum : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kBone = 3, kColor = 7, kParams = 8 };
 
 void* Offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+// Where each piece's faces start in the index list, the pieces in order; empty when a
+// piece comes back after another.
+std::vector<int> PieceStarts(const MeshGeometry& g) {
+    std::vector<int> starts;
+    for (std::size_t i = 0; i + 2 < g.indices.size(); i += 3) {
+        const auto piece = std::size_t(g.bones[g.indices[i]]);
+        if (piece + 1 < starts.size()) return {};
+        while (starts.size() <= piece) starts.push_back(int(i));
+    }
+    starts.push_back(int(g.indices.size()));
+    return starts;
+}
 }  // namespace
 
 GpuMesh::GpuMesh(const MeshGeometry& g) : indexCount_(int(g.indices.size())), skinned_(!g.bones.empty()) {
@@ -31,6 +46,7 @@ GpuMesh::GpuMesh(const MeshGeometry& g) : indexCount_(int(g.indices.size())), sk
     glEnableVertexAttribArray(kUv);
     glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(MeshVertex, uv)));
     if (skinned_) {
+        pieceStarts_ = PieceStarts(g);
         glGenBuffers(1, &boneVbo_);
         glBindBuffer(GL_ARRAY_BUFFER, boneVbo_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.bones.size() * sizeof(float)), g.bones.data(), GL_STATIC_DRAW);
@@ -51,8 +67,10 @@ GpuMesh::~GpuMesh() {
     glDeleteVertexArrays(1, &vao_);
 }
 
-void GpuMesh::DrawInstances(unsigned instanceBuffer, std::size_t first, std::size_t count) const {
-    if (count == 0) return;
+GpuMesh::Drawn GpuMesh::DrawInstances(unsigned instanceBuffer, std::size_t first, std::size_t count,
+                                      Pieces pieces) const {
+    Drawn drawn;
+    if (count == 0) return drawn;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     // No base instance in 3.3: the instance attributes start at the batch instead.
@@ -63,8 +81,31 @@ void GpuMesh::DrawInstances(unsigned instanceBuffer, std::size_t first, std::siz
                               Offset(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
     glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(MeshInstance, color)));
     glVertexAttribPointer(kParams, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(MeshInstance, params)));
-    glDrawElementsInstanced(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+    auto draw = [&](int from, int to) {
+        if (from >= to) return;
+        glDrawElementsInstanced(GL_TRIANGLES, to - from, GL_UNSIGNED_INT, Offset(std::size_t(from) * sizeof(std::uint32_t)),
+                                GLsizei(count));
+        ++drawn.calls;
+        drawn.triangles += std::size_t(to - from) / 3;
+    };
+    const int total = int(pieceStarts_.size()) - 1;
+    if (pieces == kAllPieces || total <= 0) {
+        draw(0, indexCount_);
+    } else {
+        auto shown = [&](int piece) { return (pieces >> std::min(piece, kPieceBits - 1) & 1) != 0; };
+        for (int piece = 0; piece < total;) {
+            if (!shown(piece)) {
+                ++piece;
+                continue;
+            }
+            int end = piece + 1;
+            while (end < total && shown(end)) ++end;
+            draw(pieceStarts_[std::size_t(piece)], pieceStarts_[std::size_t(end)]);
+            piece = end;
+        }
+    }
     glBindVertexArray(0);
+    return drawn;
 }
 
 }  // namespace engine

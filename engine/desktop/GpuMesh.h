@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/desktop/PrimitiveGeometry.h"
 
@@ -24,14 +26,27 @@ public:
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
 
-    // Draws `count` instances starting at instance `first` of the bound instance buffer.
-    void DrawInstances(unsigned instanceBuffer, std::size_t first, std::size_t count) const;
+    // A body's pieces to draw, a bit each; the last bit stands for every piece from there on.
+    using Pieces = std::uint64_t;
+    static constexpr int kPieceBits = 64;
+    static constexpr Pieces kAllPieces = ~Pieces(0);
+    struct Drawn {
+        int calls = 0;
+        std::size_t triangles = 0;  // of each instance
+    };
+    // Draws `count` instances starting at instance `first` of the bound instance buffer;
+    // of a body, only the given pieces (one call for each run of neighbours).
+    Drawn DrawInstances(unsigned instanceBuffer, std::size_t first, std::size_t count,
+                        Pieces pieces = kAllPieces) const;
     std::size_t triangles() const { return std::size_t(indexCount_) / 3; }
 
 private:
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, boneVbo_ = 0;
     int indexCount_ = 0;
     bool skinned_ = false;
+    // Of a body whose pieces lie one after the other in the index list: where each starts,
+    // and the end. Empty otherwise: it is then drawn whole.
+    std::vector<int> pieceStarts_;
 };
 
 }  // namespace engine

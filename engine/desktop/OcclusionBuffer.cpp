@@ -1,6 +1,7 @@
 #include "engine/desktop/OcclusionBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -45,20 +46,25 @@ bool OcclusionBuffer::Resume(const Camera::View& view, int viewportWidth, int vi
 
 void OcclusionBuffer::AddOccluder(const MeshGeometry& g, const Mat4& model, bool mirrored) {
     const Mat4 toView = Mat4::Rotation(view_.toLocal) * Mat4::Translation(view_.position * -1.0f) * model;
-    local_.resize(g.vertices.size());
-    for (std::size_t i = 0; i < g.vertices.size(); ++i) local_[i] = toView.TransformPoint(g.vertices[i].position);
     const float nearZ = view_.nearClip;
     auto project = [&](Vector3 v) {
         return Point{0.5f * float(columns_) + scaleX_ * v.x / v.z, 0.5f * float(rows_) + scaleY_ * v.y / v.z, 1 / v.z};
     };
+    // Each corner is projected once, though most are shared by several faces.
+    local_.resize(g.vertices.size());
+    projected_.resize(g.vertices.size());
+    for (std::size_t i = 0; i < g.vertices.size(); ++i) {
+        local_[i] = toView.TransformPoint(g.vertices[i].position);
+        if (local_[i].z >= nearZ) projected_[i] = project(local_[i]);
+    }
     for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) {
-        Vector3 corner[3] = {local_[g.indices[t]], local_[g.indices[t + 1]], local_[g.indices[t + 2]]};
+        const std::uint32_t index[3] = {g.indices[t], g.indices[t + 1], g.indices[t + 2]};
         // The part in front of the near plane: at most four corners.
         Point poly[4];
         int n = 0;
         for (int i = 0; i < 3; ++i) {
-            const Vector3 a = corner[i], b = corner[(i + 1) % 3];
-            if (a.z >= nearZ) poly[n++] = project(a);
+            const Vector3 a = local_[index[i]], b = local_[index[(i + 1) % 3]];
+            if (a.z >= nearZ) poly[n++] = projected_[index[i]];
             if ((a.z >= nearZ) != (b.z >= nearZ)) poly[n++] = project(a + (b - a) * ((nearZ - a.z) / (b.z - a.z)));
         }
         if (n < 3) continue;

@@ -58,6 +58,7 @@ private:
     mutable std::vector<bool> stale_;
     int tileColumns_ = 0;
     std::vector<Vector3> local_;  // an occluder's vertices in view space
+    std::vector<Point> projected_;  // and on the cells, those in front of the near plane
     struct Kept {
         Camera::View view{};
         int viewportWidth = 0, viewportHeight = 0;

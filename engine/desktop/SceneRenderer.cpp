@@ -56,9 +56,9 @@ int BodyLevel(const Drawable& d, float distance2, float pixelsPerRadian) {
     return level;
 }
 
-std::tuple<int, std::uintptr_t, int> BatchKey(const Drawable& d, int level) {
+std::tuple<int, std::uintptr_t, int, GpuMesh::Pieces> BatchKey(const Drawable& d, int level, GpuMesh::Pieces pieces) {
     const void* mesh = d.body ? static_cast<const void*>(d.body.get()) : static_cast<const void*>(d.mesh.get());
-    return {int(d.shape) * 2 + (d.mirrored ? 1 : 0), reinterpret_cast<std::uintptr_t>(mesh), level};
+    return {int(d.shape) * 2 + (d.mirrored ? 1 : 0), reinterpret_cast<std::uintptr_t>(mesh), level, pieces};
 }
 }  // namespace
 
@@ -251,12 +251,25 @@ void SceneRenderer::UseLights(World& world, const Transform& eye) {
 
 void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
     if (list.empty()) return;
+    auto key = [](const Seen& s) { return BatchKey(*s.drawable, s.level, s.pieces); };
     if (solid) {
-        // Nearest first within each batch: a software rasteriser then skips most hidden pixels.
+        // Nearest first within each batch, and the batches by their nearest: a software
+        // rasteriser then skips most hidden pixels.
         std::sort(list.begin(), list.end(), [&](const Seen& a, const Seen& b) {
-            auto ka = BatchKey(*a.drawable, a.level), kb = BatchKey(*b.drawable, b.level);
+            auto ka = key(a), kb = key(b);
             return ka != kb ? ka < kb : a.distance2 < b.distance2;
         });
+        batches_.clear();
+        for (std::size_t start = 0, end = 1; start < list.size(); start = end++) {
+            while (end < list.size() && key(list[end]) == key(list[start])) ++end;
+            batches_.push_back({start, end});
+        }
+        std::stable_sort(batches_.begin(), batches_.end(),
+                         [&](const auto& a, const auto& b) { return list[a.first].distance2 < list[b.first].distance2; });
+        ordered_.clear();
+        for (auto [start, end] : batches_)
+            ordered_.insert(ordered_.end(), list.begin() + std::ptrdiff_t(start), list.begin() + std::ptrdiff_t(end));
+        list.swap(ordered_);
     } else {
         std::sort(list.begin(), list.end(), [](const Seen& a, const Seen& b) { return a.distance2 > b.distance2; });
     }
@@ -275,9 +288,7 @@ void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
     // Consecutive drawables of one shape (or body and level) and winding go in one call.
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = start + 1;
-        while (end < list.size() && BatchKey(*list[end].drawable, list[end].level) ==
-                                        BatchKey(*list[start].drawable, list[start].level))
-            ++end;
+        while (end < list.size() && key(list[end]) == key(list[start])) ++end;
         const Drawable& d = *list[start].drawable;
         // The view turns the engine's left-handed space into OpenGL's: front faces wind clockwise.
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);
@@ -285,9 +296,9 @@ void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
         const GpuMesh& mesh = d.body   ? Body(d.body, list[start].level)
                               : d.mesh ? Made(d.mesh)
                                        : *shapes_[std::size_t(d.shape)];
-        mesh.DrawInstances(instanceBuffer_, start, end - start);
-        ++stats_.drawCalls;
-        stats_.triangles += mesh.triangles() * (end - start);
+        const GpuMesh::Drawn drawn = mesh.DrawInstances(instanceBuffer_, start, end - start, list[start].pieces);
+        stats_.drawCalls += drawn.calls;
+        stats_.triangles += drawn.triangles * (end - start);
         start = end;
     }
     stats_.instances += list.size();
@@ -330,6 +341,8 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
     const std::vector<Sphere>& pieces = drawables_.pieces();
     for (const Seen* s : bodyOccluders_) {
         const Drawable& d = *s->drawable;
+        // A body wholly behind what is in already adds nothing: its pieces go untested.
+        if (occlusion.Hides(d.hull.center, d.hull.radius)) continue;
         const std::vector<MeshGeometry>& shapes = BodyPieces(d.body, s->level);
         for (std::size_t i = 0; i < d.pieceCount; ++i) {
             const Sphere& sphere = pieces[d.firstPiece + i];
@@ -338,19 +351,28 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         }
     }
     occlusion.Finish();
-    // A body shows if any of its pieces does: heads rise above the seat backs that hide the rest.
-    auto hidden = [&](const Seen& s) {
+    // Of a body, only the pieces that show are drawn: behind a seat row, mostly a head
+    // and its neck. Hidden, it draws none.
+    auto hide = [&](Seen& s) {
         const Drawable& d = *s.drawable;
         if (!d.body) return occlusion.Hides(d.center, d.radius);
         if (occlusion.Hides(d.hull.center, d.hull.radius)) return true;
-        for (std::size_t i = d.firstPiece; i < d.firstPiece + d.pieceCount; ++i)
-            if (pieces[i].radius > 0 && !occlusion.Hides(pieces[i].center, pieces[i].radius)) return false;
-        return true;
+        s.pieces = 0;
+        for (std::size_t i = 0; i < d.pieceCount; ++i) {
+            const Sphere& piece = pieces[d.firstPiece + i];
+            if (piece.radius > 0 && !occlusion.Hides(piece.center, piece.radius))
+                s.pieces |= GpuMesh::Pieces(1) << std::min<std::size_t>(i, GpuMesh::kPieceBits - 1);
+        }
+        return s.pieces == 0;
     };
-    const std::size_t before = pass.solid.size() + pass.clear.size();
-    std::erase_if(pass.solid, hidden);
-    std::erase_if(pass.clear, hidden);
-    stats_.occluded += before - pass.solid.size() - pass.clear.size();
+    for (std::vector<Seen>* list : {&pass.solid, &pass.clear}) {
+        const std::size_t before = list->size();
+        std::size_t kept = 0;
+        for (Seen& s : *list)
+            if (!hide(s)) (*list)[kept++] = s;
+        list->resize(kept);
+        stats_.occluded += before - kept;
+    }
 }
 
 void SceneRenderer::PrepareCamera(const Camera& camera, World& world, CameraPass& pass) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/desktop/GlProgram.h"
@@ -54,11 +55,13 @@ public:
 
 private:
     SceneRenderer() = default;
-    // A drawable as one camera sees it: how far, and a body's level of detail.
+    // A drawable as one camera sees it: how far, a body's level of detail and which of its
+    // pieces show.
     struct Seen {
         const Drawable* drawable;
         float distance2;
         int level;
+        GpuMesh::Pieces pieces = GpuMesh::kAllPieces;
     };
     // A furniture occluder where it stands.
     struct Placed {
@@ -112,6 +115,8 @@ private:
     unsigned instanceBuffer_ = 0;
     SceneDrawables drawables_;
     std::vector<MeshInstance> instances_;
+    std::vector<std::pair<std::size_t, std::size_t>> batches_;  // of a list, as drawn
+    std::vector<Seen> ordered_;
     std::vector<CameraPass> passes_;
     std::size_t passCount_ = 0;
     std::vector<const Seen*> furnitureOccluders_, bodyOccluders_;

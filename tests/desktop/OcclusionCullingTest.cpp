@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/desktop/OcclusionBuffer.h"
 #include "engine/desktop/SceneRenderer.h"
@@ -12,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -91,6 +93,81 @@ TEST(OcclusionBufferTest, AnEdgeCellCoversOnlyWhereItsWholeSquareDoes) {
     EXPECT_GT(wall.DepthAt(probe.columns() / 2, probe.rows() / 2), 4.9f);
     EXPECT_LT(wall.DepthAt(probe.columns() / 2, probe.rows() / 2), 5.1f);
     EXPECT_TRUE(std::isinf(wall.DepthAt(column + 2, probe.rows() / 2)));
+}
+
+// A person 5 m ahead of the eye with a screen just in front: a body of one board, so that
+// it hides what lies behind it as the people near the eye do. Of the person, only the
+// pieces that show are drawn.
+class ShownPiecesTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (!session) return;
+        GameObject* eye = world.CreateGameObject("Eye");
+        eye->transform().SetPosition({0, 1.5f, -5});
+        eye->AddComponent<Camera>()->gameObject().SetTag("MainCamera");
+        person = Body("Person", {0, 0, 0}, Bounds({0, 1, 0}, {1, 2, 1}),
+                      {{"Head", PrimitiveType::Sphere, {0, 0, 0}, {0.3f, 0.3f, 0.3f}, 1.6f},
+                       {"Hips", PrimitiveType::Box, {0, 0, 0}, {0.4f, 0.4f, 0.3f}, 1.0f},
+                       {"Feet", PrimitiveType::Box, {0, 0, 0}, {0.4f, 0.3f, 0.3f}, 0.15f}},
+                      {0.9f, 0.1f, 0.1f, 1});
+        screen = Body("Screen", {0, 0, -0.4f}, Bounds({0, 0.7f, 0}, {3, 3, 0.2f}),
+                      {{"Board", PrimitiveType::Box, {0, 0, 0}, {3, 1, 0.05f}, 0}}, {0.1f, 0.1f, 0.9f, 1});
+    }
+    struct Piece {
+        const char* bone;
+        PrimitiveType shape;
+        Vector3 center, size;
+        float height;  // of its bone
+    };
+    GameObject* Body(const char* name, Vector3 at, Bounds bounds, std::vector<Piece> pieces, Color color) {
+        GameObject* go = world.CreateGameObject(name);
+        go->transform().SetPosition(at);
+        std::vector<MeshPiece> meshPieces;
+        for (const Piece& p : pieces) {
+            world.CreateGameObject(p.bone, &go->transform())->transform().SetLocalPosition({0, p.height, 0});
+            meshPieces.push_back({p.bone, p.shape, p.center, p.size});
+        }
+        auto* r = world.CreateGameObject("Body", &go->transform())->AddComponent<SkinnedMeshRenderer>();
+        r->sharedMesh = std::make_shared<Mesh>(name, PrimitiveType::None, bounds, std::vector<std::string>{}, meshPieces);
+        r->material()->SetColor(color);
+        return go;
+    }
+    // The screen's board from `bottom` to `top`, in metres above the floor.
+    void Board(float bottom, float top) {
+        Transform* board = screen->transform().Find("Board");
+        board->SetLocalPosition({0, 0.5f * (bottom + top), 0});
+        board->SetLocalScale({1, top - bottom, 1});
+    }
+    // The triangles drawn with and without culling, the pictures the same.
+    std::pair<std::size_t, std::size_t> Triangles(const char* what) {
+        SceneRenderer& renderer = session->scene();
+        renderer.SetOcclusionCulling(false);
+        const Picture all = Run();
+        const std::size_t whole = renderer.stats().triangles;
+        renderer.SetOcclusionCulling(true);
+        const Picture culled = Run();
+        EXPECT_LE(culled.ChangedFrom(all, 0.05f), 4) << what;
+        return {renderer.stats().triangles, whole};
+    }
+
+    GameObject* person = nullptr;
+    GameObject* screen = nullptr;
+};
+
+TEST_F(ShownPiecesTest, OnlyThePiecesThatShowAreDrawn) {
+    // Seen through the plane of the screen, the hips take 0.73 to 1.30 m, the feet -0.10
+    // to 0.47 m; the head rises above every board here.
+    Board(-0.3f, 1.4f);
+    const auto [headOnly, whole] = Triangles("hips and feet hidden");
+    Board(0.62f, 1.4f);
+    const auto [headAndFeet, wholeToo] = Triangles("the hips alone hidden");
+    EXPECT_EQ(whole, wholeToo);
+    EXPECT_LT(headOnly, headAndFeet);
+    EXPECT_LT(headAndFeet, whole) << "pieces apart in the body's mesh, each drawn";
+    Board(-3, -2.5f);
+    const auto [none, all] = Triangles("nothing hidden");
+    EXPECT_EQ(none, all) << "a person in full view is drawn whole";
 }
 
 // The full 777 cabin in the window at 1280 x 720, drawn with and without what the
