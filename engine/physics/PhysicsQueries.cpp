@@ -146,7 +146,7 @@ std::vector<const ColliderEntry*> Overlapping(PhysicsScene& scene, const Collide
     } candidates;
     candidates.scene = &scene;
     candidates.mask = mask;
-    scene.world().getBroadphase()->aabbTest(pose.getOrigin() - reach, pose.getOrigin() + reach, candidates);
+    scene.AabbTest(pose.getOrigin() - reach, pose.getOrigin() + reach, mask, candidates);
     std::vector<const ColliderEntry*> found;
     for (const btCollisionObject* o : candidates.objects)
         PhysicsScene::ForEachColliderOf(o, [&](const ColliderEntry& e) {

@@ -44,10 +44,11 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
     }
     auto it = leaves_.find(proxy);
     if (it == leaves_.end()) return;
-    // A leaf keeps a margin about its bounds and is placed again only once it leaves it; a
-    // ray checks the exact bounds (the proxy's) at the leaf.
-    btDbvtVolume exact = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    trees_[std::size_t(it->second.tree)].update(it->second.node, exact, btVector3(0, 0, 0), kRayTreeMargin);
+    // A leaf keeps a margin about Bullet's own leaf (which holds the bounds) and is placed
+    // again only once that leaves it; a ray checks the exact bounds (the proxy's) at the
+    // leaf, a box Bullet's leaf.
+    btDbvtVolume held = static_cast<btDbvtProxy*>(proxy)->leaf->volume;  // update widens its argument
+    trees_[std::size_t(it->second.tree)].update(it->second.node, held, btVector3(0, 0, 0), kRayTreeMargin);
 }
 
 void LayeredBroadphase::Regroup(btBroadphaseProxy* proxy) {
@@ -151,6 +152,33 @@ int LayeredBroadphase::TreeOf(const btBroadphaseProxy* proxy) const {
 void LayeredBroadphase::Insert(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
     int tree = TreeOf(proxy);
     leaves_[proxy] = {tree, trees_[std::size_t(tree)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy)};
+}
+
+void LayeredBroadphase::AabbTest(const btVector3& aabbMin, const btVector3& aabbMax, std::uint32_t layerMask,
+                                 btBroadphaseAabbCallback& callback) const {
+#if defined(__SSE__)
+    const __m128 lo = _mm_loadu_ps(aabbMin), hi = _mm_loadu_ps(aabbMax);
+#else
+    const btVector3 &lo = aabbMin, &hi = aabbMax;
+#endif
+    for (int t = 0; t <= kBodies; ++t) {
+        if (t < kBodies && !((layerMask >> t) & 1u)) continue;
+        const btDbvtNode* root = trees_[std::size_t(t)].m_root;
+        if (!root) continue;
+        NodeStack& stack = rayStack_;
+        stack.Start(root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.Pop();
+            if (!Meets(node->volume, lo, hi)) continue;
+            if (node->isinternal()) {
+                stack.Push(node->childs[0], node->childs[1]);
+                continue;
+            }
+            // Bullet's test, on its own leaf: the proxies it would offer, no more.
+            auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+            if (Meets(static_cast<const btDbvtProxy*>(proxy)->leaf->volume, lo, hi)) callback.process(proxy);
+        }
+    }
 }
 
 void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,

@@ -28,6 +28,10 @@ public:
     // After the proxy's filter group (its layer's bit) changed.
     void Regroup(btBroadphaseProxy* proxy);
 
+    // The proxies btDbvtBroadphase::aabbTest offers that may hold colliders on the mask's
+    // layers (those of its trees), in another order.
+    void AabbTest(const btVector3& aabbMin, const btVector3& aabbMax, std::uint32_t layerMask,
+                  btBroadphaseAabbCallback& callback) const;
     // What the collision world's rayTest does, on the trees of the mask's layers and the
     // bodies' only. With anyHit, the result's values matter only when nothing is reported: a
     // hit Bullet would certainly report may be given with exact values instead of its own.

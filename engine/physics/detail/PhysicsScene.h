@@ -145,6 +145,12 @@ public:
                  btCollisionWorld::RayResultCallback& result, bool anyHit) const {
         broadphase_->RayTest(from, to, layerMask, result, anyHit);
     }
+    // The broadphase's box test through only the objects that may hold colliders on the
+    // mask's layers, in no set order.
+    void AabbTest(const btVector3& lo, const btVector3& hi, std::uint32_t layerMask,
+                  btBroadphaseAabbCallback& callback) const {
+        broadphase_->AabbTest(lo, hi, layerMask, callback);
+    }
     // A dynamic body's as the step began (before its contacts took effect).
     btVector3 VelocityAt(const ColliderEntry& e) const;
     // A layer's mask bit; an out-of-range layer counts as Default.

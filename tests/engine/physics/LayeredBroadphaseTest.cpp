@@ -1,9 +1,10 @@
 // The layered broadphase walks Bullet's trees and its own by hand: checked against Bullet's
-// plain broadphase (the pairs, in their order, which the solver depends on) and against
-// btRayAabb2 (which tree leaves a ray reaches).
+// plain broadphase (the pairs, in their order, which the solver depends on; the proxies a box
+// meets, on the layers asked for) and against btRayAabb2 (which tree leaves a ray reaches).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <random>
 #include <utility>
@@ -32,9 +33,24 @@ std::vector<std::pair<int, int>> Pairs(btBroadphaseInterface& b) {
     return out;
 }
 
+// The proxies a box test offers, by id, in order.
+struct Offered : btBroadphaseAabbCallback {
+    std::vector<int> ids;
+    bool process(const btBroadphaseProxy* p) override {
+        ids.push_back(p->m_uniqueId);
+        return true;
+    }
+    std::vector<int> Sorted() {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+};
+
 // Boxes that walk, stand still for a while (and so move to Bullet's fixed tree) and now and
-// then jump far (a move out of the old bounds), in both broadphases alike.
-TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrder) {
+// then jump far (a move out of the old bounds), in both broadphases alike. Between moves,
+// boxes on some layers are asked for: exactly those of Bullet's box test that are on them,
+// or are bodies or on several layers (which may hold colliders on any).
+TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndBoxesItsProxies) {
     btDbvtBroadphase plain;
     LayeredBroadphase layered(kBodyTag);
     std::mt19937 random(7);
@@ -48,12 +64,12 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrder) {
         centres.emplace_back(place(random), place(random) * 0.2f, place(random));
         halves.emplace_back(size(random), size(random), size(random));
         Box box = Around(centres.back(), halves.back());
-        int group = 1 << (i % 3);
+        int group = i % 7 == 3 ? 0b101 : 1 << (i % 3);
         a.push_back(plain.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], group, -1, nullptr));
         b.push_back(layered.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], group, -1, nullptr));
     }
     ASSERT_EQ(Pairs(plain), Pairs(layered));
-    std::size_t most = 0;
+    std::size_t most = 0, boxesMet = 0;
     for (int frame = 0; frame < 300; ++frame) {
         for (int i = 0; i < kCount; ++i) {
             // A third of them rest in turns of 40 frames; one in 50 moves jumps.
@@ -70,8 +86,33 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrder) {
         auto expected = Pairs(plain);
         ASSERT_EQ(expected, Pairs(layered)) << "frame " << frame;
         most = std::max(most, expected.size());
+        // Asked after the pairs, and again after more moves that no pair search followed.
+        for (int ask = 0; ask < 2; ++ask) {
+            const std::uint32_t mask = 1u + std::uint32_t(random() % 7);
+            Box box = Around(btVector3(place(random), 0, place(random)), btVector3(1.5f, 1, 1.5f));
+            Offered all, asked;
+            layered.aabbTest(box.lo, box.hi, all);
+            layered.AabbTest(box.lo, box.hi, mask, asked);
+            std::vector<int> want;
+            for (int id : all.Sorted()) {
+                auto it = std::find_if(b.begin(), b.end(), [&](btBroadphaseProxy* p) { return p->m_uniqueId == id; });
+                ASSERT_NE(it, b.end());
+                auto group = std::uint32_t((*it)->m_collisionFilterGroup);
+                auto* o = static_cast<btCollisionObject*>((*it)->m_clientObject);
+                if (o->getUserIndex() == kBodyTag || std::popcount(group) != 1 || (group & mask)) want.push_back(id);
+            }
+            ASSERT_EQ(want, asked.Sorted()) << "frame " << frame << ", ask " << ask << ", mask " << mask;
+            boxesMet += want.size();
+            int i = int(random() % kCount);
+            btVector3& c = centres[std::size_t(i)];
+            c += btVector3(step(random) * 4, 0, step(random) * 4);
+            Box moved = Around(c, halves[std::size_t(i)]);
+            plain.setAabb(a[std::size_t(i)], moved.lo, moved.hi, nullptr);
+            layered.setAabb(b[std::size_t(i)], moved.lo, moved.hi, nullptr);
+        }
     }
     EXPECT_GT(most, 20u);  // the walk made pairs to compare
+    EXPECT_GT(boxesMet, 300u);  // and the boxes proxies to offer
     for (int i = 0; i < kCount; ++i) {
         plain.destroyProxy(a[std::size_t(i)], nullptr);
         layered.destroyProxy(b[std::size_t(i)], nullptr);
