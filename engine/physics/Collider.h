@@ -1,4 +1,6 @@
 #pragma once
+#include <cstring>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Registry.h"
@@ -67,7 +69,17 @@ public:
     };
     ShapeFields shapeFields() const;
     // shapeFields() == f, reading only the fields of its kind.
-    bool HasShapeFields(const ShapeFields& f) const;
+    bool HasShapeFields(const ShapeFields& f) const {
+        return MatchShape(f, [](const auto& a, const auto& b) { return a == b; });
+    }
+    // The same by bits: fewer instructions, but a -0 or a NaN reads as a difference.
+    bool HasShapeBits(const ShapeFields& f) const {
+        return MatchShape(f, [](const auto& a, const auto& b) { return SameBits(a, b); });
+    }
+    template <class T>
+    static bool SameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
 
     template <class F>
     static void Reflect(F& f) {
@@ -82,6 +94,9 @@ protected:
     void OnDisable() override;
 
 private:
+    template <class Eq>
+    bool MatchShape(const ShapeFields& f, Eq eq) const;
+
     friend class PhysicsWorld;
     PhysicsWorld* physics_ = nullptr;
     physics_detail::ColliderEntry* entry_ = nullptr;
@@ -156,13 +171,14 @@ inline Collider::ShapeFields Collider::shapeFields() const {
     return f;
 }
 
-inline bool Collider::HasShapeFields(const ShapeFields& f) const {
+template <class Eq>
+bool Collider::MatchShape(const ShapeFields& f, Eq eq) const {
     switch (kind_) {
-        case ColliderGeometry::Kind::Box: return static_cast<const BoxCollider&>(*this).size == f.size;
-        case ColliderGeometry::Kind::Sphere: return static_cast<const SphereCollider&>(*this).radius == f.radius;
+        case ColliderGeometry::Kind::Box: return eq(static_cast<const BoxCollider&>(*this).size, f.size);
+        case ColliderGeometry::Kind::Sphere: return eq(static_cast<const SphereCollider&>(*this).radius, f.radius);
         case ColliderGeometry::Kind::Capsule: {
             const auto& c = static_cast<const CapsuleCollider&>(*this);
-            return c.radius == f.radius && c.height == f.height && c.direction == f.direction;
+            return eq(c.radius, f.radius) && eq(c.height, f.height) && eq(c.direction, f.direction);
         }
     }
     return false;
