@@ -1,6 +1,4 @@
 #pragma once
-#include <cstring>
-
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Registry.h"
@@ -69,17 +67,7 @@ public:
     };
     ShapeFields shapeFields() const;
     // shapeFields() == f, reading only the fields of its kind.
-    bool HasShapeFields(const ShapeFields& f) const {
-        return MatchShape(f, [](const auto& a, const auto& b) { return a == b; });
-    }
-    // The same by bits: fewer instructions, but a -0 or a NaN reads as a difference.
-    bool HasShapeBits(const ShapeFields& f) const {
-        return MatchShape(f, [](const auto& a, const auto& b) { return SameBits(a, b); });
-    }
-    template <class T>
-    static bool SameBits(const T& a, const T& b) {
-        return std::memcmp(&a, &b, sizeof(T)) == 0;
-    }
+    bool HasShapeFields(const ShapeFields& f) const;
 
     template <class F>
     static void Reflect(F& f) {
@@ -94,9 +82,6 @@ protected:
     void OnDisable() override;
 
 private:
-    template <class Eq>
-    bool MatchShape(const ShapeFields& f, Eq eq) const;
-
     friend class PhysicsWorld;
     PhysicsWorld* physics_ = nullptr;
     physics_detail::ColliderEntry* entry_ = nullptr;
@@ -171,14 +156,13 @@ inline Collider::ShapeFields Collider::shapeFields() const {
     return f;
 }
 
-template <class Eq>
-bool Collider::MatchShape(const ShapeFields& f, Eq eq) const {
+inline bool Collider::HasShapeFields(const ShapeFields& f) const {
     switch (kind_) {
-        case ColliderGeometry::Kind::Box: return eq(static_cast<const BoxCollider&>(*this).size, f.size);
-        case ColliderGeometry::Kind::Sphere: return eq(static_cast<const SphereCollider&>(*this).radius, f.radius);
+        case ColliderGeometry::Kind::Box: return static_cast<const BoxCollider&>(*this).size == f.size;
+        case ColliderGeometry::Kind::Sphere: return static_cast<const SphereCollider&>(*this).radius == f.radius;
         case ColliderGeometry::Kind::Capsule: {
             const auto& c = static_cast<const CapsuleCollider&>(*this);
-            return eq(c.radius, f.radius) && eq(c.height, f.height) && eq(c.direction, f.direction);
+            return c.radius == f.radius && c.height == f.height && c.direction == f.direction;
         }
     }
     return false;

@@ -1,7 +1,6 @@
 #include "engine/physics/detail/PhysicsScene.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "engine/core/GameObject.h"
@@ -164,18 +163,13 @@ ColliderState PhysicsScene::Read(const ColliderEntry& e) const {
 // case by far, so it is told without reading the pose or copying the state.
 inline bool PhysicsScene::SyncStill(ColliderEntry& e, bool layersHeld) {
     const Collider& c = *e.collider;
-    if (!e.object || (e.attached && e.attached->dynamic) || e.stamp != c.transform().worldStamp())
+    if (!e.object || (e.attached && e.attached->dynamic) || e.stamp != c.transform().worldStamp() ||
+        !(c.center == e.center))
         return false;
     const ColliderState& was = e.state;
-    if (c.isTrigger != was.trigger || (!layersHeld && c.gameObject().layer() != was.layer))
+    if (c.isTrigger != was.trigger || (!layersHeld && c.gameObject().layer() != was.layer) ||
+        !(c.material == was.material) || !c.HasShapeFields(e.fields))
         return false;
-    // Equal bits are equal values once no NaN was read; other bits (a -0, a NaN) are told
-    // by value, as before.
-    if (!e.plainFields || !Collider::SameBits(c.center, e.center) ||
-        !Collider::SameBits(c.material, was.material) || !c.HasShapeBits(e.fields)) {
-        if (!(c.center == e.center) || !(c.material == was.material) || !c.HasShapeFields(e.fields))
-            return false;
-    }
     // A resting one moved neither in the last sync nor since (RestWhenStill would leave it).
     if (e.attached && !was.trigger && !e.resting) RestWhenStill(e, false);
     return true;
@@ -187,11 +181,6 @@ void PhysicsScene::Remember(ColliderEntry& e) {
     e.center = e.collider->center;
     e.scale = t.lossyScale();
     e.fields = e.collider->shapeFields();
-    // A NaN anywhere makes the sum one (so may infinities of both signs: then only slower).
-    const PhysicMaterial& m = e.collider->material;
-    const Collider::ShapeFields& f = e.fields;
-    e.plainFields = !std::isnan(e.center.x + e.center.y + e.center.z + m.dynamicFriction + m.staticFriction +
-                                f.size.x + f.size.y + f.size.z + f.radius + f.height);
 }
 
 void PhysicsScene::Place(ColliderEntry& e) {

@@ -64,7 +64,6 @@ struct ColliderEntry {
     std::uint32_t stamp = 0;
     Vector3 center, scale;
     Collider::ShapeFields fields;
-    bool plainFields = false;  // no NaN among center, material and fields: equal bits mean equal values
 };
 
 struct BodyEntry {

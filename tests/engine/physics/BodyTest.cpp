@@ -130,7 +130,7 @@ TEST_F(BodyTest, MovingADynamicBodyByCodeTeleportsIt) {
 }
 
 // The ground has stood still for a while when its friction is changed: the next slide
-// feels it, each way, and a -0 centre (equal to 0, other bits) moves nothing.
+// feels it, each way; a centre set to -0 (equal to 0) moves nothing.
 TEST_F(BodyTest, FrictionChangedOnAStillColliderTakesEffect) {
     auto* crate = Crate({0, 0.25f, 0});
     crate->material = {0, 0};
