@@ -170,7 +170,8 @@ inline bool PhysicsScene::SyncStill(ColliderEntry& e, bool layersHeld) {
     if (c.isTrigger != was.trigger || (!layersHeld && c.gameObject().layer() != was.layer) ||
         !(c.material == was.material) || !c.HasShapeFields(e.fields))
         return false;
-    if (e.attached && !was.trigger) RestWhenStill(e, false);
+    // A resting one moved neither in the last sync nor since (RestWhenStill would leave it).
+    if (e.attached && !was.trigger && !e.resting) RestWhenStill(e, false);
     return true;
 }
 

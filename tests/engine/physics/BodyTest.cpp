@@ -129,6 +129,34 @@ TEST_F(BodyTest, MovingADynamicBodyByCodeTeleportsIt) {
     EXPECT_NEAR(crate->transform().position().z, 1.0f, 0.01f);
 }
 
+// The ground has stood still for a while when its friction is changed: the next slide
+// feels it, each way; a centre set to -0 (equal to 0) moves nothing.
+TEST_F(BodyTest, FrictionChangedOnAStillColliderTakesEffect) {
+    auto* crate = Crate({0, 0.25f, 0});
+    crate->material = {0, 0};
+    Frames(20);
+    struct Case {
+        const char* name;
+        float groundFriction;
+        float minSpeed, maxSpeed;  // after half a second's slide from 3 m/s
+    } cases[] = {{"ice", 0, 2.9f, 3.1f}, {"grip", 1, 0, 1.0f}, {"ice again", 0, 2.9f, 3.1f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ground->material = {c.groundFriction, c.groundFriction};
+        ground->center = {-0.0f, 0, 0};
+        Frames();
+        crate->attachedRigidbody()->SetVelocity({3, 0, 0});
+        Frames(25);
+        float speed = crate->attachedRigidbody()->velocity().x;
+        EXPECT_GE(speed, c.minSpeed);
+        EXPECT_LE(speed, c.maxSpeed);
+        EXPECT_NEAR(Y(crate), 0.25f, 0.02f);
+        crate->attachedRigidbody()->SetVelocity({});
+        crate->transform().SetPosition({0, 0.25f, 0});
+        Frames(5);
+    }
+}
+
 TEST_F(BodyTest, FreezeRotationKeepsATiltedBodyTilted) {
     auto* free = Crate({-2, 1, 0});
     auto* frozen = Crate({2, 1, 0});
