@@ -252,6 +252,14 @@ void SceneRenderer::UseLights(World& world, const Transform& eye) {
 void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
     if (list.empty()) return;
     auto key = [](const Seen& s) { return BatchKey(*s.drawable, s.level, s.pieces); };
+    // Consecutive drawables of one shape (or body and level, pieces) and winding go in one call.
+    auto runs = [&] {
+        batches_.clear();
+        for (std::size_t start = 0, end = 1; start < list.size(); start = end++) {
+            while (end < list.size() && key(list[end]) == key(list[start])) ++end;
+            batches_.push_back({start, end});
+        }
+    };
     if (solid) {
         // Nearest first within each batch, and the batches by their nearest: a software
         // rasteriser then skips most hidden pixels.
@@ -259,19 +267,20 @@ void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
             auto ka = key(a), kb = key(b);
             return ka != kb ? ka < kb : a.distance2 < b.distance2;
         });
-        batches_.clear();
-        for (std::size_t start = 0, end = 1; start < list.size(); start = end++) {
-            while (end < list.size() && key(list[end]) == key(list[start])) ++end;
-            batches_.push_back({start, end});
-        }
+        runs();
         std::stable_sort(batches_.begin(), batches_.end(),
                          [&](const auto& a, const auto& b) { return list[a.first].distance2 < list[b.first].distance2; });
         ordered_.clear();
-        for (auto [start, end] : batches_)
+        for (auto& [start, end] : batches_) {
+            const std::size_t at = ordered_.size();
             ordered_.insert(ordered_.end(), list.begin() + std::ptrdiff_t(start), list.begin() + std::ptrdiff_t(end));
+            end = ordered_.size();
+            start = at;
+        }
         list.swap(ordered_);
     } else {
         std::sort(list.begin(), list.end(), [](const Seen& a, const Seen& b) { return a.distance2 > b.distance2; });
+        runs();
     }
     instances_.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -285,10 +294,7 @@ void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(MeshInstance)), instances_.data(),
                  GL_STREAM_DRAW);
-    // Consecutive drawables of one shape (or body and level) and winding go in one call.
-    for (std::size_t start = 0; start < list.size();) {
-        std::size_t end = start + 1;
-        while (end < list.size() && key(list[end]) == key(list[start])) ++end;
+    for (auto [start, end] : batches_) {
         const Drawable& d = *list[start].drawable;
         // The view turns the engine's left-handed space into OpenGL's: front faces wind clockwise.
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);
@@ -299,7 +305,6 @@ void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
         const GpuMesh::Drawn drawn = mesh.DrawInstances(instanceBuffer_, start, end - start, list[start].pieces);
         stats_.drawCalls += drawn.calls;
         stats_.triangles += drawn.triangles * (end - start);
-        start = end;
     }
     stats_.instances += list.size();
 }

@@ -230,7 +230,6 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         }
         if (room) index_.Insert(p.key, p.slot);
     }
-    // This step's pairs less those still waiting for their start steps.
     // This step's pairs less those still waiting for their start steps. With none waiting
     // (nearly always) the lists trade places, found_ to be written over next step.
     handedOver_ = waiting_.empty();

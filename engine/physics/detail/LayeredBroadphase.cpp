@@ -165,7 +165,7 @@ void LayeredBroadphase::AabbTest(const btVector3& aabbMin, const btVector3& aabb
         if (t < kBodies && !((layerMask >> t) & 1u)) continue;
         const btDbvtNode* root = trees_[std::size_t(t)].m_root;
         if (!root) continue;
-        NodeStack& stack = rayStack_;
+        NodeStack& stack = queryStack_;
         stack.Start(root);
         while (!stack.empty()) {
             const btDbvtNode* node = stack.Pop();
@@ -211,7 +211,7 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
         if (t < kBodies && !((layerMask >> t) & 1u)) continue;
         const btDbvtNode* root = trees_[std::size_t(t)].m_root;
         if (!root) continue;
-        NodeStack& stack = rayStack_;
+        NodeStack& stack = queryStack_;
         stack.Start(root);
         while (!stack.empty() && result.m_closestHitFraction > 0) {
             const btDbvtNode* node = stack.Pop();

@@ -76,7 +76,7 @@ private:
         std::size_t size_ = 0;
     };
 
-    mutable NodeStack rayStack_;
+    mutable NodeStack queryStack_;  // rays' and boxes'; a query's callbacks start no other
     NodeStack collideStack_;
 };
 
