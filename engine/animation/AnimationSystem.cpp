@@ -21,21 +21,47 @@ std::shared_ptr<const AnimatorController> AnimationSystem::LoadController(std::s
     return result.controller;
 }
 
-void AnimationSystem::Add(Animator& animator) { animators_.emplace_back(&animator); }
+void AnimationSystem::Add(Animator& animator) {
+    animator.serial_ = joined_++;
+    if (animators_.size() >= pruneAt_) {
+        std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });
+        pruneAt_ = std::max<std::size_t>(64, animators_.size() * 2);
+    }
+    animators_.emplace_back(&animator);
+}
+
+std::size_t AnimationSystem::animatorCount() const {
+    return std::size_t(std::count_if(animators_.begin(), animators_.end(), [](const Handle<Animator>& h) { return bool(h); }));
+}
+
+void AnimationSystem::Activate(Animator& animator) {
+    auto at = std::lower_bound(on_.begin(), on_.end(), animator.serial_,
+                               [](const Animator* a, std::uint64_t serial) { return a->serial_ < serial; });
+    if (at != on_.end() && *at == &animator) return;
+    const std::ptrdiff_t i = at - on_.begin();
+    on_.insert(at, &animator);
+    // One switched on behind the phase's place waits for the next frame, as it always did.
+    if (updating_ && i <= cursor_) ++cursor_;
+}
+
+void AnimationSystem::Deactivate(Animator& animator) {
+    auto at = std::lower_bound(on_.begin(), on_.end(), animator.serial_,
+                               [](const Animator* a, std::uint64_t serial) { return a->serial_ < serial; });
+    if (at == on_.end() || *at != &animator) return;
+    const std::ptrdiff_t i = at - on_.begin();
+    on_.erase(at);
+    if (updating_ && i <= cursor_) --cursor_;
+}
 
 void AnimationSystem::UpdateAll(double deltaTime) {
-    bool dead = false;
-    // By index: an update's hooks may add animators.
-    for (std::size_t i = 0; i < animators_.size(); ++i) {
-        Animator* a = animators_[i].get();
-        if (!a) {
-            dead = true;
-            continue;
-        }
+    updating_ = true;
+    // By place: an update's hooks may switch animators on and off, and add them.
+    for (cursor_ = 0; cursor_ < std::ptrdiff_t(on_.size()); ++cursor_) {
+        Animator* a = on_[std::size_t(cursor_)];
         // Like the per-frame steps, an animator whose destruction is pending sits out.
         if (a->isActiveAndEnabled() && !a->destroyRequested()) a->UpdateAnimation(deltaTime);
     }
-    if (dead) std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });
+    updating_ = false;
 }
 
 void AnimationSystem::WarnOnce(const std::string& message) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +32,12 @@ public:
     void Add(Animator& animator);
     // One Animation phase: every active and enabled animator, in the order they joined.
     void UpdateAll(double deltaTime);
-    std::size_t animatorCount() const { return animators_.size(); }
+    std::size_t animatorCount() const;
+
+    // An animator switched on (OnEnable) and off (OnDisable): the phase walks only those on,
+    // so a cabin of animators culled by distance costs nothing.
+    void Activate(Animator& animator);
+    void Deactivate(Animator& animator);
 
     // Logs a warning the first time it is given (a misnamed parameter would flood the log).
     void WarnOnce(const std::string& message);
@@ -38,7 +45,14 @@ public:
 private:
     World& world_;
     std::unordered_map<std::string, std::shared_ptr<const AnimatorController>> controllers_;
-    std::vector<Handle<Animator>> animators_;
+    std::vector<Handle<Animator>> animators_;  // as they joined; dead ones dropped now and then
+    std::size_t pruneAt_ = 64;
+    std::uint64_t joined_ = 0;
+    // Those switched on, in the order they joined (by Animator::serial_); the phase's place
+    // in it follows what its hooks switch on and off before or after that place.
+    std::vector<Animator*> on_;
+    std::ptrdiff_t cursor_ = 0;
+    bool updating_ = false;
     std::unordered_set<std::string> warned_;
 };
 

@@ -26,14 +26,19 @@ std::string_view TypeName(Type t) {
 }  // namespace
 
 void Animator::Awake() {
-    if (!registered_) {
-        world().Service<AnimationSystem>().Add(*this);
-        registered_ = true;
+    if (!system_) {
+        system_ = &world().Service<AnimationSystem>();
+        system_->Add(*this);
     }
     if (!controller_ && !controllerPath_.empty()) SetController(std::string(controllerPath_));
 }
 
+void Animator::OnEnable() {
+    if (system_) system_->Activate(*this);
+}
+
 void Animator::OnDisable() {
+    if (system_) system_->Deactivate(*this);
     deltaPosition_ = Vector3::zero();
     deltaRotation_ = Quaternion::identity();
 }
@@ -187,8 +192,8 @@ void Animator::RefreshHooks() {
     hooks_ = {};
     hooks_.revision = go.componentsRevision();
     for (const auto& c : go.components()) {
-        if (auto* h = dynamic_cast<AnimatorMoveHandler*>(c.get())) hooks_.move.emplace_back(c.get(), h);
-        if (auto* h = dynamic_cast<AnimatorIKHandler*>(c.get())) hooks_.ik.emplace_back(c.get(), h);
+        if (auto* h = detail::ComponentAs<AnimatorMoveHandler>(c.get())) hooks_.move.emplace_back(c.get(), h);
+        if (auto* h = detail::ComponentAs<AnimatorIKHandler>(c.get())) hooks_.ik.emplace_back(c.get(), h);
     }
 }
 

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class AnimationSystem;
+
 enum class AvatarIKGoal { LeftHand, RightHand };
 
 enum class AnimatorCullingMode {
@@ -134,9 +136,12 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
     void OnDisable() override;
 
 private:
+    friend class AnimationSystem;
+
     struct IKGoal {
         Vector3 position;
         Quaternion rotation;
@@ -170,7 +175,8 @@ private:
     AnimatorParameters params_;
     std::vector<LayerPlayer> layers_;
     std::uint64_t updates_ = 0;  // and changes of controller
-    bool registered_ = false;
+    AnimationSystem* system_ = nullptr;  // once awake
+    std::uint64_t serial_ = 0;           // its place among the system's animators
 
     Vector3 deltaPosition_;
     Quaternion deltaRotation_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/AnimationSystem.h"
@@ -132,7 +134,11 @@ TEST_F(AnimatorTest, CullCompletelyStopsUpdatesOnlyWhileOffScreen) {
 class UpdateOrder : public Component, public AnimatorMoveHandler {
 public:
     std::vector<std::string>* log = nullptr;
-    void OnAnimatorMove(Animator&) override { log->push_back(gameObject().name()); }
+    std::function<void()> then;  // run once, inside the update
+    void OnAnimatorMove(Animator&) override {
+        log->push_back(gameObject().name());
+        if (auto fn = std::exchange(then, {})) fn();
+    }
 };
 
 TEST(AnimationSystemTest, UpdatesActiveEnabledAnimatorsInCreationOrder) {
@@ -157,6 +163,57 @@ TEST(AnimationSystemTest, UpdatesActiveEnabledAnimatorsInCreationOrder) {
     world.Step(0.02);
     EXPECT_EQ(log, (std::vector<std::string>{"A", "A"}));
     EXPECT_EQ(world.Service<AnimationSystem>().animatorCount(), 3u);
+}
+
+// A hook of one animator's update switches others on and off, or makes one: those ahead
+// of it in creation order follow the switch this frame, those behind it from the next.
+TEST(AnimationSystemTest, SwitchesInsideThePhaseTakeEffectByPlace) {
+    struct Case {
+        const char* what;
+        std::vector<int> offBefore;  // of W X Y Z
+        std::function<void(World&, std::vector<Animator*>&, std::vector<std::string>&)> atX;
+        std::vector<std::string> thisFrame, nextFrame;
+    };
+    using Log = std::vector<std::string>;
+    auto set = [](std::vector<Animator*>& a, int i, bool on) { a[std::size_t(i)]->SetEnabled(on); };
+    const std::vector<Case> cases = {
+        {"one ahead off", {}, [&](World&, auto& a, Log&) { set(a, 2, false); }, {"W", "X", "Z"}, {"W", "X", "Z"}},
+        {"one ahead on", {2}, [&](World&, auto& a, Log&) { set(a, 2, true); }, {"W", "X", "Y", "Z"}, {"W", "X", "Y", "Z"}},
+        {"one behind on", {0}, [&](World&, auto& a, Log&) { set(a, 0, true); }, {"X", "Y", "Z"}, {"W", "X", "Y", "Z"}},
+        {"one behind off and on", {},
+         [&](World&, auto& a, Log&) { set(a, 0, false), set(a, 0, true); }, {"W", "X", "Y", "Z"}, {"W", "X", "Y", "Z"}},
+        {"itself and one behind off", {},
+         [&](World&, auto& a, Log&) { set(a, 1, false), set(a, 0, false); }, {"W", "X", "Y", "Z"}, {"Y", "Z"}},
+        {"one ahead deactivated", {},
+         [&](World&, auto& a, Log&) { a[3]->gameObject().SetActive(false); }, {"W", "X", "Y"}, {"W", "X", "Y"}},
+        {"a new one", {},
+         [&](World& w, auto&, Log& log) {
+             GameObject* v = w.CreateGameObject("V");
+             v->AddComponent<Animator>("Animation/Example");
+             v->AddComponent<UpdateOrder>()->log = &log;
+         },
+         {"W", "X", "Y", "Z", "V"}, {"W", "X", "Y", "Z", "V"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        Log log;
+        std::vector<Animator*> animators;
+        std::vector<UpdateOrder*> hooks;
+        for (const char* name : {"W", "X", "Y", "Z"}) {
+            GameObject* go = world.CreateGameObject(name);
+            animators.push_back(go->AddComponent<Animator>("Animation/Example"));
+            hooks.push_back(go->AddComponent<UpdateOrder>());
+            hooks.back()->log = &log;
+        }
+        for (int i : c.offBefore) set(animators, i, false);
+        hooks[1]->then = [&] { c.atX(world, animators, log); };
+        world.Step(0.02);
+        EXPECT_EQ(log, c.thisFrame);
+        log.clear();
+        world.Step(0.02);
+        EXPECT_EQ(log, c.nextFrame);
+    }
 }
 
 }  // namespace
