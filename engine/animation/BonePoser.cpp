@@ -264,7 +264,11 @@ BonePoser::Shown BonePoser::ShownAt(const Moment& m) const {
     if (m.pose < 0) return s;
     const BonePoses::Pose& p = poses_->poses[std::size_t(m.pose)];
     s.keys = KeysAt(p.keys, m.time, m.loop);
-    if (m.blend > 0) s.blendKeys = KeysAt(p.blendKeys, m.time, m.loop);
+    s.keys.paths = turns_->From(*s.keys.a);
+    if (m.blend > 0) {
+        s.blendKeys = KeysAt(p.blendKeys, m.time, m.loop);
+        s.blendKeys.paths = turns_->From(*s.blendKeys.a);
+    }
     return s;
 }
 
@@ -275,8 +279,8 @@ BonePoser::Shape BonePoser::ShapeOf(const Shown& s) {
 Quaternion BonePoser::RotationOf(const Shown& s, std::size_t bone) const {
     const Moment& m = s.moment;
     if (m.pose < 0) return bones_[bone].restRotation;
-    auto sample = [&](const Keys& k) {
-        const SlerpPath& path = turns_->At(*k.a, bone);
+    auto sample = [bone](const Keys& k) {
+        const SlerpPath& path = k.paths[bone];
         return k.b ? path.At(k.t) : path.a;
     };
     Quaternion r = sample(s.keys);
@@ -293,15 +297,19 @@ Vector3 BonePoser::PositionOf(const Shown& s, std::size_t bone) const {
     return m.blend > 0 ? mix(v, Sample(s.blendKeys, value, mix), m.blend) : v;
 }
 
+// Kept small for the many rigs of a cabin whose animators are switched off.
 void BonePoser::LateUpdate() {
-    Animator* animator = animator_.get();
-    if (!poses_ || !animator || !animator->controller()) return;
     // An animator that has neither updated nor changed a parameter (one switched off) shows
     // what it showed.
-    if (animator->revision() == animatorRevision_) return;
-    animatorRevision_ = animator->revision();
-    if (const LayerPlayer* base = animator->player(0); base && base->current() == heldState_ &&
-                                                       !base->inTransition() && animator->controller() == heldController_)
+    const Animator* animator = animator_.get();
+    if (animator && animator->revision() != animatorRevision_) Follow(*animator);
+}
+
+void BonePoser::Follow(const Animator& animator) {
+    if (!poses_ || !animator.controller()) return;
+    animatorRevision_ = animator.revision();
+    if (const LayerPlayer* base = animator.player(0); base && base->current() == heldState_ &&
+                                                       !base->inTransition() && animator.controller() == heldController_)
         return;
     auto poseOf = [&](const AnimatorStateInfo& s) {
         if (s.state < 0) return -1;
@@ -311,21 +319,21 @@ void BonePoser::LateUpdate() {
         lastState_ = s.state;
         return lastPose_ = it->second;
     };
-    AnimatorStateInfo current = animator->GetCurrentAnimatorStateInfo(0);
-    Moment from = MomentOf(poseOf(current), current, *animator), to = from;
+    AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
+    Moment from = MomentOf(poseOf(current), current, animator), to = from;
     float blend = 0;
-    if (animator->IsInTransition(0)) {
-        AnimatorStateInfo next = animator->GetNextAnimatorStateInfo(0);
-        to = MomentOf(poseOf(next), next, *animator);
-        blend = animator->GetAnimatorTransitionInfo(0).normalizedTime;
+    if (animator.IsInTransition(0)) {
+        AnimatorStateInfo next = animator.GetNextAnimatorStateInfo(0);
+        to = MomentOf(poseOf(next), next, animator);
+        blend = animator.GetAnimatorTransitionInfo(0).normalizedTime;
     }
     if (from.pose == to.pose) blend = 0, to = from;
     auto timeless = [](const BonePoses::Pose& p) {
         return p.keys.size() < 2 && p.blendKeys.size() < 2 && p.blendParameter.empty();
     };
     const bool held = from.pose < 0 || timeless(poses_->poses[std::size_t(from.pose)]);
-    heldState_ = held && !animator->IsInTransition(0) ? current.state : -1;
-    heldController_ = animator->controller();
+    heldState_ = held && !animator.IsInTransition(0) ? current.state : -1;
+    heldController_ = animator.controller();
     if (from == shownFrom_ && to == shownTo_ && blend == shownBlend_) return;
     shownFrom_ = from, shownTo_ = to, shownBlend_ = blend;
     const Shown a = ShownAt(from), c = blend > 0 ? ShownAt(to) : a;
@@ -336,13 +344,15 @@ void BonePoser::LateUpdate() {
     const bool sameShape = shape.pose != -2 && shape == posedShape_;
     posedShape_ = shape;
     const std::size_t still = std::size_t(std::max(from.pose, 0)) * bones_.size();
+    const char* stillTurn = turns_->stillTurn.data() + still;
+    const char* stillPlace = turns_->stillPlace.data() + still;
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         GameObject* bone = bones_[i].object.get();
         if (!bone) continue;
         Transform& t = bone->transform();
         Posed& posed = posed_[i];
-        const bool turnStill = sameShape && (from.pose < 0 || turns_->stillTurn[still + i]);
-        const bool placeStill = sameShape && (from.pose < 0 || turns_->stillPlace[still + i]);
+        const bool turnStill = sameShape && (from.pose < 0 || stillTurn[i]);
+        const bool placeStill = sameShape && (from.pose < 0 || stillPlace[i]);
         if (!turnStill || !SameBits(t.localRotation(), posed.rotation)) {
             Quaternion r = RotationOf(a, i);
             if (blend > 0) r = Quaternion::Slerp(r, RotationOf(c, i), blend);

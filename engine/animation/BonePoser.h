@@ -83,6 +83,7 @@ protected:
     void LateUpdate() override;
 
 private:
+    void Follow(const Animator& animator);  // once it has moved on
     struct Bone {
         Handle<GameObject> object;
         Vector3 restPosition;
@@ -99,6 +100,7 @@ private:
         // the bone the same.
         std::vector<char> stillTurn, stillPlace;
         const SlerpPath& At(const BonePoses::Key& key, std::size_t bone) const { return toNext[key.serial * bones + bone]; }
+        const SlerpPath* From(const BonePoses::Key& key) const { return toNext.data() + key.serial * bones; }
     };
     static std::shared_ptr<const Turns> TurnsFor(const std::shared_ptr<const BonePoses>& poses,
                                                  const std::vector<Bone>& bones);
@@ -115,6 +117,7 @@ private:
         const BonePoses::Key* a = nullptr;
         const BonePoses::Key* b = nullptr;
         float t = 0;
+        const SlerpPath* paths = nullptr;  // the rig's from `a`, by bone
     };
     static Keys KeysAt(const std::vector<BonePoses::Key>& keys, float time, bool loop);
     // A moment with its keys found, for every bone of a frame.
