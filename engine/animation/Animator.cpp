@@ -69,7 +69,7 @@ void Animator::Warn(const std::string& message) const {
     world().Service<AnimationSystem>().WarnOnce(who + ": " + message);
 }
 
-int Animator::Parameter(ParameterKey key, Type type, bool orTrigger) const {
+int Animator::BadParameter(ParameterKey key, Type type) const {
     if (!controller_) return -1;
     int i = controller_->FindParameter(key.id);
     auto label = [&] { return key.name.empty() ? "with id " + std::to_string(key.id) : "'" + std::string(key.name) + "'"; };
@@ -78,11 +78,8 @@ int Animator::Parameter(ParameterKey key, Type type, bool orTrigger) const {
         return -1;
     }
     Type actual = controller_->parameters()[std::size_t(i)].type;
-    if (actual != type && !(orTrigger && actual == Type::Trigger)) {
-        Warn("parameter " + label() + " is " + std::string(TypeName(actual)) + ", not " + std::string(TypeName(type)));
-        return -1;
-    }
-    return i;
+    Warn("parameter " + label() + " is " + std::string(TypeName(actual)) + ", not " + std::string(TypeName(type)));
+    return -1;
 }
 
 // clang-format off
@@ -106,13 +103,9 @@ void Animator::ResetTrigger(std::string_view n) { if (int i = Parameter({StringT
 void Animator::ResetTrigger(int id) { if (int i = Parameter({id, {}}, Type::Trigger); i >= 0) params_.SetBool(i, false); }
 // clang-format on
 
-const LayerPlayer* Animator::Layer(int layer) const {
-    if (!controller_) return nullptr;
-    if (layer < 0 || layer >= int(layers_.size())) {
-        Warn("no layer " + std::to_string(layer));
-        return nullptr;
-    }
-    return &layers_[std::size_t(layer)];
+const LayerPlayer* Animator::BadLayer(int layer) const {
+    if (controller_) Warn("no layer " + std::to_string(layer));
+    return nullptr;
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
@@ -129,11 +122,6 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
     const AnimatorLayer& l = controller_->layers()[std::size_t(layer)];
     const AnimatorState& s = l.states[std::size_t(p->next())];
     return {float(p->nextTime() / s.length), s.length, s.loop, &l, p->next()};
-}
-
-bool Animator::IsInTransition(int layer) const {
-    const LayerPlayer* p = Layer(layer);
-    return p && p->inTransition();
 }
 
 AnimatorTransitionInfo Animator::GetAnimatorTransitionInfo(int layer) const {

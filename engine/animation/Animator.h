@@ -83,7 +83,10 @@ public:
     // During a transition the current state is its source and the next state its destination.
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
-    bool IsInTransition(int layer) const;
+    bool IsInTransition(int layer) const {
+        const LayerPlayer* p = Layer(layer);
+        return p && p->inTransition();
+    }
     AnimatorTransitionInfo GetAnimatorTransitionInfo(int layer) const;
 
     // Moves on with every update, change of controller and change of a parameter: while it
@@ -161,9 +164,27 @@ private:
         int id;
         std::string_view name;  // empty when the caller gave an id
     };
-    // Index of the parameter, or -1 after one warning when absent or of another type.
-    int Parameter(ParameterKey key, AnimatorParameterType type, bool orTrigger = false) const;
-    const LayerPlayer* Layer(int layer) const;
+    // Index of the parameter, or -1 after one warning when absent or of another type. Inline
+    // up to the warning: behaviours set and read parameters many times a frame.
+    int Parameter(ParameterKey key, AnimatorParameterType type, bool orTrigger = false) const {
+        if (controller_) {
+            const int i = controller_->FindParameter(key.id);
+            if (i >= 0) {
+                const AnimatorParameter& p = controller_->parameters()[std::size_t(i)];
+                if ((key.name.empty() || p.name == key.name) &&
+                    (p.type == type || (orTrigger && p.type == AnimatorParameterType::Trigger)))
+                    return i;
+            }
+        }
+        return BadParameter(key, type);
+    }
+    int BadParameter(ParameterKey key, AnimatorParameterType type) const;
+    // The layer's player, or null (after one warning when there is a controller).
+    const LayerPlayer* Layer(int layer) const {
+        if (controller_ && layer >= 0 && layer < int(layers_.size())) return &layers_[std::size_t(layer)];
+        return BadLayer(layer);
+    }
+    const LayerPlayer* BadLayer(int layer) const;
     int ResolveLayer(std::string_view state, int layer, int& stateIndex) const;
     void RefreshHooks();
     void ApplyRootMotion(RootMotionStep step);

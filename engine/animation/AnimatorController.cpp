@@ -33,15 +33,6 @@ bool AnimatorLayer::StateIsNamed(int state, std::string_view n) const {
     return n == s.shortName || n == s.fullPath || IsQualified(n, name, s.fullPath);
 }
 
-int AnimatorController::FindParameter(int id) const {
-    if (parameterById_.empty()) return -1;
-    for (std::size_t i = Slot(id, parameterById_.size());; i = (i + 1) & (parameterById_.size() - 1)) {
-        const auto& [slotId, index] = parameterById_[i];
-        if (index < 0) return -1;
-        if (slotId == id) return index;
-    }
-}
-
 void AnimatorController::AddParameter(AnimatorParameter p) {
     parameters_.push_back(std::move(p));
     auto place = [this](std::size_t n) {

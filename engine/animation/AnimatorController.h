@@ -106,7 +106,14 @@ public:
     const std::vector<AnimatorLayer>& layers() const { return layers_; }
 
     // Index of a parameter by id or name; -1 when absent.
-    int FindParameter(int id) const;
+    int FindParameter(int id) const {
+        if (parameterById_.empty()) return -1;
+        for (std::size_t i = Slot(id, parameterById_.size());; i = (i + 1) & (parameterById_.size() - 1)) {
+            const auto& [slotId, index] = parameterById_[i];
+            if (index < 0) return -1;
+            if (slotId == id) return index;
+        }
+    }
     int FindParameter(std::string_view name) const;
     int FindLayer(std::string_view name) const;
 

@@ -66,7 +66,7 @@ bool SameBits(const T& a, const T& b) {
 }
 
 template <class Keys, class Value, class Mix>
-auto Sample(const Keys& k, Value value, Mix mix) {
+[[gnu::always_inline]] inline auto Sample(const Keys& k, Value value, Mix mix) {
     return k.b ? mix(value(*k.a), value(*k.b), k.t) : value(*k.a);
 }
 
@@ -276,7 +276,8 @@ BonePoser::Shape BonePoser::ShapeOf(const Shown& s) {
     return {s.moment.pose, s.keys.b != nullptr, s.blendKeys.b != nullptr, std::bit_cast<std::uint32_t>(s.moment.blend)};
 }
 
-Quaternion BonePoser::RotationOf(const Shown& s, std::size_t bone) const {
+// Inline in the loop over a rig's bones, which calls them for every bone that moves.
+[[gnu::always_inline]] inline Quaternion BonePoser::RotationOf(const Shown& s, std::size_t bone) const {
     const Moment& m = s.moment;
     if (m.pose < 0) return bones_[bone].restRotation;
     auto sample = [bone](const Keys& k) {
@@ -287,7 +288,7 @@ Quaternion BonePoser::RotationOf(const Shown& s, std::size_t bone) const {
     return m.blend > 0 ? Quaternion::Slerp(r, sample(s.blendKeys), m.blend) : r;
 }
 
-Vector3 BonePoser::PositionOf(const Shown& s, std::size_t bone) const {
+[[gnu::always_inline]] inline Vector3 BonePoser::PositionOf(const Shown& s, std::size_t bone) const {
     const Bone& b = bones_[bone];
     const Moment& m = s.moment;
     if (m.pose < 0) return b.restPosition;
