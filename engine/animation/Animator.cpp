@@ -108,14 +108,6 @@ const LayerPlayer* Animator::BadLayer(int layer) const {
     return nullptr;
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
-    const LayerPlayer* p = Layer(layer);
-    if (!p) return {};
-    const AnimatorLayer& l = controller_->layers()[std::size_t(layer)];
-    const AnimatorState& s = l.states[std::size_t(p->current())];
-    return {float(p->currentTime() / s.length), s.length, s.loop, &l, p->current()};
-}
-
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
     const LayerPlayer* p = Layer(layer);
     if (!p || !p->inTransition()) return {};

@@ -81,7 +81,13 @@ public:
     int layerCount() const { return controller_ ? int(controller_->layers().size()) : 0; }
     int GetLayerIndex(std::string_view name) const { return controller_ ? controller_->FindLayer(name) : -1; }
     // During a transition the current state is its source and the next state its destination.
-    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const {
+        const LayerPlayer* p = Layer(layer);
+        if (!p) return {};
+        const AnimatorLayer& l = controller_->layers()[std::size_t(layer)];
+        const AnimatorState& s = l.states[std::size_t(p->current())];
+        return {float(p->currentTime() / s.length), s.length, s.loop, &l, p->current()};
+    }
     AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
     bool IsInTransition(int layer) const {
         const LayerPlayer* p = Layer(layer);

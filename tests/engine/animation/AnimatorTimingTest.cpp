@@ -296,6 +296,19 @@ TEST_F(AnimatorTest, UnknownOrMistypedParametersWarnOnceAndChangeNothing) {
     EXPECT_TRUE(log.Contains("is a bool, not a trigger"));
 }
 
+TEST_F(AnimatorTest, LayersThatAreNotThereWarnOnceAndAnswerAsNone) {
+    LogCapture log;
+    for (int layer : {-1, 7, 7, animator->layerCount()}) {
+        EXPECT_FALSE(animator->IsInTransition(layer));
+        EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(layer).state, -1);
+        EXPECT_EQ(animator->GetNextAnimatorStateInfo(layer).state, -1);
+    }
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).layer, animator->controller()->layers().data());
+    ASSERT_EQ(log.Lines().size(), 3u) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("animator on 'Walker' (Animation/Example): no layer -1"));
+    EXPECT_TRUE(log.Contains("no layer 7"));
+}
+
 TEST(AnimatorControllerLoading, AMissingControllerLogsOnceAndLeavesAnInertAnimator) {
     World world;
     LogCapture log;
