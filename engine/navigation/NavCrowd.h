@@ -36,7 +36,11 @@ public:
     // A body at a point on the mesh; the returned slot stays its own until removed.
     int Add(dtPolyRef ref, Vector3 onMesh, const CrowdBodyParams& params, bool pinned);
     void Remove(int slot);
-    void SetParams(int slot, const CrowdBodyParams& params) { Get(slot).params = params; }
+    void SetParams(int slot, const CrowdBodyParams& params) {
+        Body& b = Get(slot);
+        if (!(params.height == b.params.height) && b.inGrid) GridEntryOf(b, slot).height = params.height;
+        b.params = params;
+    }
 
     // Teleports to a point on the mesh; the path is dropped to the spot (the caller replans).
     void Place(int slot, dtPolyRef ref, Vector3 onMesh);
@@ -95,6 +99,8 @@ private:
         int neighbours[kMaxNeighbours];
         int neighbourCount = 0;
         int cellX = 0, cellZ = 0;
+        unsigned bucket = 0;
+        bool inGrid = false;
         bool avoiding = false;  // nvel came from avoidance
         // Separation ticks: when `next` was last pushed, and when it was last seen touching nobody.
         std::uint64_t pushedAt = 0, clearAt = 0;
@@ -106,15 +112,27 @@ private:
     Vector3 SteerDirection(const Body& b) const;
     float Slowdown(const Body& b) const;
 
+    // The neighbour grid follows every change of place or height as it happens (NavCrowdStep.cpp).
+    struct GridEntry {
+        int slot;
+        int cellX, cellZ;
+        Vector3 pos;
+        float height;
+    };
+    void GridInsert(int slot);
+    void GridErase(int slot);
+    void GridMoved(int slot);
+    GridEntry& GridEntryOf(const Body& b, int slot);
+
     // The step, in order.
-    void BuildGrid();
+    void FitGrid();
     void FindNeighbours(int self);
     void Steer(Body& b);
     void Avoid(Body& b, bool mayReuse);
     void Integrate(Body& b, float dt);
     void SeparateOverlaps();
     bool StillClear(const Body& b, std::uint64_t start) const;
-    void Move(Body& b);
+    void Move(int slot);
 
     const NavMesh& mesh_;
     std::vector<std::unique_ptr<Body>> bodies_;
@@ -124,11 +142,9 @@ private:
     unsigned step_ = 0;
     dtObstacleAvoidanceQuery* avoidance_ = nullptr;
     dtObstacleAvoidanceParams avoidanceParams_;
-    // Neighbour grid: bodies bucketed by hashed cell, rebuilt every step.
-    std::vector<unsigned> cellOf_;
-    std::vector<int> bucketStart_;
-    std::vector<int> bucketItems_;
-    std::vector<int> bucketCursor_;
+    // Neighbour grid: bodies bucketed by hashed cell, each bucket in ascending slot order (the
+    // order a search meets them in), with what a search reads of them at hand.
+    std::vector<std::vector<GridEntry>> buckets_;
     unsigned bucketMask_ = 0;
     std::uint64_t separationTick_ = 0;
     // The walkers by coarse cell, as IndexWalkers found them.

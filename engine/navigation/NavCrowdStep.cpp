@@ -23,7 +23,7 @@ float Flat(Vector3 v) { return v.x * v.x + v.z * v.z; }
 }  // namespace
 
 void NavCrowd::Update(float dt) {
-    BuildGrid();
+    FitGrid();
     for (int i : walkers_) FindNeighbours(i);
     ++step_;
     for (int i : walkers_) {
@@ -36,29 +36,58 @@ void NavCrowd::Update(float dt) {
         Integrate(b, dt);
     }
     SeparateOverlaps();
-    for (int i : walkers_) Move(Get(i));
+    for (int i : walkers_) Move(i);
 }
 
-void NavCrowd::BuildGrid() {
+void NavCrowd::FitGrid() {
     std::size_t buckets = 64;
-    // About one body per bucket: clearing and summing more buckets every step costs more than
-    // the searches save on fewer bodies of other cells.
-    while (buckets < active_.size()) buckets *= 2;
+    // Few bodies of other cells to pass over in a search; no bucket is ever cleared or summed
+    // all at once but here.
+    while (buckets < active_.size() * 4) buckets *= 2;
+    if (buckets == buckets_.size()) return;
+    for (std::vector<GridEntry>& bucket : buckets_) bucket.clear();
+    buckets_.resize(buckets);
     bucketMask_ = unsigned(buckets - 1);
-    bucketStart_.assign(buckets + 1, 0);
-    cellOf_.resize(active_.size());
-    for (std::size_t k = 0; k < active_.size(); ++k) {
-        Body& b = Get(active_[k]);
-        b.cellX = CellIndex(b.pos.x);
-        b.cellZ = CellIndex(b.pos.z);
-        cellOf_[k] = CellHash(b.cellX, b.cellZ) & bucketMask_;
-        bucketStart_[cellOf_[k] + 1]++;
+    for (int i : active_) {  // ascending
+        Body& b = Get(i);
+        b.bucket = CellHash(b.cellX, b.cellZ) & bucketMask_;
+        buckets_[b.bucket].push_back({i, b.cellX, b.cellZ, b.pos, b.params.height});
     }
-    for (std::size_t h = 0; h < buckets; ++h) bucketStart_[h + 1] += bucketStart_[h];
-    bucketItems_.resize(active_.size());
-    bucketCursor_.assign(bucketStart_.begin(), bucketStart_.end() - 1);
-    for (std::size_t k = 0; k < active_.size(); ++k)
-        bucketItems_[std::size_t(bucketCursor_[cellOf_[k]]++)] = active_[k];
+}
+
+void NavCrowd::GridInsert(int slot) {
+    Body& b = Get(slot);
+    b.cellX = CellIndex(b.pos.x);
+    b.cellZ = CellIndex(b.pos.z);
+    b.bucket = CellHash(b.cellX, b.cellZ) & bucketMask_;
+    std::vector<GridEntry>& bucket = buckets_[b.bucket];
+    const auto at = std::lower_bound(bucket.begin(), bucket.end(), slot,
+                                     [](const GridEntry& e, int s) { return e.slot < s; });
+    bucket.insert(at, {slot, b.cellX, b.cellZ, b.pos, b.params.height});
+    b.inGrid = true;
+}
+
+NavCrowd::GridEntry& NavCrowd::GridEntryOf(const Body& b, int slot) {
+    std::vector<GridEntry>& bucket = buckets_[b.bucket];
+    return *std::lower_bound(bucket.begin(), bucket.end(), slot,
+                             [](const GridEntry& e, int s) { return e.slot < s; });
+}
+
+void NavCrowd::GridErase(int slot) {
+    Body& b = Get(slot);
+    std::vector<GridEntry>& bucket = buckets_[b.bucket];
+    bucket.erase(bucket.begin() + (&GridEntryOf(b, slot) - bucket.data()));
+    b.inGrid = false;
+}
+
+void NavCrowd::GridMoved(int slot) {
+    Body& b = Get(slot);
+    if (CellIndex(b.pos.x) == b.cellX && CellIndex(b.pos.z) == b.cellZ) {
+        GridEntryOf(b, slot).pos = b.pos;
+        return;
+    }
+    GridErase(slot);
+    GridInsert(slot);
 }
 
 void NavCrowd::FindNeighbours(int self) {
@@ -67,13 +96,11 @@ void NavCrowd::FindNeighbours(int self) {
     float dist[kMaxNeighbours];
     for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z) {
         for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) {
-            const unsigned h = CellHash(x, z) & bucketMask_;
-            for (int k = bucketStart_[h]; k < bucketStart_[h + 1]; ++k) {
-                const int other = bucketItems_[std::size_t(k)];
-                const Body& o = Get(other);
+            for (const GridEntry& o : buckets_[CellHash(x, z) & bucketMask_]) {
+                const int other = o.slot;
                 if (o.cellX != x || o.cellZ != z || other == self) continue;  // another cell in the bucket
                 const Vector3 d = o.pos - b.pos;
-                if (std::fabs(d.y) >= (b.params.height + o.params.height) * 0.5f) continue;
+                if (std::fabs(d.y) >= (b.params.height + o.height) * 0.5f) continue;
                 const float d2 = Flat(d);
                 if (d2 > kNeighbourRange * kNeighbourRange) continue;
                 // Keep the nearest, sorted by distance, the first found first among equals. The
@@ -173,7 +200,10 @@ void NavCrowd::Integrate(Body& b, float dt) {
 
 void NavCrowd::SeparateOverlaps() {
     const std::uint64_t start = separationTick_;
-    for (int pass = 0; pass < kSeparationPasses; ++pass) {
+    bool pushed = true;
+    // After a pass that pushed nobody, every walker is still clear: the passes left would do nothing.
+    for (int pass = 0; pass < kSeparationPasses && pushed; ++pass) {
+        pushed = false;
         for (int i : walkers_) {
             Body& b = Get(i);
             if (StillClear(b, start)) continue;
@@ -204,6 +234,7 @@ void NavCrowd::SeparateOverlaps() {
                 b.next += push / float(touching);
                 b.pushedAt = separationTick_;
                 b.clearAt = 0;
+                pushed = true;
             } else {
                 b.clearAt = separationTick_;
             }
@@ -220,11 +251,14 @@ bool NavCrowd::StillClear(const Body& b, std::uint64_t start) const {
     return true;
 }
 
-void NavCrowd::Move(Body& b) {
+void NavCrowd::Move(int slot) {
+    Body& b = Get(slot);
     if (b.next == b.pos) return;
     const float next[3] = {b.next.x, b.next.y, b.next.z};
     b.corridor.movePosition(next, mesh_.query(), mesh_.filter());
+    const Vector3 was = b.pos;
     b.pos = b.next = ToVector3(b.corridor.getPos());
+    if (!(b.pos == was)) GridMoved(slot);
     // Without a path the corridor only needs the polygon underfoot.
     if (!b.hasPath) b.corridor.reset(b.corridor.getFirstPoly(), b.corridor.getPos());
 }
