@@ -72,16 +72,15 @@ void NavCrowd::Place(int slot, dtPolyRef ref, Vector3 onMesh) {
     b.cornersStale = true;
     b.farRemaining = -1;
     b.neighbourCount = 0;
-    if (b.inGrid) GridMoved(slot);
+    GridMoved(slot);
 }
 
 void NavCrowd::MoveAlongSurface(int slot, Vector3 target) {
     Body& b = Get(slot);
     const float pos[3] = {target.x, target.y, target.z};
     b.corridor.movePosition(pos, mesh_.query(), mesh_.filter());
-    const Vector3 was = b.pos;
     b.pos = b.next = ToVector3(b.corridor.getPos());
-    if (!(b.pos == was)) GridMoved(slot);
+    GridMoved(slot);
     b.cornersStale = true;
     b.farRemaining = -1;
 }

@@ -36,11 +36,7 @@ public:
     // A body at a point on the mesh; the returned slot stays its own until removed.
     int Add(dtPolyRef ref, Vector3 onMesh, const CrowdBodyParams& params, bool pinned);
     void Remove(int slot);
-    void SetParams(int slot, const CrowdBodyParams& params) {
-        Body& b = Get(slot);
-        if (!(params.height == b.params.height) && b.inGrid) GridEntryOf(b, slot).height = params.height;
-        b.params = params;
-    }
+    void SetParams(int slot, const CrowdBodyParams& params) { Get(slot).params = params; }
 
     // Teleports to a point on the mesh; the path is dropped to the spot (the caller replans).
     void Place(int slot, dtPolyRef ref, Vector3 onMesh);
@@ -112,17 +108,16 @@ private:
     Vector3 SteerDirection(const Body& b) const;
     float Slowdown(const Body& b) const;
 
-    // The neighbour grid follows every change of place or height as it happens (NavCrowdStep.cpp).
+    // The neighbour grid follows every change of cell as it happens (NavCrowdStep.cpp).
     struct GridEntry {
+        const Body* body;
         int slot;
         int cellX, cellZ;
-        Vector3 pos;
-        float height;
     };
+    static std::vector<GridEntry>::iterator SlotIn(std::vector<GridEntry>& bucket, int slot);
     void GridInsert(int slot);
     void GridErase(int slot);
     void GridMoved(int slot);
-    GridEntry& GridEntryOf(const Body& b, int slot);
 
     // The step, in order.
     void FitGrid();
@@ -143,7 +138,7 @@ private:
     dtObstacleAvoidanceQuery* avoidance_ = nullptr;
     dtObstacleAvoidanceParams avoidanceParams_;
     // Neighbour grid: bodies bucketed by hashed cell, each bucket in ascending slot order (the
-    // order a search meets them in), with what a search reads of them at hand.
+    // order a search meets them in), with their cells at hand to pass over the other cells'.
     std::vector<std::vector<GridEntry>> buckets_;
     unsigned bucketMask_ = 0;
     std::uint64_t separationTick_ = 0;

@@ -51,8 +51,13 @@ void NavCrowd::FitGrid() {
     for (int i : active_) {  // ascending
         Body& b = Get(i);
         b.bucket = CellHash(b.cellX, b.cellZ) & bucketMask_;
-        buckets_[b.bucket].push_back({i, b.cellX, b.cellZ, b.pos, b.params.height});
+        buckets_[b.bucket].push_back({&b, i, b.cellX, b.cellZ});
     }
+}
+
+// Where the slot stands in a bucket, or would.
+std::vector<NavCrowd::GridEntry>::iterator NavCrowd::SlotIn(std::vector<GridEntry>& bucket, int slot) {
+    return std::lower_bound(bucket.begin(), bucket.end(), slot, [](const GridEntry& e, int s) { return e.slot < s; });
 }
 
 void NavCrowd::GridInsert(int slot) {
@@ -61,31 +66,20 @@ void NavCrowd::GridInsert(int slot) {
     b.cellZ = CellIndex(b.pos.z);
     b.bucket = CellHash(b.cellX, b.cellZ) & bucketMask_;
     std::vector<GridEntry>& bucket = buckets_[b.bucket];
-    const auto at = std::lower_bound(bucket.begin(), bucket.end(), slot,
-                                     [](const GridEntry& e, int s) { return e.slot < s; });
-    bucket.insert(at, {slot, b.cellX, b.cellZ, b.pos, b.params.height});
+    bucket.insert(SlotIn(bucket, slot), {&b, slot, b.cellX, b.cellZ});
     b.inGrid = true;
-}
-
-NavCrowd::GridEntry& NavCrowd::GridEntryOf(const Body& b, int slot) {
-    std::vector<GridEntry>& bucket = buckets_[b.bucket];
-    return *std::lower_bound(bucket.begin(), bucket.end(), slot,
-                             [](const GridEntry& e, int s) { return e.slot < s; });
 }
 
 void NavCrowd::GridErase(int slot) {
     Body& b = Get(slot);
     std::vector<GridEntry>& bucket = buckets_[b.bucket];
-    bucket.erase(bucket.begin() + (&GridEntryOf(b, slot) - bucket.data()));
+    bucket.erase(SlotIn(bucket, slot));
     b.inGrid = false;
 }
 
 void NavCrowd::GridMoved(int slot) {
     Body& b = Get(slot);
-    if (CellIndex(b.pos.x) == b.cellX && CellIndex(b.pos.z) == b.cellZ) {
-        GridEntryOf(b, slot).pos = b.pos;
-        return;
-    }
+    if (!b.inGrid || (CellIndex(b.pos.x) == b.cellX && CellIndex(b.pos.z) == b.cellZ)) return;
     GridErase(slot);
     GridInsert(slot);
 }
@@ -96,11 +90,12 @@ void NavCrowd::FindNeighbours(int self) {
     float dist[kMaxNeighbours];
     for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z) {
         for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) {
-            for (const GridEntry& o : buckets_[CellHash(x, z) & bucketMask_]) {
-                const int other = o.slot;
-                if (o.cellX != x || o.cellZ != z || other == self) continue;  // another cell in the bucket
+            for (const GridEntry& e : buckets_[CellHash(x, z) & bucketMask_]) {
+                const int other = e.slot;
+                if (e.cellX != x || e.cellZ != z || other == self) continue;  // another cell in the bucket
+                const Body& o = *e.body;
                 const Vector3 d = o.pos - b.pos;
-                if (std::fabs(d.y) >= (b.params.height + o.height) * 0.5f) continue;
+                if (std::fabs(d.y) >= (b.params.height + o.params.height) * 0.5f) continue;
                 const float d2 = Flat(d);
                 if (d2 > kNeighbourRange * kNeighbourRange) continue;
                 // Keep the nearest, sorted by distance, the first found first among equals. The
@@ -200,10 +195,7 @@ void NavCrowd::Integrate(Body& b, float dt) {
 
 void NavCrowd::SeparateOverlaps() {
     const std::uint64_t start = separationTick_;
-    bool pushed = true;
-    // After a pass that pushed nobody, every walker is still clear: the passes left would do nothing.
-    for (int pass = 0; pass < kSeparationPasses && pushed; ++pass) {
-        pushed = false;
+    for (int pass = 0; pass < kSeparationPasses; ++pass) {
         for (int i : walkers_) {
             Body& b = Get(i);
             if (StillClear(b, start)) continue;
@@ -234,7 +226,6 @@ void NavCrowd::SeparateOverlaps() {
                 b.next += push / float(touching);
                 b.pushedAt = separationTick_;
                 b.clearAt = 0;
-                pushed = true;
             } else {
                 b.clearAt = separationTick_;
             }
@@ -256,9 +247,8 @@ void NavCrowd::Move(int slot) {
     if (b.next == b.pos) return;
     const float next[3] = {b.next.x, b.next.y, b.next.z};
     b.corridor.movePosition(next, mesh_.query(), mesh_.filter());
-    const Vector3 was = b.pos;
     b.pos = b.next = ToVector3(b.corridor.getPos());
-    if (!(b.pos == was)) GridMoved(slot);
+    GridMoved(slot);
     // Without a path the corridor only needs the polygon underfoot.
     if (!b.hasPath) b.corridor.reset(b.corridor.getFirstPoly(), b.corridor.getPos());
 }

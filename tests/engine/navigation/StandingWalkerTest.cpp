@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                 [](NavMeshObstacle& o) { o.SetEnabled(true); }},
         Arrival{"Moved", [](StandingWalkerTest& t) { return t.Make({3, 0, 3}); },
                 [](NavMeshObstacle& o) { o.transform().SetPosition(kOnTheWalker); }},
+        // The walker stands on a corner of the crowd's grid cells; this comes over the corner.
+        Arrival{"MovedFromAcrossACellCorner", [](StandingWalkerTest& t) { return t.Make({3, 0, 3}); },
+                [](NavMeshObstacle& o) { o.transform().SetPosition({-0.1f, 0, -0.1f}); }},
         // Enough others far off that the crowd's grid had to grow meanwhile.
         Arrival{"MovedAfterACrowdCame",
                 [](StandingWalkerTest& t) {
