@@ -70,6 +70,7 @@ void NavCrowd::Place(int slot, dtPolyRef ref, Vector3 onMesh) {
     b.avoiding = false;
     b.cornerCount = 0;
     b.cornersStale = true;
+    b.steerKnown = false;
     b.farRemaining = -1;
     b.neighbourCount = 0;
     GridMoved(slot);
@@ -102,6 +103,7 @@ void NavCrowd::ClearPath(int slot) {
     b.hasPath = false;
     b.dvel = b.nvel = Vector3::zero();
     b.cornerCount = 0;
+    b.steerKnown = false;
 }
 
 void NavCrowd::ForceVelocity(int slot, Vector3 v) {
@@ -115,6 +117,7 @@ void NavCrowd::FindCorners(Body& b) {
                                            mesh_.filter());
     b.cornersFoundAt = b.pos;
     b.cornersStale = false;
+    b.steerKnown = false;
     b.farRemaining = -1;
 }
 

@@ -97,6 +97,11 @@ private:
         int cellX = 0, cellZ = 0;
         unsigned bucket = 0;
         bool inGrid = false;
+        // What steering found last and from where: a walker held still, with the same corners,
+        // top speed and size, is steered the same way again (bit for bit, so compared as bits).
+        bool steerKnown = false;
+        Vector3 steeredAt, steeredVelocity;
+        float steeredSpeed = 0, steeredRadius = 0;
         bool avoiding = false;  // nvel came from avoidance
         // Separation ticks: when `next` was last pushed, and when it was last seen touching nobody.
         std::uint64_t pushedAt = 0, clearAt = 0;

@@ -2,6 +2,7 @@
 // that still overlap.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/navigation/NavCrowd.h"
 
@@ -19,6 +20,10 @@ constexpr float kSeparationFactor = 0.7f;
 unsigned CellHash(int x, int z) { return unsigned(x) * 73856093u ^ unsigned(z) * 19349663u; }
 int CellIndex(float v) { return int(std::floor(v / kNeighbourRange)); }
 float Flat(Vector3 v) { return v.x * v.x + v.z * v.z; }
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 }  // namespace
 
@@ -126,7 +131,17 @@ void NavCrowd::Steer(Body& b) {
     if (b.cornersStale || nearTurn ||
         Flat(b.pos - b.cornersFoundAt) > kCornerRefreshDistance * kCornerRefreshDistance)
         FindCorners(b);
+    if (b.steerKnown && SameBits(b.pos, b.steeredAt) && SameBits(b.params.maxSpeed, b.steeredSpeed) &&
+        SameBits(b.params.radius, b.steeredRadius)) {
+        b.dvel = b.steeredVelocity;
+        return;
+    }
     b.dvel = SteerDirection(b) * (std::max(b.params.maxSpeed, 0.0f) * Slowdown(b));
+    b.steerKnown = true;
+    b.steeredAt = b.pos;
+    b.steeredSpeed = b.params.maxSpeed;
+    b.steeredRadius = b.params.radius;
+    b.steeredVelocity = b.dvel;
 }
 
 void NavCrowd::Avoid(Body& b, bool mayReuse) {
