@@ -46,8 +46,8 @@ void NavCrowd::Update(float dt) {
 
 void NavCrowd::FitGrid() {
     std::size_t buckets = 64;
-    // Few bodies of other cells to pass over in a search; no bucket is ever cleared or summed
-    // all at once but here.
+    // Four buckets a body, so a search passes over few bodies of other cells: the table is
+    // walked whole only here, when the crowd has grown or shrunk past a power of two.
     while (buckets < active_.size() * 4) buckets *= 2;
     if (buckets == buckets_.size()) return;
     for (std::vector<GridEntry>& bucket : buckets_) bucket.clear();
