@@ -23,6 +23,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh) : mesh_(mesh) {
     avoidanceParams_.adaptiveDivs = 5;
     avoidanceParams_.adaptiveRings = 2;
     avoidanceParams_.adaptiveDepth = 1;
+    FitGrid();
 }
 
 NavCrowd::~NavCrowd() { dtFreeObstacleAvoidanceQuery(avoidance_); }
@@ -43,6 +44,7 @@ int NavCrowd::Add(dtPolyRef ref, Vector3 onMesh, const CrowdBodyParams& params, 
     b.params = params;
     b.pushedAt = b.clearAt = 0;
     Place(slot, ref, onMesh);
+    GridInsert(slot);
     active_.insert(std::lower_bound(active_.begin(), active_.end(), slot), slot);
     if (!pinned) walkers_.insert(std::lower_bound(walkers_.begin(), walkers_.end(), slot), slot);
     return slot;
@@ -52,6 +54,7 @@ void NavCrowd::Remove(int slot) {
     Body& b = Get(slot);
     b.used = false;
     b.hasPath = false;
+    GridErase(slot);
     active_.erase(std::lower_bound(active_.begin(), active_.end(), slot));
     if (!b.pinned) walkers_.erase(std::lower_bound(walkers_.begin(), walkers_.end(), slot));
     freeSlots_.push_back(slot);
@@ -67,8 +70,10 @@ void NavCrowd::Place(int slot, dtPolyRef ref, Vector3 onMesh) {
     b.avoiding = false;
     b.cornerCount = 0;
     b.cornersStale = true;
+    b.steerKnown = false;
     b.farRemaining = -1;
     b.neighbourCount = 0;
+    GridMoved(slot);
 }
 
 void NavCrowd::MoveAlongSurface(int slot, Vector3 target) {
@@ -76,6 +81,7 @@ void NavCrowd::MoveAlongSurface(int slot, Vector3 target) {
     const float pos[3] = {target.x, target.y, target.z};
     b.corridor.movePosition(pos, mesh_.query(), mesh_.filter());
     b.pos = b.next = ToVector3(b.corridor.getPos());
+    GridMoved(slot);
     b.cornersStale = true;
     b.farRemaining = -1;
 }
@@ -97,6 +103,7 @@ void NavCrowd::ClearPath(int slot) {
     b.hasPath = false;
     b.dvel = b.nvel = Vector3::zero();
     b.cornerCount = 0;
+    b.steerKnown = false;
 }
 
 void NavCrowd::ForceVelocity(int slot, Vector3 v) {
@@ -110,6 +117,7 @@ void NavCrowd::FindCorners(Body& b) {
                                            mesh_.filter());
     b.cornersFoundAt = b.pos;
     b.cornersStale = false;
+    b.steerKnown = false;
     b.farRemaining = -1;
 }
 

@@ -95,6 +95,13 @@ private:
         int neighbours[kMaxNeighbours];
         int neighbourCount = 0;
         int cellX = 0, cellZ = 0;
+        unsigned bucket = 0;
+        bool inGrid = false;
+        // What steering found last and from where: a walker held still, with the same corners,
+        // top speed and size, is steered the same way again (bit for bit, so compared as bits).
+        bool steerKnown = false;
+        Vector3 steeredAt, steeredVelocity;
+        float steeredSpeed = 0, steeredRadius = 0;
         bool avoiding = false;  // nvel came from avoidance
         // Separation ticks: when `next` was last pushed, and when it was last seen touching nobody.
         std::uint64_t pushedAt = 0, clearAt = 0;
@@ -106,15 +113,26 @@ private:
     Vector3 SteerDirection(const Body& b) const;
     float Slowdown(const Body& b) const;
 
+    // The neighbour grid follows every change of cell as it happens (NavCrowdStep.cpp).
+    struct GridEntry {
+        const Body* body;
+        int slot;
+        int cellX, cellZ;
+    };
+    static std::vector<GridEntry>::iterator SlotIn(std::vector<GridEntry>& bucket, int slot);
+    void GridInsert(int slot);
+    void GridErase(int slot);
+    void GridMoved(int slot);
+
     // The step, in order.
-    void BuildGrid();
+    void FitGrid();
     void FindNeighbours(int self);
     void Steer(Body& b);
     void Avoid(Body& b, bool mayReuse);
     void Integrate(Body& b, float dt);
     void SeparateOverlaps();
     bool StillClear(const Body& b, std::uint64_t start) const;
-    void Move(Body& b);
+    void Move(int slot);
 
     const NavMesh& mesh_;
     std::vector<std::unique_ptr<Body>> bodies_;
@@ -124,11 +142,9 @@ private:
     unsigned step_ = 0;
     dtObstacleAvoidanceQuery* avoidance_ = nullptr;
     dtObstacleAvoidanceParams avoidanceParams_;
-    // Neighbour grid: bodies bucketed by hashed cell, rebuilt every step.
-    std::vector<unsigned> cellOf_;
-    std::vector<int> bucketStart_;
-    std::vector<int> bucketItems_;
-    std::vector<int> bucketCursor_;
+    // Neighbour grid: bodies bucketed by hashed cell, each bucket in ascending slot order (the
+    // order a search meets them in), with their cells at hand to pass over the other cells'.
+    std::vector<std::vector<GridEntry>> buckets_;
     unsigned bucketMask_ = 0;
     std::uint64_t separationTick_ = 0;
     // The walkers by coarse cell, as IndexWalkers found them.

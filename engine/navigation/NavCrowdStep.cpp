@@ -2,6 +2,7 @@
 // that still overlap.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/navigation/NavCrowd.h"
 
@@ -19,11 +20,15 @@ constexpr float kSeparationFactor = 0.7f;
 unsigned CellHash(int x, int z) { return unsigned(x) * 73856093u ^ unsigned(z) * 19349663u; }
 int CellIndex(float v) { return int(std::floor(v / kNeighbourRange)); }
 float Flat(Vector3 v) { return v.x * v.x + v.z * v.z; }
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 }  // namespace
 
 void NavCrowd::Update(float dt) {
-    BuildGrid();
+    FitGrid();
     for (int i : walkers_) FindNeighbours(i);
     ++step_;
     for (int i : walkers_) {
@@ -36,29 +41,52 @@ void NavCrowd::Update(float dt) {
         Integrate(b, dt);
     }
     SeparateOverlaps();
-    for (int i : walkers_) Move(Get(i));
+    for (int i : walkers_) Move(i);
 }
 
-void NavCrowd::BuildGrid() {
+void NavCrowd::FitGrid() {
     std::size_t buckets = 64;
-    // About one body per bucket: clearing and summing more buckets every step costs more than
-    // the searches save on fewer bodies of other cells.
-    while (buckets < active_.size()) buckets *= 2;
+    // Four buckets a body, so a search passes over few bodies of other cells: the table is
+    // walked whole only here, when the crowd has grown or shrunk past a power of two.
+    while (buckets < active_.size() * 4) buckets *= 2;
+    if (buckets == buckets_.size()) return;
+    for (std::vector<GridEntry>& bucket : buckets_) bucket.clear();
+    buckets_.resize(buckets);
     bucketMask_ = unsigned(buckets - 1);
-    bucketStart_.assign(buckets + 1, 0);
-    cellOf_.resize(active_.size());
-    for (std::size_t k = 0; k < active_.size(); ++k) {
-        Body& b = Get(active_[k]);
-        b.cellX = CellIndex(b.pos.x);
-        b.cellZ = CellIndex(b.pos.z);
-        cellOf_[k] = CellHash(b.cellX, b.cellZ) & bucketMask_;
-        bucketStart_[cellOf_[k] + 1]++;
+    for (int i : active_) {  // ascending
+        Body& b = Get(i);
+        b.bucket = CellHash(b.cellX, b.cellZ) & bucketMask_;
+        buckets_[b.bucket].push_back({&b, i, b.cellX, b.cellZ});
     }
-    for (std::size_t h = 0; h < buckets; ++h) bucketStart_[h + 1] += bucketStart_[h];
-    bucketItems_.resize(active_.size());
-    bucketCursor_.assign(bucketStart_.begin(), bucketStart_.end() - 1);
-    for (std::size_t k = 0; k < active_.size(); ++k)
-        bucketItems_[std::size_t(bucketCursor_[cellOf_[k]]++)] = active_[k];
+}
+
+// Where the slot stands in a bucket, or would.
+std::vector<NavCrowd::GridEntry>::iterator NavCrowd::SlotIn(std::vector<GridEntry>& bucket, int slot) {
+    return std::lower_bound(bucket.begin(), bucket.end(), slot, [](const GridEntry& e, int s) { return e.slot < s; });
+}
+
+void NavCrowd::GridInsert(int slot) {
+    Body& b = Get(slot);
+    b.cellX = CellIndex(b.pos.x);
+    b.cellZ = CellIndex(b.pos.z);
+    b.bucket = CellHash(b.cellX, b.cellZ) & bucketMask_;
+    std::vector<GridEntry>& bucket = buckets_[b.bucket];
+    bucket.insert(SlotIn(bucket, slot), {&b, slot, b.cellX, b.cellZ});
+    b.inGrid = true;
+}
+
+void NavCrowd::GridErase(int slot) {
+    Body& b = Get(slot);
+    std::vector<GridEntry>& bucket = buckets_[b.bucket];
+    bucket.erase(SlotIn(bucket, slot));
+    b.inGrid = false;
+}
+
+void NavCrowd::GridMoved(int slot) {
+    Body& b = Get(slot);
+    if (!b.inGrid || (CellIndex(b.pos.x) == b.cellX && CellIndex(b.pos.z) == b.cellZ)) return;
+    GridErase(slot);
+    GridInsert(slot);
 }
 
 void NavCrowd::FindNeighbours(int self) {
@@ -67,11 +95,10 @@ void NavCrowd::FindNeighbours(int self) {
     float dist[kMaxNeighbours];
     for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z) {
         for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) {
-            const unsigned h = CellHash(x, z) & bucketMask_;
-            for (int k = bucketStart_[h]; k < bucketStart_[h + 1]; ++k) {
-                const int other = bucketItems_[std::size_t(k)];
-                const Body& o = Get(other);
-                if (o.cellX != x || o.cellZ != z || other == self) continue;  // another cell in the bucket
+            for (const GridEntry& e : buckets_[CellHash(x, z) & bucketMask_]) {
+                const int other = e.slot;
+                if (e.cellX != x || e.cellZ != z || other == self) continue;  // another cell in the bucket
+                const Body& o = *e.body;
                 const Vector3 d = o.pos - b.pos;
                 if (std::fabs(d.y) >= (b.params.height + o.params.height) * 0.5f) continue;
                 const float d2 = Flat(d);
@@ -104,7 +131,17 @@ void NavCrowd::Steer(Body& b) {
     if (b.cornersStale || nearTurn ||
         Flat(b.pos - b.cornersFoundAt) > kCornerRefreshDistance * kCornerRefreshDistance)
         FindCorners(b);
+    if (b.steerKnown && SameBits(b.pos, b.steeredAt) && SameBits(b.params.maxSpeed, b.steeredSpeed) &&
+        SameBits(b.params.radius, b.steeredRadius)) {
+        b.dvel = b.steeredVelocity;
+        return;
+    }
     b.dvel = SteerDirection(b) * (std::max(b.params.maxSpeed, 0.0f) * Slowdown(b));
+    b.steerKnown = true;
+    b.steeredAt = b.pos;
+    b.steeredSpeed = b.params.maxSpeed;
+    b.steeredRadius = b.params.radius;
+    b.steeredVelocity = b.dvel;
 }
 
 void NavCrowd::Avoid(Body& b, bool mayReuse) {
@@ -220,11 +257,13 @@ bool NavCrowd::StillClear(const Body& b, std::uint64_t start) const {
     return true;
 }
 
-void NavCrowd::Move(Body& b) {
+void NavCrowd::Move(int slot) {
+    Body& b = Get(slot);
     if (b.next == b.pos) return;
     const float next[3] = {b.next.x, b.next.y, b.next.z};
     b.corridor.movePosition(next, mesh_.query(), mesh_.filter());
     b.pos = b.next = ToVector3(b.corridor.getPos());
+    GridMoved(slot);
     // Without a path the corridor only needs the polygon underfoot.
     if (!b.hasPath) b.corridor.reset(b.corridor.getFirstPoly(), b.corridor.getPos());
 }

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "tests/engine/navigation/NavigationFixture.h"
 
@@ -124,6 +126,35 @@ TEST_F(NavMeshAgentTest, APathCalculatedEarlierIsFollowedFromWhereTheAgentIsNow)
     EXPECT_NEAR(agent->remainingDistance(), std::hypot(7.0f, 8.0f), 0.02f);
     EXPECT_NEAR(agent->destination().x, 4, 1e-3f);
 }
+
+// Held still on its way (as in a queue), it wants to go where it is sent now, as fast as it
+// may go now.
+struct Resend {
+    const char* what;
+    std::function<void(NavMeshAgent&)> change;
+    Vector3 wanted;
+};
+
+class HeldAgent : public NavMeshAgentTest, public ::testing::WithParamInterface<Resend> {};
+
+TEST_P(HeldAgent, WantsToGoWhereItIsSentNow) {
+    NavMeshAgent* agent = Agent({0, 0, 0});
+    ASSERT_TRUE(agent->SetDestination({4, 0, 0}));
+    const auto held = [&] { agent->SetVelocity(Vector3::zero()); };
+    for (int i = 0; i < 5; ++i) Frame(held);
+    GetParam().change(*agent);
+    for (int i = 0; i < 3; ++i) Frame(held);
+    const Vector3 wanted = agent->desiredVelocity();
+    EXPECT_LT(Vector3::Distance(wanted, GetParam().wanted), 1e-3f) << wanted.x << " " << wanted.z;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HeldAgent,
+    ::testing::Values(Resend{"Unchanged", [](NavMeshAgent&) {}, {1.5f, 0, 0}},
+                      Resend{"SentBack", [](NavMeshAgent& a) { a.SetDestination({-4, 0, 0}); }, {-1.5f, 0, 0}},
+                      Resend{"Slowed", [](NavMeshAgent& a) { a.speed = 0.5f; }, {0.5f, 0, 0}},
+                      Resend{"Warped", [](NavMeshAgent& a) { a.Warp({0, 0, -3}); }, {1.2f, 0, 0.9f}}),
+    [](const ::testing::TestParamInfo<Resend>& info) { return std::string(info.param.what); });
 
 TEST_F(NavMeshAgentTest, WarpMovesTheAgentAndReplansToItsDestination) {
     NavMeshAgent* agent = Agent({-4, 0, 0});
