@@ -144,6 +144,7 @@ StaticMeshPtr MakeStaticMesh(MeshGeometry geometry) {
         mesh->center = (lo + hi) * 0.5f;
         mesh->radius = (hi - lo).magnitude() * 0.5f;
     }
+    mesh->edges = MeshEdges(geometry);
     mesh->geometry = std::move(geometry);
     return mesh;
 }

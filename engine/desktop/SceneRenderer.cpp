@@ -111,13 +111,16 @@ const GpuMesh& SceneRenderer::Body(const MeshPtr& mesh, int level) {
     return *gpu;
 }
 
-const std::vector<MeshGeometry>& SceneRenderer::BodyPieces(const MeshPtr& mesh, int level) {
+const SceneRenderer::Occluders& SceneRenderer::BodyPieces(const MeshPtr& mesh, int level) {
     Uploaded& u = bodies_[mesh.get()];
     u.mesh = mesh;
-    std::vector<MeshGeometry>& pieces = u.pieces[std::size_t(level)];
-    if (pieces.empty())
-        for (const MeshPiece& p : mesh->pieces()) pieces.push_back(MakeBodyPiece(p, level));
-    return pieces;
+    Occluders& o = u.pieces[std::size_t(level)];
+    if (o.pieces.empty())
+        for (const MeshPiece& p : mesh->pieces()) {
+            o.pieces.push_back(MakeBodyPiece(p, level));
+            o.edges.push_back(MeshEdges(o.pieces.back()));
+        }
+    return o;
 }
 
 const GpuMesh& SceneRenderer::Made(const StaticMeshPtr& mesh) {
@@ -338,7 +341,7 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         occlusion.Begin(view, int(px.width), int(px.height));
         for (const Seen* s : furnitureOccluders_) {
             const Drawable& d = *s->drawable;
-            if (!occlusion.Hides(d.center, d.radius)) occlusion.AddOccluder(d.mesh->geometry, d.model, d.mirrored);
+            if (!occlusion.Hides(d.center, d.radius)) occlusion.AddOccluder(d.mesh->geometry, d.mesh->edges, d.model, d.mirrored);
         }
         occlusion.Keep();
         std::swap(placed_, pass.keptFurniture);
@@ -348,14 +351,14 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         const Drawable& d = *s->drawable;
         // A body wholly behind what is in already adds nothing: its pieces go untested.
         if (occlusion.Hides(d.hull.center, d.hull.radius)) continue;
-        const std::vector<MeshGeometry>& shapes = BodyPieces(d.body, s->level);
+        const Occluders& shapes = BodyPieces(d.body, s->level);
         for (std::size_t i = 0; i < d.pieceCount; ++i) {
             const Sphere& sphere = pieces[d.firstPiece + i];
             if (sphere.radius > 0 && !occlusion.Hides(sphere.center, sphere.radius))
-                occlusion.AddOccluder(shapes[i], drawables_.BoneMatrix(d.firstBone + i), d.mirrored);
+                occlusion.AddOccluder(shapes.pieces[i], shapes.edges[i], drawables_.BoneMatrix(d.firstBone + i),
+                                      d.mirrored);
         }
     }
-    occlusion.Finish();
     // Of a body, only the pieces that show are drawn: behind a seat row, mostly a head
     // and its neck. Hidden, it draws none.
     auto hide = [&](Seen& s) {
