@@ -43,6 +43,15 @@ struct StaticMesh {
     std::vector<MeshEdge> edges;  // of `geometry`, for the occlusion buffer
     Vector3 center;  // of its bounding sphere, in its own space
     float radius = 0;
+    // Its faces by where they lie, each chunk's one after the other in the index list
+    // (where each starts, and the end), so that of a seat block half hidden behind the row
+    // in front only the chunks that show are drawn. Empty for a mesh of one chunk.
+    struct Chunk {
+        Vector3 center;
+        float radius = 0;
+    };
+    std::vector<Chunk> chunks;
+    std::vector<int> chunkStarts;
 };
 using StaticMeshPtr = std::shared_ptr<const StaticMesh>;
 

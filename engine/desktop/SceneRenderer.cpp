@@ -127,7 +127,7 @@ const GpuMesh& SceneRenderer::Made(const StaticMeshPtr& mesh) {
     UploadedMade& u = made_[mesh.get()];
     if (!u.gpu || u.mesh.expired()) {
         u.mesh = mesh;
-        u.gpu = std::make_unique<GpuMesh>(mesh->geometry);
+        u.gpu = std::make_unique<GpuMesh>(mesh->geometry, mesh->chunkStarts);
     }
     return *u.gpu;
 }
@@ -360,10 +360,21 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         }
     }
     // Of a body, only the pieces that show are drawn: behind a seat row, mostly a head
-    // and its neck. Hidden, it draws none.
+    // and its neck; of the furniture, the chunks that show. Hidden, it draws none.
     auto hide = [&](Seen& s) {
         const Drawable& d = *s.drawable;
-        if (!d.body) return occlusion.Hides(d.center, d.radius);
+        if (!d.body) {
+            if (occlusion.Hides(d.center, d.radius)) return true;
+            if (!d.mesh || d.mesh->chunks.empty() || d.mesh->radius <= 0) return false;
+            const float scale = d.radius / d.mesh->radius;
+            s.pieces = 0;
+            for (std::size_t i = 0; i < d.mesh->chunks.size(); ++i) {
+                const StaticMesh::Chunk& c = d.mesh->chunks[i];
+                if (!occlusion.Hides(d.model.TransformPoint(c.center), c.radius * scale))
+                    s.pieces |= GpuMesh::Pieces(1) << std::min<std::size_t>(i, GpuMesh::kPieceBits - 1);
+            }
+            return s.pieces == 0;
+        }
         if (occlusion.Hides(d.hull.center, d.hull.radius)) return true;
         s.pieces = 0;
         for (std::size_t i = 0; i < d.pieceCount; ++i) {

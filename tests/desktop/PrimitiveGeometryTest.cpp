@@ -85,6 +85,44 @@ TEST(PrimitiveGeometryTest, ShapesHaveTheirUnitSizesAndFaceOutwards) {
     }
 }
 
+// Edges are matched by position, though flat faces each have their own corners: inside a
+// closed shape every edge has a face on either side; only an open one has edges of one.
+TEST(PrimitiveGeometryTest, EdgesKnowTheFacesOnEitherSide) {
+    MeshGeometry open;
+    AddBox(open, {0, 0, 0}, {1, 1, 1}, false);
+    struct Case {
+        const char* what;
+        MeshGeometry g;
+        std::size_t edges, openEdges;
+    };
+    const Case cases[] = {
+        {"a quad", MakeQuad(), 5, 4},
+        {"a box", MakeBox(), 18, 0},
+        {"a box without its bottom", open, 17, 4},
+        {"a sphere", MakeSphere(6, 4), 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<MeshEdge> edges = MeshEdges(c.g);
+        if (c.edges) EXPECT_EQ(edges.size(), c.edges) << c.what;
+        std::size_t openEdges = 0;
+        for (const MeshEdge& e : edges) {
+            if (e.faces[1] == MeshEdge::kNoFace) ++openEdges;
+            ASSERT_LT(e.faces[0], c.g.indices.size() / 3);
+            // Its ends are corners of its faces.
+            for (std::uint32_t f : e.faces) {
+                if (f == MeshEdge::kNoFace) continue;
+                int ends = 0;
+                for (int i = 0; i < 3; ++i) {
+                    const Vector3 p = c.g.vertices[c.g.indices[f * 3 + std::uint32_t(i)]].position;
+                    ends += p == c.g.vertices[e.a].position || p == c.g.vertices[e.b].position;
+                }
+                EXPECT_EQ(ends, 2) << c.what;
+            }
+        }
+        EXPECT_EQ(openEdges, c.openEdges) << c.what;
+    }
+}
+
 // Each level of a body is cheaper than the one before, yet where it is drawn (up to its
 // threshold's size on the screen) a grown-up's head and thigh, the largest round pieces,
 // stray at most about four pixels from their true outline.
