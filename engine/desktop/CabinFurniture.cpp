@@ -167,8 +167,12 @@ void Chunk(StaticMesh& mesh) {
         }
         if (chunks.size() > kMostChunks) continue;
         if (chunks.size() <= 1) return;
-        int n = 0;
-        for (auto& [cell, index] : chunks) index = n++;
+        // Top down, so that the chunks a row in front leaves showing, its top, are
+        // neighbours in the index list and go in one draw call.
+        std::vector<std::array<int, 3>> order;
+        for (const auto& [cell, index] : chunks) order.push_back(cell);
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a[1] > b[1]; });
+        for (std::size_t i = 0; i < order.size(); ++i) chunks[order[i]] = int(i);
         std::vector<std::vector<std::uint32_t>> indices(chunks.size());
         for (std::size_t f = 0; f < faces; ++f) {
             auto& to = indices[std::size_t(chunks[cells[f]])];
