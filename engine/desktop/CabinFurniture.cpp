@@ -204,7 +204,7 @@ StaticMeshPtr MakeStaticMesh(MeshGeometry geometry) {
     }
     mesh->geometry = std::move(geometry);
     Chunk(*mesh);
-    mesh->edges = MeshEdges(mesh->geometry);
+    mesh->parts = PartsOf(mesh->geometry);
     return mesh;
 }
 

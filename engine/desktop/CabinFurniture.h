@@ -40,7 +40,7 @@ struct MaterialLook;
 // per colour, so that a cabin of them costs a handful of draw calls.
 struct StaticMesh {
     MeshGeometry geometry;
-    std::vector<MeshEdge> edges;  // of `geometry`, for the occlusion buffer
+    MeshParts parts;  // of `geometry`, for the occlusion buffer
     Vector3 center;  // of its bounding sphere, in its own space
     float radius = 0;
     // Its faces by where they lie, each chunk's one after the other in the index list

@@ -46,14 +46,14 @@ bool OcclusionBuffer::Resume(const Camera::View& view, int viewportWidth, int vi
     return true;
 }
 
-// An occluder's faces that face the eye cover what they enclose on the screen, up to its
-// outline: the edges between a face towards the eye and one away from it (or none), and
-// where the near plane cuts it. A cell whose centre lies inside and whose square no part
-// of the outline crosses is wholly covered, however narrow a gap beside it; and since
-// its faces join without a step there, their farthest over the cell is no farther than
-// the farthest corner of one of the faces around it.
-void OcclusionBuffer::AddOccluder(const MeshGeometry& g, std::span<const MeshEdge> edges, const Mat4& model,
-                                  bool mirrored) {
+// The faces of a part of an occluder that face the eye cover what they enclose on the
+// screen, up to its outline: the edges between a face towards the eye and one away from it
+// (or none), and where the near plane cuts it. A cell whose centre lies inside and whose
+// square no part of the outline crosses is wholly covered, however narrow a gap beside it;
+// and since its faces join without a step there, their farthest over the cell is no
+// farther than the farthest corner of one of the faces around it. Parts go in one by one:
+// a box's outline in front of the one behind it leaves that one's cover whole.
+void OcclusionBuffer::AddOccluder(const MeshGeometry& g, const MeshParts& parts, const Mat4& model, bool mirrored) {
     const Mat4 toView = Mat4::Rotation(view_.toLocal) * Mat4::Translation(view_.position * -1.0f) * model;
     const float nearZ = view_.nearClip;
     auto project = [&](Vector3 v) {
@@ -68,9 +68,7 @@ void OcclusionBuffer::AddOccluder(const MeshGeometry& g, std::span<const MeshEdg
         if (local_[i].z >= nearZ) projected_[i] = project(local_[i]);
     }
     facing_.assign(g.indices.size() / 3, false);
-    cuts_.clear();
-    boxX0_ = columns_, boxY0_ = rows_, boxX1_ = -1, boxY1_ = -1;
-    for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+    auto face = [&](std::size_t t) {
         const std::uint32_t index[3] = {g.indices[t], g.indices[t + 1], g.indices[t + 2]};
         // The part in front of the near plane: at most four corners, two of them on it.
         Point poly[4];
@@ -83,26 +81,34 @@ void OcclusionBuffer::AddOccluder(const MeshGeometry& g, std::span<const MeshEdg
                 poly[n++] = cut(a, b);
             }
         }
-        if (n < 3) continue;
+        if (n < 3) return;
         // The window draws faces that wind clockwise on the screen, or the other way when mirrored.
         const float area = (poly[1].x - poly[0].x) * (poly[2].y - poly[0].y) - (poly[1].y - poly[0].y) * (poly[2].x - poly[0].x);
-        if (area == 0 || (area < 0) == mirrored) continue;
+        if (area == 0 || (area < 0) == mirrored) return;
         facing_[t / 3] = true;
         // The two cut corners are neighbours round the polygon, the first of them or the last.
         if (firstCut >= 0) cuts_.push_back({poly[firstCut], poly[firstCut == 0 ? n - 1 : firstCut + 1]});
         for (int i = 1; i + 1 < n; ++i)
             area > 0 ? Rasterise(poly[0], poly[i], poly[i + 1]) : Rasterise(poly[0], poly[i + 1], poly[i]);
+    };
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        cuts_.clear();
+        boxX0_ = columns_, boxY0_ = rows_, boxX1_ = -1, boxY1_ = -1;
+        for (std::uint32_t f = parts.faceStarts[part]; f < parts.faceStarts[part + 1]; ++f)
+            face(std::size_t(parts.faces[f]) * 3);
+        if (boxX0_ > boxX1_) continue;
+        for (std::uint32_t i = parts.edgeStarts[part]; i < parts.edgeStarts[part + 1]; ++i) {
+            const MeshEdge& e = parts.edges[i];
+            const bool outline =
+                e.faces[1] == MeshEdge::kNoFace ? facing_[e.faces[0]] : facing_[e.faces[0]] != facing_[e.faces[1]];
+            if (!outline) continue;
+            const Vector3 a = local_[e.a], b = local_[e.b];
+            if (a.z < nearZ && b.z < nearZ) continue;
+            ClearAlong(a.z >= nearZ ? projected_[e.a] : cut(a, b), b.z >= nearZ ? projected_[e.b] : cut(b, a));
+        }
+        for (const auto& [p, q] : cuts_) ClearAlong(p, q);
+        Merge();
     }
-    if (boxX0_ > boxX1_) return;
-    for (const MeshEdge& e : edges) {
-        const bool outline = e.faces[1] == MeshEdge::kNoFace ? facing_[e.faces[0]] : facing_[e.faces[0]] != facing_[e.faces[1]];
-        if (!outline) continue;
-        const Vector3 a = local_[e.a], b = local_[e.b];
-        if (a.z < nearZ && b.z < nearZ) continue;
-        ClearAlong(a.z >= nearZ ? projected_[e.a] : cut(a, b), b.z >= nearZ ? projected_[e.b] : cut(b, a));
-    }
-    for (const auto& [p, q] : cuts_) ClearAlong(p, q);
-    Merge();
 }
 
 // `a`, `b`, `c` wind anticlockwise on the screen; cells whose centres they cover keep the

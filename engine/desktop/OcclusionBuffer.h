@@ -1,5 +1,4 @@
 #pragma once
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -21,9 +20,9 @@ public:
 
     void Begin(const Camera::View& view, int viewportWidth, int viewportHeight);
     // The faces of `g` at `model` that face the eye (as the window's culling keeps them),
-    // `edges` being MeshEdges(g). A cell takes them only where they cover its whole
-    // square, at the farthest they reach over it.
-    void AddOccluder(const MeshGeometry& g, std::span<const MeshEdge> edges, const Mat4& model, bool mirrored);
+    // `parts` being PartsOf(g). A cell takes them only where they cover its whole square,
+    // at the farthest they reach over it.
+    void AddOccluder(const MeshGeometry& g, const MeshParts& parts, const Mat4& model, bool mirrored);
     // Whether every cell the sphere may cover holds something nearer than the sphere's
     // nearest point: then drawing it would change nothing here, nor on the screen.
     bool Hides(Vector3 center, float radius) const;

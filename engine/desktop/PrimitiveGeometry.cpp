@@ -243,4 +243,41 @@ std::vector<MeshEdge> MeshEdges(const MeshGeometry& g) {
     return edges;
 }
 
+MeshParts PartsOf(const MeshGeometry& g) {
+    const std::vector<MeshEdge> edges = MeshEdges(g);
+    const std::size_t faces = g.indices.size() / 3;
+    std::vector<std::uint32_t> root(faces);
+    for (std::uint32_t f = 0; f < faces; ++f) root[f] = f;
+    auto find = [&](std::uint32_t f) {
+        while (root[f] != f) f = root[f] = root[root[f]];
+        return f;
+    };
+    for (const MeshEdge& e : edges)
+        if (e.faces[1] != MeshEdge::kNoFace) root[find(e.faces[0])] = find(e.faces[1]);
+    // Parts numbered in the order of their first faces.
+    std::vector<std::uint32_t> part(faces), number(faces, MeshEdge::kNoFace);
+    std::uint32_t parts = 0;
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        std::uint32_t& n = number[find(f)];
+        if (n == MeshEdge::kNoFace) n = parts++;
+        part[f] = n;
+    }
+    MeshParts out;
+    out.faceStarts.assign(parts + 1, 0);
+    out.edgeStarts.assign(parts + 1, 0);
+    for (std::uint32_t f = 0; f < faces; ++f) ++out.faceStarts[part[f] + 1];
+    for (const MeshEdge& e : edges) ++out.edgeStarts[part[e.faces[0]] + 1];
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        out.faceStarts[p + 1] += out.faceStarts[p];
+        out.edgeStarts[p + 1] += out.edgeStarts[p];
+    }
+    out.faces.resize(faces);
+    out.edges.resize(edges.size());
+    std::vector<std::uint32_t> faceAt(out.faceStarts.begin(), out.faceStarts.end() - 1);
+    std::vector<std::uint32_t> edgeAt(out.edgeStarts.begin(), out.edgeStarts.end() - 1);
+    for (std::uint32_t f = 0; f < faces; ++f) out.faces[faceAt[part[f]]++] = f;
+    for (const MeshEdge& e : edges) out.edges[edgeAt[part[e.faces[0]]]++] = e;
+    return out;
+}
+
 }  // namespace engine

@@ -118,7 +118,7 @@ const SceneRenderer::Occluders& SceneRenderer::BodyPieces(const MeshPtr& mesh, i
     if (o.pieces.empty())
         for (const MeshPiece& p : mesh->pieces()) {
             o.pieces.push_back(MakeBodyPiece(p, level));
-            o.edges.push_back(MeshEdges(o.pieces.back()));
+            o.parts.push_back(PartsOf(o.pieces.back()));
         }
     return o;
 }
@@ -341,7 +341,7 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         occlusion.Begin(view, int(px.width), int(px.height));
         for (const Seen* s : furnitureOccluders_) {
             const Drawable& d = *s->drawable;
-            if (!occlusion.Hides(d.center, d.radius)) occlusion.AddOccluder(d.mesh->geometry, d.mesh->edges, d.model, d.mirrored);
+            if (!occlusion.Hides(d.center, d.radius)) occlusion.AddOccluder(d.mesh->geometry, d.mesh->parts, d.model, d.mirrored);
         }
         occlusion.Keep();
         std::swap(placed_, pass.keptFurniture);
@@ -355,7 +355,7 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         for (std::size_t i = 0; i < d.pieceCount; ++i) {
             const Sphere& sphere = pieces[d.firstPiece + i];
             if (sphere.radius > 0 && !occlusion.Hides(sphere.center, sphere.radius))
-                occlusion.AddOccluder(shapes.pieces[i], shapes.edges[i], drawables_.BoneMatrix(d.firstBone + i),
+                occlusion.AddOccluder(shapes.pieces[i], shapes.parts[i], drawables_.BoneMatrix(d.firstBone + i),
                                       d.mirrored);
         }
     }

@@ -95,7 +95,7 @@ private:
     // A body's pieces at a level as the window draws them, to hide what lies behind them.
     struct Occluders {
         std::vector<MeshGeometry> pieces;
-        std::vector<std::vector<MeshEdge>> edges;
+        std::vector<MeshParts> parts;
     };
     const Occluders& BodyPieces(const MeshPtr& mesh, int level);
 

@@ -38,7 +38,7 @@ void AddWall(OcclusionBuffer& b, float left, float right, bool turned = false, b
     const Mat4 model = Mat4::TRS({0.5f * (left + right), 0, 5},
                                  turned ? Quaternion::AngleAxis(180, {0, 1, 0}) : Quaternion::identity(),
                                  {mirrored ? left - right : right - left, 4, 1});
-    b.AddOccluder(quad, MeshEdges(quad), model, mirrored);
+    b.AddOccluder(quad, PartsOf(quad), model, mirrored);
 }
 
 // A 4 x 4 m wall across the view.
@@ -110,6 +110,16 @@ TEST(OcclusionBufferTest, AnEdgeCellCoversOnlyWhereItsWholeSquareDoes) {
     EXPECT_FALSE(slit.Hides({8 * slope(float(column) + 0.75f), 0, 8}, 0.001f));
     EXPECT_TRUE(slit.Hides({8 * slope(float(column) - 1.5f), 0, 8}, 0.001f));
     EXPECT_TRUE(slit.Hides({8 * slope(float(column) + 2.5f), 0, 8}, 0.001f));
+
+    // A box in front of a wall, both of one mesh: the box's outline runs over the wall,
+    // which still covers what lies behind there.
+    MeshGeometry boxed;
+    AddBox(boxed, {0, 0, 5}, {4, 4, 0.1f});
+    AddBox(boxed, {0, 0, 4}, {1, 1, 1});
+    OcclusionBuffer both;
+    both.Begin(Eye(), 1280, 720);
+    both.AddOccluder(boxed, PartsOf(boxed), Mat4::Identity(), false);
+    EXPECT_TRUE(both.Hides({8 * 0.5f / 3.5f, 0, 8}, 0.001f)) << "behind the box's edge";
 }
 
 TEST(OcclusionBufferTest, ACellHoldsAFaceAtTheFarthestItReachesOverTheCell) {
@@ -119,7 +129,7 @@ TEST(OcclusionBufferTest, ACellHoldsAFaceAtTheFarthestItReachesOverTheCell) {
     OcclusionBuffer b;
     b.Begin(Eye(), 1280, 720);
     const MeshGeometry plane = MakePlane();
-    b.AddOccluder(plane, MeshEdges(plane), Mat4::TRS({0, -1, 50}, Quaternion::identity(), {1, 1, 10}), false);
+    b.AddOccluder(plane, PartsOf(plane), Mat4::TRS({0, -1, 50}, Quaternion::identity(), {1, 1, 10}), false);
     const float cell = 2 * Eye().tanV / float(b.rows());  // slope up one cell
     for (int row : {b.rows() / 2 - 6, b.rows() / 2 - 3}) {
         const float slope = (float(row) + 0.5f - 0.5f * float(b.rows())) * cell;
