@@ -162,7 +162,8 @@ void Chunk(StaticMesh& mesh) {
         std::map<std::array<int, 3>, int> chunks;
         for (std::size_t f = 0; f < faces; ++f) {
             const Vector3 middle = (corner(f, 0) + corner(f, 1) + corner(f, 2)) * (1.0f / 3);
-            cells[f] = {int(std::floor(middle.x / size)), int(std::floor(middle.y / size)), int(std::floor(middle.z / size))};
+            auto at = [&](float v) { return int(std::floor(v / size)); };
+            cells[f] = {at(middle.x), at(middle.y), at(middle.z)};
             chunks.emplace(cells[f], 0);
         }
         if (chunks.size() > kMostChunks) continue;

@@ -341,7 +341,8 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         occlusion.Begin(view, int(px.width), int(px.height));
         for (const Seen* s : furnitureOccluders_) {
             const Drawable& d = *s->drawable;
-            if (!occlusion.Hides(d.center, d.radius)) occlusion.AddOccluder(d.mesh->geometry, d.mesh->parts, d.model, d.mirrored);
+            if (!occlusion.Hides(d.center, d.radius))
+                occlusion.AddOccluder(d.mesh->geometry, d.mesh->parts, d.model, d.mirrored);
         }
         occlusion.Keep();
         std::swap(placed_, pass.keptFurniture);
