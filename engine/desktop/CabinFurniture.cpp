@@ -1,8 +1,10 @@
 #include "engine/desktop/CabinFurniture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "engine/animation/Animator.h"
@@ -132,19 +134,78 @@ void AddTube(MeshGeometry& g, Vector3 center, char axis, float length, float dia
 }
 }  // namespace
 
+namespace {
+// The sphere round the box of some corners.
+StaticMesh::Chunk Around(const std::vector<Vector3>& corners) {
+    bool first = true;
+    Vector3 lo{}, hi{};
+    for (const Vector3& q : corners) {
+        if (first) lo = hi = q, first = false;
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+    }
+    return {(lo + hi) * 0.5f, (hi - lo).magnitude() * 0.5f};
+}
+
+// Chunks start at about a seat's width; a big mesh gets bigger ones, as many as a drawn
+// shape has pieces to leave out.
+constexpr float kChunkSize = 0.5f;
+constexpr std::size_t kMostChunks = 48;
+
+// Sorts the faces of `mesh` into chunks of a grid, by their middles.
+void Chunk(StaticMesh& mesh) {
+    MeshGeometry& g = mesh.geometry;
+    const std::size_t faces = g.indices.size() / 3;
+    auto corner = [&](std::size_t f, int i) { return g.vertices[g.indices[f * 3 + std::size_t(i)]].position; };
+    std::vector<std::array<int, 3>> cells(faces);
+    for (float size = kChunkSize;; size *= 1.5f) {
+        std::map<std::array<int, 3>, int> chunks;
+        for (std::size_t f = 0; f < faces; ++f) {
+            const Vector3 middle = (corner(f, 0) + corner(f, 1) + corner(f, 2)) * (1.0f / 3);
+            auto at = [&](float v) { return int(std::floor(v / size)); };
+            cells[f] = {at(middle.x), at(middle.y), at(middle.z)};
+            chunks.emplace(cells[f], 0);
+        }
+        if (chunks.size() > kMostChunks) continue;
+        if (chunks.size() <= 1) return;
+        // Top down, so that the chunks a row in front leaves showing, its top, are
+        // neighbours in the index list and go in one draw call.
+        std::vector<std::array<int, 3>> order;
+        for (const auto& [cell, index] : chunks) order.push_back(cell);
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a[1] > b[1]; });
+        for (std::size_t i = 0; i < order.size(); ++i) chunks[order[i]] = int(i);
+        std::vector<std::vector<std::uint32_t>> indices(chunks.size());
+        for (std::size_t f = 0; f < faces; ++f) {
+            auto& to = indices[std::size_t(chunks[cells[f]])];
+            to.insert(to.end(), g.indices.begin() + std::ptrdiff_t(f * 3), g.indices.begin() + std::ptrdiff_t(f * 3 + 3));
+        }
+        g.indices.clear();
+        std::vector<Vector3> corners;
+        for (const auto& chunk : indices) {
+            mesh.chunkStarts.push_back(int(g.indices.size()));
+            corners.clear();
+            for (std::uint32_t i : chunk) corners.push_back(g.vertices[i].position);
+            mesh.chunks.push_back(Around(corners));
+            g.indices.insert(g.indices.end(), chunk.begin(), chunk.end());
+        }
+        mesh.chunkStarts.push_back(int(g.indices.size()));
+        return;
+    }
+}
+}  // namespace
+
 StaticMeshPtr MakeStaticMesh(MeshGeometry geometry) {
     auto mesh = std::make_shared<StaticMesh>();
     if (!geometry.vertices.empty()) {
-        Vector3 lo = geometry.vertices[0].position, hi = lo;
-        for (const MeshVertex& v : geometry.vertices) {
-            const Vector3& q = v.position;
-            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
-        }
-        mesh->center = (lo + hi) * 0.5f;
-        mesh->radius = (hi - lo).magnitude() * 0.5f;
+        std::vector<Vector3> corners;
+        for (const MeshVertex& v : geometry.vertices) corners.push_back(v.position);
+        const StaticMesh::Chunk all = Around(corners);
+        mesh->center = all.center;
+        mesh->radius = all.radius;
     }
     mesh->geometry = std::move(geometry);
+    Chunk(*mesh);
+    mesh->parts = PartsOf(mesh->geometry);
     return mesh;
 }
 

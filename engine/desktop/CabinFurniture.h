@@ -40,8 +40,18 @@ struct MaterialLook;
 // per colour, so that a cabin of them costs a handful of draw calls.
 struct StaticMesh {
     MeshGeometry geometry;
+    MeshParts parts;  // of `geometry`, for the occlusion buffer
     Vector3 center;  // of its bounding sphere, in its own space
     float radius = 0;
+    // Its faces by where they lie, each chunk's one after the other in the index list
+    // (where each starts, and the end), so that of a seat block half hidden behind the row
+    // in front only the chunks that show are drawn. Empty for a mesh of one chunk.
+    struct Chunk {
+        Vector3 center;
+        float radius = 0;
+    };
+    std::vector<Chunk> chunks;
+    std::vector<int> chunkStarts;
 };
 using StaticMeshPtr = std::shared_ptr<const StaticMesh>;
 

@@ -1,6 +1,7 @@
 #include "engine/desktop/GpuMesh.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/desktop/Gl.h"
 
@@ -27,7 +28,8 @@ std::vector<int> PieceStarts(const MeshGeometry& g) {
 }
 }  // namespace
 
-GpuMesh::GpuMesh(const MeshGeometry& g) : indexCount_(int(g.indices.size())), skinned_(!g.bones.empty()) {
+GpuMesh::GpuMesh(const MeshGeometry& g, std::vector<int> pieceStarts)
+    : indexCount_(int(g.indices.size())), skinned_(!g.bones.empty()), pieceStarts_(std::move(pieceStarts)) {
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);

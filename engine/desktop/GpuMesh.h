@@ -21,12 +21,13 @@ struct MeshInstance {
 // vertex follows its bone's matrix from the scene's bone buffer.
 class GpuMesh {
 public:
-    explicit GpuMesh(const MeshGeometry& geometry);
+    // A shape without bones may come in pieces too: where each starts in the index list, and the end.
+    explicit GpuMesh(const MeshGeometry& geometry, std::vector<int> pieceStarts = {});
     ~GpuMesh();
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
 
-    // A body's pieces to draw, a bit each; the last bit stands for every piece from there on.
+    // The pieces to draw, a bit each; the last bit stands for every piece from there on.
     using Pieces = std::uint64_t;
     static constexpr int kPieceBits = 64;
     static constexpr Pieces kAllPieces = ~Pieces(0);
@@ -35,7 +36,7 @@ public:
         std::size_t triangles = 0;  // of each instance
     };
     // Draws `count` instances starting at instance `first` of the bound instance buffer;
-    // of a body, only the given pieces (one call for each run of neighbours).
+    // only the given pieces (one call for each run of neighbours).
     Drawn DrawInstances(unsigned instanceBuffer, std::size_t first, std::size_t count,
                         Pieces pieces = kAllPieces) const;
     std::size_t triangles() const { return std::size_t(indexCount_) / 3; }
@@ -44,8 +45,8 @@ private:
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, boneVbo_ = 0;
     int indexCount_ = 0;
     bool skinned_ = false;
-    // Of a body whose pieces lie one after the other in the index list: where each starts,
-    // and the end. Empty otherwise: it is then drawn whole.
+    // Of a body whose pieces lie one after the other in the index list, or of a shape given
+    // its pieces: where each starts, and the end. Empty otherwise: it is then drawn whole.
     std::vector<int> pieceStarts_;
 };
 

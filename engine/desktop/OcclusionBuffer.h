@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -18,13 +19,12 @@ public:
     static constexpr int kColumns = 320;
 
     void Begin(const Camera::View& view, int viewportWidth, int viewportHeight);
-    // The faces of `g` at `model` that face the eye (as the window's culling keeps them).
-    void AddOccluder(const MeshGeometry& g, const Mat4& model, bool mirrored);
-    // Pulls every edge in by a cell: a cell then counts as covered only where its whole
-    // square is, not just its centre. Hides() is exact only after it.
-    void Finish();
+    // The faces of `g` at `model` that face the eye (as the window's culling keeps them),
+    // `parts` being PartsOf(g). A cell takes them only where they cover its whole square,
+    // at the farthest they reach over it.
+    void AddOccluder(const MeshGeometry& g, const MeshParts& parts, const Mat4& model, bool mirrored);
     // Whether every cell the sphere may cover holds something nearer than the sphere's
-    // nearest point. Before Finish(), that means drawing it would change nothing here.
+    // nearest point: then drawing it would change nothing here, nor on the screen.
     bool Hides(Vector3 center, float radius) const;
 
     // Holds on to what is drawn so far, and starts a later Begin() for the same view and
@@ -41,7 +41,10 @@ private:
     struct Point {
         float x, y, inverseZ;
     };
+    // Into `layer_`, the occluder's own cells.
     void Rasterise(const Point& a, const Point& b, const Point& c);
+    void ClearAlong(Point p, Point q);
+    void Merge();
     bool Covered(int x0, int y0, int x1, int y1, float inverseDepth) const;
 
     // Square tiles of cells, each holding its farthest cell (worked out again when asked
@@ -53,12 +56,18 @@ private:
     int viewportWidth_ = 0, viewportHeight_ = 0;
     int columns_ = 0, rows_ = 0;
     float scaleX_ = 0, scaleY_ = 0;  // from view-space slopes to cells
-    std::vector<float> depth_, scratch_;
+    std::vector<float> depth_;
+    // One occluder's cells before they join the rest (nothing outside its box), and a row
+    // of their farthest neighbours.
+    std::vector<float> layer_, scratch_;
+    int boxX0_ = 0, boxY0_ = 0, boxX1_ = -1, boxY1_ = -1;
     mutable std::vector<float> tiles_;
     mutable std::vector<bool> stale_;
     int tileColumns_ = 0;
     std::vector<Vector3> local_;  // an occluder's vertices in view space
     std::vector<Point> projected_;  // and on the cells, those in front of the near plane
+    std::vector<bool> facing_;      // its faces that face the eye
+    std::vector<std::pair<Point, Point>> cuts_;  // where the near plane cuts those
     struct Kept {
         Camera::View view{};
         int viewportWidth = 0, viewportHeight = 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <span>
+#include <unordered_map>
 
 namespace engine {
 
@@ -212,6 +214,70 @@ void AddPart(MeshGeometry& g, const MeshGeometry& part, Vector3 offset, Quaterni
         g.vertices.push_back(v);
     }
     for (std::uint32_t k : part.indices) g.indices.push_back(base + k);
+}
+
+std::vector<MeshEdge> MeshEdges(const MeshGeometry& g) {
+    // Corners by position, exactly: the faces of one part are made from the same numbers.
+    std::map<std::array<float, 3>, std::uint32_t> corners;
+    std::vector<std::uint32_t> corner(g.vertices.size());
+    for (std::size_t i = 0; i < g.vertices.size(); ++i) {
+        const Vector3& p = g.vertices[i].position;
+        corner[i] = corners.try_emplace({p.x, p.y, p.z}, std::uint32_t(corners.size())).first->second;
+    }
+    std::vector<MeshEdge> edges;
+    std::unordered_map<std::uint64_t, std::size_t> at;
+    for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3)
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t a = g.indices[t + std::size_t(i)], b = g.indices[t + std::size_t((i + 1) % 3)];
+            const std::uint32_t ca = std::min(corner[a], corner[b]), cb = std::max(corner[a], corner[b]);
+            if (ca == cb) continue;
+            const auto face = std::uint32_t(t / 3);
+            const auto [it, added] = at.try_emplace(std::uint64_t(ca) << 32 | cb, edges.size());
+            if (!added && edges[it->second].faces[1] == MeshEdge::kNoFace) {
+                edges[it->second].faces[1] = face;
+            } else {
+                if (!added) it->second = edges.size();
+                edges.push_back({a, b, {face, MeshEdge::kNoFace}});
+            }
+        }
+    return edges;
+}
+
+MeshParts PartsOf(const MeshGeometry& g) {
+    const std::vector<MeshEdge> edges = MeshEdges(g);
+    const std::size_t faces = g.indices.size() / 3;
+    std::vector<std::uint32_t> root(faces);
+    for (std::uint32_t f = 0; f < faces; ++f) root[f] = f;
+    auto find = [&](std::uint32_t f) {
+        while (root[f] != f) f = root[f] = root[root[f]];
+        return f;
+    };
+    for (const MeshEdge& e : edges)
+        if (e.faces[1] != MeshEdge::kNoFace) root[find(e.faces[0])] = find(e.faces[1]);
+    // Parts numbered in the order of their first faces.
+    std::vector<std::uint32_t> part(faces), number(faces, MeshEdge::kNoFace);
+    std::uint32_t parts = 0;
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        std::uint32_t& n = number[find(f)];
+        if (n == MeshEdge::kNoFace) n = parts++;
+        part[f] = n;
+    }
+    MeshParts out;
+    out.faceStarts.assign(parts + 1, 0);
+    out.edgeStarts.assign(parts + 1, 0);
+    for (std::uint32_t f = 0; f < faces; ++f) ++out.faceStarts[part[f] + 1];
+    for (const MeshEdge& e : edges) ++out.edgeStarts[part[e.faces[0]] + 1];
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        out.faceStarts[p + 1] += out.faceStarts[p];
+        out.edgeStarts[p + 1] += out.edgeStarts[p];
+    }
+    out.faces.resize(faces);
+    out.edges.resize(edges.size());
+    std::vector<std::uint32_t> faceAt(out.faceStarts.begin(), out.faceStarts.end() - 1);
+    std::vector<std::uint32_t> edgeAt(out.edgeStarts.begin(), out.edgeStarts.end() - 1);
+    for (std::uint32_t f = 0; f < faces; ++f) out.faces[faceAt[part[f]]++] = f;
+    for (const MeshEdge& e : edges) out.edges[edgeAt[part[e.faces[0]]]++] = e;
+    return out;
 }
 
 }  // namespace engine

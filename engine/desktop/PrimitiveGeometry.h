@@ -21,6 +21,25 @@ struct MeshGeometry {
     std::vector<float> bones;  // a skinned body's: the piece (and so the bone) of each vertex
 };
 
+// An edge of a mesh and the faces on either side (index / 3 into its index list), its
+// corners matched by position, since flat-shaded faces each have their own. An open edge
+// has one face; where more than two meet, the rest come as open edges of their own.
+struct MeshEdge {
+    static constexpr std::uint32_t kNoFace = ~std::uint32_t(0);
+    std::uint32_t a, b;  // vertices at its ends
+    std::uint32_t faces[2];
+};
+std::vector<MeshEdge> MeshEdges(const MeshGeometry& g);
+// Its faces and edges by connected part (faces joined by an edge): the boxes a seat is made
+// of, each closed, one after another.
+struct MeshParts {
+    std::vector<std::uint32_t> faces;  // index / 3, part by part
+    std::vector<MeshEdge> edges;       // part by part
+    std::vector<std::uint32_t> faceStarts, edgeStarts;  // where each part's start, and the ends
+    std::size_t size() const { return faceStarts.empty() ? 0 : faceStarts.size() - 1; }
+};
+MeshParts PartsOf(const MeshGeometry& g);
+
 // The primitive shapes at the engine's unit sizes: box and sphere 1 m across, capsule
 // and cylinder 1 m across and 2 m tall, quad 1 x 1 m facing -z, plane 10 x 10 m facing
 // up. All are centred on the origin.

@@ -111,20 +111,23 @@ const GpuMesh& SceneRenderer::Body(const MeshPtr& mesh, int level) {
     return *gpu;
 }
 
-const std::vector<MeshGeometry>& SceneRenderer::BodyPieces(const MeshPtr& mesh, int level) {
+const SceneRenderer::Occluders& SceneRenderer::BodyPieces(const MeshPtr& mesh, int level) {
     Uploaded& u = bodies_[mesh.get()];
     u.mesh = mesh;
-    std::vector<MeshGeometry>& pieces = u.pieces[std::size_t(level)];
-    if (pieces.empty())
-        for (const MeshPiece& p : mesh->pieces()) pieces.push_back(MakeBodyPiece(p, level));
-    return pieces;
+    Occluders& o = u.pieces[std::size_t(level)];
+    if (o.pieces.empty())
+        for (const MeshPiece& p : mesh->pieces()) {
+            o.pieces.push_back(MakeBodyPiece(p, level));
+            o.parts.push_back(PartsOf(o.pieces.back()));
+        }
+    return o;
 }
 
 const GpuMesh& SceneRenderer::Made(const StaticMeshPtr& mesh) {
     UploadedMade& u = made_[mesh.get()];
     if (!u.gpu || u.mesh.expired()) {
         u.mesh = mesh;
-        u.gpu = std::make_unique<GpuMesh>(mesh->geometry);
+        u.gpu = std::make_unique<GpuMesh>(mesh->geometry, mesh->chunkStarts);
     }
     return *u.gpu;
 }
@@ -338,7 +341,8 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         occlusion.Begin(view, int(px.width), int(px.height));
         for (const Seen* s : furnitureOccluders_) {
             const Drawable& d = *s->drawable;
-            if (!occlusion.Hides(d.center, d.radius)) occlusion.AddOccluder(d.mesh->geometry, d.model, d.mirrored);
+            if (!occlusion.Hides(d.center, d.radius))
+                occlusion.AddOccluder(d.mesh->geometry, d.mesh->parts, d.model, d.mirrored);
         }
         occlusion.Keep();
         std::swap(placed_, pass.keptFurniture);
@@ -348,19 +352,30 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         const Drawable& d = *s->drawable;
         // A body wholly behind what is in already adds nothing: its pieces go untested.
         if (occlusion.Hides(d.hull.center, d.hull.radius)) continue;
-        const std::vector<MeshGeometry>& shapes = BodyPieces(d.body, s->level);
+        const Occluders& shapes = BodyPieces(d.body, s->level);
         for (std::size_t i = 0; i < d.pieceCount; ++i) {
             const Sphere& sphere = pieces[d.firstPiece + i];
             if (sphere.radius > 0 && !occlusion.Hides(sphere.center, sphere.radius))
-                occlusion.AddOccluder(shapes[i], drawables_.BoneMatrix(d.firstBone + i), d.mirrored);
+                occlusion.AddOccluder(shapes.pieces[i], shapes.parts[i], drawables_.BoneMatrix(d.firstBone + i),
+                                      d.mirrored);
         }
     }
-    occlusion.Finish();
     // Of a body, only the pieces that show are drawn: behind a seat row, mostly a head
-    // and its neck. Hidden, it draws none.
+    // and its neck; of the furniture, the chunks that show. Hidden, it draws none.
     auto hide = [&](Seen& s) {
         const Drawable& d = *s.drawable;
-        if (!d.body) return occlusion.Hides(d.center, d.radius);
+        if (!d.body) {
+            if (occlusion.Hides(d.center, d.radius)) return true;
+            if (!d.mesh || d.mesh->chunks.empty() || d.mesh->radius <= 0) return false;
+            const float scale = d.radius / d.mesh->radius;
+            s.pieces = 0;
+            for (std::size_t i = 0; i < d.mesh->chunks.size(); ++i) {
+                const StaticMesh::Chunk& c = d.mesh->chunks[i];
+                if (!occlusion.Hides(d.model.TransformPoint(c.center), c.radius * scale))
+                    s.pieces |= GpuMesh::Pieces(1) << std::min<std::size_t>(i, GpuMesh::kPieceBits - 1);
+            }
+            return s.pieces == 0;
+        }
         if (occlusion.Hides(d.hull.center, d.hull.radius)) return true;
         s.pieces = 0;
         for (std::size_t i = 0; i < d.pieceCount; ++i) {

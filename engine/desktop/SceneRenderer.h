@@ -93,12 +93,16 @@ private:
     const GpuMesh& Made(const StaticMeshPtr& mesh);
 
     // A body's pieces at a level as the window draws them, to hide what lies behind them.
-    const std::vector<MeshGeometry>& BodyPieces(const MeshPtr& mesh, int level);
+    struct Occluders {
+        std::vector<MeshGeometry> pieces;
+        std::vector<MeshParts> parts;
+    };
+    const Occluders& BodyPieces(const MeshPtr& mesh, int level);
 
     struct Uploaded {
         MeshPtr mesh;  // held, so that its address names no other mesh
         std::array<std::unique_ptr<GpuMesh>, kBodyDetailLevels> gpu;
-        std::array<std::vector<MeshGeometry>, kBodyDetailLevels> pieces;
+        std::array<Occluders, kBodyDetailLevels> pieces;
     };
 
     std::array<GlProgram, std::size(shaders::kPointLightVariants)> programs_, skinnedPrograms_;

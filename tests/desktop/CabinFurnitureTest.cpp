@@ -1,6 +1,7 @@
 #include "tests/desktop/WindowTest.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -584,6 +585,60 @@ TEST(CabinFurnitureTest, PathLightsComeInLengthsOfAFewRows) {
         EXPECT_GT(zs.size(), 40u) << "the edge at " << float(x) / 100;
         for (std::size_t i = 1; i < zs.size(); ++i) EXPECT_LT(zs[i] - zs[i - 1], 0.36f) << "a gap at " << zs[i];
     }
+}
+
+// The furniture comes in chunks to leave out what the seats in front hide: every face
+// stays, each in one chunk whose sphere holds it, and a seat block has several.
+TEST(CabinFurnitureTest, FurnitureChunksHoldTheirFaces) {
+    World world;
+    LoadCabin(world, "Boeing777300ER");
+    CabinFurniture furniture;
+    std::size_t meshes = 0, chunked = 0, seatBlocksChunked = 0;
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+        std::vector<Drawable> out;
+        bool replaces = false;
+        if (!furniture.Add(*r, MaterialLook{}, Mat4::Identity(), out, replaces)) continue;
+        for (const Drawable& d : out) {
+            const StaticMesh& m = *d.mesh;
+            ++meshes;
+            if (m.chunks.empty()) continue;
+            ++chunked;
+            if (r->gameObject().name().rfind("SeatBlock (", 0) == 0 && m.chunks.size() > 2) ++seatBlocksChunked;
+            ASSERT_EQ(m.chunkStarts.size(), m.chunks.size() + 1);
+            ASSERT_EQ(m.chunkStarts.front(), 0);
+            ASSERT_EQ(std::size_t(m.chunkStarts.back()), m.geometry.indices.size());
+            for (std::size_t c = 0; c < m.chunks.size(); ++c) {
+                ASSERT_LT(m.chunkStarts[c], m.chunkStarts[c + 1]) << "an empty chunk";
+                EXPECT_EQ(m.chunkStarts[c] % 3, 0);
+                for (int i = m.chunkStarts[c]; i < m.chunkStarts[c + 1]; ++i) {
+                    const Vector3 p = m.geometry.vertices[m.geometry.indices[std::size_t(i)]].position;
+                    EXPECT_LE((p - m.chunks[c].center).magnitude(), m.chunks[c].radius * 1.0001f + 1e-5f);
+                }
+            }
+        }
+    }
+    EXPECT_GT(meshes, 100u);
+    EXPECT_GT(chunked, 50u);
+    EXPECT_GT(seatBlocksChunked, 20u);
+
+    // Sorted into chunks, a row of boxes keeps the same faces.
+    MeshGeometry row;
+    for (int i = 0; i < 6; ++i) AddBox(row, {0.45f * float(i), 0.5f, 0}, {0.4f, 1, 0.5f});
+    auto faces = [](const MeshGeometry& g) {
+        std::vector<std::array<float, 9>> all;
+        for (std::size_t i = 0; i + 2 < g.indices.size(); i += 3) {
+            std::array<float, 9>& f = all.emplace_back();
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Vector3 p = g.vertices[g.indices[i + k]].position;
+                f[k * 3] = p.x, f[k * 3 + 1] = p.y, f[k * 3 + 2] = p.z;
+            }
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const StaticMeshPtr chunks = MakeStaticMesh(row);
+    EXPECT_GT(chunks->chunks.size(), 2u);
+    EXPECT_EQ(faces(chunks->geometry), faces(row));
 }
 
 // The floor-path lights and exit signs glow only while the emergency lighting is on:

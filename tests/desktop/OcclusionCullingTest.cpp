@@ -31,14 +31,21 @@ Camera::View Eye() {
     return v;
 }
 
-// A 4 x 4 m wall 5 m ahead, its face towards the eye unless turned round.
+// A wall 4 m high 5 m ahead, from `left` to `right` (x at its distance), its face
+// towards the eye unless turned round.
+void AddWall(OcclusionBuffer& b, float left, float right, bool turned = false, bool mirrored = false) {
+    const MeshGeometry quad = MakeQuad();
+    const Mat4 model = Mat4::TRS({0.5f * (left + right), 0, 5},
+                                 turned ? Quaternion::AngleAxis(180, {0, 1, 0}) : Quaternion::identity(),
+                                 {mirrored ? left - right : right - left, 4, 1});
+    b.AddOccluder(quad, PartsOf(quad), model, mirrored);
+}
+
+// A 4 x 4 m wall across the view.
 OcclusionBuffer Wall(float halfWidth = 2, bool turned = false, bool mirrored = false) {
     OcclusionBuffer b;
     b.Begin(Eye(), 1280, 720);
-    Mat4 model = Mat4::TRS({0, 0, 5}, turned ? Quaternion::AngleAxis(180, {0, 1, 0}) : Quaternion::identity(),
-                           {mirrored ? -2 * halfWidth : 2 * halfWidth, 4, 1});
-    b.AddOccluder(MakeQuad(), model, mirrored);
-    b.Finish();
+    AddWall(b, -halfWidth, halfWidth, turned, mirrored);
     return b;
 }
 
@@ -93,6 +100,43 @@ TEST(OcclusionBufferTest, AnEdgeCellCoversOnlyWhereItsWholeSquareDoes) {
     EXPECT_GT(wall.DepthAt(probe.columns() / 2, probe.rows() / 2), 4.9f);
     EXPECT_LT(wall.DepthAt(probe.columns() / 2, probe.rows() / 2), 5.1f);
     EXPECT_TRUE(std::isinf(wall.DepthAt(column + 2, probe.rows() / 2)));
+
+    // Two walls side by side with a slit between them, narrower than a cell and between
+    // two cells' centres, both of which the walls cover: what lies behind shows through.
+    OcclusionBuffer slit;
+    slit.Begin(Eye(), 1280, 720);
+    AddWall(slit, -2, 5 * slope(float(column) + 0.6f));
+    AddWall(slit, 5 * slope(float(column) + 0.9f), 5 * slope(float(column) + 12));
+    EXPECT_FALSE(slit.Hides({8 * slope(float(column) + 0.75f), 0, 8}, 0.001f));
+    EXPECT_TRUE(slit.Hides({8 * slope(float(column) - 1.5f), 0, 8}, 0.001f));
+    EXPECT_TRUE(slit.Hides({8 * slope(float(column) + 2.5f), 0, 8}, 0.001f));
+
+    // A box in front of a wall, both of one mesh: the box's outline runs over the wall,
+    // which still covers what lies behind there.
+    MeshGeometry boxed;
+    AddBox(boxed, {0, 0, 5}, {4, 4, 0.1f});
+    AddBox(boxed, {0, 0, 4}, {1, 1, 1});
+    OcclusionBuffer both;
+    both.Begin(Eye(), 1280, 720);
+    both.AddOccluder(boxed, PartsOf(boxed), Mat4::Identity(), false);
+    EXPECT_TRUE(both.Hides({8 * 0.5f / 3.5f, 0, 8}, 0.001f)) << "behind the box's edge";
+}
+
+TEST(OcclusionBufferTest, ACellHoldsAFaceAtTheFarthestItReachesOverTheCell) {
+    // A floor 1 m under the eye seen from above its far end: its depth grows fast up the
+    // screen. A speck just above it, nearer than the floor's centre of the cell but in
+    // front of the floor where it shows, must not be hidden.
+    OcclusionBuffer b;
+    b.Begin(Eye(), 1280, 720);
+    const MeshGeometry plane = MakePlane();
+    b.AddOccluder(plane, PartsOf(plane), Mat4::TRS({0, -1, 50}, Quaternion::identity(), {1, 1, 10}), false);
+    const float cell = 2 * Eye().tanV / float(b.rows());  // slope up one cell
+    for (int row : {b.rows() / 2 - 6, b.rows() / 2 - 3}) {
+        const float slope = (float(row) + 0.5f - 0.5f * float(b.rows())) * cell;
+        const float top = slope + 0.5f * cell, nearTop = slope + 0.45f * cell;
+        EXPECT_GT(b.DepthAt(b.columns() / 2, row), -0.999f / top) << row;
+        EXPECT_FALSE(b.Hides({0, -0.98f, -0.98f / nearTop}, 0.001f)) << row;
+    }
 }
 
 // A person 5 m ahead of the eye with a screen just in front: a body of one board, so that

@@ -85,6 +85,62 @@ TEST(PrimitiveGeometryTest, ShapesHaveTheirUnitSizesAndFaceOutwards) {
     }
 }
 
+// Edges are matched by position, though flat faces each have their own corners: inside a
+// closed shape every edge has a face on either side; only an open one has edges of one.
+// Faces joined by edges make a part.
+TEST(PrimitiveGeometryTest, EdgesKnowTheFacesOnEitherSideAndMakeParts) {
+    MeshGeometry open, two;
+    AddBox(open, {0, 0, 0}, {1, 1, 1}, false);
+    AddBox(two, {0, 0, 0}, {1, 1, 1});
+    AddBox(two, {0, 0.5f, -0.6f}, {0.2f, 0.2f, 0.2f});  // standing on the first's face, in front
+    struct Case {
+        const char* what;
+        MeshGeometry g;
+        std::size_t edges, openEdges, parts;
+    };
+    const Case cases[] = {
+        {"a quad", MakeQuad(), 5, 4, 1},
+        {"a box", MakeBox(), 18, 0, 1},
+        {"a box without its bottom", open, 17, 4, 1},
+        {"a sphere", MakeSphere(6, 4), 0, 0, 1},
+        {"a box on a box", two, 36, 0, 2},
+    };
+    for (const Case& c : cases) {
+        const MeshParts parts = PartsOf(c.g);
+        EXPECT_EQ(parts.size(), c.parts) << c.what;
+        EXPECT_EQ(parts.faces.size(), c.g.indices.size() / 3) << c.what;
+        std::set<std::uint32_t> faces(parts.faces.begin(), parts.faces.end());
+        EXPECT_EQ(faces.size(), parts.faces.size()) << c.what << ": a face in two parts";
+        // Each edge goes with the part of its faces.
+        for (std::size_t p = 0; p < parts.size(); ++p)
+            for (std::uint32_t i = parts.edgeStarts[p]; i < parts.edgeStarts[p + 1]; ++i)
+                for (std::uint32_t f : parts.edges[i].faces)
+                    if (f != MeshEdge::kNoFace)
+                        EXPECT_TRUE(std::find(parts.faces.begin() + parts.faceStarts[p],
+                                              parts.faces.begin() + parts.faceStarts[p + 1], f) !=
+                                    parts.faces.begin() + parts.faceStarts[p + 1])
+                            << c.what;
+        const std::vector<MeshEdge>& edges = parts.edges;
+        if (c.edges) EXPECT_EQ(edges.size(), c.edges) << c.what;
+        std::size_t openEdges = 0;
+        for (const MeshEdge& e : edges) {
+            if (e.faces[1] == MeshEdge::kNoFace) ++openEdges;
+            ASSERT_LT(e.faces[0], c.g.indices.size() / 3);
+            // Its ends are corners of its faces.
+            for (std::uint32_t f : e.faces) {
+                if (f == MeshEdge::kNoFace) continue;
+                int ends = 0;
+                for (int i = 0; i < 3; ++i) {
+                    const Vector3 p = c.g.vertices[c.g.indices[f * 3 + std::uint32_t(i)]].position;
+                    ends += p == c.g.vertices[e.a].position || p == c.g.vertices[e.b].position;
+                }
+                EXPECT_EQ(ends, 2) << c.what;
+            }
+        }
+        EXPECT_EQ(openEdges, c.openEdges) << c.what;
+    }
+}
+
 // Each level of a body is cheaper than the one before, yet where it is drawn (up to its
 // threshold's size on the screen) a grown-up's head and thigh, the largest round pieces,
 // stray at most about four pixels from their true outline.
