@@ -33,6 +33,17 @@ std::vector<std::pair<int, int>> Pairs(btBroadphaseInterface& b) {
     return out;
 }
 
+// The proxies under each of Bullet's stages, by id, in list order (which says what goes to
+// its fixed tree when), and its count of moves.
+std::pair<std::vector<std::vector<int>>, unsigned> Stages(const btDbvtBroadphase& b) {
+    std::vector<std::vector<int>> stages;
+    for (const btDbvtProxy* root : b.m_stageRoots) {
+        stages.emplace_back();
+        for (const btDbvtProxy* p = root; p; p = p->links[1]) stages.back().push_back(p->m_uniqueId);
+    }
+    return {stages, b.m_updates_call};
+}
+
 // The proxies a box test offers, by id, in order.
 struct Offered : btBroadphaseAabbCallback {
     std::vector<int> ids;
@@ -109,16 +120,23 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndQueriesTheRigh
     std::size_t most = 0, boxesMet = 0, raysMet = 0, regroups = 0;
     for (int frame = 0; frame < 300; ++frame) {
         for (int i = 0; i < kCount; ++i) {
-            // A third of them rest in turns of 40 frames; one in 50 moves jumps.
-            if ((i + frame / 40) % 3 == 0) continue;
-            // Now and then one, resting or not, goes to another layer first.
+            // A third of them rest in turns of 40 frames, half of those told the same bounds
+            // again; one in 50 moves jumps.
+            btVector3& c = centres[std::size_t(i)];
+            if ((i + frame / 40) % 3 == 0) {
+                if (i % 2 == 0) continue;
+                Box same = Around(c, halves[std::size_t(i)]);
+                plain.setAabb(a[std::size_t(i)], same.lo, same.hi, nullptr);
+                layered.setAabb(b[std::size_t(i)], same.lo, same.hi, nullptr);
+                continue;
+            }
+            // Now and then one that moves goes to another layer first.
             if (random() % 200 == 0) {
                 int group = 1 << int(random() % 3);
                 a[std::size_t(i)]->m_collisionFilterGroup = b[std::size_t(i)]->m_collisionFilterGroup = group;
                 layered.Regroup(b[std::size_t(i)]);
                 ++regroups;
             }
-            btVector3& c = centres[std::size_t(i)];
             bool jump = random() % 50 == 0;
             c = jump ? btVector3(place(random), c.y(), place(random)) : c + btVector3(step(random), 0, step(random));
             Box box = Around(c, halves[std::size_t(i)]);
@@ -129,6 +147,7 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndQueriesTheRigh
         layered.calculateOverlappingPairs(nullptr);
         auto expected = Pairs(plain);
         ASSERT_EQ(expected, Pairs(layered)) << "frame " << frame;
+        ASSERT_EQ(Stages(plain), Stages(layered)) << "frame " << frame;
         most = std::max(most, expected.size());
         // Asked after the pairs, and again after more moves that no pair search followed.
         for (int ask = 0; ask < 2; ++ask) {
