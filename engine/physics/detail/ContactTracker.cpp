@@ -111,7 +111,11 @@ inline bool ContactTracker::Touching(const PhysicsScene& scene, btBroadphasePair
 
 bool ContactTracker::Retest(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
                             const ColliderEntry& b, std::uint64_t sync) {
-    bool touching = Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b));
+    // A lone collider's pose is its Bullet object's, read in place rather than copied out.
+    btTransform worked[2];
+    const btTransform& pa = a.object ? a.object->getWorldTransform() : (worked[0] = scene.WorldPose(a));
+    const btTransform& pb = b.object ? b.object->getWorldTransform() : (worked[1] = scene.WorldPose(b));
+    bool touching = Overlap(a.state.geometry, pa, b.state.geometry, pb);
     pair.m_internalInfo1 = reinterpret_cast<void*>(std::uintptr_t(((sync + 1) << 1) | std::uint64_t(touching)));
     return touching;
 }
