@@ -64,8 +64,7 @@ std::vector<RaycastHit> Sorted(std::vector<RawHit>& raw) {
 enum class RayWant { All, Nearest, Any };
 
 struct RayCollector : btCollisionWorld::RayResultCallback {
-    RayCollector(const PhysicsScene& s, std::uint32_t m, const btVector3& f, float len, RayWant w)
-        : scene(s), mask(m), from(f), length(len), want(w) {}
+    RayCollector(const PhysicsScene& s, std::uint32_t m, RayWant w) : scene(s), mask(m), want(w) {}
 
     // The exact shape test costs far more than this, and walkers cast from inside their own
     // capsule: an object none of whose colliders could be reported is not tested at all.
@@ -87,21 +86,26 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         // A lone collider was looked at in needsCollision; a body's children are told apart here.
         if (PhysicsScene::SingleOf(r.m_collisionObject) != e && !Sees(e)) return m_closestHitFraction;
         if (!Allowed(e, mask)) return m_closestHitFraction;
+        m_collisionObject = r.m_collisionObject;
+        if (want == RayWant::Any) {
+            if (!first) first = e;
+            m_closestHitFraction = 0;  // nothing more to look at
+            return m_closestHitFraction;
+        }
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hits.push_back({e, r.m_hitFraction * length, btVector3(), n.normalized()});
-        m_collisionObject = r.m_collisionObject;
         if (want == RayWant::Nearest) m_closestHitFraction = r.m_hitFraction;
-        if (want == RayWant::Any) m_closestHitFraction = 0;  // nothing more to look at
         return m_closestHitFraction;
     }
 
     const PhysicsScene& scene;
     std::uint32_t mask;
-    btVector3 from;
-    float length;
+    btVector3 from{0, 0, 0};  // set by Cast
+    float length = 0;
     RayWant want;
-    std::vector<RawHit> hits;
+    std::vector<RawHit> hits;             // All and Nearest
+    const ColliderEntry* first = nullptr;  // Any
 };
 
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
@@ -178,17 +182,32 @@ float CastLength(Vector3 direction, float maxDistance) {
     return std::min(maxDistance, kFarthest);
 }
 
-// The ray's hits in the order found (one at most for RayWant::Any, with no point).
+// The ray cast into the collector; false when it reaches nowhere.
+bool Cast(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance, RayCollector& cb) {
+    float length = CastLength(direction, maxDistance);
+    if (length == 0) return false;
+    cb.from = ToBt(origin);
+    cb.length = length;
+    btVector3 to = ToBt(origin + direction.normalized() * length);
+    scene.RayTest(cb.from, to, cb.mask, cb, cb.want == RayWant::Any);
+    for (RawHit& h : cb.hits) h.point = cb.from.lerp(to, h.distance / length);
+    return true;
+}
+
+// The ray's hits in the order found.
 std::vector<RawHit> RayHits(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance,
                             std::uint32_t mask, RayWant want) {
-    float length = CastLength(direction, maxDistance);
-    if (length == 0) return {};
-    btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
-    RayCollector cb(scene, mask, from, length, want);
-    scene.RayTest(from, to, mask, cb, want == RayWant::Any);
-    if (want != RayWant::Any)
-        for (RawHit& h : cb.hits) h.point = from.lerp(to, h.distance / length);
+    RayCollector cb(scene, mask, want);
+    Cast(scene, origin, direction, maxDistance, cb);
     return std::move(cb.hits);
+}
+
+// A collider the ray meets, if any: the first found.
+const ColliderEntry* AnyHit(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance,
+                            std::uint32_t mask) {
+    RayCollector cb(scene, mask, RayWant::Any);
+    Cast(scene, origin, direction, maxDistance, cb);
+    return cb.first;
 }
 
 }  // namespace
@@ -205,15 +224,15 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
-    return !RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::Any).empty();
+    return AnyHit(impl_->scene, origin, direction, maxDistance, layerMask) != nullptr;
 }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                            ColliderMark& met) const {
     impl_->scene.PlacePending();
-    auto raw = RayHits(impl_->scene, origin, direction, maxDistance, layerMask, RayWant::Any);
-    if (raw.empty()) return false;
-    met = {raw.front().entry->collider, impl_->scene.syncs()};
+    const ColliderEntry* e = AnyHit(impl_->scene, origin, direction, maxDistance, layerMask);
+    if (!e) return false;
+    met = {e->collider, impl_->scene.syncs()};
     return true;
 }
 

@@ -111,7 +111,11 @@ inline bool ContactTracker::Touching(const PhysicsScene& scene, btBroadphasePair
 
 bool ContactTracker::Retest(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
                             const ColliderEntry& b, std::uint64_t sync) {
-    bool touching = Overlap(a.state.geometry, scene.WorldPose(a), b.state.geometry, scene.WorldPose(b));
+    // A lone collider's pose is its Bullet object's, read in place rather than copied out.
+    btTransform worked[2];
+    const btTransform& pa = a.object ? a.object->getWorldTransform() : (worked[0] = scene.WorldPose(a));
+    const btTransform& pb = b.object ? b.object->getWorldTransform() : (worked[1] = scene.WorldPose(b));
+    bool touching = Overlap(a.state.geometry, pa, b.state.geometry, pb);
     pair.m_internalInfo1 = reinterpret_cast<void*>(std::uintptr_t(((sync + 1) << 1) | std::uint64_t(touching)));
     return touching;
 }
@@ -132,7 +136,6 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
         ColliderEntry* lo = &a;
         ColliderEntry* hi = &b;
         if (lo->serial > hi->serial) std::swap(lo, hi);
-        if (n == found_.size()) found_.resize(2 * n + 16);
         found_[n++] = {KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr, PairIndex::kNone};
     };
     for (int i = 0; i < pairs.size(); ++i) {
@@ -154,6 +157,13 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
             consider(pair, *single0, *single1);
             continue;
         }
+        // A body's colliders may give several pairs; every other pair one at most, which
+        // the room of one per broadphase pair left holds.
+        std::size_t most = 1;
+        for (const btCollisionObject* o : {o0, o1})
+            if (!PhysicsScene::SingleOf(o) && o->getUserIndex() == PhysicsScene::kBodyTag)
+                most *= static_cast<const BodyEntry*>(o->getUserPointer())->children.size();
+        if (n + most + std::size_t(pairs.size() - i) > found_.size()) found_.resize(2 * found_.size() + most + 16);
         PhysicsScene::ForEachColliderOf(o0, [&](ColliderEntry& a) {
             PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) { consider(pair, a, b); });
         });
@@ -202,6 +212,7 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         if (slot != PairIndex::kNone) {
             seenAt_[slot] = now;
             p.slot = slot;
+            placeOf_[slot] = i;  // read above for this slot only, and right if no pair waits
             if (p.trigger()) stays_[staying++] = i;
         } else if (Ready(*p.a) && Ready(*p.b)) {
             fresh_.push_back(i);
@@ -229,6 +240,7 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
             freeSlots_.pop_back();
         }
         if (room) index_.Insert(p.key, p.slot);
+        placeOf_[p.slot] = i;
     }
     // This step's pairs less those still waiting for their start steps. With none waiting
     // (nearly always) the lists trade places, found_ to be written over next step.
@@ -241,8 +253,8 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
             if (w < waiting_.size() && waiting_[w] == i) ++w;
             else active_[k++] = found_[i];
         }
+        for (std::uint32_t k = 0; k < active_.size(); ++k) placeOf_[active_[k].slot] = k;
     }
-    for (std::uint32_t k = 0; k < active_.size(); ++k) placeOf_[active_[k].slot] = k;
     if (!room) Reindex();
 }
 

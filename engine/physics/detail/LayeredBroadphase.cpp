@@ -1,6 +1,7 @@
 #include "engine/physics/detail/LayeredBroadphase.h"
 
 #include <bit>
+#include <utility>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -8,6 +9,24 @@
 #include "engine/physics/detail/ShapeRay.h"
 
 namespace engine::physics_detail {
+
+namespace {
+
+// Bullet's stage lists: a proxy goes in at the head.
+void List(btDbvtProxy* item, btDbvtProxy*& list) {
+    item->links[0] = nullptr;
+    item->links[1] = list;
+    if (list) list->links[0] = item;
+    list = item;
+}
+
+void Unlist(btDbvtProxy* item, btDbvtProxy*& list) {
+    if (item->links[0]) item->links[0]->links[1] = item->links[1];
+    else list = item->links[1];
+    if (item->links[1]) item->links[1]->links[0] = item->links[0];
+}
+
+}  // namespace
 
 btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                   void* userPtr, int collisionFilterGroup, int collisionFilterMask,
@@ -20,6 +39,7 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
 
 void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     if (auto it = leaves_.find(proxy); it != leaves_.end()) {
+        if (it->second.regrouped) --regrouped_;
         trees_[std::size_t(it->second.tree)].remove(it->second.node);
         leaves_.erase(it);
     }
@@ -28,6 +48,22 @@ void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
 
 void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                                 btDispatcher* dispatcher) {
+    // Most moves stay within the leaf of Bullet's dynamic tree, where all Bullet does is count
+    // the call, take the bounds and list the proxy under the current stage: done here inline.
+    auto* moving = static_cast<btDbvtProxy*>(proxy);
+    if (moving->stage != STAGECOUNT && regrouped_ == 0) {
+        const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        const btDbvtVolume& leaf = moving->leaf->volume;
+        if (Intersect(leaf, box) && leaf.Contain(box)) {
+            ++m_updates_call;
+            Unlist(moving, m_stageRoots[moving->stage]);
+            moving->m_aabbMin = aabbMin;
+            moving->m_aabbMax = aabbMax;
+            moving->stage = m_stageCurrent;
+            List(moving, m_stageRoots[m_stageCurrent]);
+            return;
+        }
+    }
     // Bullet's move of the proxy, with its pair search (which it makes whenever it flags a
     // clean-up) left to Collide.
     const bool deferred = m_deferedcollide, cleanup = m_needcleanup;
@@ -35,15 +71,22 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
     m_needcleanup = false;
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
     m_deferedcollide = deferred;
-    const bool search = m_needcleanup && !deferred;
-    m_needcleanup = m_needcleanup || cleanup;
-    if (search) {
+    // Bullet flags a clean-up exactly when it placed its leaf anew (a move out of the leaf, a
+    // jump, a return from the fixed tree); otherwise the leaf stands as it was, and ours,
+    // which holds it, too.
+    const bool placed = m_needcleanup;
+    m_needcleanup = placed || cleanup;
+    if (placed && !deferred) {
         const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
         Collide(m_sets[FIXED_SET].m_root, leaf);
         Collide(m_sets[DYNAMIC_SET].m_root, leaf);
     }
+    if (!placed && regrouped_ == 0) return;
     auto it = leaves_.find(proxy);
     if (it == leaves_.end()) return;
+    const bool regrouped = std::exchange(it->second.regrouped, false);
+    regrouped_ -= int(regrouped);
+    if (!placed && !regrouped) return;
     // A leaf keeps a margin about Bullet's own leaf (which holds the bounds) and is placed
     // again only once that leaves it; a ray checks the exact bounds (the proxy's) at the
     // leaf, a box Bullet's leaf.
@@ -55,8 +98,12 @@ void LayeredBroadphase::Regroup(btBroadphaseProxy* proxy) {
     auto it = leaves_.find(proxy);
     if (it == leaves_.end() || it->second.tree == TreeOf(proxy)) return;
     trees_[std::size_t(it->second.tree)].remove(it->second.node);
+    if (it->second.regrouped) --regrouped_;
     leaves_.erase(it);
+    // Placed on the bounds alone, within Bullet's leaf: the next move widens it to that.
     Insert(proxy, proxy->m_aabbMin, proxy->m_aabbMax);
+    leaves_[proxy].regrouped = true;
+    ++regrouped_;
 }
 
 namespace {
@@ -121,25 +168,19 @@ struct RaySlabs {
 // btDbvt::collideTTpersistentStack(root, leaf) with btDbvtTreeCollider: depth first, the
 // second child before the first, every leaf whose volume meets the moved one's but itself.
 void LayeredBroadphase::Collide(const btDbvtNode* root, const btDbvtNode* leaf) {
-    if (!root) return;
 #if defined(__SSE__)
     const __m128 lo = _mm_loadu_ps(leaf->volume.Mins()), hi = _mm_loadu_ps(leaf->volume.Maxs());
 #else
     const btVector3 lo = leaf->volume.Mins(), hi = leaf->volume.Maxs();
 #endif
     auto* moved = static_cast<btBroadphaseProxy*>(leaf->data);
-    NodeStack& stack = collideStack_;
-    stack.Start(root);
-    while (!stack.empty()) {
-        const btDbvtNode* node = stack.Pop();
-        if (node == leaf || !Meets(node->volume, lo, hi)) continue;
-        if (node->isinternal()) {
-            stack.Push(node->childs[0], node->childs[1]);
-        } else {
+    collideStack_.Walk(
+        root, [&](const btDbvtNode* node) { return node != leaf && Meets(node->volume, lo, hi); },
+        [&](const btDbvtNode* node) {
             m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(node->data), moved);
             ++m_newpairs;
-        }
-    }
+            return true;
+        });
 }
 
 int LayeredBroadphase::TreeOf(const btBroadphaseProxy* proxy) const {
@@ -163,21 +204,14 @@ void LayeredBroadphase::AabbTest(const btVector3& aabbMin, const btVector3& aabb
 #endif
     for (int t = 0; t <= kBodies; ++t) {
         if (t < kBodies && !((layerMask >> t) & 1u)) continue;
-        const btDbvtNode* root = trees_[std::size_t(t)].m_root;
-        if (!root) continue;
-        NodeStack& stack = queryStack_;
-        stack.Start(root);
-        while (!stack.empty()) {
-            const btDbvtNode* node = stack.Pop();
-            if (!Meets(node->volume, lo, hi)) continue;
-            if (node->isinternal()) {
-                stack.Push(node->childs[0], node->childs[1]);
-                continue;
-            }
-            // Bullet's test, on its own leaf: the proxies it would offer, no more.
-            auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
-            if (Meets(static_cast<const btDbvtProxy*>(proxy)->leaf->volume, lo, hi)) callback.process(proxy);
-        }
+        queryStack_.Walk(
+            trees_[std::size_t(t)].m_root, [&](const btDbvtNode* node) { return Meets(node->volume, lo, hi); },
+            [&](const btDbvtNode* node) {
+                // Bullet's test, on its own leaf: the proxies it would offer, no more.
+                auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+                if (Meets(static_cast<const btDbvtProxy*>(proxy)->leaf->volume, lo, hi)) callback.process(proxy);
+                return true;
+            });
     }
 }
 
@@ -209,16 +243,12 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
     // btDbvt::rayTestInternal's walk, in its order, but over once the result wants no more.
     for (int t = 0; t <= kBodies && result.m_closestHitFraction > 0; ++t) {
         if (t < kBodies && !((layerMask >> t) & 1u)) continue;
-        const btDbvtNode* root = trees_[std::size_t(t)].m_root;
-        if (!root) continue;
-        NodeStack& stack = queryStack_;
-        stack.Start(root);
-        while (!stack.empty() && result.m_closestHitFraction > 0) {
-            const btDbvtNode* node = stack.Pop();
-            if (!ray.Crosses(node->volume)) continue;
-            if (node->isinternal()) stack.Push(node->childs[0], node->childs[1]);
-            else test(node);
-        }
+        queryStack_.Walk(
+            trees_[std::size_t(t)].m_root, [&](const btDbvtNode* node) { return ray.Crosses(node->volume); },
+            [&](const btDbvtNode* leaf) {
+                test(leaf);
+                return result.m_closestHitFraction > 0;
+            });
     }
 }
 

@@ -44,6 +44,7 @@ private:
     struct Leaf {
         int tree;
         btDbvtNode* node;
+        bool regrouped = false;  // placed by Regroup and not moved since: may not hold Bullet's leaf
     };
     int TreeOf(const btBroadphaseProxy* proxy) const;
     void Insert(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
@@ -54,26 +55,45 @@ private:
     int bodyTag_;
     std::array<btDbvt, Layers::Count + 1> trees_;
     std::unordered_map<const btBroadphaseProxy*, Leaf> leaves_;
-    // A depth-first walk's nodes to visit, grown as a deep tree needs.
+    int regrouped_ = 0;  // leaves with the flag
+    // btDbvt's depth-first walk (the second child before the first) over the nodes that
+    // `meets` lets through, handing each leaf reached to `visit` until it answers false. A
+    // child is judged before it would go on the stack, so nothing that misses is pushed.
     class NodeStack {
     public:
-        void Start(const btDbvtNode* root) {
+        template <class Meets, class Visit>
+        void Walk(const btDbvtNode* root, Meets&& meets, Visit&& visit) {
+            if (!root || !meets(root)) return;
             if (nodes_.size() < 64) nodes_.resize(64);
-            nodes_[0] = root;
-            size_ = 1;
-        }
-        bool empty() const { return size_ == 0; }
-        const btDbvtNode* Pop() { return nodes_[--size_]; }
-        // first, then second: the second comes off first.
-        void Push(const btDbvtNode* first, const btDbvtNode* second) {
-            if (size_ + 2 > nodes_.size()) nodes_.resize(2 * nodes_.size());
-            nodes_[size_++] = first;
-            nodes_[size_++] = second;
+            std::size_t size = 0;
+            const btDbvtNode* node = root;
+            for (;;) {
+                if (node->isinternal()) {
+                    const btDbvtNode* first = node->childs[0];
+                    const btDbvtNode* second = node->childs[1];
+                    const bool meetsFirst = meets(first);
+                    if (meets(second)) {
+                        if (meetsFirst) {
+                            if (size == nodes_.size()) nodes_.resize(2 * size);
+                            nodes_[size++] = first;
+                        }
+                        node = second;
+                        continue;
+                    }
+                    if (meetsFirst) {
+                        node = first;
+                        continue;
+                    }
+                } else if (!visit(node)) {
+                    return;
+                }
+                if (size == 0) return;
+                node = nodes_[--size];
+            }
         }
 
     private:
         std::vector<const btDbvtNode*> nodes_;
-        std::size_t size_ = 0;
     };
 
     mutable NodeStack queryStack_;  // rays' and boxes'; a query's callbacks start no other

@@ -33,6 +33,17 @@ std::vector<std::pair<int, int>> Pairs(btBroadphaseInterface& b) {
     return out;
 }
 
+// The proxies under each of Bullet's stages, by id, in list order (which says what goes to
+// its fixed tree when), and its count of moves.
+std::pair<std::vector<std::vector<int>>, unsigned> Stages(const btDbvtBroadphase& b) {
+    std::vector<std::vector<int>> stages;
+    for (const btDbvtProxy* root : b.m_stageRoots) {
+        stages.emplace_back();
+        for (const btDbvtProxy* p = root; p; p = p->links[1]) stages.back().push_back(p->m_uniqueId);
+    }
+    return {stages, b.m_updates_call};
+}
+
 // The proxies a box test offers, by id, in order.
 struct Offered : btBroadphaseAabbCallback {
     std::vector<int> ids;
@@ -46,11 +57,48 @@ struct Offered : btBroadphaseAabbCallback {
     }
 };
 
-// Boxes that walk, stand still for a while (and so move to Bullet's fixed tree) and now and
-// then jump far (a move out of the old bounds), in both broadphases alike. Between moves,
-// boxes on some layers are asked for: exactly those of Bullet's box test that are on them,
-// or are bodies or on several layers (which may hold colliders on any).
-TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndBoxesItsProxies) {
+// The leaves a ray looks at, in any order.
+struct Visits : btCollisionWorld::RayResultCallback {
+    std::vector<int> ids;
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        const_cast<Visits*>(this)->ids.push_back(p->m_uniqueId);
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override { return 1; }
+};
+
+// Whether btRayAabb2 lets the ray from..to reach the box.
+bool SlabsLetThrough(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi) {
+    btVector3 dir = (to - from).normalized();
+    btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                      dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+    unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    btVector3 bounds[2] = {lo, hi};
+    btScalar tmin = 1;
+    return btRayAabb2(from, inverse, signs, bounds, tmin, 0, dir.dot(to - from));
+}
+
+// The proxies a ray on the mask's layers looks at, by id, sorted.
+std::vector<int> Looked(const LayeredBroadphase& b, const btVector3& from, const btVector3& to, std::uint32_t mask) {
+    Visits visits;
+    b.RayTest(from, to, mask, visits, false);
+    std::sort(visits.ids.begin(), visits.ids.end());
+    return visits.ids;
+}
+
+// Whether a query on the mask's layers must offer the proxy: on them, a body, or on several.
+bool Asked(const btBroadphaseProxy* p, std::uint32_t mask) {
+    auto group = std::uint32_t(p->m_collisionFilterGroup);
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return o->getUserIndex() == kBodyTag || std::popcount(group) != 1 || (group & mask);
+}
+
+// Boxes that walk, stand still for a while (and so move to Bullet's fixed tree), now and
+// then jump far (a move out of the old bounds) or change layer, in both broadphases alike.
+// Between moves, boxes and rays on some layers are asked for: a box gets exactly those of
+// Bullet's box test that are on them, or are bodies or on several layers (which may hold
+// colliders on any); a ray looks at exactly those whose bounds the slab test lets it reach.
+TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndQueriesTheRightProxies) {
     btDbvtBroadphase plain;
     LayeredBroadphase layered(kBodyTag);
     std::mt19937 random(7);
@@ -69,12 +117,26 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndBoxesItsProxie
         b.push_back(layered.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], group, -1, nullptr));
     }
     ASSERT_EQ(Pairs(plain), Pairs(layered));
-    std::size_t most = 0, boxesMet = 0;
+    std::size_t most = 0, boxesMet = 0, raysMet = 0, regroups = 0;
     for (int frame = 0; frame < 300; ++frame) {
         for (int i = 0; i < kCount; ++i) {
-            // A third of them rest in turns of 40 frames; one in 50 moves jumps.
-            if ((i + frame / 40) % 3 == 0) continue;
+            // A third of them rest in turns of 40 frames, half of those told the same bounds
+            // again; one in 50 moves jumps.
             btVector3& c = centres[std::size_t(i)];
+            if ((i + frame / 40) % 3 == 0) {
+                if (i % 2 == 0) continue;
+                Box same = Around(c, halves[std::size_t(i)]);
+                plain.setAabb(a[std::size_t(i)], same.lo, same.hi, nullptr);
+                layered.setAabb(b[std::size_t(i)], same.lo, same.hi, nullptr);
+                continue;
+            }
+            // Now and then one that moves goes to another layer first.
+            if (random() % 200 == 0) {
+                int group = 1 << int(random() % 3);
+                a[std::size_t(i)]->m_collisionFilterGroup = b[std::size_t(i)]->m_collisionFilterGroup = group;
+                layered.Regroup(b[std::size_t(i)]);
+                ++regroups;
+            }
             bool jump = random() % 50 == 0;
             c = jump ? btVector3(place(random), c.y(), place(random)) : c + btVector3(step(random), 0, step(random));
             Box box = Around(c, halves[std::size_t(i)]);
@@ -85,6 +147,7 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndBoxesItsProxie
         layered.calculateOverlappingPairs(nullptr);
         auto expected = Pairs(plain);
         ASSERT_EQ(expected, Pairs(layered)) << "frame " << frame;
+        ASSERT_EQ(Stages(plain), Stages(layered)) << "frame " << frame;
         most = std::max(most, expected.size());
         // Asked after the pairs, and again after more moves that no pair search followed.
         for (int ask = 0; ask < 2; ++ask) {
@@ -97,12 +160,19 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndBoxesItsProxie
             for (int id : all.Sorted()) {
                 auto it = std::find_if(b.begin(), b.end(), [&](btBroadphaseProxy* p) { return p->m_uniqueId == id; });
                 ASSERT_NE(it, b.end());
-                auto group = std::uint32_t((*it)->m_collisionFilterGroup);
-                auto* o = static_cast<btCollisionObject*>((*it)->m_clientObject);
-                if (o->getUserIndex() == kBodyTag || std::popcount(group) != 1 || (group & mask)) want.push_back(id);
+                if (Asked(*it, mask)) want.push_back(id);
             }
             ASSERT_EQ(want, asked.Sorted()) << "frame " << frame << ", ask " << ask << ", mask " << mask;
             boxesMet += want.size();
+            // Level through the boxes' middle height, so that most rays reach some.
+            const btVector3 from(place(random), 0, place(random)), to(place(random), 0, place(random));
+            std::vector<int> reached;
+            for (btBroadphaseProxy* p : b)
+                if (Asked(p, mask) && SlabsLetThrough(from, to, p->m_aabbMin, p->m_aabbMax))
+                    reached.push_back(p->m_uniqueId);
+            std::sort(reached.begin(), reached.end());
+            ASSERT_EQ(reached, Looked(layered, from, to, mask)) << "frame " << frame << ", ask " << ask;
+            raysMet += reached.size();
             int i = int(random() % kCount);
             btVector3& c = centres[std::size_t(i)];
             c += btVector3(step(random) * 4, 0, step(random) * 4);
@@ -113,21 +183,13 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndBoxesItsProxie
     }
     EXPECT_GT(most, 20u);  // the walk made pairs to compare
     EXPECT_GT(boxesMet, 300u);  // and the boxes proxies to offer
+    EXPECT_GT(raysMet, 300u);   // the rays proxies to look at
+    EXPECT_GT(regroups, 20u);
     for (int i = 0; i < kCount; ++i) {
         plain.destroyProxy(a[std::size_t(i)], nullptr);
         layered.destroyProxy(b[std::size_t(i)], nullptr);
     }
 }
-
-// The leaves a ray looks at, in any order.
-struct Visits : btCollisionWorld::RayResultCallback {
-    std::vector<int> ids;
-    bool needsCollision(btBroadphaseProxy* p) const override {
-        const_cast<Visits*>(this)->ids.push_back(p->m_uniqueId);
-        return false;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override { return 1; }
-};
 
 TEST(LayeredBroadphaseTest, ARayLooksAtTheBoxesBulletsSlabTestLetThrough) {
     LayeredBroadphase layered(kBodyTag);
@@ -159,21 +221,10 @@ TEST(LayeredBroadphaseTest, ARayLooksAtTheBoxesBulletsSlabTestLetThrough) {
     };
     auto check = [&](const char* when) {
         for (const Ray& r : rays) {
-            btVector3 dir = (r.to - r.from).normalized();
-            btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
-                              dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
-            unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
             std::vector<int> expected;
-            for (std::size_t i = 0; i < boxes.size(); ++i) {
-                btVector3 bounds[2] = {boxes[i].lo, boxes[i].hi};
-                btScalar tmin = 1;
-                if (btRayAabb2(r.from, inverse, signs, bounds, tmin, 0, dir.dot(r.to - r.from)))
-                    expected.push_back(proxies[i]->m_uniqueId);
-            }
-            Visits visits;
-            layered.RayTest(r.from, r.to, ~0u, visits, false);
-            std::sort(visits.ids.begin(), visits.ids.end());
-            EXPECT_EQ(expected, visits.ids) << when << ", ray " << (&r - rays);
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+                if (SlabsLetThrough(r.from, r.to, boxes[i].lo, boxes[i].hi)) expected.push_back(proxies[i]->m_uniqueId);
+            EXPECT_EQ(expected, Looked(layered, r.from, r.to, ~0u)) << when << ", ray " << (&r - rays);
             EXPECT_EQ(r.reaches, !expected.empty()) << when << ", ray " << (&r - rays);
         }
     };

@@ -356,6 +356,33 @@ TEST_F(TriggerTest, ABodyAboveTheParentOfAColliderCarriesIt) {
     EXPECT_EQ(Take(zone), Log{"exit Wall"});
 }
 
+// One broadphase pair, of a zone and a body, gives a pair for each of the body's colliders
+// inside the zone: each enters and leaves once.
+TEST_F(TriggerTest, EachColliderOfABodyInAZoneEntersAndLeaves) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    zone->size = {4, 4, 4};
+    GameObject* crate = world.CreateGameObject("Crate");
+    crate->AddComponent<Rigidbody>()->useGravity = false;
+    auto* crateEars = crate->AddComponent<Listener>();
+    for (int i = 0; i < 4; ++i) {
+        // The last one is outside the zone.
+        auto* part = Make("Part" + std::to_string(i), {i < 3 ? 0.6f * float(i) : 3.0f, 0, 0});
+        part->size = {0.4f, 0.4f, 0.4f};
+        part->transform().SetParent(&crate->transform());
+    }
+    Frames(2);
+    auto entered = Take(zone);
+    std::sort(entered.begin(), entered.end());
+    EXPECT_EQ(entered, (Log{"enter Part0", "enter Part1", "enter Part2"}));
+    EXPECT_EQ(crateEars->Take(), (Log{"enter Zone", "enter Zone", "enter Zone"}));
+
+    crate->transform().SetPosition({10, 0, 0});
+    Frames(2);
+    auto left = Take(zone);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Log{"exit Part0", "exit Part1", "exit Part2"}));
+}
+
 // Of two bodies up the tree the nearer carries the collider; that one gone, the next one up
 // does, and with both gone the collider is static (its zone hears nothing more).
 TEST_F(TriggerTest, TheNearestBodyUpTheTreeCarriesAColliderAndTheNextWhenItGoes) {
