@@ -7,6 +7,7 @@
 #include "engine/core/Prefetch.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LODGroup.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -202,19 +203,25 @@ bool RenderWorld::ShownNow(std::size_t i, std::uint64_t pass) const {
 
 bool RenderWorld::Remeasure(std::size_t i) {
     Seen& s = seen_[i];
-    const Bounds local = s.renderer->localBounds();
+    const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
+    // The mesh field tells the bounds without the virtual call.
+    const Bounds local = s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
     const Transform& t = *s.transform;
-    if (s.boundsMesh) s.mesh = s.boundsMesh->get();
+    s.mesh = mesh;
     if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
     const Vector3 scale = t.lossyScale();
     const Vector3 e = local.extents;
-    Sphere& sphere = spheres_[i];
+    Sphere sphere;
     sphere.radius = Vector3(e.x * std::fabs(scale.x), e.y * std::fabs(scale.y), e.z * std::fabs(scale.z)).magnitude();
     sphere.center = t.TransformPoint(local.center);
+    // A stamp bumped by a placement written as it was (or undone) makes the same sphere,
+    // whose sight against views that held holds too.
+    const bool same = s.known && sphere == spheres_[i];
+    spheres_[i] = sphere;
     s.local = local;
     s.stamp = t.worldStamp();
     s.known = true;
-    return true;
+    return !same;
 }
 
 bool RenderWorld::InView(std::size_t i) const {

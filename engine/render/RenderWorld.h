@@ -80,6 +80,7 @@ private:
     struct Sphere {
         Vector3 center;
         float radius = 0;
+        bool operator==(const Sphere&) const = default;
     };
     bool ShownNow(std::size_t i, std::uint64_t pass) const;
     void Prefetch(std::size_t i, bool reread) const;
@@ -89,7 +90,7 @@ private:
         const Seen& s = seen_[i];
         return s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh;
     }
-    // Brings renderer i's sphere up to date; true when it was made afresh.
+    // Brings renderer i's sphere up to date; true when it came out different.
     bool Measure(std::size_t i) { return !Unchanged(i) && Remeasure(i); }
     bool Remeasure(std::size_t i);
     // One renderer's turn in the pass; true when its listeners were told.

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
 
@@ -129,6 +132,92 @@ TEST(VisibilityPassTest, AListenerOfARendererThatMovedSwitchesOthersInOrder) {
     row.Frame();
     EXPECT_FALSE(boxes[0]->isVisible());
     EXPECT_EQ(row.Seen(), (std::vector<Renderer*>{boxes[1], boxes[2], boxes[3], boxes[5]}));
+}
+
+// A renderer two levels below a turned, unevenly scaled object (so its matrix shears), with
+// bounds far off its centre, and a twin of the same objects without one: the renderer must
+// be seen exactly when the twin's sphere is. Only the twin is read, so reads made here
+// leave the renderer's transform as the pass would.
+struct Twins {
+    Twins() {
+        auto* eye = world.CreateGameObject("Eye");
+        eye->SetTag("MainCamera");
+        camera = eye->AddComponent<Camera>();
+        for (Rig* rig : {&shown, &twin}) {
+            rig->top = &world.CreateGameObject("Top")->transform();
+            rig->mid = &world.CreateGameObject("Mid", rig->top)->transform();
+            rig->leaf = &world.CreateGameObject("Leaf", rig->mid)->transform();
+            rig->other = &world.CreateGameObject("Other")->transform();
+            rig->top->SetPosition({0, 0, -24});
+            rig->mid->SetLocalRotation(Quaternion::Euler(0, 30, 0));
+            rig->mid->SetLocalScale({1.5f, 0.7f, 1.2f});
+            rig->leaf->SetLocalPosition({0.3f, 0.1f, -0.2f});
+            rig->leaf->SetLocalRotation(Quaternion::Euler(10, -30, 5));
+            rig->leaf->SetLocalScale({0.8f, 1.1f, 0.9f});
+            rig->other->SetPosition({0, 0, -200});
+        }
+        renderer = shown.leaf->gameObject().AddComponent<MeshRenderer>();
+        // Far along the leaf's own z: turning or scaling the leaf moves them a long way.
+        renderer->mesh = std::make_shared<Mesh>("Far", PrimitiveType::Box, Bounds({0.4f, 0.2f, 30}, {1, 0.5f, 0.8f}));
+    }
+    struct Rig {
+        Transform *top, *mid, *leaf, *other;
+    };
+    void Both(const std::function<void(Rig&)>& f) {
+        f(shown);
+        f(twin);
+    }
+    bool TwinSeen() const {
+        const Bounds local = renderer->mesh->bounds();
+        const Vector3 s = twin.leaf->lossyScale(), e = local.extents;
+        const float radius = Vector3(e.x * std::fabs(s.x), e.y * std::fabs(s.y), e.z * std::fabs(s.z)).magnitude();
+        return camera->view().Sees(twin.leaf->TransformPoint(local.center), radius);
+    }
+    void Frame() { world.Step(0.02); }
+
+    World world;
+    Camera* camera = nullptr;
+    Rig shown, twin;
+    MeshRenderer* renderer = nullptr;
+};
+
+// After the objects above it moved for a few frames, each change that takes it out of view
+// is seen in the next frame.
+TEST(VisibilityPassTest, ARendererBelowOthersIsSeenToGoWhateverMovedIt) {
+    struct Case {
+        const char* what;
+        std::function<void(Twins&, Twins::Rig&)> change;
+    } cases[] = {
+        {"moved within its parent", [](Twins&, Twins::Rig& r) { r.leaf->SetLocalPosition({0, 0, -50}); }},
+        {"turned", [](Twins&, Twins::Rig& r) { r.leaf->SetLocalRotation(Quaternion::Euler(0, 180, 0)); }},
+        {"shrunk", [](Twins&, Twins::Rig& r) { r.leaf->SetLocalScale({0.8f, 1.1f, 0.1f}); }},
+        {"placed in the world", [](Twins&, Twins::Rig& r) { r.leaf->SetPosition({0, 0, -100}); }},
+        {"given another parent", [](Twins&, Twins::Rig& r) { r.leaf->SetParent(r.other, false); }},
+        {"its parent turned", [](Twins&, Twins::Rig& r) { r.mid->SetLocalRotation(Quaternion::Euler(0, 200, 0)); }},
+        {"the top moved", [](Twins&, Twins::Rig& r) { r.top->SetPosition({60, 0, -24}); }},
+        {"given a centred mesh", [](Twins& t, Twins::Rig& r) {
+             if (&r == &t.shown) t.renderer->mesh = Mesh::Primitive(PrimitiveType::Box);
+         }},
+        // Its sphere made again, to the bit what it was, while the view moved.
+        {"set where it was as the camera turned", [](Twins& t, Twins::Rig& r) {
+             r.top->SetPosition(r.top->position());
+             if (&r == &t.shown) t.camera->transform().SetRotation(Quaternion::Euler(0, 180, 0));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Twins t;
+        for (float x : {0.0f, 0.01f, 0.02f}) {
+            t.Both([&](Twins::Rig& r) { r.top->SetPosition({x, 0, -24}); });
+            t.Frame();
+        }
+        ASSERT_TRUE(t.TwinSeen());
+        ASSERT_TRUE(t.renderer->isVisible());
+        t.Both([&](Twins::Rig& r) { c.change(t, r); });
+        t.Frame();
+        EXPECT_FALSE(t.TwinSeen());
+        EXPECT_FALSE(t.renderer->isVisible());
+    }
 }
 
 }  // namespace
