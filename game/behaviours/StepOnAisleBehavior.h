@@ -60,6 +60,8 @@ private:
     engine::Handle<UserPassenger> userPassenger_;
     // Of the layers the rays look at; the names are looked up once rather than per ray.
     std::uint32_t peopleMask_ = 0;
+    // The world's physics, found once: the service lookup hashes a type name.
+    engine::PhysicsWorld* physics_ = nullptr;
     // Who the rays met last: while the person stays put and that one stands as it did, the
     // answer holds without casting (a row waits for a jammed aisle, asking every frame).
     struct Blocker {
