@@ -137,7 +137,7 @@ engine::Routine StepOnAisleBehavior::StartAnimation() {
 }
 
 void StepOnAisleBehavior::AdjustPositionAndRotationOnSeat() {
-    if (Person* p = person.get()) GlideOntoSeat(*p, startPosition, startRotation, adjustmentTime, 1.0f);
+    if (Person* p = person.get()) GlideOntoSeat(*p, startPosition, startRotation, adjustmentTime, 1.0f, glide_);
 }
 
 void StepOnAisleBehavior::SetIdleVariant() {
