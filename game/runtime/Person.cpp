@@ -105,8 +105,8 @@ void Person::LookForAisles() {
     detectCollisionTime = 0.0f;
     currentAisles.clear();
     if (currentSeat || !chosenExit.empty()) return;
-    for (auto& c : engine::Physics().OverlapSphere(transform().position() + Vector3::up(), 0.2f,
-                                                   LayerCensus<Aisle>::Mask())) {
+    if (!physics_) physics_ = &engine::Physics();
+    for (auto& c : physics_->OverlapSphere(transform().position() + Vector3::up(), 0.2f, LayerCensus<Aisle>::Mask())) {
         if (!c) continue;
         Aisle* a = c->gameObject().GetComponent<Aisle>();
         if (!a) continue;

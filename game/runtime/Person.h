@@ -16,6 +16,7 @@
 
 namespace engine {
 class Animator;
+class PhysicsWorld;
 }
 class Airplane;
 class QuorvinBehavior;
@@ -138,4 +139,8 @@ private:
     void LookForAisles();
     void StepGeneratedMissionTimers();
     engine::GameObject* Player();
+
+    // The world's physics, found at the first look: the service lookup hashes a type name,
+    // and everybody looks in the same frame.
+    engine::PhysicsWorld* physics_ = nullptr;
 };
