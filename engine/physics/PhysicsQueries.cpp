@@ -236,6 +236,21 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     return true;
 }
 
+bool PhysicsWorld::RaycastMeets(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
+                                ColliderMark& mark) const {
+    impl_->scene.PlacePending();
+    const Collider* c = mark.collider.get();
+    const ColliderEntry* e = c ? c->entry_ : nullptr;
+    float length = CastLength(direction, maxDistance);
+    if (!e || !e->object || length == 0) return false;
+    btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
+    RayCollector cb(impl_->scene, layerMask, from, length, RayWant::Any);
+    impl_->scene.RayTestOne(from, to, layerMask, *e->object, cb, true);
+    if (cb.hits.empty()) return false;
+    mark.sync = impl_->scene.syncs();
+    return true;
+}
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                                  std::uint32_t layerMask) const {
     impl_->scene.PlacePending();

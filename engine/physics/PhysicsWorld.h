@@ -75,6 +75,11 @@ public:
     // and flags, in the world throughout): a query that met it then meets it now. Never for
     // one moved by a dynamic body, which every step moves (PhysicsMarks.cpp).
     bool StillSince(const ColliderMark& mark) const;
+    // Whether the yes-or-no Raycast would meet the marked collider as it stands now, which
+    // settles that Raycast's answer at the cost of one shape; the mark is then renewed. False
+    // also when that cannot be told so (a collider of a dynamic body, or gone).
+    bool RaycastMeets(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
+                      ColliderMark& mark) const;
 
     // --- layer collision matrix: which layers' colliders meet (all do at first). It rules
     // trigger and collision notifications and contacts, not queries.

@@ -1,6 +1,7 @@
 #include "game/behaviours/SideStepBehavior.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
@@ -12,14 +13,33 @@
 
 CABINDRILL_BEHAVIOR(SideStepBehavior);
 
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
 void GlideOntoSeat(Person& person, engine::Vector3 startPosition, engine::Quaternion startRotation,
-                   float& adjustmentTime, float perSecond) {
+                   float& adjustmentTime, float perSecond, SeatGlide& last) {
     engine::GameObject* place = person.currentSeat ? person.currentSeat->gameObject.get() : nullptr;
     if (!place) return;
     adjustmentTime = std::min(1.0f, adjustmentTime + engine::Time::deltaTime() * perSecond);
-    person.transform().SetPositionAndRotation(
-        engine::Vector3::Lerp(startPosition, place->transform().position(), adjustmentTime),
-        engine::Quaternion::Slerp(startRotation, place->transform().rotation(), adjustmentTime));
+    engine::Transform& body = person.transform();
+    const engine::Transform& seat = place->transform();
+    engine::GameObject* parent = body.parent() ? &body.parent()->gameObject() : nullptr;
+    // The same time, ends and parent give the same local pose, which the person then still
+    // holds: writing it again would change nothing. A stamp taken fresh moves with any change.
+    if (SameBits(adjustmentTime, last.time) && last.place.get() == place && seat.worldStamp() == last.placeStamp &&
+        last.parent.get() == parent && (!parent || parent->transform().worldStamp() == last.parentStamp) &&
+        SameBits(startPosition, last.start) && SameBits(startRotation, last.startRotation) &&
+        SameBits(body.localPosition(), last.local) && SameBits(body.localRotation(), last.localRotation))
+        return;
+    body.SetPositionAndRotation(engine::Vector3::Lerp(startPosition, seat.position(), adjustmentTime),
+                                engine::Quaternion::Slerp(startRotation, seat.rotation(), adjustmentTime));
+    // The seat was read above and the parent by the rotation's write: both are fresh.
+    last = {place,          parent, seat.worldStamp(), parent ? parent->transform().worldStamp() : 0u,
+            adjustmentTime, startPosition, body.localPosition(), startRotation, body.localRotation()};
 }
 
 void SideStepBehavior::Start() {
@@ -112,7 +132,7 @@ engine::Routine SideStepBehavior::StartAnimation(SeatRef seat) {
 }
 
 void SideStepBehavior::AdjustPositionAndRotationOnSeat() {
-    if (Person* p = person.get()) GlideOntoSeat(*p, startPosition, startRotation, adjustmentTime, adjustmentMultiplier);
+    if (Person* p = person.get()) GlideOntoSeat(*p, startPosition, startRotation, adjustmentTime, adjustmentMultiplier, glide_);
 }
 
 void SideStepBehavior::SetIdleVariant() {

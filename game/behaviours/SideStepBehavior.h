@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 #include "game/cabin/Seat.h"
@@ -7,6 +9,17 @@
 namespace engine {
 class Animator;
 }
+
+// What a person's last glide onto its seat was worked out from and left, so that a glide
+// over (the person sits where it ends) is not worked out again while none of it changed:
+// people wait so in every row of the cabin, frame after frame.
+struct SeatGlide {
+    engine::Handle<engine::GameObject> place, parent;
+    std::uint32_t placeStamp = 0, parentStamp = 0;  // taken with both fresh
+    float time = -1.0f;
+    engine::Vector3 start, local;
+    engine::Quaternion startRotation, localRotation;
+};
 
 // "SideStep": one seat sideways in the row, toward `target` ("Right"; anything else is
 // left), once that seat has been free for a moment. Near the player it is the side-step
@@ -32,6 +45,7 @@ public:
     bool animationRequested = false;
     engine::Handle<engine::CapsuleCollider> myCapsuleCollider;
     float originalRadius = 0.0f;
+    SeatGlide glide_;
 
 protected:
     void Start() override;
@@ -48,4 +62,4 @@ private:
 // The waiting pose of the seat-row steps: the person glides from where it stood at the
 // start onto its current seat, `perSecond` of the way each second.
 void GlideOntoSeat(Person& person, engine::Vector3 startPosition, engine::Quaternion startRotation,
-                   float& adjustmentTime, float perSecond);
+                   float& adjustmentTime, float perSecond, SeatGlide& last);

@@ -34,6 +34,7 @@ void StepOnAisleBehavior::Start() {
     startRotation = transform().rotation();
     adjustmentTime = warnTimer = 0.0f;
     peopleMask_ = engine::Layers::GetMask("Person", "Player");
+    physics_ = &engine::Physics();
     blocker_ = {};
 }
 
@@ -67,7 +68,7 @@ bool StepOnAisleBehavior::BlockedByRay() {
     engine::Vector3 side = transform().right() * float(directionMultiplier);
     side.y = 0.0f;
     side = side.normalized();
-    engine::PhysicsWorld& physics = engine::Physics();
+    engine::PhysicsWorld& physics = *physics_;
     // Bit for bit: other rays otherwise.
     auto same = [](engine::Vector3 a, engine::Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     bool placed = same(origin, blocker_.origin) && same(along, blocker_.along) && same(side, blocker_.side);
@@ -75,9 +76,19 @@ bool StepOnAisleBehavior::BlockedByRay() {
     // Any ray that meets somebody answers; the one that did last time is the likeliest to.
     static constexpr float kOffsets[] = {0.35f, 0.0f, -0.35f, -0.7f};
     const int likeliest = placed ? blocker_.ray : 0;
+    auto order = [likeliest](int i) { return i == 0 ? likeliest : i <= likeliest ? i - 1 : i; };
+    // Whoever stood in the way mostly still does, a little moved: one shape asked per ray
+    // instead of the whole crowd.
+    for (int i = 0; i < 4; ++i) {
+        int ray = order(i);
+        if (physics.RaycastMeets(origin + along * kOffsets[ray], side, kRayLength, peopleMask_, blocker_.mark)) {
+            blocker_ = {origin, along, side, ray, blocker_.mark};
+            return true;
+        }
+    }
     blocker_ = {origin, along, side, 0, {}};
     for (int i = 0; i < 4; ++i) {
-        int ray = i == 0 ? likeliest : i <= likeliest ? i - 1 : i;
+        int ray = order(i);
         if (physics.Raycast(origin + along * kOffsets[ray], side, kRayLength, peopleMask_, blocker_.mark)) {
             blocker_.ray = ray;
             return true;
@@ -126,7 +137,7 @@ engine::Routine StepOnAisleBehavior::StartAnimation() {
 }
 
 void StepOnAisleBehavior::AdjustPositionAndRotationOnSeat() {
-    if (Person* p = person.get()) GlideOntoSeat(*p, startPosition, startRotation, adjustmentTime, 1.0f);
+    if (Person* p = person.get()) GlideOntoSeat(*p, startPosition, startRotation, adjustmentTime, 1.0f, glide_);
 }
 
 void StepOnAisleBehavior::SetIdleVariant() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/behaviours/SideStepBehavior.h"
 #include "game/runtime/QuorvinBehavior.h"
 
 namespace engine {
@@ -60,6 +61,9 @@ private:
     engine::Handle<UserPassenger> userPassenger_;
     // Of the layers the rays look at; the names are looked up once rather than per ray.
     std::uint32_t peopleMask_ = 0;
+    // The world's physics, found once: the service lookup hashes a type name.
+    engine::PhysicsWorld* physics_ = nullptr;
+    SeatGlide glide_;
     // Who the rays met last: while the person stays put and that one stands as it did, the
     // answer holds without casting (a row waits for a jammed aisle, asking every frame).
     struct Blocker {

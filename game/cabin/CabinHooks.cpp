@@ -1,11 +1,12 @@
 #include "game/cabin/CabinHooks.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -14,7 +15,7 @@
 namespace {
 // By registered name, since the classes live above this layer. This runs for every
 // collider a crowd zone counts, so the names become types once, and each type seen on an
-// object is told apart once: comparing two types compares their names.
+// object is told apart once and kept in a slot: comparing two types compares their names.
 class TypesNamed {
 public:
     TypesNamed(std::initializer_list<std::string_view> names) : names_(names) {}
@@ -27,17 +28,24 @@ public:
         }
         for (const auto& c : go.components()) {
             const std::type_info* type = &typeid(*c);
-            auto [at, added] = verdicts_.try_emplace(type, false);
-            if (added) at->second = std::find(types_.begin(), types_.end(), std::type_index(*type)) != types_.end();
-            if (at->second) return true;
+            // A slot per type by its address: a person's dozen kinds of component rarely
+            // share one, and a type that lost its slot is told apart again.
+            Verdict& v = verdicts_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % verdicts_.size()];
+            if (v.type != type)
+                v = {type, std::find(types_.begin(), types_.end(), std::type_index(*type)) != types_.end()};
+            if (v.named) return true;
         }
         return false;
     }
 
 private:
+    struct Verdict {
+        const std::type_info* type = nullptr;
+        bool named = false;
+    };
     std::vector<std::string_view> names_;
     std::vector<std::type_index> types_;
-    std::unordered_map<const std::type_info*, bool> verdicts_;
+    std::array<Verdict, 64> verdicts_{};
     bool resolved_ = false;
 };
 

@@ -18,13 +18,14 @@ void PassengerTriggeredAudioSource::Start() {
     insidePersonsCount = 0;
     stopped = true;
     if (audioSource) baseVolume = audioSource->volume();
+    physics_ = &engine::Physics();
 }
 
 int PassengerTriggeredAudioSource::CountPersons() const {
     // A person with two colliders in the zone counts twice, as the crowd volume expects.
     int n = 0;
-    for (const auto& c : engine::Physics().OverlapBox(transform().position(), transform().localScale() * 0.5f,
-                                                      CabinHooks::PersonLayers()))
+    for (const auto& c : physics_->OverlapBox(transform().position(), transform().localScale() * 0.5f,
+                                              CabinHooks::PersonLayers()))
         if (c && CabinHooks::IsPerson(c->gameObject())) ++n;
     return n;
 }

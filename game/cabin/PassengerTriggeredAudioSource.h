@@ -1,6 +1,10 @@
 #pragma once
 #include "game/runtime/QuorvinAudioSource.h"
 
+namespace engine {
+class PhysicsWorld;
+}
+
 // The crowd noise of a zone: it plays while at least two people stand in the zone,
 // louder the more there are. People are counted once a second, not every frame.
 class PassengerTriggeredAudioSource : public QuorvinAudioSource {
@@ -21,4 +25,6 @@ protected:
 private:
     int CountPersons() const;
     void StartPlaying();
+
+    engine::PhysicsWorld* physics_ = nullptr;  // found once: the lookup hashes a type name
 };

@@ -105,8 +105,8 @@ void Person::LookForAisles() {
     detectCollisionTime = 0.0f;
     currentAisles.clear();
     if (currentSeat || !chosenExit.empty()) return;
-    for (auto& c : engine::Physics().OverlapSphere(transform().position() + Vector3::up(), 0.2f,
-                                                   LayerCensus<Aisle>::Mask())) {
+    if (!physics_) physics_ = &engine::Physics();
+    for (auto& c : physics_->OverlapSphere(transform().position() + Vector3::up(), 0.2f, LayerCensus<Aisle>::Mask())) {
         if (!c) continue;
         Aisle* a = c->gameObject().GetComponent<Aisle>();
         if (!a) continue;
@@ -226,17 +226,13 @@ std::optional<engine::SeatBeltWearer::Hips> Person::BeltedHips() const {
     return Hips{pelvis->position(), (left->position() - right->position()).magnitude()};
 }
 
-bool Person::InGeneratedMission() {
-    // Asked by every person every frame: the answer is kept for the manager it was found for.
-    static engine::Handle<SimulationManager> asked;
-    static bool generated = false;
-    SimulationManager* sm = SimulationManager::simulationManagerInstance.get();
-    if (!sm) return false;
-    if (asked.get() != sm) {
-        asked = sm;
-        generated = dynamic_cast<SimulationManagerForMG*>(sm) != nullptr;
-    }
-    return generated;
+const engine::Handle<SimulationManager>& Person::runningManager_ = SimulationManager::simulationManagerInstance;
+
+bool Person::AskGeneratedMission() {
+    SimulationManager* sm = runningManager_.get();
+    missionAskedOf_ = sm;
+    generatedMission_ = dynamic_cast<SimulationManagerForMG*>(sm) != nullptr;
+    return generatedMission_;
 }
 
 GameObject* Person::Player() {

@@ -16,9 +16,11 @@
 
 namespace engine {
 class Animator;
+class PhysicsWorld;
 }
 class Airplane;
 class QuorvinBehavior;
+class SimulationManager;
 
 // Every character of the cabin: the state behaviours, level scripts, the interface and the
 // scenario managers read and write, the main behaviour it runs, and (in generated and
@@ -115,8 +117,13 @@ public:
     static constexpr const char* kCameraPlaceHolderPath =
         "Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip001 Spine2/Bip001 Neck/CameraPlaceHolder";
 
-    // Whether the running scenario manager plays a generated or editor mission.
-    static bool InGeneratedMission();
+    // Whether the running scenario manager plays a generated or editor mission. Asked by
+    // every person every frame: the answer is kept for the manager it was found for.
+    static bool InGeneratedMission() {
+        const SimulationManager* sm = runningManager_.get();
+        if (!sm) return false;
+        return sm == missionAskedOf_.get() ? generatedMission_ : AskGeneratedMission();
+    }
 
 protected:
     void Awake() override;
@@ -138,4 +145,13 @@ private:
     void LookForAisles();
     void StepGeneratedMissionTimers();
     engine::GameObject* Player();
+
+    static bool AskGeneratedMission();
+    static const engine::Handle<SimulationManager>& runningManager_;  // the manager's own instance
+    static inline engine::Handle<SimulationManager> missionAskedOf_;
+    static inline bool generatedMission_ = false;
+
+    // The world's physics, found at the first look: the service lookup hashes a type name,
+    // and everybody looks in the same frame.
+    engine::PhysicsWorld* physics_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "game/runtime/QuorvinLocomotion.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorStateInfo.h"
 #include "engine/core/World.h"
 
 using engine::Animator;
@@ -22,13 +23,33 @@ void QuorvinLocomotion::Do(float speed, float direction) {
     float dt = engine::Time::deltaTime();
     engine::AnimatorStateInfo state = a->GetCurrentAnimatorStateInfo(0);
     bool inTransition = a->IsInTransition(0);
+    const std::uint8_t kind = KindOf(state);
 
-    a->SetFloat(m_SpeedId, speed, state.IsName("Locomotion.Idle") ? 0.0f : m_SpeedDampTime, dt);
-    bool walking = state.IsName("Locomotion.WalkRun") || inTransition;
+    a->SetFloat(m_SpeedId, speed, kind & kIdle ? 0.0f : m_SpeedDampTime, dt);
+    bool walking = kind & kWalkRun || inTransition;
     a->SetFloat(m_AgularSpeedId, direction / m_DirectionResponseTime, walking ? m_AnguarSpeedDampTime : 0.0f, dt);
-    bool turning = inTransition || state.IsName("Locomotion.TurnOnSpot") || state.IsName("Locomotion.PlantNTurnLeft") ||
-                   state.IsName("Locomotion.PlantNTurnRight");
+    bool turning = inTransition || kind & kTurning;
     a->SetFloat(m_DirectionId, direction, turning ? kHold : 0.0f, dt);
+}
+
+std::uint8_t QuorvinLocomotion::KindOf(const engine::AnimatorStateInfo& state) {
+    const engine::AnimatorLayer* layer = state.layer;
+    if (!layer) return 0;
+    if (layer != kindsOf_) {
+        // The layer's own naming test, asked once per state rather than five times a call.
+        kindsOf_ = layer;
+        kinds_.assign(layer->states.size(), 0);
+        for (int i = 0; i < int(kinds_.size()); ++i) {
+            auto named = [&](std::string_view n) { return layer->StateIsNamed(i, n); };
+            kinds_[std::size_t(i)] = std::uint8_t((named("Locomotion.Idle") ? kIdle : 0) |
+                                                  (named("Locomotion.WalkRun") ? kWalkRun : 0) |
+                                                  (named("Locomotion.TurnOnSpot") || named("Locomotion.PlantNTurnLeft") ||
+                                                           named("Locomotion.PlantNTurnRight")
+                                                       ? kTurning
+                                                       : 0));
+        }
+    }
+    return state.state >= 0 && state.state < int(kinds_.size()) ? kinds_[std::size_t(state.state)] : 0;
 }
 
 void QuorvinLocomotion::Stop() {

@@ -1,8 +1,13 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Object.h"
 
 namespace engine {
 class Animator;
+struct AnimatorLayer;
+struct AnimatorStateInfo;
 }
 
 // Drives a character's locomotion parameters "Speed", "AngularSpeed" and "Direction" from
@@ -25,4 +30,13 @@ public:
     float m_SpeedDampTime = 0.1f;
     float m_AnguarSpeedDampTime = 0.25f;
     float m_DirectionResponseTime = 0.2f;
+
+private:
+    // What Do tells apart of the base layer's current state, for each of the layer's states.
+    // A controller is never changed once read, so a layer's answers stand (the world's
+    // animation system keeps every controller it loaded for as long as the world lives).
+    enum : std::uint8_t { kIdle = 1, kWalkRun = 2, kTurning = 4 };
+    std::uint8_t KindOf(const engine::AnimatorStateInfo& state);
+    const engine::AnimatorLayer* kindsOf_ = nullptr;
+    std::vector<std::uint8_t> kinds_;
 };

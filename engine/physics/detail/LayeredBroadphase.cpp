@@ -215,41 +215,64 @@ void LayeredBroadphase::AabbTest(const btVector3& aabbMin, const btVector3& aabb
     }
 }
 
-void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
-                                btCollisionWorld::RayResultCallback& result, bool anyHit) const {
+namespace {
+
+RaySlabs SlabsOf(const btVector3& from, const btVector3& to) {
     btVector3 dir = (to - from).normalized();
     btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
                       dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
     unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
-    const RaySlabs ray(from, inverse, signs, dir.dot(to - from));
+    return RaySlabs(from, inverse, signs, dir.dot(to - from));
+}
 
-    auto test = [&](const btDbvtNode* leaf) {
-        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!ray.Crosses(proxy->m_aabbMin, proxy->m_aabbMax) || !result.needsCollision(proxy)) return;
-        // Bullet's general convex cast costs thousands of instructions per shape; where its
-        // answer is certain, it is not run. Its distances are its own, so it still gives
-        // those of the hits that are reported.
-        RayVerdict v = JudgeRay(*o->getCollisionShape(), o->getWorldTransform(), from, to, result.m_closestHitFraction);
-        if (v.kind == RayVerdict::Kind::Miss) return;
-        if (v.kind == RayVerdict::Kind::Hit && anyHit) {
-            btCollisionWorld::LocalRayResult hit(o, nullptr, v.normal, v.fraction);
-            result.addSingleResult(hit, true);
-            return;
-        }
-        btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
-        btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(), result);
-    };
+// The ray at one leaf the walk reached.
+void RayAtLeaf(const RaySlabs& ray, const btDbvtNode* leaf, const btVector3& from, const btVector3& to,
+               btCollisionWorld::RayResultCallback& result, bool anyHit) {
+    auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!ray.Crosses(proxy->m_aabbMin, proxy->m_aabbMax) || !result.needsCollision(proxy)) return;
+    // Bullet's general convex cast costs thousands of instructions per shape; where its
+    // answer is certain, it is not run. Its distances are its own, so it still gives
+    // those of the hits that are reported.
+    RayVerdict v = JudgeRay(*o->getCollisionShape(), o->getWorldTransform(), from, to, result.m_closestHitFraction);
+    if (v.kind == RayVerdict::Kind::Miss) return;
+    if (v.kind == RayVerdict::Kind::Hit && anyHit) {
+        btCollisionWorld::LocalRayResult hit(o, nullptr, v.normal, v.fraction);
+        result.addSingleResult(hit, true);
+        return;
+    }
+    btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
+    btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(), result);
+}
+
+}  // namespace
+
+void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
+                                btCollisionWorld::RayResultCallback& result, bool anyHit) const {
+    const RaySlabs ray = SlabsOf(from, to);
     // btDbvt::rayTestInternal's walk, in its order, but over once the result wants no more.
     for (int t = 0; t <= kBodies && result.m_closestHitFraction > 0; ++t) {
         if (t < kBodies && !((layerMask >> t) & 1u)) continue;
         queryStack_.Walk(
             trees_[std::size_t(t)].m_root, [&](const btDbvtNode* node) { return ray.Crosses(node->volume); },
             [&](const btDbvtNode* leaf) {
-                test(leaf);
+                RayAtLeaf(ray, leaf, from, to, result, anyHit);
                 return result.m_closestHitFraction > 0;
             });
     }
+}
+
+void LayeredBroadphase::RayTestOne(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
+                                   const btBroadphaseProxy* proxy, btCollisionWorld::RayResultCallback& result,
+                                   bool anyHit) const {
+    auto it = leaves_.find(proxy);
+    if (it == leaves_.end()) return;
+    const int t = it->second.tree;
+    if (t < kBodies && !((layerMask >> t) & 1u)) return;
+    // A node holds its children's volumes and the slab test is monotonic in the box, so the
+    // walk reaches the leaf exactly when the leaf's own volume is crossed.
+    const RaySlabs ray = SlabsOf(from, to);
+    if (ray.Crosses(it->second.node->volume)) RayAtLeaf(ray, it->second.node, from, to, result, anyHit);
 }
 
 }  // namespace engine::physics_detail

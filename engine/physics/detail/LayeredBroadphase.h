@@ -37,6 +37,11 @@ public:
     // hit Bullet would certainly report may be given with exact values instead of its own.
     void RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
                  btCollisionWorld::RayResultCallback& result, bool anyHit) const;
+    // What RayTest does at one proxy, for a result that has taken no hit before it: the same
+    // test where the walk would reach the proxy, nothing where it would not.
+    void RayTestOne(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
+                    const btBroadphaseProxy* proxy, btCollisionWorld::RayResultCallback& result,
+                    bool anyHit) const;
 
 private:
     static constexpr int kBodies = Layers::Count;

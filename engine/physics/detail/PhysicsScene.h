@@ -145,6 +145,12 @@ public:
                  btCollisionWorld::RayResultCallback& result, bool anyHit) const {
         broadphase_->RayTest(from, to, layerMask, result, anyHit);
     }
+    // RayTest's look at one object, for a result with no hit yet.
+    void RayTestOne(const btVector3& from, const btVector3& to, std::uint32_t layerMask, const btCollisionObject& o,
+                    btCollisionWorld::RayResultCallback& result, bool anyHit) const {
+        if (const btBroadphaseProxy* p = o.getBroadphaseHandle())
+            broadphase_->RayTestOne(from, to, layerMask, p, result, anyHit);
+    }
     // The broadphase's box test through only the objects that may hold colliders on the
     // mask's layers, in no set order.
     void AabbTest(const btVector3& lo, const btVector3& hi, std::uint32_t layerMask,

@@ -13,13 +13,22 @@ struct Change {
     bool still;  // after the change and the next step
 };
 
-class ColliderMark : public PhysicsTest, public ::testing::WithParamInterface<Change> {};
+// A person's capsule, standing at `at`: a ray a metre up meets it.
+class PeopleTest : public PhysicsTest {
+protected:
+    CapsuleCollider* Person(const std::string& name, Vector3 at) {
+        auto* c = Make<CapsuleCollider>(name, at, Body::Kinematic);
+        c->center = {0, 1, 0};
+        c->radius = 0.3f;
+        c->gameObject().SetLayer(Layers::NameToLayer("Person"));
+        return c;
+    }
+};
+
+class ColliderMark : public PeopleTest, public ::testing::WithParamInterface<Change> {};
 
 TEST_P(ColliderMark, StaysStillUntilWhatTheQueriesSeeChanges) {
-    auto* person = Make<CapsuleCollider>("Person", {0, 0, 3}, Body::Kinematic);
-    person->center = {0, 1, 0};
-    person->radius = 0.3f;
-    person->gameObject().SetLayer(Layers::NameToLayer("Person"));
+    auto* person = Person("Person", {0, 0, 3});
     Make("Other", {5, 0, 0});
     Frames(2);  // placed by the first step, new to it
     const std::uint32_t people = Layers::GetMask("Person");
@@ -56,6 +65,62 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"destroyed", [](CapsuleCollider& c) { c.world().Destroy(&c.gameObject()); }, false},
         Change{"made dynamic", [](CapsuleCollider& c) { c.gameObject().GetComponent<Rigidbody>()->isKinematic = false; },
                false}));
+
+// The marked collider alone, asked again once moved: with nobody else about, the same answer
+// as the whole cast, down to rays that only graze it.
+struct Ask {
+    const char* what;
+    Vector3 moveTo;  // of the marked person
+    Vector3 origin;
+    float length;
+    const char* layers;
+    bool meets;
+};
+
+class MarkedRay : public PeopleTest, public ::testing::WithParamInterface<Ask> {};
+
+TEST_P(MarkedRay, MeetsTheMarkedColliderAsTheWholeCastWould) {
+    auto* person = Person("Person", {0, 0, 3});
+    Frames(2);
+    const std::uint32_t people = Layers::GetMask("Person");
+    PhysicsWorld::ColliderMark met;
+    ASSERT_TRUE(physics().Raycast({0, 1, 0}, Vector3::forward(), 5.0f, people, met));
+    person->transform().SetPosition(GetParam().moveTo);
+    Frames();
+
+    const Ask& a = GetParam();
+    const std::uint32_t mask = Layers::GetMask(a.layers);
+    EXPECT_EQ(physics().RaycastMeets(a.origin, Vector3::forward(), a.length, mask, met), a.meets) << a.what;
+    EXPECT_EQ(physics().Raycast(a.origin, Vector3::forward(), a.length, mask), a.meets) << a.what;
+    if (a.meets) {
+        EXPECT_TRUE(physics().StillSince(met)) << a.what << ": the mark is of the collider as it stands";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Asks, MarkedRay,
+    ::testing::Values(Ask{"moved along the ray", {0, 0, 2}, {0, 1, 0}, 5.0f, "Person", true},
+                      Ask{"moved aside, still across", {0.2f, 0, 3}, {0, 1, 0}, 5.0f, "Person", true},
+                      Ask{"moved off the ray", {1, 0, 3}, {0, 1, 0}, 5.0f, "Person", false},
+                      Ask{"grazed at its side", {0.3f, 0, 3}, {0, 1, 0}, 5.0f, "Person", true},
+                      Ask{"beyond the ray", {0, 0, 6}, {0, 1, 0}, 5.0f, "Person", false},
+                      Ask{"the ray starts inside it", {0, 0, 3}, {0, 1, 3}, 5.0f, "Person", false},
+                      Ask{"its layer not asked", {0, 0, 3}, {0, 1, 0}, 5.0f, "Player", false}));
+
+TEST_F(PeopleTest, AMarkedRayLooksAtTheMarkedColliderOnly) {
+    CapsuleCollider* first = Person("First", {0, 0, 3});
+    Person("Second", {2, 0, 3});
+    Frames(2);
+    const std::uint32_t people = Layers::GetMask("Person");
+    PhysicsWorld::ColliderMark met;
+    ASSERT_TRUE(physics().Raycast({0, 1, 0}, Vector3::forward(), 5.0f, people, met));
+    ASSERT_EQ(met.collider.get(), first);
+    EXPECT_FALSE(physics().RaycastMeets({2, 1, 0}, Vector3::forward(), 5.0f, people, met)) << "the second is not marked";
+    EXPECT_TRUE(physics().Raycast({2, 1, 0}, Vector3::forward(), 5.0f, people));
+    world.Destroy(&first->gameObject());
+    Frames();
+    EXPECT_FALSE(physics().RaycastMeets({0, 1, 0}, Vector3::forward(), 5.0f, people, met)) << "gone";
+}
 
 }  // namespace
 }  // namespace physics_test
