@@ -244,9 +244,11 @@ bool PhysicsWorld::RaycastMeets(Vector3 origin, Vector3 direction, float maxDist
     float length = CastLength(direction, maxDistance);
     if (!e || !e->object || length == 0) return false;
     btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
-    RayCollector cb(impl_->scene, layerMask, from, length, RayWant::Any);
+    RayCollector cb(impl_->scene, layerMask, RayWant::Any);
+    cb.from = from;
+    cb.length = length;
     impl_->scene.RayTestOne(from, to, layerMask, *e->object, cb, true);
-    if (cb.hits.empty()) return false;
+    if (!cb.first) return false;
     mark.sync = impl_->scene.syncs();
     return true;
 }
