@@ -12,7 +12,18 @@ void Transform::Moved() {
     if (stale_) return;
     stale_ = true;
     ++stamp_;
+    // Every bump comes here (a stale transform is refreshed before it can move again), so
+    // a watcher that reads what it is handed misses no move.
+    Changed();
     for (Transform* c : children_) c->Moved();
+}
+
+void Transform::List() {
+    const unsigned fresh = watchedBy_ & ~listed_;
+    listed_ |= std::uint8_t(fresh);
+    auto& lists = owner_.world().changedLists_;
+    for (unsigned k = 0; k < lists.size(); ++k)
+        if (fresh & (1u << k)) lists[k].push_back(this);
 }
 
 namespace {

@@ -71,6 +71,12 @@ public:
     // ancestor's, or the hierarchy): lets per-frame consumers skip what stood still.
     std::uint32_t worldStamp() const { return stamp_; }
 
+    // A per-frame pass that looks only at what changed watches the transforms it reads:
+    // each is listed for it whenever it may have changed since the pass last took its list
+    // (World::TakeChanged).
+    static constexpr int kMaxWatchers = 8;
+    void Watch(int watcher) { watchedBy_ |= std::uint8_t(1u << watcher); }
+
     Vector3 TransformPoint(Vector3 p) const {
         if (stale_) Refresh();
         const auto& m = matrix_;
@@ -113,6 +119,11 @@ private:
     // all stale, so the walk stops at the first one already marked.
     void Moved();
     void Refresh() const;
+    // Lists it for the watchers that have not had it listed since they took their lists.
+    void Changed() {
+        if (watchedBy_ & ~listed_) List();
+    }
+    void List();
 
     GameObject& owner_;
     Vector3 localPosition_;
@@ -125,6 +136,7 @@ private:
     // often than moves, and most of the cabin never moves. Reads fill it, so transforms
     // belong to the main thread.
     mutable bool stale_ = true;
+    std::uint8_t watchedBy_ = 0, listed_ = 0;  // bits of World watchers
     std::uint32_t stamp_ = 0;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_{1, 1, 1};

@@ -46,11 +46,34 @@ struct ColliderGeometry {
 //   once and sends the trigger exits of its overlaps straight away.
 class Collider : public Component {
 public:
+    // A field whose every setting the physics step hears of, so that it looks only at the
+    // colliders that moved or were changed. Read it as the value (or through ->), set it
+    // whole.
+    template <class T>
+    class Field {
+    public:
+        Field(Collider& owner, T value) : owner_(owner), value_(value) {}
+        Field(const Field&) = delete;
+        Field& operator=(const Field& other) { return *this = other.value_; }
+        Field& operator=(const T& value) {
+            value_ = value;
+            owner_.FieldSet();
+            return *this;
+        }
+        operator const T&() const { return value_; }
+        const T& get() const { return value_; }
+        const T* operator->() const { return &value_; }
+
+    private:
+        Collider& owner_;
+        T value_;
+    };
+
     ~Collider() override;
 
-    bool isTrigger = false;
-    Vector3 center;  // in the object's local space
-    PhysicMaterial material;
+    Field<bool> isTrigger{*this, false};
+    Field<Vector3> center{*this, {}};  // in the object's local space
+    Field<PhysicMaterial> material{*this, {}};
 
     int layer() const;
     // The Rigidbody this collider moves with: the nearest enabled one on its object or above.
@@ -83,6 +106,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    void FieldSet();
     PhysicsWorld* physics_ = nullptr;
     physics_detail::ColliderEntry* entry_ = nullptr;
     ColliderGeometry::Kind kind_;
@@ -91,7 +115,7 @@ private:
 class BoxCollider : public Collider {
 public:
     BoxCollider() : Collider(ColliderGeometry::Kind::Box) {}
-    Vector3 size{1, 1, 1};
+    Field<Vector3> size{*this, {1, 1, 1}};
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
 
@@ -105,7 +129,7 @@ public:
 class SphereCollider : public Collider {
 public:
     SphereCollider() : Collider(ColliderGeometry::Kind::Sphere) {}
-    float radius = 0.5f;
+    Field<float> radius{*this, 0.5f};
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
 
@@ -121,9 +145,9 @@ public:
 class CapsuleCollider : public Collider {
 public:
     CapsuleCollider() : Collider(ColliderGeometry::Kind::Capsule) {}
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
+    Field<float> radius{*this, 0.5f};
+    Field<float> height{*this, 2.0f};
+    Field<int> direction{*this, 1};
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
 
@@ -167,6 +191,18 @@ inline bool Collider::HasShapeFields(const ShapeFields& f) const {
     }
     return false;
 }
+
+// As the value it holds; reading or copying one sets it whole.
+template <class T>
+struct FieldCodec<Collider::Field<T>> {
+    static void Read(const Json& j, Collider::Field<T>& out, LoadContext& ctx) {
+        T v = out;
+        FieldCodec<T>::Read(j, v, ctx);
+        out = v;
+    }
+    static Json Write(const Collider::Field<T>& v) { return FieldCodec<T>::Write(v.get()); }
+    static void Copy(const Collider::Field<T>& src, Collider::Field<T>& dst, const CloneMap&) { dst = src.get(); }
+};
 
 // {"dynamicFriction": 0.2, "staticFriction": 0.2}; a missing key keeps its default.
 template <>
