@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/MarkedField.h"
 #include "engine/core/Math.h"
 #include "engine/core/Registry.h"
 
@@ -33,8 +34,9 @@ struct ColliderGeometry {
 
 // Base of the box, sphere and capsule colliders: a shape on its object's layer.
 //
-// - Fields may be changed at any time; the physics step reads them (and the object's
-//   transform and layer) at the start of every frame, so a collider moved, scaled or
+// - Fields may be changed at any time (each set whole); the physics step reads those of the
+//   colliders set or moved since (with the object's transform and layer) at the start of
+//   every frame, so a collider moved, scaled or
 //   switched to a trigger by code takes effect in the next step. Queries see the world as
 //   of that step (PhysicsWorld::SyncTransforms brings it up to date at once).
 // - A collider without a Rigidbody on its object or an ancestor is static. Trigger
@@ -46,28 +48,10 @@ struct ColliderGeometry {
 //   once and sends the trigger exits of its overlaps straight away.
 class Collider : public Component {
 public:
-    // A field whose every setting the physics step hears of, so that it looks only at the
-    // colliders that moved or were changed. Read it as the value (or through ->), set it
-    // whole.
+    // Set through these, the physics step hears of it and looks at the collider again; one
+    // left alone is not looked at.
     template <class T>
-    class Field {
-    public:
-        Field(Collider& owner, T value) : owner_(owner), value_(value) {}
-        Field(const Field&) = delete;
-        Field& operator=(const Field& other) { return *this = other.value_; }
-        Field& operator=(const T& value) {
-            value_ = value;
-            owner_.FieldSet();
-            return *this;
-        }
-        operator const T&() const { return value_; }
-        const T& get() const { return value_; }
-        const T* operator->() const { return &value_; }
-
-    private:
-        Collider& owner_;
-        T value_;
-    };
+    using Field = MarkedField<T, Collider>;
 
     ~Collider() override;
 
@@ -106,6 +90,8 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    template <class, class>
+    friend class MarkedField;
     void FieldSet();
     PhysicsWorld* physics_ = nullptr;
     physics_detail::ColliderEntry* entry_ = nullptr;
@@ -191,18 +177,6 @@ inline bool Collider::HasShapeFields(const ShapeFields& f) const {
     }
     return false;
 }
-
-// As the value it holds; reading or copying one sets it whole.
-template <class T>
-struct FieldCodec<Collider::Field<T>> {
-    static void Read(const Json& j, Collider::Field<T>& out, LoadContext& ctx) {
-        T v = out;
-        FieldCodec<T>::Read(j, v, ctx);
-        out = v;
-    }
-    static Json Write(const Collider::Field<T>& v) { return FieldCodec<T>::Write(v.get()); }
-    static void Copy(const Collider::Field<T>& src, Collider::Field<T>& dst, const CloneMap&) { dst = src.get(); }
-};
 
 // {"dynamicFriction": 0.2, "staticFriction": 0.2}; a missing key keeps its default.
 template <>
