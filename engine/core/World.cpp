@@ -655,6 +655,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent,
     dst->transform_.localPosition_ = src.transform_.localPosition_;
     dst->transform_.localRotation_ = src.transform_.localRotation_;
     dst->transform_.localScale_ = src.transform_.localScale_;
+    dst->transform_.LocalMoved();
     if (parent) dst->transform().SetParent(parent, false);
     dst->RefreshActiveInHierarchy();
     auto& registry = ComponentRegistry::Instance();

@@ -29,9 +29,9 @@ private:
     friend class MarkedField;
     void FieldSet();
     int slot_ = -1;
-    // For the navigation step: when it joined, the next obstacle on its transform, and
-    // whether it is to be looked at in the next step.
-    std::uint64_t joined_ = 0;
+    // For the navigation step: its place among the obstacles, the next obstacle on its
+    // transform, and whether it is to be looked at in the next step.
+    std::size_t index_ = 0;
     NavMeshObstacle* nextOnTransform_ = nullptr;
     bool marked_ = false;
     bool needsPlacement_ = false;

@@ -214,7 +214,7 @@ void NavigationSystem::Join(NavMeshObstacle& o) {
     o.slot_ = -1;
     o.rangeOf_ = 0;
     o.needsPlacement_ = true;
-    o.joined_ = ++joins_;
+    o.index_ = obstacles_.size();
     obstacles_.push_back(&o);
     Transform& t = o.transform();
     t.Watch(watcher_);
@@ -226,7 +226,8 @@ void NavigationSystem::Join(NavMeshObstacle& o) {
 
 void NavigationSystem::Leave(NavMeshObstacle& o) {
     Unplace(o);
-    Erase(obstacles_, &o);
+    obstacles_.erase(obstacles_.begin() + std::ptrdiff_t(o.index_));
+    for (std::size_t i = o.index_; i < obstacles_.size(); ++i) obstacles_[i]->index_ = i;
     if (o.marked_) {
         Erase(markedObstacles_, &o);
         o.marked_ = false;
@@ -247,20 +248,17 @@ void NavigationSystem::Mark(NavMeshObstacle& o) {
 
 // Any other obstacle stands where it was put, at rest, with the size it was given: nothing to do.
 void NavigationSystem::TakeObstaclesToSync() {
-    auto& take = obstaclesToSync_;
-    take.clear();
     for (NavMeshObstacle* o : markedObstacles_) {
         o->marked_ = false;
-        take.push_back(o);
+        toSync_.Add(o->index_);
     }
     markedObstacles_.clear();
     world_.TakeChanged(watcher_, changed_);
     for (const Transform* t : changed_)
         if (auto it = obstacleOn_.find(t); it != obstacleOn_.end())
-            for (NavMeshObstacle* o = it->second; o; o = o->nextOnTransform_) take.push_back(o);
-    std::sort(take.begin(), take.end(),
-              [](const NavMeshObstacle* a, const NavMeshObstacle* b) { return a->joined_ < b->joined_; });
-    take.erase(std::unique(take.begin(), take.end()), take.end());
+            for (NavMeshObstacle* o = it->second; o; o = o->nextOnTransform_) toSync_.Add(o->index_);
+    obstaclesToSync_.clear();
+    toSync_.Drain([this](std::size_t i) { obstaclesToSync_.push_back(obstacles_[i]); });
 }
 
 bool NavigationSystem::EnsurePlaced(NavMeshAgent& a) {

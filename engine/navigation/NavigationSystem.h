@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/IndexSet.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshBuildSettings.h"
 #include "engine/navigation/NavMeshPath.h"
@@ -101,9 +102,9 @@ private:
     // The obstacles that can have changed since the last step: marked (joined, set, or still
     // settling), or on a transform that moved (the world's watcher).
     int watcher_ = -1;
-    std::uint64_t joins_ = 0;
     std::unordered_map<const Transform*, NavMeshObstacle*> obstacleOn_;  // the first on each
     std::vector<NavMeshObstacle*> markedObstacles_, obstaclesToSync_;
+    IndexSet toSync_;  // of obstacles_
     std::vector<Transform*> changed_;
     bool dirty_ = false;
     std::unique_ptr<NavMesh> mesh_;

@@ -331,30 +331,24 @@ void PhysicsScene::Sync(const World::Changes& changes) {
     }
     for (auto& b : bodies_) SyncBody(*b);
     // Any other collider would be found still, with nothing to do.
-    visit_.clear();
-    auto take = [this](ColliderEntry* e) {
-        if (e->visitedAt == syncs_) return;
-        e->visitedAt = syncs_;
-        visit_.push_back(e);
-    };
     for (ColliderEntry* e : marked_) {
         e->marked = false;
-        take(e);
+        visit_.Add(e->index);
     }
     marked_.clear();
-    for (ColliderEntry* e : followers_) take(e);
+    for (ColliderEntry* e : followers_) visit_.Add(e->index);
     if (gameWorld_) {
         gameWorld_->TakeChanged(watcher_, changed_);
         for (const Transform* t : changed_)
             if (auto it = byTransform_.find(t); it != byTransform_.end())
-                for (ColliderEntry* e = it->second; e; e = e->nextOnTransform) take(e);
+                for (ColliderEntry* e = it->second; e; e = e->nextOnTransform) visit_.Add(e->index);
     }
-    std::sort(visit_.begin(), visit_.end(), [](const ColliderEntry* a, const ColliderEntry* b) { return a->index < b->index; });
-    for (ColliderEntry* e : visit_) {
-        if (!(Placed(*e) && SyncStill(*e, layersHeld))) SyncCollider(*e);
+    visit_.Drain([&](std::size_t i) {
+        ColliderEntry& e = *colliders_[i];
+        if (!(Placed(e) && SyncStill(e, layersHeld))) SyncCollider(e);
         // A kinematic solid goes to sleep over the syncs after its last move.
-        if (e->object && e->attached && !e->attached->dynamic && !e->state.trigger && !e->resting) Mark(*e);
-    }
+        if (e.object && e.attached && !e.attached->dynamic && !e.state.trigger && !e.resting) Mark(e);
+    });
     pending_.clear();
 }
 

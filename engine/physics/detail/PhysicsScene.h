@@ -14,6 +14,7 @@
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <btBulletCollisionCommon.h>
 
+#include "engine/core/IndexSet.h"
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -68,10 +69,9 @@ struct ColliderEntry {
     Vector3 center, scale;
     Collider::ShapeFields fields;
     // What tells Sync to look at it: the next collider on its transform, whether it is marked
-    // (PhysicsScene::Mark) or moves with a dynamic body, and the sync that last took it.
+    // (PhysicsScene::Mark) or moves with a dynamic body.
     ColliderEntry* nextOnTransform = nullptr;
     bool marked = false, following = false;
-    std::uint64_t visitedAt = 0;
 };
 
 struct BodyEntry {
@@ -263,7 +263,8 @@ private:
     World* gameWorld_ = nullptr;
     int watcher_ = -1;
     std::unordered_map<const Transform*, ColliderEntry*> byTransform_;  // the first on each
-    std::vector<ColliderEntry*> marked_, followers_, visit_;
+    std::vector<ColliderEntry*> marked_, followers_;
+    IndexSet visit_;  // of colliders_
     std::vector<Transform*> changed_;
     void Follow(ColliderEntry& e, bool follow);
     void Unlink(ColliderEntry& e);

@@ -410,6 +410,11 @@ TEST_F(LifecycleTest, CachedWorldPlacementFollowsEveryMove) {
         {"middle reparents", [&] { b->transform().SetParent(&other->transform(), false); }},
         {"unrelated root moves", [&] { a->transform().SetLocalPosition({0, 9, 0}); }},
         {"middle detaches", [&] { b->transform().SetParent(nullptr, true); }},
+        {"root moves, then the leaf's own placement before a read",
+         [&] {
+             b->transform().SetPosition({1, 1, 1});
+             c->transform().SetLocalEulerAngles({0, 45, 0});
+         }},
     };
     for (auto& [what, move] : moves) {
         SCOPED_TRACE(what);
