@@ -6,7 +6,9 @@ namespace engine {
 
 GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    if (transform_.listed_) world_->Unlist(transform_);
+}
 
 void GameObject::SetName(std::string name) {
     if (name == name_) return;
@@ -26,6 +28,7 @@ void GameObject::SetLayer(int layer) {
     if (layer == layer_) return;
     layer_ = layer;
     ++world_->changes_.layers;
+    transform_.Changed();
 }
 
 void GameObject::SetActive(bool active) {

@@ -12,7 +12,18 @@ void Transform::Moved() {
     if (stale_) return;
     stale_ = true;
     ++stamp_;
+    // Every bump comes here (a stale transform is refreshed before it can move again), so
+    // a watcher that reads what it is handed misses no move.
+    Changed();
     for (Transform* c : children_) c->Moved();
+}
+
+void Transform::List() {
+    const unsigned fresh = watchedBy_ & ~listed_;
+    listed_ |= std::uint8_t(fresh);
+    auto& lists = owner_.world().changedLists_;
+    for (unsigned k = 0; k < lists.size(); ++k)
+        if (fresh & (1u << k)) lists[k].push_back(this);
 }
 
 namespace {
@@ -28,17 +39,22 @@ Row LoadRow(const float* p) {
 
 void Transform::Refresh() const {
     if (!stale_) return;
-    const Quaternion& q = localRotation_;
-    const Vector3& s = localScale_;
-    // Local placement as a 3x4 matrix: rotation times scale, then the offset.
-    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-    float local[3][4] = {
-        {(1 - 2 * (yy + zz)) * s.x, 2 * (xy - wz) * s.y, 2 * (xz + wy) * s.z, localPosition_.x},
-        {2 * (xy + wz) * s.x, (1 - 2 * (xx + zz)) * s.y, 2 * (yz - wx) * s.z, localPosition_.y},
-        {2 * (xz - wy) * s.x, 2 * (yz + wx) * s.y, (1 - 2 * (xx + yy)) * s.z, localPosition_.z},
-    };
+    if (localStale_) {
+        const Quaternion& q = localRotation_;
+        const Vector3& s = localScale_;
+        // Rotation times scale, then the offset.
+        float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+        float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+        float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+        const float m[3][4] = {
+            {(1 - 2 * (yy + zz)) * s.x, 2 * (xy - wz) * s.y, 2 * (xz + wy) * s.z, localPosition_.x},
+            {2 * (xy + wz) * s.x, (1 - 2 * (xx + zz)) * s.y, 2 * (yz - wx) * s.z, localPosition_.y},
+            {2 * (xz - wy) * s.x, 2 * (yz + wx) * s.y, (1 - 2 * (xx + yy)) * s.z, localPosition_.z},
+        };
+        std::memcpy(local_, m, sizeof m);
+        localStale_ = false;
+    }
+    const auto& local = local_;
     if (!parent_) {
         std::copy(&local[0][0], &local[0][0] + 12, &matrix_[0][0]);
         worldRotation_ = localRotation_;
@@ -73,7 +89,7 @@ void Transform::SetPosition(Vector3 p) {
     const Vector3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
     if (SameBits(local, localPosition_)) return;
     localPosition_ = local;
-    Moved();
+    LocalMoved();
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -81,7 +97,7 @@ void Transform::SetRotation(Quaternion q) {
     const Quaternion local = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q;
     if (SameBits(local, localRotation_)) return;
     localRotation_ = local;
-    Moved();
+    LocalMoved();
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
@@ -99,7 +115,7 @@ void Transform::Rotate(Vector3 euler, Space space) {
     Quaternion q = Quaternion::Euler(euler);
     if (space == Space::Self) {
         localRotation_ = (localRotation_ * q).normalized();
-        Moved();
+        LocalMoved();
     } else
         SetRotation(q * rotation());
 }
@@ -108,7 +124,7 @@ void Transform::Rotate(Vector3 axis, float degrees, Space space) {
     Quaternion q = Quaternion::AngleAxis(degrees, axis);
     if (space == Space::Self) {
         localRotation_ = (localRotation_ * q).normalized();
-        Moved();
+        LocalMoved();
     } else
         SetRotation(q * rotation());
 }
@@ -161,7 +177,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         } else {
             localScale_ = ws;
         }
-        Moved();
+        LocalMoved();
     }
     World& w = owner_.world();
     // A child lives in its parent's scene; a new root stays in the scene it was in.

@@ -25,19 +25,19 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalPosition(Vector3 p) {
         localPosition_ = p;
-        Moved();
+        LocalMoved();
     }
     void SetLocalRotation(Quaternion q) {
         localRotation_ = q.normalized();
-        Moved();
+        LocalMoved();
     }
     void SetLocalEulerAngles(Vector3 e) {
         localRotation_ = Quaternion::Euler(e);
-        Moved();
+        LocalMoved();
     }
     void SetLocalScale(Vector3 s) {
         localScale_ = s;
-        Moved();
+        LocalMoved();
     }
 
     // Inline, with the refresh out of line: read far more often than anything moves.
@@ -70,6 +70,12 @@ public:
     // Bumped whenever the world placement may have changed (this object's, or an
     // ancestor's, or the hierarchy): lets per-frame consumers skip what stood still.
     std::uint32_t worldStamp() const { return stamp_; }
+
+    // A per-frame pass that looks only at what changed watches the transforms it reads:
+    // each is listed for it whenever it may have changed since the pass last took its list
+    // (World::TakeChanged).
+    static constexpr int kMaxWatchers = 8;
+    void Watch(int watcher) { watchedBy_ |= std::uint8_t(1u << watcher); }
 
     Vector3 TransformPoint(Vector3 p) const {
         if (stale_) Refresh();
@@ -112,7 +118,17 @@ private:
     // Marks this subtree's cached world placement stale. A stale node's descendants are
     // all stale, so the walk stops at the first one already marked.
     void Moved();
+    // The local placement itself changed (not only the parent's).
+    void LocalMoved() {
+        localStale_ = true;
+        Moved();
+    }
     void Refresh() const;
+    // Lists it for the watchers that have not had it listed since they took their lists.
+    void Changed() {
+        if (watchedBy_ & ~listed_) List();
+    }
+    void List();
 
     GameObject& owner_;
     Vector3 localPosition_;
@@ -125,10 +141,15 @@ private:
     // often than moves, and most of the cabin never moves. Reads fill it, so transforms
     // belong to the main thread.
     mutable bool stale_ = true;
+    // The local placement as a matrix, kept for refreshes after a parent's move alone: a
+    // person's colliders and sensors ride along with it.
+    mutable bool localStale_ = true;
+    std::uint8_t watchedBy_ = 0, listed_ = 0;  // bits of World watchers
     std::uint32_t stamp_ = 0;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_{1, 1, 1};
     mutable float matrix_[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    mutable float local_[3][4];
 };
 
 }  // namespace engine

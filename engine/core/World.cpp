@@ -89,6 +89,25 @@ World::~World() {
     current_ = previous_;
 }
 
+int World::AddWatcher() {
+    assert(changedLists_.size() < std::size_t(Transform::kMaxWatchers));
+    changedLists_.emplace_back();
+    return int(changedLists_.size() - 1);
+}
+
+void World::TakeChanged(int watcher, std::vector<Transform*>& out) {
+    out.clear();
+    std::swap(out, changedLists_[std::size_t(watcher)]);
+    const auto keep = std::uint8_t(~(1u << watcher));
+    for (Transform* t : out) t->listed_ &= keep;
+}
+
+void World::Unlist(Transform& t) {
+    for (std::size_t k = 0; k < changedLists_.size(); ++k)
+        if (t.listed_ & (1u << k)) std::erase(changedLists_[k], &t);
+    t.listed_ = 0;
+}
+
 World& World::Current() {
     assert(current_ && "no world");
     return *current_;
@@ -636,6 +655,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent,
     dst->transform_.localPosition_ = src.transform_.localPosition_;
     dst->transform_.localRotation_ = src.transform_.localRotation_;
     dst->transform_.localScale_ = src.transform_.localScale_;
+    dst->transform_.LocalMoved();
     if (parent) dst->transform().SetParent(parent, false);
     dst->RefreshActiveInHierarchy();
     auto& registry = ComponentRegistry::Instance();

@@ -122,6 +122,12 @@ public:
     };
     const Changes& changes() const { return changes_; }
 
+    // The transforms a watcher watches (Transform::Watch) that may have changed since it last
+    // took them: moved, with their parents or alone, or their object's layer set. Each comes
+    // once, in no set order; a destroyed one never does.
+    int AddWatcher();
+    void TakeChanged(int watcher, std::vector<Transform*>& out);
+
     // Engine layers add per-frame work to a system phase, run in the order added.
     using SystemId = std::uint64_t;
     SystemId AddSystem(FramePhase phase, std::function<void()> fn);
@@ -296,6 +302,8 @@ private:
 
     FrameTime time_;
     Changes changes_;
+    void Unlist(Transform& t);
+    std::vector<std::vector<Transform*>> changedLists_;  // by watcher
     FramePhase phase_ = FramePhase::Input;
     bool inFrame_ = false;
     GameObject* templateRoot_ = nullptr;

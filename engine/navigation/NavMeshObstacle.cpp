@@ -6,4 +6,8 @@ namespace engine {
 
 CABINDRILL_COMPONENT(NavMeshObstacle);
 
+void NavMeshObstacle::FieldSet() {
+    if (system_) system_->Mark(*this);
+}
+
 }  // namespace engine

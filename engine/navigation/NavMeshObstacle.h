@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/MarkedField.h"
 #include "engine/core/Math.h"
 #include "engine/navigation/NavigationMember.h"
 
@@ -11,8 +12,10 @@ namespace engine {
 // it as they go. An agent and an obstacle on the same object are meant to take turns.
 class NavMeshObstacle : public NavigationMember<NavMeshObstacle> {
 public:
-    float radius = 0.2f;  // m
-    float height = 1.8f;  // m
+    // Set through these, the navigation step hears of it; an obstacle left alone that stands
+    // still is not looked at.
+    MarkedField<float, NavMeshObstacle> radius{*this, 0.2f};  // m
+    MarkedField<float, NavMeshObstacle> height{*this, 1.8f};  // m
 
     template <class F>
     static void Reflect(F& f) {
@@ -20,10 +23,17 @@ public:
         f("height", &NavMeshObstacle::height);
     }
 
-
 private:
     friend class NavigationSystem;
+    template <class, class>
+    friend class MarkedField;
+    void FieldSet();
     int slot_ = -1;
+    // For the navigation step: its place among the obstacles, the next obstacle on its
+    // transform, and whether it is to be looked at in the next step.
+    std::size_t index_ = 0;
+    NavMeshObstacle* nextOnTransform_ = nullptr;
+    bool marked_ = false;
     bool needsPlacement_ = false;
     Vector3 lastPosition_;  // where it was last put on the mesh
     // Moved since, but left off until a walker could meet it (NavigationSystem::PlaceCanWait).

@@ -42,6 +42,7 @@ CrowdBodyParams BodyOf(const NavMeshAgent& a) { return {a.radius, a.height, a.sp
 
 NavigationSystem::NavigationSystem(World& world) : world_(world) {
     systemId_ = world.AddSystem(FramePhase::Navigation, [this] { Update(float(world_.time().deltaTime)); });
+    watcher_ = world.AddWatcher();
 }
 
 NavigationSystem::~NavigationSystem() {
@@ -89,6 +90,7 @@ void NavigationSystem::Rebuild() {
         o->slot_ = -1;
         o->needsPlacement_ = true;
         o->rangeOf_ = 0;  // another mesh, other polygons
+        Mark(*o);
     }
     crowd_.reset();
     mesh_ = std::move(mesh);
@@ -212,13 +214,51 @@ void NavigationSystem::Join(NavMeshObstacle& o) {
     o.slot_ = -1;
     o.rangeOf_ = 0;
     o.needsPlacement_ = true;
+    o.index_ = obstacles_.size();
     obstacles_.push_back(&o);
+    Transform& t = o.transform();
+    t.Watch(watcher_);
+    NavMeshObstacle*& first = obstacleOn_[&t];
+    o.nextOnTransform_ = first;
+    first = &o;
+    Mark(o);
 }
 
 void NavigationSystem::Leave(NavMeshObstacle& o) {
     Unplace(o);
-    Erase(obstacles_, &o);
+    obstacles_.erase(obstacles_.begin() + std::ptrdiff_t(o.index_));
+    for (std::size_t i = o.index_; i < obstacles_.size(); ++i) obstacles_[i]->index_ = i;
+    if (o.marked_) {
+        Erase(markedObstacles_, &o);
+        o.marked_ = false;
+    }
+    auto it = obstacleOn_.find(&o.transform());
+    NavMeshObstacle** link = &it->second;
+    while (*link != &o) link = &(*link)->nextOnTransform_;
+    *link = o.nextOnTransform_;
+    if (!it->second) obstacleOn_.erase(it);
     o.system_ = nullptr;
+}
+
+void NavigationSystem::Mark(NavMeshObstacle& o) {
+    if (o.marked_) return;
+    o.marked_ = true;
+    markedObstacles_.push_back(&o);
+}
+
+// Any other obstacle stands where it was put, at rest, with the size it was given: nothing to do.
+void NavigationSystem::TakeObstaclesToSync() {
+    for (NavMeshObstacle* o : markedObstacles_) {
+        o->marked_ = false;
+        toSync_.Add(o->index_);
+    }
+    markedObstacles_.clear();
+    world_.TakeChanged(watcher_, changed_);
+    for (const Transform* t : changed_)
+        if (auto it = obstacleOn_.find(t); it != obstacleOn_.end())
+            for (NavMeshObstacle* o = it->second; o; o = o->nextOnTransform_) toSync_.Add(o->index_);
+    obstaclesToSync_.clear();
+    toSync_.Drain([this](std::size_t i) { obstaclesToSync_.push_back(obstacles_[i]); });
 }
 
 bool NavigationSystem::EnsurePlaced(NavMeshAgent& a) {
@@ -426,14 +466,17 @@ void NavigationSystem::Update(float deltaTime) {
     if (crowd_) {
         for (NavMeshAgent* a : agents_)
             if (a->slot_ < 0 && a->needsPlacement_) Place(*a, a->transform().position());
-        for (NavMeshObstacle* o : obstacles_)
+        TakeObstaclesToSync();
+        for (NavMeshObstacle* o : obstaclesToSync_)
             if (o->slot_ < 0 && (o->needsPlacement_ || (!StoodStill(*o) && o->transform().position() != o->lastPosition_)))
                 Place(*o);
         for (NavMeshAgent* a : agents_)
             if (a->slot_ >= 0) SyncAgent(*a);
         bool walkersIndexed = false;  // after the agents' moves above
-        for (NavMeshObstacle* o : obstacles_)
+        for (NavMeshObstacle* o : obstaclesToSync_) {
             if (o->slot_ >= 0) SyncObstacle(*o, walkersIndexed);
+            if (!StoodStill(*o)) Mark(*o);  // left waiting: looked at until it comes to rest
+        }
         if (deltaTime > 0) crowd_->Update(deltaTime);
         // Like the per-frame steps, an agent whose destruction is pending sits out.
         for (NavMeshAgent* a : agents_)

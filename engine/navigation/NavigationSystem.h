@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/core/IndexSet.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshBuildSettings.h"
 #include "engine/navigation/NavMeshPath.h"
@@ -48,6 +50,7 @@ public:
 
 private:
     friend class NavMeshAgent;
+    friend class NavMeshObstacle;
     template <class>
     friend class NavigationMember;
 
@@ -81,6 +84,9 @@ private:
     void Repopulate();  // a new crowd, every agent and obstacle put on the new mesh
     void SyncAgent(NavMeshAgent& a);
     void SyncObstacle(NavMeshObstacle& o, bool& walkersIndexed);
+    // The next step looks at it (besides those on transforms that changed).
+    void Mark(NavMeshObstacle& o);
+    void TakeObstaclesToSync();
     static bool StoodStill(const NavMeshObstacle& o);
     bool PlaceCanWait(NavMeshObstacle& o, Vector3 at, bool& walkersIndexed);
     bool PolyHeightRange(NavMeshObstacle& o, std::uint32_t ref);
@@ -92,7 +98,14 @@ private:
     NavMeshBuildSettings settings_;
     std::vector<NavMeshSurface*> surfaces_;  // each unregisters itself when disabled
     std::vector<NavMeshAgent*> agents_;
-    std::vector<NavMeshObstacle*> obstacles_;
+    std::vector<NavMeshObstacle*> obstacles_;  // in the order they joined
+    // The obstacles that can have changed since the last step: marked (joined, set, or still
+    // settling), or on a transform that moved (the world's watcher).
+    int watcher_ = -1;
+    std::unordered_map<const Transform*, NavMeshObstacle*> obstacleOn_;  // the first on each
+    std::vector<NavMeshObstacle*> markedObstacles_, obstaclesToSync_;
+    IndexSet toSync_;  // of obstacles_
+    std::vector<Transform*> changed_;
     bool dirty_ = false;
     std::unique_ptr<NavMesh> mesh_;
     std::unique_ptr<NavCrowd> crowd_;

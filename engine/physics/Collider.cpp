@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsScene.h"
 
 namespace engine {
 
@@ -28,6 +29,10 @@ void Collider::OnEnable() { world().Service<PhysicsWorld>().Register(*this); }
 
 void Collider::OnDisable() {
     if (physics_) physics_->Unregister(*this);
+}
+
+void Collider::FieldSet() {
+    if (entry_) entry_->scene->Mark(*entry_);
 }
 
 int Collider::layer() const { return gameObject().layer(); }

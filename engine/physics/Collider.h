@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/MarkedField.h"
 #include "engine/core/Math.h"
 #include "engine/core/Registry.h"
 
@@ -33,8 +34,9 @@ struct ColliderGeometry {
 
 // Base of the box, sphere and capsule colliders: a shape on its object's layer.
 //
-// - Fields may be changed at any time; the physics step reads them (and the object's
-//   transform and layer) at the start of every frame, so a collider moved, scaled or
+// - Fields may be changed at any time (each set whole); the physics step reads those of the
+//   colliders set or moved since (with the object's transform and layer) at the start of
+//   every frame, so a collider moved, scaled or
 //   switched to a trigger by code takes effect in the next step. Queries see the world as
 //   of that step (PhysicsWorld::SyncTransforms brings it up to date at once).
 // - A collider without a Rigidbody on its object or an ancestor is static. Trigger
@@ -46,11 +48,16 @@ struct ColliderGeometry {
 //   once and sends the trigger exits of its overlaps straight away.
 class Collider : public Component {
 public:
+    // Set through these, the physics step hears of it and looks at the collider again; one
+    // left alone is not looked at.
+    template <class T>
+    using Field = MarkedField<T, Collider>;
+
     ~Collider() override;
 
-    bool isTrigger = false;
-    Vector3 center;  // in the object's local space
-    PhysicMaterial material;
+    Field<bool> isTrigger{*this, false};
+    Field<Vector3> center{*this, {}};  // in the object's local space
+    Field<PhysicMaterial> material{*this, {}};
 
     int layer() const;
     // The Rigidbody this collider moves with: the nearest enabled one on its object or above.
@@ -83,6 +90,9 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    template <class, class>
+    friend class MarkedField;
+    void FieldSet();
     PhysicsWorld* physics_ = nullptr;
     physics_detail::ColliderEntry* entry_ = nullptr;
     ColliderGeometry::Kind kind_;
@@ -91,7 +101,7 @@ private:
 class BoxCollider : public Collider {
 public:
     BoxCollider() : Collider(ColliderGeometry::Kind::Box) {}
-    Vector3 size{1, 1, 1};
+    Field<Vector3> size{*this, {1, 1, 1}};
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
 
@@ -105,7 +115,7 @@ public:
 class SphereCollider : public Collider {
 public:
     SphereCollider() : Collider(ColliderGeometry::Kind::Sphere) {}
-    float radius = 0.5f;
+    Field<float> radius{*this, 0.5f};
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
 
@@ -121,9 +131,9 @@ public:
 class CapsuleCollider : public Collider {
 public:
     CapsuleCollider() : Collider(ColliderGeometry::Kind::Capsule) {}
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
+    Field<float> radius{*this, 0.5f};
+    Field<float> height{*this, 2.0f};
+    Field<int> direction{*this, 1};
 
     ColliderGeometry Geometry(Vector3 lossyScale) const override;
 

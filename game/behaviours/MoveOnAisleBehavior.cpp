@@ -42,7 +42,7 @@ bool ZoneContains(const Aisle& zone, Vector3 p) {
     const engine::Transform& t = zone.transform();
     Vector3 c = t.TransformPoint(box->center);
     Vector3 s = t.lossyScale();
-    Vector3 half(std::abs(box->size.x * s.x) / 2, 0, std::abs(box->size.z * s.z) / 2);
+    Vector3 half(std::abs(box->size->x * s.x) / 2, 0, std::abs(box->size->z * s.z) / 2);
     return std::abs(p.x - c.x) <= half.x && std::abs(p.z - c.z) <= half.z;
 }
 

@@ -188,8 +188,10 @@ void DunmereUserControlsNew::MakeDynamic() {
     }
     if (engine::Collider* c = myCollider.get()) {
         bool leaving = up && !up->chosenExit.empty();
-        c->material.staticFriction = leaving ? 0.2f : 0.1f;
-        c->material.dynamicFriction = leaving ? 0.2f : 0.0f;
+        engine::PhysicMaterial m = c->material;
+        m.staticFriction = leaving ? 0.2f : 0.1f;
+        m.dynamicFriction = leaving ? 0.2f : 0.0f;
+        c->material = m;
     }
 }
 

@@ -69,8 +69,9 @@ std::optional<WorldBox> BoxOf(const engine::BoxCollider* box) {
     const engine::Transform& t = box->transform();
     WorldBox b{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
     for (int k = 0; k < 8; ++k) {
-        Vector3 corner = box->center + Vector3((k & 1 ? 0.5f : -0.5f) * box->size.x, (k & 2 ? 0.5f : -0.5f) * box->size.y,
-                                               (k & 4 ? 0.5f : -0.5f) * box->size.z);
+        Vector3 corner = box->center.get() + Vector3((k & 1 ? 0.5f : -0.5f) * box->size->x,
+                                                     (k & 2 ? 0.5f : -0.5f) * box->size->y,
+                                                     (k & 4 ? 0.5f : -0.5f) * box->size->z);
         Vector3 w = t.TransformPoint(corner);
         b.lo = Vector3(std::min(b.lo.x, w.x), std::min(b.lo.y, w.y), std::min(b.lo.z, w.z));
         b.hi = Vector3(std::max(b.hi.x, w.x), std::max(b.hi.y, w.y), std::max(b.hi.z, w.z));

@@ -90,8 +90,8 @@ SMForA320UnplannedDitchingDM6bis::Box BoxOf(engine::GameObject* go) {
     if (!collider) return box;
     const Vector3 scale = go->transform().lossyScale();
     box.center = go->transform().TransformPoint(collider->center);
-    box.extents = Vector3(std::abs(collider->size.x * scale.x), std::abs(collider->size.y * scale.y),
-                          std::abs(collider->size.z * scale.z)) * 0.5f;
+    box.extents = Vector3(std::abs(collider->size->x * scale.x), std::abs(collider->size->y * scale.y),
+                          std::abs(collider->size->z * scale.z)) * 0.5f;
     return box;
 }
 

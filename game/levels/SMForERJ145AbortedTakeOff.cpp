@@ -56,7 +56,7 @@ engine::Animator* AnimatorOf(const char* name) {
 engine::Bounds BoundsOf(const engine::BoxCollider& c) {
     const engine::Transform& t = c.transform();
     Vector3 scale = t.lossyScale();
-    Vector3 size{std::abs(c.size.x * scale.x), std::abs(c.size.y * scale.y), std::abs(c.size.z * scale.z)};
+    Vector3 size{std::abs(c.size->x * scale.x), std::abs(c.size->y * scale.y), std::abs(c.size->z * scale.z)};
     return engine::Bounds(t.TransformPoint(c.center), size);
 }
 

@@ -58,22 +58,51 @@ PhysicsScene::~PhysicsScene() {
 // --- registration
 
 ColliderEntry* PhysicsScene::Add(Collider& c) {
-    auto e = std::make_unique<ColliderEntry>();
+    auto owned = std::make_unique<ColliderEntry>();
+    ColliderEntry* e = owned.get();
     e->collider = &c;
+    e->scene = this;
     e->serial = nextSerial_++;
     e->index = colliders_.size();
-    e->parent = c.transform().parent();
-    colliders_.push_back(std::move(e));
+    Transform& t = c.transform();
+    e->parent = t.parent();
+    colliders_.push_back(std::move(owned));
+    if (watcher_ < 0) {
+        gameWorld_ = &c.world();
+        watcher_ = gameWorld_->AddWatcher();
+    }
+    t.Watch(watcher_);
+    ColliderEntry*& first = byTransform_[&t];
+    e->nextOnTransform = first;
+    first = e;
     // Placed in Bullet at the next Sync or query: code sets the fields after adding it.
-    pending_.push_back(colliders_.back().get());
+    pending_.push_back(e);
     unplaced_ = true;
-    return colliders_.back().get();
+    Mark(*e);
+    return e;
 }
 
 void PhysicsScene::Remove(ColliderEntry* e) {
     Unplace(*e);
     std::erase(pending_, e);
+    if (e->marked) std::erase(marked_, e);
+    Unlink(*e);
     SwapRemove(colliders_, e);
+}
+
+void PhysicsScene::Unlink(ColliderEntry& e) {
+    auto it = byTransform_.find(&e.collider->transform());
+    ColliderEntry** link = &it->second;
+    while (*link != &e) link = &(*link)->nextOnTransform;
+    *link = e.nextOnTransform;
+    if (!it->second) byTransform_.erase(it);
+}
+
+void PhysicsScene::Follow(ColliderEntry& e, bool follow) {
+    if (follow == e.following) return;
+    e.following = follow;
+    if (follow) followers_.push_back(&e);
+    else std::erase(followers_, &e);
 }
 
 void PhysicsScene::PlacePending() {
@@ -105,8 +134,12 @@ void PhysicsScene::Remove(BodyEntry* b, bool reattach) {
         if (e->attached == b) {
             Unplace(*e);
             e->attached = reattach ? Resolve(*e->collider, b) : nullptr;
-            if (reattach) Place(*e);
-            else unplaced_ = true;
+            if (reattach) {
+                Place(*e);
+            } else {
+                unplaced_ = true;
+                Mark(*e);
+            }
         }
     if (b->body) world_->removeRigidBody(b->body.get());
     if (auto it = owners_.find(b->owner); --it->second.count == 0) owners_.erase(it);
@@ -189,6 +222,9 @@ void PhysicsScene::Place(ColliderEntry& e) {
     Remember(e);
     e.shape = MakeShape(e.state.geometry);
     BodyEntry* b = e.attached;
+    // As though it had moved: a kinematic solid is yet to come to rest.
+    Mark(e);
+    Follow(e, b && b->dynamic);
     if (b && b->dynamic && !e.state.trigger) {
         e.compoundOf = b;
         b->children.push_back(&e);
@@ -224,6 +260,7 @@ void PhysicsScene::SetTrigger(ColliderEntry& e) {
 }
 
 void PhysicsScene::Unplace(ColliderEntry& e) {
+    Follow(e, false);
     if (BodyEntry* b = e.compoundOf) {
         b->children.erase(std::find(b->children.begin(), b->children.end(), &e));
         e.compoundOf = nullptr;
@@ -293,12 +330,25 @@ void PhysicsScene::Sync(const World::Changes& changes) {
         }
     }
     for (auto& b : bodies_) SyncBody(*b);
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        PrefetchAhead(i);
-        ColliderEntry& e = *colliders_[i];
-        if (Placed(e) && SyncStill(e, layersHeld)) continue;  // most, told without a call
-        SyncCollider(e);
+    // Any other collider would be found still, with nothing to do.
+    for (ColliderEntry* e : marked_) {
+        e->marked = false;
+        visit_.Add(e->index);
     }
+    marked_.clear();
+    for (ColliderEntry* e : followers_) visit_.Add(e->index);
+    if (gameWorld_) {
+        gameWorld_->TakeChanged(watcher_, changed_);
+        for (const Transform* t : changed_)
+            if (auto it = byTransform_.find(t); it != byTransform_.end())
+                for (ColliderEntry* e = it->second; e; e = e->nextOnTransform) visit_.Add(e->index);
+    }
+    visit_.Drain([&](std::size_t i) {
+        ColliderEntry& e = *colliders_[i];
+        if (!(Placed(e) && SyncStill(e, layersHeld))) SyncCollider(e);
+        // A kinematic solid goes to sleep over the syncs after its last move.
+        if (e.object && e.attached && !e.attached->dynamic && !e.state.trigger && !e.resting) Mark(e);
+    });
     pending_.clear();
 }
 

@@ -14,6 +14,7 @@
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <btBulletCollisionCommon.h>
 
+#include "engine/core/IndexSet.h"
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -44,8 +45,11 @@ struct ColliderState {
     PhysicMaterial material;
 };
 
+class PhysicsScene;
+
 struct ColliderEntry {
     Collider* collider = nullptr;
+    PhysicsScene* scene = nullptr;
     std::uint64_t serial = 0;      // registration order; a re-registered collider gets a new one
     std::size_t index = 0;         // in PhysicsScene::colliders_
     BodyEntry* attached = nullptr; // the rigid body it moves with
@@ -64,6 +68,10 @@ struct ColliderEntry {
     std::uint32_t stamp = 0;
     Vector3 center, scale;
     Collider::ShapeFields fields;
+    // What tells Sync to look at it: the next collider on its transform, whether it is marked
+    // (PhysicsScene::Mark) or moves with a dynamic body.
+    ColliderEntry* nextOnTransform = nullptr;
+    bool marked = false, following = false;
 };
 
 struct BodyEntry {
@@ -105,8 +113,15 @@ public:
     void Remove(BodyEntry* b, bool reattach = true);
 
     // Reads every body and collider (pose, shape, flags) into Bullet. What the world's
-    // change counts say stood still since the last Sync is not read again.
+    // change counts say stood still since the last Sync is not read again, and only the
+    // colliders that can have changed are looked at, in the order they came.
     void Sync(const World::Changes& changes);
+    // A field of the collider was set: the next Sync looks at it.
+    void Mark(ColliderEntry& e) {
+        if (e.marked) return;
+        e.marked = true;
+        marked_.push_back(&e);
+    }
     // Puts the colliders added since the last Sync into Bullet (for queries).
     void PlacePending();
     static bool Placed(const ColliderEntry& e) { return e.object || e.compoundOf; }
@@ -248,6 +263,17 @@ private:
     };
     std::unordered_map<const GameObject*, Owner> owners_;
     std::vector<ColliderEntry*> pending_;
+    // The colliders Sync looks at besides those on transforms that changed (the world's
+    // watcher, from the first collider on): marked ones (new, re-placed, set, or coming to
+    // rest) and those moving with a dynamic body.
+    World* gameWorld_ = nullptr;
+    int watcher_ = -1;
+    std::unordered_map<const Transform*, ColliderEntry*> byTransform_;  // the first on each
+    std::vector<ColliderEntry*> marked_, followers_;
+    IndexSet visit_;  // of colliders_
+    std::vector<Transform*> changed_;
+    void Follow(ColliderEntry& e, bool follow);
+    void Unlink(ColliderEntry& e);
     std::uint64_t nextSerial_ = 1;
     std::uint64_t syncs_ = 0;
     bool attachmentsDirty_ = false;

@@ -410,6 +410,11 @@ TEST_F(LifecycleTest, CachedWorldPlacementFollowsEveryMove) {
         {"middle reparents", [&] { b->transform().SetParent(&other->transform(), false); }},
         {"unrelated root moves", [&] { a->transform().SetLocalPosition({0, 9, 0}); }},
         {"middle detaches", [&] { b->transform().SetParent(nullptr, true); }},
+        {"root moves, then the leaf's own placement before a read",
+         [&] {
+             b->transform().SetPosition({1, 1, 1});
+             c->transform().SetLocalEulerAngles({0, 45, 0});
+         }},
     };
     for (auto& [what, move] : moves) {
         SCOPED_TRACE(what);
@@ -435,6 +440,69 @@ TEST_F(LifecycleTest, CachedWorldPlacementFollowsEveryMove) {
     EXPECT_EQ(other->transform().worldStamp(), still);
     other->transform().SetPosition({1, 2, 3.5f});
     EXPECT_NE(other->transform().worldStamp(), still);
+}
+
+// A watcher is handed each transform it watches that may have changed since it last took its
+// list: moved, alone or with an ancestor, or its object's layer set; each once, and none that
+// was destroyed meanwhile. What it takes, it reads, as a watcher does.
+TEST_F(LifecycleTest, WatchersAreHandedWhatMayHaveChangedOnce) {
+    const int mine = world.AddWatcher(), theirs = world.AddWatcher();
+    GameObject* root = world.CreateGameObject("Root");
+    GameObject* child = world.CreateGameObject("Child", &root->transform());
+    GameObject* loose = world.CreateGameObject("Loose");
+    world.CreateGameObject("Unwatched", &root->transform());
+    child->transform().Watch(mine);
+    loose->transform().Watch(mine);
+    root->transform().Watch(theirs);
+    auto take = [&](int watcher) {
+        std::vector<Transform*> got;
+        world.TakeChanged(watcher, got);
+        std::vector<std::string> names;
+        for (Transform* t : got) {
+            (void)t->position();
+            names.push_back(t->gameObject().name());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (GameObject* go : {root, child, loose}) (void)go->transform().position();
+    take(mine);
+    take(theirs);
+
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Names mine, theirs;
+    } cases[] = {
+        {"nothing", [] {}, {}, {}},
+        {"the root moves", [&] { root->transform().SetPosition({1, 0, 0}); }, {"Child"}, {"Root"}},
+        {"set where it stands", [&] { root->transform().SetPosition({1, 0, 0}); }, {}, {}},
+        {"moved twice, read between",
+         [&] {
+             child->transform().SetLocalPosition({0, 1, 0});
+             (void)child->transform().position();
+             child->transform().SetLocalPosition({0, 2, 0});
+         },
+         {"Child"}, {}},
+        {"a layer set", [&] { loose->SetLayer(3); }, {"Loose"}, {}},
+        {"the same layer again", [&] { loose->SetLayer(3); }, {}, {}},
+        {"reparented, world placement kept",
+         [&] { child->transform().SetParent(&loose->transform()); }, {"Child"}, {}},
+        {"the new parent scales", [&] { loose->transform().SetLocalScale({2, 2, 2}); }, {"Child", "Loose"}, {}},
+        {"moved, then destroyed",
+         [&] {
+             child->transform().SetLocalPosition({0, 3, 0});
+             world.Destroy(child);
+             world.Step(0.02);
+         },
+         {}, {}},
+    };
+    for (auto& c : cases) {
+        c.change();
+        EXPECT_EQ(take(mine), c.mine) << c.what;
+        EXPECT_EQ(take(theirs), c.theirs) << c.what;
+    }
 }
 
 // The state hash reads placements bit for bit, so a child's world placement keeps even the

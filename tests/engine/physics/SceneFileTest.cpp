@@ -30,8 +30,8 @@ TEST(PhysicsSceneFile, CollidersAndBodiesReadTheirFields) {
     auto* floor = world.Find("Floor")->GetComponent<BoxCollider>();
     ASSERT_TRUE(floor);
     EXPECT_EQ(floor->size, Vector3(10, 1, 10));
-    EXPECT_FLOAT_EQ(floor->material.dynamicFriction, 0.2f);
-    EXPECT_FLOAT_EQ(floor->material.staticFriction, 0.3f);
+    EXPECT_FLOAT_EQ(floor->material->dynamicFriction, 0.2f);
+    EXPECT_FLOAT_EQ(floor->material->staticFriction, 0.3f);
     auto* user = world.Find("MaleUser");
     auto* body = user->GetComponent<Rigidbody>();
     ASSERT_TRUE(body);
