@@ -100,8 +100,10 @@ void LayeredBroadphase::Regroup(btBroadphaseProxy* proxy) {
     trees_[std::size_t(it->second.tree)].remove(it->second.node);
     if (it->second.regrouped) --regrouped_;
     leaves_.erase(it);
-    // Placed on the bounds alone, within Bullet's leaf: the next move widens it to that.
-    Insert(proxy, proxy->m_aabbMin, proxy->m_aabbMax);
+    // On Bullet's own leaf, as every other placement: a box query that meets only the leaf's
+    // margin must still find a collider that never moves again.
+    const btDbvtVolume& leaf = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+    Insert(proxy, leaf.Mins(), leaf.Maxs());
     leaves_[proxy].regrouped = true;
     ++regrouped_;
 }

@@ -49,7 +49,7 @@ private:
     struct Leaf {
         int tree;
         btDbvtNode* node;
-        bool regrouped = false;  // placed by Regroup and not moved since: may not hold Bullet's leaf
+        bool regrouped = false;  // placed by Regroup, not moved since: its next move places it anew
     };
     int TreeOf(const btBroadphaseProxy* proxy) const;
     void Insert(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);

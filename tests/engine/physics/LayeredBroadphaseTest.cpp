@@ -191,6 +191,31 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndQueriesTheRigh
     }
 }
 
+// A box that moved a little (so Bullet's leaf reaches past its bounds) and then went to another
+// layer is offered, as it stands still, to a box that meets only that margin, as Bullet
+// offers it.
+TEST(LayeredBroadphaseTest, ARegroupedBoxStandingStillIsOfferedWhereBulletsLeafReaches) {
+    LayeredBroadphase layered(kBodyTag);
+    btCollisionObject object;
+    object.setUserIndex(1);
+    const btVector3 half(0.5f, 0.5f, 0.5f);
+    Box start = Around(btVector3(0, 0, 0), half), moved = Around(btVector3(0.3f, 0, 0), half);
+    btBroadphaseProxy* p = layered.createProxy(start.lo, start.hi, BOX_SHAPE_PROXYTYPE, &object, 1, -1, nullptr);
+    layered.setAabb(p, moved.lo, moved.hi, nullptr);
+    layered.calculateOverlappingPairs(nullptr);
+    p->m_collisionFilterGroup = 2;
+    layered.Regroup(p);
+    const btDbvtVolume& leaf = static_cast<btDbvtProxy*>(p)->leaf->volume;
+    ASSERT_GT(leaf.Maxs().x(), moved.hi.x());
+    Box margin = Around(btVector3((moved.hi.x() + leaf.Maxs().x()) / 2, 0, 0), btVector3(1e-3f, 0.1f, 0.1f));
+    Offered all, asked;
+    layered.aabbTest(margin.lo, margin.hi, all);
+    layered.AabbTest(margin.lo, margin.hi, 2, asked);
+    EXPECT_EQ(all.Sorted(), std::vector<int>{p->m_uniqueId});
+    EXPECT_EQ(asked.Sorted(), all.Sorted());
+    layered.destroyProxy(p, nullptr);
+}
+
 TEST(LayeredBroadphaseTest, ARayLooksAtTheBoxesBulletsSlabTestLetThrough) {
     LayeredBroadphase layered(kBodyTag);
     // A grid of unit boxes on two layers, faces touching, and one flat box lying in a plane.
