@@ -29,10 +29,9 @@ private:
     friend class MarkedField;
     void FieldSet();
     int slot_ = -1;
-    // For the navigation step: its place among the obstacles, the next obstacle on its
-    // transform, and whether it is to be looked at in the next step.
+    // For the navigation step: its place among the obstacles, and whether it is to be
+    // looked at in the next step.
     std::size_t index_ = 0;
-    NavMeshObstacle* nextOnTransform_ = nullptr;
     bool marked_ = false;
     bool needsPlacement_ = false;
     Vector3 lastPosition_;  // where it was last put on the mesh

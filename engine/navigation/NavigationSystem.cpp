@@ -218,9 +218,7 @@ void NavigationSystem::Join(NavMeshObstacle& o) {
     obstacles_.push_back(&o);
     Transform& t = o.transform();
     t.Watch(watcher_);
-    NavMeshObstacle*& first = obstacleOn_[&t];
-    o.nextOnTransform_ = first;
-    first = &o;
+    obstacleOn_.Add(t, o);
     Mark(o);
 }
 
@@ -232,11 +230,7 @@ void NavigationSystem::Leave(NavMeshObstacle& o) {
         Erase(markedObstacles_, &o);
         o.marked_ = false;
     }
-    auto it = obstacleOn_.find(&o.transform());
-    NavMeshObstacle** link = &it->second;
-    while (*link != &o) link = &(*link)->nextOnTransform_;
-    *link = o.nextOnTransform_;
-    if (!it->second) obstacleOn_.erase(it);
+    obstacleOn_.Remove(o.transform(), o);
     o.system_ = nullptr;
 }
 
@@ -254,9 +248,7 @@ void NavigationSystem::TakeObstaclesToSync() {
     }
     markedObstacles_.clear();
     world_.TakeChanged(watcher_, changed_);
-    for (const Transform* t : changed_)
-        if (auto it = obstacleOn_.find(t); it != obstacleOn_.end())
-            for (NavMeshObstacle* o = it->second; o; o = o->nextOnTransform_) toSync_.Add(o->index_);
+    obstacleOn_.ForEachOn(changed_, [this](const NavMeshObstacle& o) { toSync_.Add(o.index_); });
     obstaclesToSync_.clear();
     toSync_.Drain([this](std::size_t i) { obstaclesToSync_.push_back(obstacles_[i]); });
 }

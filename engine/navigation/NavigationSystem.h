@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/IndexSet.h"
+#include "engine/core/TransformMembers.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshBuildSettings.h"
 #include "engine/navigation/NavMeshPath.h"
@@ -102,7 +103,7 @@ private:
     // The obstacles that can have changed since the last step: marked (joined, set, or still
     // settling), or on a transform that moved (the world's watcher).
     int watcher_ = -1;
-    std::unordered_map<const Transform*, NavMeshObstacle*> obstacleOn_;  // the first on each
+    TransformMembers<NavMeshObstacle> obstacleOn_;
     std::vector<NavMeshObstacle*> markedObstacles_, obstaclesToSync_;
     IndexSet toSync_;  // of obstacles_
     std::vector<Transform*> changed_;

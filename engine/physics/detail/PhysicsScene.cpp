@@ -72,9 +72,7 @@ ColliderEntry* PhysicsScene::Add(Collider& c) {
         watcher_ = gameWorld_->AddWatcher();
     }
     t.Watch(watcher_);
-    ColliderEntry*& first = byTransform_[&t];
-    e->nextOnTransform = first;
-    first = e;
+    onTransform_.Add(t, *e);
     // Placed in Bullet at the next Sync or query: code sets the fields after adding it.
     pending_.push_back(e);
     unplaced_ = true;
@@ -86,16 +84,8 @@ void PhysicsScene::Remove(ColliderEntry* e) {
     Unplace(*e);
     std::erase(pending_, e);
     if (e->marked) std::erase(marked_, e);
-    Unlink(*e);
+    onTransform_.Remove(e->collider->transform(), *e);
     SwapRemove(colliders_, e);
-}
-
-void PhysicsScene::Unlink(ColliderEntry& e) {
-    auto it = byTransform_.find(&e.collider->transform());
-    ColliderEntry** link = &it->second;
-    while (*link != &e) link = &(*link)->nextOnTransform;
-    *link = e.nextOnTransform;
-    if (!it->second) byTransform_.erase(it);
 }
 
 void PhysicsScene::Follow(ColliderEntry& e, bool follow) {
@@ -339,9 +329,7 @@ void PhysicsScene::Sync(const World::Changes& changes) {
     for (ColliderEntry* e : followers_) visit_.Add(e->index);
     if (gameWorld_) {
         gameWorld_->TakeChanged(watcher_, changed_);
-        for (const Transform* t : changed_)
-            if (auto it = byTransform_.find(t); it != byTransform_.end())
-                for (ColliderEntry* e = it->second; e; e = e->nextOnTransform) visit_.Add(e->index);
+        onTransform_.ForEachOn(changed_, [&](const ColliderEntry& e) { visit_.Add(e.index); });
     }
     visit_.Drain([&](std::size_t i) {
         ColliderEntry& e = *colliders_[i];

@@ -16,6 +16,7 @@
 
 #include "engine/core/IndexSet.h"
 #include "engine/core/Layers.h"
+#include "engine/core/TransformMembers.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -68,9 +69,8 @@ struct ColliderEntry {
     std::uint32_t stamp = 0;
     Vector3 center, scale;
     Collider::ShapeFields fields;
-    // What tells Sync to look at it: the next collider on its transform, whether it is marked
+    // Besides a change of its transform, what tells Sync to look at it: whether it is marked
     // (PhysicsScene::Mark) or moves with a dynamic body.
-    ColliderEntry* nextOnTransform = nullptr;
     bool marked = false, following = false;
 };
 
@@ -268,12 +268,11 @@ private:
     // rest) and those moving with a dynamic body.
     World* gameWorld_ = nullptr;
     int watcher_ = -1;
-    std::unordered_map<const Transform*, ColliderEntry*> byTransform_;  // the first on each
+    TransformMembers<ColliderEntry> onTransform_;
     std::vector<ColliderEntry*> marked_, followers_;
     IndexSet visit_;  // of colliders_
     std::vector<Transform*> changed_;
     void Follow(ColliderEntry& e, bool follow);
-    void Unlink(ColliderEntry& e);
     std::uint64_t nextSerial_ = 1;
     std::uint64_t syncs_ = 0;
     bool attachmentsDirty_ = false;
