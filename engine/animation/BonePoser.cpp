@@ -60,11 +60,6 @@ Between Around(const std::vector<BonePoses::Key>& keys, float time) {
     return {a, b, to > from ? (at - from) / (to - from) : 0};
 }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 template <class Keys, class Value, class Mix>
 [[gnu::always_inline]] inline auto Sample(const Keys& k, Value value, Mix mix) {
     return k.b ? mix(value(*k.a), value(*k.b), k.t) : value(*k.a);

@@ -1,12 +1,20 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 // Maths of the scene: metres, degrees, y up, z forward, x right (left-handed, as the
 // cabins are authored). Rotations compose like the scenes expect: Euler angles apply
 // z, then x, then y.
 namespace engine {
+
+// Whether two values hold the same bits: unlike ==, a signed zero or a NaN counts as a change,
+// which is what a pass that skips unchanged work must see.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 struct Mathf {
     static constexpr float PI = std::numbers::pi_v<float>;

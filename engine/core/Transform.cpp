@@ -74,14 +74,6 @@ void Transform::Refresh() const {
     stale_ = false;
 }
 
-namespace {
-// Bit for bit: a signed zero or a NaN counts as a change.
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
-
 // Writing the placement a transform already has is no move: people held on a seat or
 // standing in a queue are set every frame, and the physics and the renderer skip what
 // kept its world stamp, bones and all.

@@ -2,7 +2,6 @@
 // that still overlap.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/navigation/NavCrowd.h"
 
@@ -20,10 +19,6 @@ constexpr float kSeparationFactor = 0.7f;
 unsigned CellHash(int x, int z) { return unsigned(x) * 73856093u ^ unsigned(z) * 19349663u; }
 int CellIndex(float v) { return int(std::floor(v / kNeighbourRange)); }
 float Flat(Vector3 v) { return v.x * v.x + v.z * v.z; }
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 }  // namespace
 

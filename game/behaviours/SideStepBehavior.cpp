@@ -1,7 +1,6 @@
 #include "game/behaviours/SideStepBehavior.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
@@ -13,13 +12,6 @@
 
 CABINDRILL_BEHAVIOR(SideStepBehavior);
 
-namespace {
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-}  // namespace
-
 void GlideOntoSeat(Person& person, engine::Vector3 startPosition, engine::Quaternion startRotation,
                    float& adjustmentTime, float perSecond, SeatGlide& last) {
     engine::GameObject* place = person.currentSeat ? person.currentSeat->gameObject.get() : nullptr;
@@ -30,10 +22,10 @@ void GlideOntoSeat(Person& person, engine::Vector3 startPosition, engine::Quater
     engine::GameObject* parent = body.parent() ? &body.parent()->gameObject() : nullptr;
     // The same time, ends and parent give the same local pose, which the person then still
     // holds: writing it again would change nothing. A stamp taken fresh moves with any change.
-    if (SameBits(adjustmentTime, last.time) && last.place.get() == place && seat.worldStamp() == last.placeStamp &&
+    if (engine::SameBits(adjustmentTime, last.time) && last.place.get() == place && seat.worldStamp() == last.placeStamp &&
         last.parent.get() == parent && (!parent || parent->transform().worldStamp() == last.parentStamp) &&
-        SameBits(startPosition, last.start) && SameBits(startRotation, last.startRotation) &&
-        SameBits(body.localPosition(), last.local) && SameBits(body.localRotation(), last.localRotation))
+        engine::SameBits(startPosition, last.start) && engine::SameBits(startRotation, last.startRotation) &&
+        engine::SameBits(body.localPosition(), last.local) && engine::SameBits(body.localRotation(), last.localRotation))
         return;
     body.SetPositionAndRotation(engine::Vector3::Lerp(startPosition, seat.position(), adjustmentTime),
                                 engine::Quaternion::Slerp(startRotation, seat.rotation(), adjustmentTime));
