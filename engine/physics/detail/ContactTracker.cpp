@@ -96,79 +96,152 @@ void ContactTracker::Collect(PhysicsScene& scene) {
 }
 
 // A pair whose sides both stood still since its last exact test is as that test found it,
-// overlapping or apart: a seated crowd is hundreds of these. The answer and the sync it was
-// taken at ride in Bullet's pair record, which is zeroed when the pair appears and goes with
-// it; a still pair is of two single-collider objects, so the record holds one answer.
-inline bool ContactTracker::Touching(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
+// overlapping or apart: a seated crowd is hundreds of these. A still pair is of two
+// single-collider objects, so the memo holds one answer.
+inline bool ContactTracker::Touching(const PhysicsScene& scene, std::uint64_t& memo, const ColliderEntry& a,
                                      const ColliderEntry& b, std::uint64_t sync) {
-    const auto memo = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
     if (memo) {
         std::uint64_t at = (memo >> 1) - 1;
         if (PhysicsScene::StillSince(a, at) && PhysicsScene::StillSince(b, at)) return memo & 1;
     }
-    return Retest(scene, pair, a, b, sync);
+    return Retest(scene, memo, a, b, sync);
 }
 
-bool ContactTracker::Retest(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
+bool ContactTracker::Retest(const PhysicsScene& scene, std::uint64_t& memo, const ColliderEntry& a,
                             const ColliderEntry& b, std::uint64_t sync) {
     // A lone collider's pose is its Bullet object's, read in place rather than copied out.
     btTransform worked[2];
     const btTransform& pa = a.object ? a.object->getWorldTransform() : (worked[0] = scene.WorldPose(a));
     const btTransform& pb = b.object ? b.object->getWorldTransform() : (worked[1] = scene.WorldPose(b));
     bool touching = Overlap(a.state.geometry, pa, b.state.geometry, pb);
-    pair.m_internalInfo1 = reinterpret_cast<void*>(std::uintptr_t(((sync + 1) << 1) | std::uint64_t(touching)));
+    memo = ((sync + 1) << 1) | std::uint64_t(touching);
     return touching;
+}
+
+std::uint32_t ContactTracker::NewRecord(btBroadphasePair& pair) {
+    std::uint32_t id;
+    if (freeRecords_.empty()) {
+        id = std::uint32_t(records_.size());
+        records_.emplace_back();
+    } else {
+        id = freeRecords_.back();
+        freeRecords_.pop_back();
+        records_[id] = Record{};
+    }
+    pair.m_internalInfo1 = reinterpret_cast<void*>(std::uintptr_t(id) + 1);
+    // Whether a side can stand still is fixed while its Bullet object lasts: a collider that
+    // comes to move with a dynamic body, or leaves one, gets a new object and new pairs.
+    auto still = [](ColliderEntry* e) { return e && e->object && !(e->attached && e->attached->dynamic); };
+    ColliderEntry* x = PhysicsScene::SingleOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    ColliderEntry* y = PhysicsScene::SingleOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if (still(x) && still(y)) {
+        Record& r = records_[id];
+        r.x = x;
+        r.y = y;
+        r.yFirst = x->serial > y->serial;
+        r.key = r.yFirst ? KeyOf(y->serial, x->serial, true) : KeyOf(x->serial, y->serial, true);
+        // `at` stays 0, before any placed collider's change: the first walk reads it.
+    }
+    return id;
+}
+
+void ContactTracker::Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync) {
+    const ColliderEntry& x = *r.x;
+    const ColliderEntry& y = *r.y;
+    r.at = sync;
+    r.layerX = x.state.layer;
+    r.layerY = y.state.layer;
+    // Only a trigger collider's own object carries the flag (SetTrigger); the broadphase
+    // keeps pairs a little apart too, which their bounds tell; triggers need a rigid body on
+    // one side.
+    r.candidate = ((x.object->getCollisionFlags() | y.object->getCollisionFlags()) &
+                   btCollisionObject::CF_NO_CONTACT_RESPONSE) &&
+                  BoundsMeet(*pair.m_pProxy0, *pair.m_pProxy1) && (x.state.trigger || y.state.trigger) &&
+                  (x.attached || y.attached);
+}
+
+// Records whose pairs are gone are found by not having been walked: once they are many, they
+// are taken back.
+void ContactTracker::Reclaim(std::uint32_t walked) {
+    if (records_.size() - freeRecords_.size() <= walked + walked / 8 + 32) return;
+    for (std::uint32_t id = 0; id < records_.size(); ++id) {
+        Record& r = records_[id];
+        if (r.seen == walks_ || r.seen == 0) continue;
+        r.seen = 0;  // free
+        freeRecords_.push_back(id);
+    }
 }
 
 // Trigger pairs: every broadphase pair with a trigger on one side, tested exactly.
 void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
     const std::uint64_t sync = scene.syncs();
+    const std::uint32_t walk = ++walks_;
     // Written over last step's pairs: most broadphase pairs give one trigger pair at most, and
     // the vector's own push is not inlined.
     std::size_t n = 0;
     found_.resize(std::size_t(pairs.size()));
-    auto consider = [&](btBroadphasePair& pair, ColliderEntry& a, ColliderEntry& b) __attribute__((always_inline)) {
+    // Taken again where the lists grow.
+    Record* records = records_.data();
+    Pair* out = found_.data();
+    auto consider = [&](std::uint64_t& memo, ColliderEntry& a, ColliderEntry& b) __attribute__((always_inline)) {
         // Triggers need a rigid body on one side.
         if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
         if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
-        if (!Touching(scene, pair, a, b, sync)) return;
+        if (!Touching(scene, memo, a, b, sync)) return;
         ColliderEntry* lo = &a;
         ColliderEntry* hi = &b;
         if (lo->serial > hi->serial) std::swap(lo, hi);
-        found_[n++] = {KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr, PairIndex::kNone};
+        out[n++] = {KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr, PairIndex::kNone};
     };
-    for (int i = 0; i < pairs.size(); ++i) {
+    const int count = pairs.size();
+    for (int i = 0; i < count; ++i) {
         btBroadphasePair& pair = pairs[i];
+        auto id = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
+        if (!id) {
+            id = NewRecord(pair) + 1;
+            records = records_.data();
+        }
+        Record& r = records[id - 1];
+        r.seen = walk;
+        if (ColliderEntry* x = r.x) {
+            // Of two colliders that stood still, every test gives what it gave.
+            ColliderEntry* y = r.y;
+            const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
+            if (changed > r.at) Reread(r, pair, sync);
+            if (!r.candidate || !scene.LayersCollide(r.layerX, r.layerY)) continue;
+            // The exact test's answer holds while neither moved since it (Touching, for two
+            // colliders that can stand still).
+            const bool touching = r.memo && changed <= (r.memo >> 1) - 1 ? (r.memo & 1) : Retest(scene, r.memo, *x, *y, sync);
+            if (touching) out[n++] = {r.key, r.yFirst ? y : x, r.yFirst ? x : y, nullptr, PairIndex::kNone};
+            continue;
+        }
         const btBroadphaseProxy* p0 = pair.m_pProxy0;
         const btBroadphaseProxy* p1 = pair.m_pProxy1;
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        // Only a trigger collider's own object carries the flag (SetTrigger): most pairs are
-        // two solids, told apart without reaching their entries, before their bounds.
+        // Only a trigger collider's own object carries the flag (SetTrigger).
         if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
             continue;
         // The broadphase keeps pairs a little apart too; their bounds tell.
         if (!BoundsMeet(*p0, *p1)) continue;
-        // Most pairs are of two single colliders, told without the walk over a body's.
-        ColliderEntry* single0 = PhysicsScene::SingleOf(o0);
-        ColliderEntry* single1 = PhysicsScene::SingleOf(o1);
-        if (single0 && single1) {
-            consider(pair, *single0, *single1);
-            continue;
-        }
         // A body's colliders may give several pairs; every other pair one at most, which
         // the room of one per broadphase pair left holds.
         std::size_t most = 1;
         for (const btCollisionObject* o : {o0, o1})
             if (!PhysicsScene::SingleOf(o) && o->getUserIndex() == PhysicsScene::kBodyTag)
                 most *= static_cast<const BodyEntry*>(o->getUserPointer())->children.size();
-        if (n + most + std::size_t(pairs.size() - i) > found_.size()) found_.resize(2 * found_.size() + most + 16);
+        if (n + most + std::size_t(count - i) > found_.size()) {
+            found_.resize(2 * found_.size() + most + 16);
+            out = found_.data();
+        }
+        std::uint64_t& memo = r.memo;
         PhysicsScene::ForEachColliderOf(o0, [&](ColliderEntry& a) {
-            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) { consider(pair, a, b); });
+            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) { consider(memo, a, b); });
         });
     }
     found_.resize(n);
+    Reclaim(std::uint32_t(count));
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.
@@ -206,14 +279,20 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     // Written in place over last step's: nearly every pair stays.
     std::size_t staying = 0;
     stays_.resize(found_.size());
-    for (std::uint32_t i = 0; i < found_.size(); ++i) {
-        Pair& p = found_[i];
+    // None of these lists changes size in the loop.
+    Pair* const found = found_.data();
+    const std::uint32_t count = std::uint32_t(found_.size());
+    std::uint64_t* const seenAt = seenAt_.data();
+    std::uint32_t* const placeOf = placeOf_.data();
+    std::uint32_t* const stays = stays_.data();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Pair& p = found[i];
         std::uint32_t slot = SlotOf(p.key, next);
         if (slot != PairIndex::kNone) {
-            seenAt_[slot] = now;
+            seenAt[slot] = now;
             p.slot = slot;
-            placeOf_[slot] = i;  // read above for this slot only, and right if no pair waits
-            if (p.trigger()) stays_[staying++] = i;
+            placeOf[slot] = i;  // read above for this slot only, and right if no pair waits
+            if (p.trigger()) stays[staying++] = i;
         } else if (Ready(*p.a) && Ready(*p.b)) {
             fresh_.push_back(i);
             if (p.trigger()) enters_.push_back(i);
@@ -224,7 +303,7 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     }
     stays_.resize(staying);
     for (const Pair& p : active_) {
-        if (seenAt_[p.slot] == now) continue;
+        if (seenAt[p.slot] == now) continue;
         if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
         Drop(p);
     }

@@ -72,13 +72,38 @@ private:
         if (slot != PairIndex::kNone) next = placeOf_[slot] + 1;
         return slot;
     }
-    static bool Touching(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
+    // What the tracker keeps of a broadphase pair, found through the pair's spare field
+    // (Bullet zeroes it when the pair appears and copies it when the pair moves in its array).
+    struct Record {
+        // A pair of two lone colliders that stand still unless moved by code, in the
+        // broadphase's order; null for any other pair, which is looked at afresh every step.
+        ColliderEntry* x = nullptr;
+        ColliderEntry* y = nullptr;
+        Key key = 0;  // of their trigger pair
+        // As of the sync `at`, which neither collider has changed since: whether the pair
+        // passes every test but the layer matrix and the exact one, and the layers it is on.
+        std::uint64_t at = 0;
+        // The last exact test: the sync it was taken at, plus one, and its answer in the low bit.
+        std::uint64_t memo = 0;
+        int layerX = 0, layerY = 0;
+        std::uint32_t seen = 0;  // the last walk that met it
+        bool candidate = false;
+        bool yFirst = false;  // y has the lower serial
+    };
+    // A new pair's record, whose number, plus one, it keeps.
+    std::uint32_t NewRecord(btBroadphasePair& pair);
+    static void Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync);
+    void Reclaim(std::uint32_t walked);
+    static bool Touching(const PhysicsScene& scene, std::uint64_t& memo, const ColliderEntry& a,
                          const ColliderEntry& b, std::uint64_t sync);
-    // The exact test, its answer remembered in the pair record.
-    static bool Retest(const PhysicsScene& scene, btBroadphasePair& pair, const ColliderEntry& a,
+    // The exact test, its answer remembered.
+    static bool Retest(const PhysicsScene& scene, std::uint64_t& memo, const ColliderEntry& a,
                        const ColliderEntry& b, std::uint64_t sync);
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
+    std::vector<Record> records_;  // by the number a pair keeps, less one
+    std::vector<std::uint32_t> freeRecords_;
+    std::uint32_t walks_ = 0;
     // This step's pairs in the order found (which is repeatable), each once; entries outlive
     // their pairs.
     std::vector<Pair> active_;

@@ -418,6 +418,111 @@ TEST_F(TriggerTest, TheNearestBodyUpTheTreeCarriesAColliderAndTheNextWhenItGoes)
     EXPECT_EQ(Take(zone), Log{"enter Wall"});
 }
 
+// What was found of two colliders standing still holds until something about either
+// changes: each change below parts them, undoing it brings them together again, and
+// standing still in between changes nothing.
+TEST(TriggerStillPair, AChangeOnEitherSideIsSeen) {
+    using Change = std::function<void(World&, BoxCollider& zone, BoxCollider& mover)>;
+    struct Case {
+        const char* name;
+        Change part, join;
+    };
+    const int audio = Layers::NameToLayer("AudioZones");
+    const int person = Layers::NameToLayer("Person");
+    auto layer = [](bool zoneSide, int to) {
+        return [zoneSide, to](World&, BoxCollider& z, BoxCollider& m) { (zoneSide ? z : m).gameObject().SetLayer(to); };
+    };
+    auto matrix = [person, audio](bool ignore) {
+        return [=](World& w, BoxCollider&, BoxCollider&) { w.Service<PhysicsWorld>().IgnoreLayerCollision(person, audio, ignore); };
+    };
+    const Case cases[] = {
+        {"zone made solid", [](World&, BoxCollider& z, BoxCollider&) { z.isTrigger = false; },
+         [](World&, BoxCollider& z, BoxCollider&) { z.isTrigger = true; }},
+        {"zone shrunk", [](World&, BoxCollider& z, BoxCollider&) { z.size = {0.2f, 1, 1}; },
+         [](World&, BoxCollider& z, BoxCollider&) { z.size = {1, 1, 1}; }},
+        {"mover turned away", [](World&, BoxCollider&, BoxCollider& m) { m.transform().SetLocalScale({0.1f, 1, 1}); },
+         [](World&, BoxCollider&, BoxCollider& m) { m.transform().SetLocalScale({1, 1, 1}); }},
+        {"zone to a layer the mover's is kept from", layer(true, Layers::NameToLayer("Default")), layer(true, audio)},
+        {"mover to a layer the zone's is kept from", layer(false, Layers::NameToLayer("Player")), layer(false, person)},
+        {"layers kept apart", matrix(true), matrix(false)},
+        {"mover's body taken off", [](World& w, BoxCollider&, BoxCollider& m) { w.Destroy(m.gameObject().GetComponent<Rigidbody>()); },
+         [](World&, BoxCollider&, BoxCollider& m) { m.gameObject().AddComponent<Rigidbody>()->isKinematic = true; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        World w;
+        auto& physics = w.Service<PhysicsWorld>();
+        auto* zoneObject = w.CreateGameObject("Zone");
+        zoneObject->SetLayer(audio);
+        auto* zone = zoneObject->AddComponent<BoxCollider>();
+        zone->isTrigger = true;
+        auto* zoneEars = zoneObject->AddComponent<Listener>();
+        auto* moverObject = w.CreateGameObject("Mover");
+        moverObject->SetLayer(person);
+        moverObject->transform().SetPosition({0.8f, 0, 0});
+        moverObject->AddComponent<Rigidbody>()->isKinematic = true;
+        auto* mover = moverObject->AddComponent<BoxCollider>();
+        // Only these two layers are kept apart, and only by the case that says so.
+        physics.IgnoreLayerCollision(Layers::NameToLayer("Default"), person);
+        physics.IgnoreLayerCollision(Layers::NameToLayer("Player"), audio);
+        auto steps = [&](int n) {
+            for (int i = 0; i < n; ++i) w.Step(0.02);
+            return zoneEars->Take();
+        };
+        ASSERT_EQ(steps(4), Log{"enter Mover"});
+        k.part(w, *zone, *mover);
+        EXPECT_EQ(steps(2), Log{"exit Mover"});
+        EXPECT_EQ(steps(3), Log{});
+        k.join(w, *zone, *mover);
+        EXPECT_EQ(steps(2), Log{"enter Mover"});
+        EXPECT_EQ(steps(3), Log{});
+        EXPECT_GT(zoneEars->stays, 0);
+    }
+}
+
+// Pairs that went leave what was kept of them to pairs that come, which start afresh
+// whatever kind of pair was there before: here a body's colliders (one broadphase pair of
+// the zone and the body) and a lone mover, after forty movers came and went for a while.
+TEST_F(TriggerTest, PairsThatComeAfterManyWentStartAfresh) {
+    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
+    zone->size = {4, 4, 4};
+    std::vector<BoxCollider*> movers;
+    for (int m = 0; m < 40; ++m) movers.push_back(Make("Mover" + std::to_string(m), {0.05f * float(m), 0, 0}, Body::Kinematic));
+    Frames(2);
+    for (int t = 0; t < 12; ++t) {
+        for (int m = 0; m < 40; ++m) movers[std::size_t(m)]->SetEnabled((t + m) % 3 != 0);
+        Frames();
+    }
+    for (auto* m : movers) m->SetEnabled(false);
+    Frames(2);
+    Take(zone);
+
+    GameObject* crate = world.CreateGameObject("Crate");
+    crate->transform().SetPosition({10, 0, 0});
+    crate->AddComponent<Rigidbody>()->useGravity = false;
+    auto* crateEars = crate->AddComponent<Listener>();
+    for (int i = 0; i < 2; ++i) {
+        auto* part = Make("Part" + std::to_string(i), {10.0f + 0.6f * float(i), 0, 0});
+        part->size = {0.4f, 0.4f, 0.4f};
+        part->transform().SetParent(&crate->transform());
+    }
+    auto* late = Make<SphereCollider>("Late", {10, 3, 0}, Body::Kinematic);
+    Frames(2);
+    EXPECT_EQ(Take(zone), Log{});
+    auto place = [&](Vector3 crateAt, Vector3 lateAt) {
+        crate->transform().SetPosition(crateAt);
+        late->transform().SetPosition(lateAt);
+        Frames(2);
+        Log heard = Take(zone);
+        std::sort(heard.begin(), heard.end());
+        return heard;
+    };
+    EXPECT_EQ(place({0, 0, 0}, {0, 1.2f, 0}), (Log{"enter Late", "enter Part0", "enter Part1"}));
+    EXPECT_EQ(crateEars->Take(), (Log{"enter Zone", "enter Zone"}));
+    EXPECT_EQ(Take(late), Log{"enter Zone"});
+    EXPECT_EQ(place({10, 0, 0}, {10, 3, 0}), (Log{"exit Late", "exit Part0", "exit Part1"}));
+}
+
 // Bounds that meet around shapes that do not: the pair stays apart while both stand still,
 // and a collider grown by code, without moving, enters.
 TEST_F(TriggerTest, AColliderGrownBesideAZoneEntersWithoutMoving) {
