@@ -80,15 +80,15 @@ private:
         ColliderEntry* x = nullptr;
         ColliderEntry* y = nullptr;
         Key key = 0;  // of their trigger pair
-        // As of the sync `at`, which neither collider has changed since: whether the pair
-        // passes every test but the layer matrix and the exact one, and the layers it is on.
+        // As of the sync `at`, which neither collider has changed since: the layers they are
+        // on, and whether the pair passes every test but the layer matrix and the exact one.
         std::uint64_t at = 0;
-        // The last exact test: the sync it was taken at, plus one, and its answer in the low bit.
-        std::uint64_t memo = 0;
         int layerX = 0, layerY = 0;
-        std::uint32_t seen = 0;  // the last walk that met it
         bool candidate = false;
         bool yFirst = false;  // y has the lower serial
+        std::uint32_t seen = 0;  // the last walk that met it; 0 for a free record
+        // The last exact test: the sync it was taken at, plus one, and its answer in the low bit.
+        std::uint64_t memo = 0;
     };
     // A new pair's record, whose number, plus one, it keeps.
     std::uint32_t NewRecord(btBroadphasePair& pair);
