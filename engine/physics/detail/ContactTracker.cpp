@@ -282,12 +282,22 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     // None of these lists changes size in the loop.
     Pair* const found = found_.data();
     const std::uint32_t count = std::uint32_t(found_.size());
+    const Pair* const active = active_.data();
+    const std::uint32_t activeCount = std::uint32_t(active_.size());
     std::uint64_t* const seenAt = seenAt_.data();
     std::uint32_t* const placeOf = placeOf_.data();
     std::uint32_t* const stays = stays_.data();
     for (std::uint32_t i = 0; i < count; ++i) {
         Pair& p = found[i];
-        std::uint32_t slot = SlotOf(p.key, next);
+        // The slot of an active pair. The broadphase lists its pairs in much the same order
+        // step after step, so it is looked for first just after the last one found (`next`,
+        // a place in active_).
+        std::uint32_t slot;
+        if (next < activeCount && active[next].key == p.key) {
+            slot = active[next++].slot;
+        } else if ((slot = index_.Find(p.key)) != PairIndex::kNone) {
+            next = placeOf[slot] + 1;
+        }
         if (slot != PairIndex::kNone) {
             seenAt[slot] = now;
             p.slot = slot;

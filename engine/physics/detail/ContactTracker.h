@@ -63,15 +63,6 @@ private:
     bool StillActive(Key key) const { return index_.Find(key) != PairIndex::kNone; }
     // This step's pairs, as Dispatch sends them.
     const std::vector<Pair>& sent() const { return handedOver_ ? active_ : found_; }
-    // The slot of an active pair. The broadphase lists its pairs in much the same order step
-    // after step, so it is looked for first just after the last one found (`next`, a place
-    // in active_).
-    std::uint32_t SlotOf(Key key, std::uint32_t& next) const {
-        if (next < active_.size() && active_[next].key == key) return active_[next++].slot;
-        std::uint32_t slot = index_.Find(key);
-        if (slot != PairIndex::kNone) next = placeOf_[slot] + 1;
-        return slot;
-    }
     // What the tracker keeps of a broadphase pair, found through the pair's spare field
     // (Bullet zeroes it when the pair appears and copies it when the pair moves in its array).
     struct Record {
