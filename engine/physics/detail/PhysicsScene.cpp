@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefetch.h"
 #include "engine/core/Transform.h"
@@ -488,6 +491,54 @@ void PhysicsScene::DynamicsWorld::saveKinematicState(btScalar timeStep) {
         if (o->getActivationState() != ISLAND_SLEEPING) o->saveKinematicState(timeStep);
 }
 
+// Bullet's pass sweeps the bodies that move further in a step than their motion threshold;
+// with none set (ours never are), all that is left of it is each body's hit fraction.
+void PhysicsScene::DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+            return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+}
+
+// Bullet's, step for step, but for the search of bodies in touch: it unites the sides of
+// every pair that merges islands, and only two moving bodies do (everything else is static or
+// kinematic), so only the pairs of two bodies are looked at, in the array's order.
+void PhysicsScene::DynamicsWorld::calculateSimulationIslands() {
+    btSimulationIslandManager& islands = *getSimulationIslandManager();
+    int index = 0;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(1);
+    }
+    islands.initUnionFind(index);
+    btUnionFind& unions = islands.getUnionFind();
+    const btBroadphasePairArray& pairs = getPairCache()->getOverlappingPairArray();
+    static_cast<const LayeredBroadphase*>(getBroadphase())->Pairs().ForEachOfBodies([&](int slot) {
+        const btBroadphasePair& pair = pairs[slot];
+        auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands())
+            unions.unite(a->getIslandTag(), b->getIslandTag());
+    });
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+        const btCollisionObject* a = m_predictiveManifolds[i]->getBody0();
+        const btCollisionObject* b = m_predictiveManifolds[i]->getBody1();
+        if (a && !a->isStaticOrKinematicObject() && b && !b->isStaticOrKinematicObject())
+            unions.unite(a->getIslandTag(), b->getIslandTag());
+    }
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        const btTypedConstraint* c = m_constraints[i];
+        if (!c->isEnabled()) continue;
+        const btRigidBody& a = c->getRigidBodyA();
+        const btRigidBody& b = c->getRigidBodyB();
+        if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject()) unions.unite(a.getIslandTag(), b.getIslandTag());
+    }
+    islands.storeIslandActivationState(this);
+}
+
 // Contacts, each step: solid pairs with a dynamic body on one side, on layers that meet.
 bool PhysicsScene::Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
     if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
@@ -501,12 +552,7 @@ bool PhysicsScene::Dispatcher::needsCollision(const btCollisionObject* a, const 
 void PhysicsScene::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                                          btDispatcher*) {
     btBroadphasePairArray& all = pairs->getOverlappingPairArray();
-    for (int i = 0; i < all.size(); ++i) {
-        btBroadphasePair& pair = all[i];
-        auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (a->getUserIndex() == kBodyTag || b->getUserIndex() == kBodyTag) getNearCallback()(pair, *this, info);
-    }
+    scene->broadphase_->Pairs().ForEachWithBody([&](int slot) { getNearCallback()(all[slot], *this, info); });
 }
 
 // Which pairs the broadphase keeps: all that may ever notify or push as the colliders' flags

@@ -197,6 +197,8 @@ private:
     struct DynamicsWorld : btDiscreteDynamicsWorld {
         using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
         void saveKinematicState(btScalar timeStep) override;
+        void createPredictiveContacts(btScalar timeStep) override;
+        void calculateSimulationIslands() override;
         void AddKinematic(btRigidBody& o, int group);
         void RemoveKinematic(btRigidBody& o);
         std::vector<btRigidBody*> kinematic;  // each knows its place by its user index 2
