@@ -28,15 +28,16 @@ void Unlist(btDbvtProxy* item, btDbvtProxy*& list) {
 
 }  // namespace
 
+BodyPairCache::BodyPairCache(int bodyTag) : bodyTag_(bodyTag) {
+    arrivals_.cache = this;
+    static_cast<btOverlappingPairCache&>(*this).setInternalGhostPairCallback(&arrivals_);
+}
+
 // A pair that comes goes to the end of the array; one that goes leaves its slot to the last.
-btBroadphasePair* BodyPairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
-    const int count = btHashedOverlappingPairCache::getNumOverlappingPairs();
-    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
-    if (btHashedOverlappingPairCache::getNumOverlappingPairs() != count) {
-        const bool body0 = IsBody(proxy0), body1 = IsBody(proxy1);
-        Set(count, body0 || body1, body0 && body1);
-    }
-    return pair;
+btBroadphasePair* BodyPairCache::Arrivals::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+    const bool body0 = cache->IsBody(proxy0), body1 = cache->IsBody(proxy1);
+    cache->Set(cache->btHashedOverlappingPairCache::getNumOverlappingPairs() - 1, body0 || body1, body0 && body1);
+    return nullptr;
 }
 
 void* BodyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,

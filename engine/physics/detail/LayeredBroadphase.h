@@ -22,9 +22,10 @@ namespace engine::physics_detail {
 class BodyPairCache : public btHashedOverlappingPairCache {
 public:
     // The user index of a body's Bullet object.
-    explicit BodyPairCache(int bodyTag) : bodyTag_(bodyTag) {}
+    explicit BodyPairCache(int bodyTag);
+    BodyPairCache(const BodyPairCache&) = delete;
+    BodyPairCache& operator=(const BodyPairCache&) = delete;
 
-    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
 
     // f(slot) for the pairs with a body on a side (on both sides), in slot order. f leaves the
@@ -49,8 +50,18 @@ private:
             for (std::uint64_t word = bits[w]; word; word &= word - 1) f(int(w * 64 + std::size_t(std::countr_zero(word))));
     }
 
+    // Told of a new pair, and of none already there (most of the broadphase's offers), once the
+    // array holds its slot: the last.
+    struct Arrivals : btOverlappingPairCallback {
+        btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+        void* removeOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*, btDispatcher*) override { return nullptr; }
+        void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+        BodyPairCache* cache = nullptr;
+    };
+
     int bodyTag_;
     std::vector<std::uint64_t> withBody_, ofBodies_;  // a bit per slot
+    Arrivals arrivals_;
 };
 
 namespace layered_detail {
