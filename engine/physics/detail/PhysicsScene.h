@@ -199,9 +199,21 @@ private:
         void saveKinematicState(btScalar timeStep) override;
         void createPredictiveContacts(btScalar timeStep) override;
         void calculateSimulationIslands() override;
+        void solveConstraints(btContactSolverInfo& info) override;
+        using btDiscreteDynamicsWorld::addRigidBody;
+        void addRigidBody(btRigidBody* body, int group, int mask) override;
+        void removeRigidBody(btRigidBody* body) override;
         void AddKinematic(btRigidBody& o, int group);
         void RemoveKinematic(btRigidBody& o);
         std::vector<btRigidBody*> kinematic;  // each knows its place by its user index 2
+        // The island pass leaves every static and kinematic object at island -1, companion
+        // -2 and hit fraction 1, which they keep but for these: new ones, and those the solver
+        // numbered since (it leaves them at companion -1).
+        std::vector<btCollisionObject*> unsettled;
+        void Unsettled(btCollisionObject& o) {
+            if (o.isStaticOrKinematicObject()) unsettled.push_back(&o);
+        }
+        std::vector<btRigidBody*> movers;  // the island pass's moving bodies, in the world's order
     };
     // Bullet works out contacts only for pairs that push each other; the trigger pairs'
     // overlaps are tested in ContactTracker.
