@@ -22,6 +22,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/CapsuleBox.h"
 #include "engine/physics/detail/LayeredBroadphase.h"
+#include "engine/physics/detail/PhysicsSceneWorld.h"
 #include "engine/physics/detail/Shapes.h"
 
 namespace engine::physics_detail {
@@ -190,31 +191,6 @@ public:
     }
 
 private:
-    // Bullet's world, which walks its lists of objects several times a step. Kinematic
-    // objects (the people's colliders, hundreds of them) stay out of its list of moving
-    // bodies, where every pass would skip them, and the velocities they give are worked
-    // out from a list of their own.
-    struct DynamicsWorld : btDiscreteDynamicsWorld {
-        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-        void saveKinematicState(btScalar timeStep) override;
-        void createPredictiveContacts(btScalar timeStep) override;
-        void calculateSimulationIslands() override;
-        void solveConstraints(btContactSolverInfo& info) override;
-        using btDiscreteDynamicsWorld::addRigidBody;
-        void addRigidBody(btRigidBody* body, int group, int mask) override;
-        void removeRigidBody(btRigidBody* body) override;
-        void AddKinematic(btRigidBody& o, int group);
-        void RemoveKinematic(btRigidBody& o);
-        std::vector<btRigidBody*> kinematic;  // each knows its place by its user index 2
-        // The island pass leaves every static and kinematic object at island -1, companion
-        // -2 and hit fraction 1, which they keep but for these: new ones, and those the solver
-        // numbered since (it leaves them at companion -1).
-        std::vector<btCollisionObject*> unsettled;
-        void Unsettled(btCollisionObject& o) {
-            if (o.isStaticOrKinematicObject()) unsettled.push_back(&o);
-        }
-        std::vector<btRigidBody*> movers;  // the island pass's moving bodies, in the world's order
-    };
     // Bullet works out contacts only for pairs that push each other; the trigger pairs'
     // overlaps are tested in ContactTracker.
     struct Dispatcher : btCollisionDispatcher {
