@@ -35,6 +35,7 @@ PhysicsScene::PhysicsScene()
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
     rows_.fill(~0u);
     CapsuleBoxAlgorithm::Register(*dispatcher_, capsuleBox_);
+    OneChildCompoundAlgorithm::Register(*dispatcher_, compoundFirst_, compoundSecond_);
     world_->setGravity(ToBt(gravity_));
     // Static colliders are re-measured only when they move (SyncCollider).
     world_->setForceUpdateAllAabbs(false);

@@ -22,6 +22,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/CapsuleBox.h"
 #include "engine/physics/detail/LayeredBroadphase.h"
+#include "engine/physics/detail/PhysicsSceneCompound.h"
 #include "engine/physics/detail/PhysicsSceneWorld.h"
 #include "engine/physics/detail/Shapes.h"
 
@@ -236,6 +237,7 @@ private:
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     CapsuleBoxAlgorithm::CreateFunc capsuleBox_;
+    OneChildCompoundAlgorithm::CreateFunc compoundFirst_{false}, compoundSecond_{true};
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<LayeredBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;

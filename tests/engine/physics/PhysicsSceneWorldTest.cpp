@@ -1,5 +1,6 @@
-// The scene's Bullet world skips what its passes would find unchanged: stepped beside Bullet's
-// own world through the same scene, it must leave every object as Bullet leaves it, bit for bit.
+// The scene's Bullet world skips what its passes would find unchanged, and its compounds of one
+// child take a shorter way to their contacts: stepped beside Bullet's own world through the
+// same scene, it must leave every object as Bullet leaves it, bit for bit.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,6 +15,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/physics/detail/LayeredBroadphase.h"
+#include "engine/physics/detail/PhysicsSceneCompound.h"
 #include "engine/physics/detail/PhysicsSceneWorld.h"
 
 namespace physics_test {
@@ -21,6 +23,7 @@ namespace {
 
 using engine::physics_detail::DynamicsWorld;
 using engine::physics_detail::LayeredBroadphase;
+using engine::physics_detail::OneChildCompoundAlgorithm;
 
 constexpr int kBodyTag = 2;
 
@@ -36,8 +39,12 @@ struct BodyContacts : btCollisionDispatcher {
 // One world and what it holds; `ours` picks the scene's world over Bullet's.
 struct Stage {
     explicit Stage(bool ours) : ours(ours) {
-        if (ours) world = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
-        else world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+        if (ours) {
+            world = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+            OneChildCompoundAlgorithm::Register(dispatcher, compoundFirst, compoundSecond);
+        } else {
+            world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+        }
         world->setGravity(btVector3(0, -9.81f, 0));
     }
     ~Stage() {
@@ -72,6 +79,7 @@ struct Stage {
 
     bool ours;
     btDefaultCollisionConfiguration config;
+    OneChildCompoundAlgorithm::CreateFunc compoundFirst{false}, compoundSecond{true};
     BodyContacts dispatcher{&config};
     LayeredBroadphase broadphase{kBodyTag};
     btSequentialImpulseConstraintSolver solver;
