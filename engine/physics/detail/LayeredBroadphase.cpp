@@ -219,7 +219,7 @@ void LayeredBroadphase::Collide(const btDbvtNode* root, const btDbvtNode* leaf) 
     collideStack_.Walk(
         root, [&](const btDbvtNode* node) { return node != leaf && Meets(node->volume, lo, hi); },
         [&](const btDbvtNode* node) {
-            m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(node->data), moved);
+            pairs.Offer(static_cast<btBroadphaseProxy*>(node->data), moved);
             ++m_newpairs;
             return true;
         });

@@ -27,6 +27,12 @@ public:
     BodyPairCache& operator=(const BodyPairCache&) = delete;
 
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
+    // addOverlappingPair but for its filter on a pair already held, which stays either way:
+    // most of a moved proxy's pairs are.
+    void Offer(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+        if (!btHashedOverlappingPairCache::findPair(proxy0, proxy1))
+            btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    }
 
     // f(slot) for the pairs with a body on a side (on both sides), in slot order. f leaves the
     // pairs as they are.
