@@ -246,7 +246,8 @@ void PhysicsScene::SetTrigger(ColliderEntry& e) {
     o.setCollisionFlags(e.state.trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
     bool moving = e.attached && !e.state.trigger;
     if (moving && !o.isActive()) o.setInterpolationWorldTransform(o.getWorldTransform());
-    o.forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (moving) world_->Wake(o);
+    else o.forceActivationState(ISLAND_SLEEPING);
     e.resting = false;
 }
 
@@ -387,7 +388,7 @@ void PhysicsScene::RestWhenStill(ColliderEntry& e, bool moving) {
     bool movedBefore = std::exchange(e.movedInLastSync, moving);
     if (moving) {
         // Asleep, it kept its last pose as the step's start: the velocity comes out right.
-        if (!o.isActive()) o.forceActivationState(DISABLE_DEACTIVATION);
+        if (!o.isActive()) world_->Wake(o);
         e.resting = false;
         return;
     }

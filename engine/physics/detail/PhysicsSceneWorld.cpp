@@ -12,20 +12,77 @@ namespace engine::physics_detail {
 
 // Added as a plain collision object, which Bullet's world takes as it is; as a rigid body
 // it would also go to the list of moving bodies.
+namespace {
+
+// Out of a list whose members know their places by the user index Get reads and Set writes.
+template <int (btCollisionObject::*Get)() const, void (btCollisionObject::*Set)(int)>
+void Unlist(std::vector<btRigidBody*>& list, btRigidBody& o) {
+    auto i = std::size_t((o.*Get)());
+    list[i] = list.back();
+    (list[i]->*Set)(int(i));
+    list.pop_back();
+}
+
+void Unlist(std::vector<btRigidBody*>& awake, btRigidBody& o) {
+    Unlist<&btCollisionObject::getUserIndex3, &btCollisionObject::setUserIndex3>(awake, o);
+    o.setUserIndex3(-1);
+}
+
+}  // namespace
+
 void DynamicsWorld::AddKinematic(btRigidBody& o, int group) {
     o.setUserIndex2(int(kinematic_.size()));
     kinematic_.push_back(&o);
+    o.setUserIndex3(-1);
+    if (o.getActivationState() != ISLAND_SLEEPING) {
+        o.setUserIndex3(int(awake_.size()));
+        awake_.push_back(&o);
+    }
     addCollisionObject(&o, group, -1);
     Unsettled(o);
 }
 
 void DynamicsWorld::RemoveKinematic(btRigidBody& o) {
-    auto i = std::size_t(o.getUserIndex2());
-    kinematic_[i] = kinematic_.back();
-    kinematic_[i]->setUserIndex2(int(i));
-    kinematic_.pop_back();
+    Unlist<&btCollisionObject::getUserIndex2, &btCollisionObject::setUserIndex2>(kinematic_, o);
+    if (o.getUserIndex3() >= 0) Unlist(awake_, o);
     std::erase(unsettled_, &o);
     btCollisionWorld::removeCollisionObject(&o);
+}
+
+void DynamicsWorld::Wake(btRigidBody& o) {
+    o.forceActivationState(DISABLE_DEACTIVATION);
+    if (o.getUserIndex3() >= 0) return;
+    o.setUserIndex3(int(awake_.size()));
+    awake_.push_back(&o);
+}
+
+// f(o) for each kinematic object not asleep, in no set order.
+template <class F>
+void DynamicsWorld::ForEachAwake(F&& f) {
+    for (std::size_t i = 0; i < awake_.size();) {
+        btRigidBody& o = *awake_[i];
+        if (o.getActivationState() == ISLAND_SLEEPING) {
+            Unlist(awake_, o);  // the last one took its place
+            continue;
+        }
+        f(o);
+        ++i;
+    }
+}
+
+// Bullet's walk over every object measures those awake, in the world's order: only moving
+// bodies and awake kinematic objects can be (static ones are put to sleep as they come, and
+// nothing in a step wakes them).
+void DynamicsWorld::updateAabbs() {
+    if (getForceUpdateAllAabbs()) return btCollisionWorld::updateAabbs();
+    measured_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) measured_.push_back(m_nonStaticRigidBodies[i]);
+    ForEachAwake([&](btRigidBody& o) { measured_.push_back(&o); });
+    std::sort(measured_.begin(), measured_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    for (btCollisionObject* o : measured_)
+        if (o->isActive()) updateSingleAabb(o);
 }
 
 void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
@@ -51,10 +108,9 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
 }
 
 // What Bullet's own pass over every object does for the kinematic ones: each awake one's
-// velocity from its move since the last step.
+// velocity from its move since the last step (its own alone, so the order is free).
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
-    for (btRigidBody* o : kinematic_)
-        if (o->getActivationState() != ISLAND_SLEEPING) o->saveKinematicState(timeStep);
+    ForEachAwake([&](btRigidBody& o) { o.saveKinematicState(timeStep); });
 }
 
 // Bullet's pass sweeps the bodies that move further in a step than their motion threshold;

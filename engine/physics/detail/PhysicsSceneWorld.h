@@ -22,6 +22,11 @@ public:
     // A kinematic object, added as a plain collision object.
     void AddKinematic(btRigidBody& o, int group);
     void RemoveKinematic(btRigidBody& o);
+    // Keeps a kinematic object from sleeping. It is woken here and nowhere else: the passes
+    // over what is awake go by the list this keeps.
+    void Wake(btRigidBody& o);
+
+    void updateAabbs() override;
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
@@ -35,6 +40,12 @@ private:
     }
 
     std::vector<btRigidBody*> kinematic_;  // each knows its place by its user index 2
+    // Of those, every one not asleep, and some put to sleep since (dropped as they are met):
+    // a seated crowd sleeps. Each listed one knows its place by its user index 3, others hold -1.
+    std::vector<btRigidBody*> awake_;
+    template <class F>
+    void ForEachAwake(F&& f);
+    std::vector<btCollisionObject*> measured_;  // updateAabbs' objects, in the world's order
     // The island pass leaves every static and kinematic object at island -1, companion -2
     // and hit fraction 1, which they keep but for these: new ones, and those the solver
     // numbered since (it leaves them at companion -1).

@@ -46,6 +46,7 @@ struct Stage {
             world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
         }
         world->setGravity(btVector3(0, -9.81f, 0));
+        world->setForceUpdateAllAabbs(false);  // as the scene's: what sleeps is not measured
     }
     ~Stage() {
         for (auto& o : objects)
@@ -70,6 +71,10 @@ struct Stage {
             world->addRigidBody(&o, 1, -1);
         }
         return o;
+    }
+    void Wake(btRigidBody& o) {
+        if (ours) static_cast<DynamicsWorld&>(*world).Wake(o);
+        else o.forceActivationState(DISABLE_DEACTIVATION);
     }
     void Remove(btRigidBody& o) {
         if (o.isKinematicObject() && ours) static_cast<DynamicsWorld&>(*world).RemoveKinematic(o);
@@ -146,7 +151,9 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
         for (Stage* s : stages) s->Add(zone, at, 0, btCollisionObject::CF_NO_CONTACT_RESPONSE, 1);
     }
     for (int i = 0; i < 10; ++i) {
-        btVector3 at(place(random), 0.2f + 0.7f * float(i % 2), place(random));
+        // On the rings the walkers go round.
+        const float ring = float(1 + i % 3), angle = float(random() % 628) / 100;
+        btVector3 at(ring * std::cos(angle), 0.2f, ring * std::sin(angle));
         if (i % 2) at = btVector3(0, 0, 0);  // set below, on the one beneath
         for (Stage* s : stages) {
             btVector3 here = i % 2 ? s->objects.back()->getWorldTransform().getOrigin() + btVector3(0.05f, 0.65f, 0) : at;
@@ -160,14 +167,14 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
         bodies.push_back(int(plain.objects.size()) - 1);
     }
     auto addWalker = [&] {
-        float radius = 0.5f + 3 * float(random() % 100) / 100, phase = float(random() % 628) / 100;
+        float radius = float(1 + random() % 3), phase = float(random() % 628) / 100;
         for (Stage* s : stages) s->Add(walker, btVector3(radius * std::cos(phase), 0.85f, radius * std::sin(phase)), 0,
                                        btCollisionObject::CF_KINEMATIC_OBJECT, 1);
         walkers.push_back({int(plain.objects.size()) - 1, radius, 0.5f + float(random() % 100) / 100, phase});
     };
     for (int i = 0; i < 8; ++i) addWalker();
 
-    int contacts = 0, shared = 0;
+    int contacts = 0, shared = 0, pushed = 0;
     for (int frame = 0; frame < 400; ++frame) {
         const float t = float(frame) * 0.02f;
         for (std::size_t w = 0; w < walkers.size(); ++w) {
@@ -183,7 +190,7 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
                     }
                     continue;
                 }
-                if (!o.isActive()) o.forceActivationState(DISABLE_DEACTIVATION);
+                if (!o.isActive()) s->Wake(o);
                 const float a = k.phase + k.speed * t / k.radius;
                 o.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), -a),
                                                 btVector3(k.radius * std::cos(a), 0.85f, k.radius * std::sin(a))));
@@ -209,11 +216,14 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
             const btPersistentManifold* manifold = plain.dispatcher.getManifoldByIndexInternal(m);
             if (manifold->getNumContacts() == 0) continue;
             ++contacts;
-            shared += !manifold->getBody0()->isStaticOrKinematicObject() && !manifold->getBody1()->isStaticOrKinematicObject();
+            const btCollisionObject *a = manifold->getBody0(), *b = manifold->getBody1();
+            shared += !a->isStaticOrKinematicObject() && !b->isStaticOrKinematicObject();
+            pushed += a->isKinematicObject() || b->isKinematicObject();
         }
     }
     EXPECT_GT(contacts, 4000);  // the bodies stand on things
     EXPECT_GT(shared, 400);     // and on each other
+    EXPECT_GT(pushed, 300);     // and walkers push them
 }
 
 }  // namespace
