@@ -28,6 +28,46 @@ void Unlist(btDbvtProxy* item, btDbvtProxy*& list) {
 
 }  // namespace
 
+BodyPairCache::BodyPairCache(int bodyTag) : bodyTag_(bodyTag) {
+    arrivals_.cache = this;
+    static_cast<btOverlappingPairCache&>(*this).setInternalGhostPairCallback(&arrivals_);
+}
+
+// A pair that comes goes to the end of the array; one that goes leaves its slot to the last.
+btBroadphasePair* BodyPairCache::Arrivals::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+    const bool body0 = cache->IsBody(proxy0), body1 = cache->IsBody(proxy1);
+    cache->Set(cache->btHashedOverlappingPairCache::getNumOverlappingPairs() - 1, body0 || body1, body0 && body1);
+    return nullptr;
+}
+
+void* BodyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                           btDispatcher* dispatcher) {
+    const btBroadphasePair* pair = btHashedOverlappingPairCache::findPair(proxy0, proxy1);
+    if (!pair) return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+    const int slot = int(pair - btHashedOverlappingPairCache::getOverlappingPairArrayPtr());
+    const int last = btHashedOverlappingPairCache::getNumOverlappingPairs() - 1;
+    void* user = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+    auto bit = [&](const std::vector<std::uint64_t>& bits) {
+        const std::size_t word = std::size_t(last) / 64;
+        return word < bits.size() && ((bits[word] >> (last % 64)) & 1u);
+    };
+    Set(slot, bit(withBody_), bit(ofBodies_));
+    Set(last, false, false);
+    return user;
+}
+
+void BodyPairCache::Set(int slot, bool withBody, bool ofBodies) {
+    const std::size_t word = std::size_t(slot) / 64;
+    const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
+    if (word >= withBody_.size()) {
+        if (!withBody && !ofBodies) return;
+        withBody_.resize(word + 1);
+        ofBodies_.resize(word + 1);
+    }
+    withBody_[word] = withBody ? withBody_[word] | bit : withBody_[word] & ~bit;
+    ofBodies_[word] = ofBodies ? ofBodies_[word] | bit : ofBodies_[word] & ~bit;
+}
+
 btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                   void* userPtr, int collisionFilterGroup, int collisionFilterMask,
                                                   btDispatcher* dispatcher) {
@@ -179,7 +219,7 @@ void LayeredBroadphase::Collide(const btDbvtNode* root, const btDbvtNode* leaf) 
     collideStack_.Walk(
         root, [&](const btDbvtNode* node) { return node != leaf && Meets(node->volume, lo, hi); },
         [&](const btDbvtNode* node) {
-            m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(node->data), moved);
+            pairs.Offer(static_cast<btBroadphaseProxy*>(node->data), moved);
             ++m_newpairs;
             return true;
         });

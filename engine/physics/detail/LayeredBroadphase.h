@@ -4,6 +4,7 @@
 // children may be on any layer). A ray at the people then never walks the thousands of
 // seat and cabin colliders.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -15,10 +16,75 @@
 
 namespace engine::physics_detail {
 
-class LayeredBroadphase : public btDbvtBroadphase {
+// Bullet's pair cache, which also keeps, slot by slot of its pair array, whether a dynamic
+// body is on a side of the pair and whether on both. Of a crowd's thousands of pairs, mostly
+// triggers', the step's contacts and islands look at those few alone, in the array's order.
+class BodyPairCache : public btHashedOverlappingPairCache {
+public:
+    // The user index of a body's Bullet object.
+    explicit BodyPairCache(int bodyTag);
+    BodyPairCache(const BodyPairCache&) = delete;
+    BodyPairCache& operator=(const BodyPairCache&) = delete;
+
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
+    // addOverlappingPair but for its filter on a pair already held, which stays either way:
+    // most of a moved proxy's pairs are.
+    void Offer(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+        if (!btHashedOverlappingPairCache::findPair(proxy0, proxy1))
+            btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    }
+
+    // f(slot) for the pairs with a body on a side (on both sides), in slot order. f leaves the
+    // pairs as they are.
+    template <class F>
+    void ForEachWithBody(F&& f) const {
+        Visit(withBody_, f);
+    }
+    template <class F>
+    void ForEachOfBodies(F&& f) const {
+        Visit(ofBodies_, f);
+    }
+
+private:
+    void Set(int slot, bool withBody, bool ofBodies);
+    bool IsBody(const btBroadphaseProxy* p) const {
+        return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex() == bodyTag_;
+    }
+    template <class F>
+    static void Visit(const std::vector<std::uint64_t>& bits, F& f) {
+        for (std::size_t w = 0; w < bits.size(); ++w)
+            for (std::uint64_t word = bits[w]; word; word &= word - 1) f(int(w * 64 + std::size_t(std::countr_zero(word))));
+    }
+
+    // Told of a new pair, and of none already there (most of the broadphase's offers), once the
+    // array holds its slot: the last.
+    struct Arrivals : btOverlappingPairCallback {
+        btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+        void* removeOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*, btDispatcher*) override { return nullptr; }
+        void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+        BodyPairCache* cache = nullptr;
+    };
+
+    int bodyTag_;
+    std::vector<std::uint64_t> withBody_, ofBodies_;  // a bit per slot
+    Arrivals arrivals_;
+};
+
+namespace layered_detail {
+// Made before the broadphase, which is handed it.
+struct OwnPairs {
+    explicit OwnPairs(int bodyTag) : pairs(bodyTag) {}
+    BodyPairCache pairs;
+};
+}  // namespace layered_detail
+
+class LayeredBroadphase : private layered_detail::OwnPairs, public btDbvtBroadphase {
 public:
     // The user index of a Bullet object whose proxy goes to the bodies' tree.
-    explicit LayeredBroadphase(int bodyTag) : bodyTag_(bodyTag) {}
+    explicit LayeredBroadphase(int bodyTag) : OwnPairs(bodyTag), btDbvtBroadphase(&pairs), bodyTag_(bodyTag) {}
+
+    BodyPairCache& Pairs() { return pairs; }
+    const BodyPairCache& Pairs() const { return pairs; }
 
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
                                    int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;

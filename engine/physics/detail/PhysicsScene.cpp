@@ -35,6 +35,7 @@ PhysicsScene::PhysicsScene()
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
     rows_.fill(~0u);
     CapsuleBoxAlgorithm::Register(*dispatcher_, capsuleBox_);
+    OneChildCompoundAlgorithm::Register(*dispatcher_, compoundFirst_, compoundSecond_);
     world_->setGravity(ToBt(gravity_));
     // Static colliders are re-measured only when they move (SyncCollider).
     world_->setForceUpdateAllAabbs(false);
@@ -245,7 +246,8 @@ void PhysicsScene::SetTrigger(ColliderEntry& e) {
     o.setCollisionFlags(e.state.trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
     bool moving = e.attached && !e.state.trigger;
     if (moving && !o.isActive()) o.setInterpolationWorldTransform(o.getWorldTransform());
-    o.forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (moving) world_->Wake(o);
+    else o.forceActivationState(ISLAND_SLEEPING);
     e.resting = false;
 }
 
@@ -386,7 +388,7 @@ void PhysicsScene::RestWhenStill(ColliderEntry& e, bool moving) {
     bool movedBefore = std::exchange(e.movedInLastSync, moving);
     if (moving) {
         // Asleep, it kept its last pose as the step's start: the velocity comes out right.
-        if (!o.isActive()) o.forceActivationState(DISABLE_DEACTIVATION);
+        if (!o.isActive()) world_->Wake(o);
         e.resting = false;
         return;
     }
@@ -465,29 +467,6 @@ PhysicsScene::FilterInfo PhysicsScene::InfoOf(const btCollisionObject* o) const 
     return info;
 }
 
-// Added as a plain collision object, which Bullet's world takes as it is; as a rigid body
-// it would also go to the list of moving bodies.
-void PhysicsScene::DynamicsWorld::AddKinematic(btRigidBody& o, int group) {
-    o.setUserIndex2(int(kinematic.size()));
-    kinematic.push_back(&o);
-    addCollisionObject(&o, group, -1);
-}
-
-void PhysicsScene::DynamicsWorld::RemoveKinematic(btRigidBody& o) {
-    auto i = std::size_t(o.getUserIndex2());
-    kinematic[i] = kinematic.back();
-    kinematic[i]->setUserIndex2(int(i));
-    kinematic.pop_back();
-    btCollisionWorld::removeCollisionObject(&o);
-}
-
-// What Bullet's own pass over every object does for the kinematic ones: each awake one's
-// velocity from its move since the last step.
-void PhysicsScene::DynamicsWorld::saveKinematicState(btScalar timeStep) {
-    for (btRigidBody* o : kinematic)
-        if (o->getActivationState() != ISLAND_SLEEPING) o->saveKinematicState(timeStep);
-}
-
 // Contacts, each step: solid pairs with a dynamic body on one side, on layers that meet.
 bool PhysicsScene::Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
     if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
@@ -501,12 +480,7 @@ bool PhysicsScene::Dispatcher::needsCollision(const btCollisionObject* a, const 
 void PhysicsScene::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                                          btDispatcher*) {
     btBroadphasePairArray& all = pairs->getOverlappingPairArray();
-    for (int i = 0; i < all.size(); ++i) {
-        btBroadphasePair& pair = all[i];
-        auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (a->getUserIndex() == kBodyTag || b->getUserIndex() == kBodyTag) getNearCallback()(pair, *this, info);
-    }
+    scene->broadphase_->Pairs().ForEachWithBody([&](int slot) { getNearCallback()(all[slot], *this, info); });
 }
 
 // Which pairs the broadphase keeps: all that may ever notify or push as the colliders' flags

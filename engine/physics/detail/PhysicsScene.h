@@ -22,6 +22,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/CapsuleBox.h"
 #include "engine/physics/detail/LayeredBroadphase.h"
+#include "engine/physics/detail/PhysicsSceneCompound.h"
+#include "engine/physics/detail/PhysicsSceneWorld.h"
 #include "engine/physics/detail/Shapes.h"
 
 namespace engine::physics_detail {
@@ -190,17 +192,6 @@ public:
     }
 
 private:
-    // Bullet's world, which walks its lists of objects several times a step. Kinematic
-    // objects (the people's colliders, hundreds of them) stay out of its list of moving
-    // bodies, where every pass would skip them, and the velocities they give are worked
-    // out from a list of their own.
-    struct DynamicsWorld : btDiscreteDynamicsWorld {
-        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-        void saveKinematicState(btScalar timeStep) override;
-        void AddKinematic(btRigidBody& o, int group);
-        void RemoveKinematic(btRigidBody& o);
-        std::vector<btRigidBody*> kinematic;  // each knows its place by its user index 2
-    };
     // Bullet works out contacts only for pairs that push each other; the trigger pairs'
     // overlaps are tested in ContactTracker.
     struct Dispatcher : btCollisionDispatcher {
@@ -246,6 +237,7 @@ private:
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     CapsuleBoxAlgorithm::CreateFunc capsuleBox_;
+    OneChildCompoundAlgorithm::CreateFunc compoundFirst_{false}, compoundSecond_{true};
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<LayeredBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;

@@ -1,6 +1,7 @@
 // The layered broadphase walks Bullet's trees and its own by hand: checked against Bullet's
 // plain broadphase (the pairs, in their order, which the solver depends on; the proxies a box
 // meets, on the layers asked for) and against btRayAabb2 (which tree leaves a ray reaches).
+// Its pair cache keeps which pairs hold a body, checked against the pair array.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,6 +190,76 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndQueriesTheRigh
         plain.destroyProxy(a[std::size_t(i)], nullptr);
         layered.destroyProxy(b[std::size_t(i)], nullptr);
     }
+}
+
+// The cache's record of which pairs have a body on a side, and which on both, is the pair
+// array's, slot for slot in its order, as pairs come (moves), and go: from the middle or the end
+// of the array, by Bullet's clean-up after moves or with a proxy that is destroyed.
+TEST(LayeredBroadphaseTest, TheBodyPairsAreThePairArraysOwnInItsOrder) {
+    LayeredBroadphase layered(kBodyTag);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> place(-4, 4), step(-0.15f, 0.15f);
+    constexpr int kCount = 60;
+    std::vector<btCollisionObject> objects(kCount);
+    std::vector<btVector3> centres;
+    std::vector<btBroadphaseProxy*> proxies;
+    const btVector3 half(0.4f, 0.4f, 0.4f);
+    auto create = [&](int i) {
+        Box box = Around(centres[std::size_t(i)], half);
+        proxies[std::size_t(i)] =
+            layered.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], 1, -1, nullptr);
+    };
+    for (int i = 0; i < kCount; ++i) {
+        objects[std::size_t(i)].setUserIndex(i % 3 == 0 ? kBodyTag : 1);
+        centres.emplace_back(place(random), 0, place(random));
+        proxies.push_back(nullptr);
+        create(i);
+    }
+    auto isBody = [](const btBroadphaseProxy* p) {
+        return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex() == kBodyTag;
+    };
+    std::size_t withBody = 0, ofBodies = 0;
+    auto check = [&](int frame, const char* when) {
+        const btBroadphasePairArray& pairs = layered.getOverlappingPairCache()->getOverlappingPairArray();
+        std::vector<int> wantWith, wantOf, gotWith, gotOf;
+        for (int i = 0; i < pairs.size(); ++i) {
+            const bool a = isBody(pairs[i].m_pProxy0), b = isBody(pairs[i].m_pProxy1);
+            if (a || b) wantWith.push_back(i);
+            if (a && b) wantOf.push_back(i);
+        }
+        layered.Pairs().ForEachWithBody([&](int slot) { gotWith.push_back(slot); });
+        layered.Pairs().ForEachOfBodies([&](int slot) { gotOf.push_back(slot); });
+        ASSERT_EQ(wantWith, gotWith) << "frame " << frame << ", " << when;
+        ASSERT_EQ(wantOf, gotOf) << "frame " << frame << ", " << when;
+        withBody += wantWith.size();
+        ofBodies += wantOf.size();
+    };
+    std::size_t destroyed = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        for (int i = 0; i < kCount; ++i) {
+            btVector3& c = centres[std::size_t(i)];
+            c = random() % 40 == 0 ? btVector3(place(random), 0, place(random)) : c + btVector3(step(random), 0, step(random));
+            Box box = Around(c, half);
+            layered.setAabb(proxies[std::size_t(i)], box.lo, box.hi, nullptr);
+        }
+        layered.calculateOverlappingPairs(nullptr);
+        check(frame, "after the pair search");
+        for (int k = 0; k < 2; ++k) {
+            int i = int(random() % kCount);
+            layered.destroyProxy(proxies[std::size_t(i)], nullptr);
+            check(frame, "after a proxy went");
+            create(i);
+            ++destroyed;
+        }
+    }
+    EXPECT_GT(withBody, 2000u);  // pairs enough to keep track of
+    EXPECT_GT(ofBodies, 300u);
+    EXPECT_GT(destroyed, 300u);
+    for (btBroadphaseProxy* p : proxies) layered.destroyProxy(p, nullptr);
+    EXPECT_EQ(layered.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
+    int left = 0;
+    layered.Pairs().ForEachWithBody([&](int) { ++left; });
+    EXPECT_EQ(left, 0);
 }
 
 // A box that moved a little (so Bullet's leaf reaches past its bounds) and then went to another

@@ -1,0 +1,182 @@
+// PhysicsScene's Bullet world: its passes over only what can have changed.
+#include "engine/physics/detail/PhysicsSceneWorld.h"
+
+#include <algorithm>
+
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
+
+#include "engine/physics/detail/LayeredBroadphase.h"
+
+namespace engine::physics_detail {
+
+// Added as a plain collision object, which Bullet's world takes as it is; as a rigid body
+// it would also go to the list of moving bodies.
+namespace {
+
+// Out of a list whose members know their places by the user index Get reads and Set writes.
+template <int (btCollisionObject::*Get)() const, void (btCollisionObject::*Set)(int)>
+void Unlist(std::vector<btRigidBody*>& list, btRigidBody& o) {
+    auto i = std::size_t((o.*Get)());
+    list[i] = list.back();
+    (list[i]->*Set)(int(i));
+    list.pop_back();
+}
+
+void Unlist(std::vector<btRigidBody*>& awake, btRigidBody& o) {
+    Unlist<&btCollisionObject::getUserIndex3, &btCollisionObject::setUserIndex3>(awake, o);
+    o.setUserIndex3(-1);
+}
+
+}  // namespace
+
+void DynamicsWorld::AddKinematic(btRigidBody& o, int group) {
+    o.setUserIndex2(int(kinematic_.size()));
+    kinematic_.push_back(&o);
+    o.setUserIndex3(-1);
+    if (o.getActivationState() != ISLAND_SLEEPING) {
+        o.setUserIndex3(int(awake_.size()));
+        awake_.push_back(&o);
+    }
+    addCollisionObject(&o, group, -1);
+    Unsettled(o);
+}
+
+void DynamicsWorld::RemoveKinematic(btRigidBody& o) {
+    Unlist<&btCollisionObject::getUserIndex2, &btCollisionObject::setUserIndex2>(kinematic_, o);
+    if (o.getUserIndex3() >= 0) Unlist(awake_, o);
+    std::erase(unsettled_, &o);
+    btCollisionWorld::removeCollisionObject(&o);
+}
+
+void DynamicsWorld::Wake(btRigidBody& o) {
+    o.forceActivationState(DISABLE_DEACTIVATION);
+    if (o.getUserIndex3() >= 0) return;
+    o.setUserIndex3(int(awake_.size()));
+    awake_.push_back(&o);
+}
+
+// f(o) for each kinematic object not asleep, in no set order.
+template <class F>
+void DynamicsWorld::ForEachAwake(F&& f) {
+    for (std::size_t i = 0; i < awake_.size();) {
+        btRigidBody& o = *awake_[i];
+        if (o.getActivationState() == ISLAND_SLEEPING) {
+            Unlist(awake_, o);  // the last one took its place
+            continue;
+        }
+        f(o);
+        ++i;
+    }
+}
+
+// Bullet's walk over every object measures those awake, in the world's order: only moving
+// bodies and awake kinematic objects can be (static ones are put to sleep as they come, and
+// nothing in a step wakes them).
+void DynamicsWorld::updateAabbs() {
+    if (getForceUpdateAllAabbs()) return btCollisionWorld::updateAabbs();
+    measured_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) measured_.push_back(m_nonStaticRigidBodies[i]);
+    ForEachAwake([&](btRigidBody& o) { measured_.push_back(&o); });
+    std::sort(measured_.begin(), measured_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    for (btCollisionObject* o : measured_)
+        if (o->isActive()) updateSingleAabb(o);
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    Unsettled(*body);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    std::erase(unsettled_, body);
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+// The solver gives each kinematic object of a contact it solves a companion id, which it sets
+// back to -1 after.
+void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    btDiscreteDynamicsWorld::solveConstraints(info);
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
+        for (const btCollisionObject* o : {m->getBody0(), m->getBody1()})
+            if (o->isStaticOrKinematicObject() && o->getCompanionId() != -2)
+                unsettled_.push_back(const_cast<btCollisionObject*>(o));
+    }
+}
+
+// What Bullet's own pass over every object does for the kinematic ones: each awake one's
+// velocity from its move since the last step (its own alone, so the order is free).
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    ForEachAwake([&](btRigidBody& o) { o.saveKinematicState(timeStep); });
+}
+
+// Bullet's pass sweeps the bodies that move further in a step than their motion threshold;
+// with none set (ours never are), all that is left of it is each body's hit fraction.
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+            return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+}
+
+// Bullet's, step for step, but for its walks over everything: the moving bodies are numbered
+// in the world's order, as its walk over all objects does, and the static and kinematic ones
+// are set as it sets them only where they may not hold that already. It unites the sides of
+// every pair that merges islands, and only two moving bodies do, so only the pairs of two
+// bodies are looked at, in the array's order.
+void DynamicsWorld::calculateSimulationIslands() {
+    btSimulationIslandManager& islands = *getSimulationIslandManager();
+    movers_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject()) movers_.push_back(m_nonStaticRigidBodies[i]);
+    std::sort(movers_.begin(), movers_.end(),
+              [](const btRigidBody* a, const btRigidBody* b) { return a->getWorldArrayIndex() < b->getWorldArrayIndex(); });
+    const int count = int(movers_.size());
+    for (int i = 0; i < count; ++i) {
+        movers_[std::size_t(i)]->setIslandTag(i);
+        movers_[std::size_t(i)]->setCompanionId(-1);
+        movers_[std::size_t(i)]->setHitFraction(1);
+    }
+    for (btCollisionObject* o : unsettled_) {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+        o->setHitFraction(1);
+    }
+    unsettled_.clear();
+    islands.initUnionFind(count);
+    btUnionFind& unions = islands.getUnionFind();
+    const btBroadphasePairArray& pairs = getPairCache()->getOverlappingPairArray();
+    static_cast<const LayeredBroadphase*>(getBroadphase())->Pairs().ForEachOfBodies([&](int slot) {
+        const btBroadphasePair& pair = pairs[slot];
+        auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands())
+            unions.unite(a->getIslandTag(), b->getIslandTag());
+    });
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+        const btCollisionObject* a = m_predictiveManifolds[i]->getBody0();
+        const btCollisionObject* b = m_predictiveManifolds[i]->getBody1();
+        if (a && !a->isStaticOrKinematicObject() && b && !b->isStaticOrKinematicObject())
+            unions.unite(a->getIslandTag(), b->getIslandTag());
+    }
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        const btTypedConstraint* c = m_constraints[i];
+        if (!c->isEnabled()) continue;
+        const btRigidBody& a = c->getRigidBodyA();
+        const btRigidBody& b = c->getRigidBodyB();
+        if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject()) unions.unite(a.getIslandTag(), b.getIslandTag());
+    }
+    // Bullet's storeIslandActivationState, for the moving bodies.
+    for (int i = 0; i < count; ++i) {
+        btRigidBody& o = *movers_[std::size_t(i)];
+        unions.getElement(i).m_sz = o.getWorldArrayIndex();
+        o.setIslandTag(unions.find(i));
+        o.setCompanionId(-1);
+    }
+}
+
+}  // namespace engine::physics_detail

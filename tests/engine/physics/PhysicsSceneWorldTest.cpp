@@ -1,0 +1,230 @@
+// The scene's Bullet world skips what its passes would find unchanged, and its compounds of one
+// child take a shorter way to their contacts: stepped beside Bullet's own world through the
+// same scene, it must leave every object as Bullet leaves it, bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <btBulletCollisionCommon.h>
+
+#include "engine/physics/detail/LayeredBroadphase.h"
+#include "engine/physics/detail/PhysicsSceneCompound.h"
+#include "engine/physics/detail/PhysicsSceneWorld.h"
+
+namespace physics_test {
+namespace {
+
+using engine::physics_detail::DynamicsWorld;
+using engine::physics_detail::LayeredBroadphase;
+using engine::physics_detail::OneChildCompoundAlgorithm;
+
+constexpr int kBodyTag = 2;
+
+// Contacts only where a moving body is, as the scene's dispatcher has them.
+struct BodyContacts : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+// One world and what it holds; `ours` picks the scene's world over Bullet's.
+struct Stage {
+    explicit Stage(bool ours) : ours(ours) {
+        if (ours) {
+            world = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+            OneChildCompoundAlgorithm::Register(dispatcher, compoundFirst, compoundSecond);
+        } else {
+            world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+        }
+        world->setGravity(btVector3(0, -9.81f, 0));
+        world->setForceUpdateAllAabbs(false);  // as the scene's: what sleeps is not measured
+    }
+    ~Stage() {
+        for (auto& o : objects)
+            if (o->getBroadphaseHandle()) Remove(*o);
+    }
+
+    btRigidBody& Add(btCollisionShape& shape, const btVector3& at, float mass, int flags, int tag) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape.calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
+        info.m_startWorldTransform.setOrigin(at);
+        objects.push_back(std::make_unique<btRigidBody>(info));
+        btRigidBody& o = *objects.back();
+        o.setUserIndex(tag);
+        o.setCollisionFlags(o.getCollisionFlags() | flags);
+        if (flags & btCollisionObject::CF_KINEMATIC_OBJECT) {
+            o.setCollisionFlags(o.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+            o.forceActivationState(DISABLE_DEACTIVATION);
+            if (ours) static_cast<DynamicsWorld&>(*world).AddKinematic(o, 1);
+            else world->addCollisionObject(&o, 1, -1);
+        } else {
+            world->addRigidBody(&o, 1, -1);
+        }
+        return o;
+    }
+    void Wake(btRigidBody& o) {
+        if (ours) static_cast<DynamicsWorld&>(*world).Wake(o);
+        else o.forceActivationState(DISABLE_DEACTIVATION);
+    }
+    void Remove(btRigidBody& o) {
+        if (o.isKinematicObject() && ours) static_cast<DynamicsWorld&>(*world).RemoveKinematic(o);
+        else if (o.isKinematicObject()) world->removeCollisionObject(&o);
+        else world->removeRigidBody(&o);
+    }
+
+    bool ours;
+    btDefaultCollisionConfiguration config;
+    OneChildCompoundAlgorithm::CreateFunc compoundFirst{false}, compoundSecond{true};
+    BodyContacts dispatcher{&config};
+    LayeredBroadphase broadphase{kBodyTag};
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::vector<std::unique_ptr<btRigidBody>> objects;
+    std::vector<std::unique_ptr<btCompoundShape>> compounds;
+};
+
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// What differs between the two worlds' objects (in the worlds' order), or nothing.
+std::string Differences(const btDiscreteDynamicsWorld& a, const btDiscreteDynamicsWorld& b) {
+    if (a.getNumCollisionObjects() != b.getNumCollisionObjects()) return "object counts";
+    if (a.getDispatcher()->getNumManifolds() != b.getDispatcher()->getNumManifolds()) return "manifold counts";
+    auto same = [](const btVector3& x, const btVector3& y) {
+        return Bits(x.x()) == Bits(y.x()) && Bits(x.y()) == Bits(y.y()) && Bits(x.z()) == Bits(y.z());
+    };
+    for (int i = 0; i < a.getNumCollisionObjects(); ++i) {
+        const btCollisionObject& x = *a.getCollisionObjectArray()[i];
+        const btCollisionObject& y = *b.getCollisionObjectArray()[i];
+        const btTransform &tx = x.getWorldTransform(), &ty = y.getWorldTransform();
+        const std::string at = "object " + std::to_string(i) + ": ";
+        if (!same(tx.getOrigin(), ty.getOrigin()) || !same(tx.getBasis()[0], ty.getBasis()[0]) ||
+            !same(tx.getBasis()[1], ty.getBasis()[1]) || !same(tx.getBasis()[2], ty.getBasis()[2]))
+            return at + "pose";
+        const auto *rx = btRigidBody::upcast(&x), *ry = btRigidBody::upcast(&y);
+        if (!same(rx->getLinearVelocity(), ry->getLinearVelocity()) ||
+            !same(rx->getAngularVelocity(), ry->getAngularVelocity()))
+            return at + "velocity";
+        if (!same(x.getInterpolationWorldTransform().getOrigin(), y.getInterpolationWorldTransform().getOrigin()))
+            return at + "interpolated pose";
+        if (x.getIslandTag() != y.getIslandTag()) return at + "island";
+        if (x.getCompanionId() != y.getCompanionId()) return at + "companion";
+        if (Bits(x.getHitFraction()) != Bits(y.getHitFraction())) return at + "hit fraction";
+        if (x.getActivationState() != y.getActivationState()) return at + "activation";
+    }
+    return "";
+}
+
+// Bodies stacked two high on the ground and on each other (so their islands join), kinematic
+// capsules walking through them, static walls and triggers; now and then a walker stops and
+// sleeps or wakes, one goes and a new one comes, a body is taken out and put back.
+TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
+    Stage plain(false), ours(true);
+    Stage* stages[] = {&plain, &ours};
+    btBoxShape ground(btVector3(20, 0.5f, 20)), wall(btVector3(0.3f, 1, 2)), zone(btVector3(1.5f, 1, 1.5f));
+    btBoxShape crate(btVector3(0.3f, 0.3f, 0.3f));
+    btCapsuleShape person(0.2f, 1.35f), walker(0.25f, 1.2f);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> place(-4, 4);
+    struct Walker {
+        int index;
+        float radius, speed, phase;
+    };
+    std::vector<Walker> walkers;
+    std::vector<int> bodies;
+    for (Stage* s : stages) s->Add(ground, btVector3(0, -0.5f, 0), 0, 0, 1);
+    for (int i = 0; i < 4; ++i) {
+        btVector3 at(place(random), 1, place(random));
+        for (Stage* s : stages) s->Add(wall, at, 0, 0, 1);
+    }
+    for (int i = 0; i < 3; ++i) {
+        btVector3 at(place(random), 1, place(random));
+        for (Stage* s : stages) s->Add(zone, at, 0, btCollisionObject::CF_NO_CONTACT_RESPONSE, 1);
+    }
+    for (int i = 0; i < 10; ++i) {
+        // On the rings the walkers go round.
+        const float ring = float(1 + i % 3), angle = float(random() % 628) / 100;
+        btVector3 at(ring * std::cos(angle), 0.2f, ring * std::sin(angle));
+        if (i % 2) at = btVector3(0, 0, 0);  // set below, on the one beneath
+        for (Stage* s : stages) {
+            btVector3 here = i % 2 ? s->objects.back()->getWorldTransform().getOrigin() + btVector3(0.05f, 0.65f, 0) : at;
+            s->compounds.push_back(std::make_unique<btCompoundShape>(true, 1));
+            btTransform child = btTransform::getIdentity();
+            child.setOrigin(btVector3(0, i % 3 == 0 ? 0.9f : 0, 0));
+            s->compounds.back()->addChildShape(child, i % 3 == 0 ? static_cast<btCollisionShape*>(&person) : &crate);
+            btRigidBody& b = s->Add(*s->compounds.back(), here, 1, 0, kBodyTag);
+            if (i % 4 == 0) b.forceActivationState(DISABLE_DEACTIVATION);
+        }
+        bodies.push_back(int(plain.objects.size()) - 1);
+    }
+    auto addWalker = [&] {
+        float radius = float(1 + random() % 3), phase = float(random() % 628) / 100;
+        for (Stage* s : stages) s->Add(walker, btVector3(radius * std::cos(phase), 0.85f, radius * std::sin(phase)), 0,
+                                       btCollisionObject::CF_KINEMATIC_OBJECT, 1);
+        walkers.push_back({int(plain.objects.size()) - 1, radius, 0.5f + float(random() % 100) / 100, phase});
+    };
+    for (int i = 0; i < 8; ++i) addWalker();
+
+    int contacts = 0, shared = 0, pushed = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        const float t = float(frame) * 0.02f;
+        for (std::size_t w = 0; w < walkers.size(); ++w) {
+            const Walker& k = walkers[w];
+            const bool resting = (frame / 25 + int(w)) % 5 == 0;
+            for (Stage* s : stages) {
+                btRigidBody& o = *s->objects[std::size_t(k.index)];
+                if (resting) {
+                    if (o.isActive()) {
+                        o.setLinearVelocity(btVector3(0, 0, 0));
+                        o.setAngularVelocity(btVector3(0, 0, 0));
+                        o.forceActivationState(ISLAND_SLEEPING);
+                    }
+                    continue;
+                }
+                if (!o.isActive()) s->Wake(o);
+                const float a = k.phase + k.speed * t / k.radius;
+                o.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), -a),
+                                                btVector3(k.radius * std::cos(a), 0.85f, k.radius * std::sin(a))));
+            }
+        }
+        if (frame % 30 == 29) {  // a walker leaves, another comes
+            std::size_t w = random() % walkers.size();
+            for (Stage* s : stages) s->Remove(*s->objects[std::size_t(walkers[w].index)]);
+            walkers.erase(walkers.begin() + long(w));
+            addWalker();
+        }
+        if (frame % 45 == 44) {  // a body is taken out and put back, at the end of the world's list
+            const int i = bodies[random() % bodies.size()];
+            for (Stage* s : stages) {
+                btRigidBody& b = *s->objects[std::size_t(i)];
+                s->world->removeRigidBody(&b);
+                s->world->addRigidBody(&b, 1, -1);
+            }
+        }
+        for (Stage* s : stages) s->world->stepSimulation(0.02f, 0, 0.02f);
+        ASSERT_EQ(Differences(*plain.world, *ours.world), "") << "frame " << frame;
+        for (int m = 0; m < plain.dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = plain.dispatcher.getManifoldByIndexInternal(m);
+            if (manifold->getNumContacts() == 0) continue;
+            ++contacts;
+            const btCollisionObject *a = manifold->getBody0(), *b = manifold->getBody1();
+            shared += !a->isStaticOrKinematicObject() && !b->isStaticOrKinematicObject();
+            pushed += a->isKinematicObject() || b->isKinematicObject();
+        }
+    }
+    EXPECT_GT(contacts, 4000);  // the bodies stand on things
+    EXPECT_GT(shared, 400);     // and on each other
+    EXPECT_GT(pushed, 300);     // and walkers push them
+}
+
+}  // namespace
+}  // namespace physics_test
