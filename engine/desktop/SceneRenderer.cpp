@@ -355,9 +355,14 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         const Occluders& shapes = BodyPieces(d.body, s->level);
         for (std::size_t i = 0; i < d.pieceCount; ++i) {
             const Sphere& sphere = pieces[d.firstPiece + i];
-            if (sphere.radius > 0 && !occlusion.Hides(sphere.center, sphere.radius))
-                occlusion.AddOccluder(shapes.pieces[i], shapes.parts[i], drawables_.BoneMatrix(d.firstBone + i),
-                                      d.mirrored);
+            if (sphere.radius <= 0 || occlusion.Hides(sphere.center, sphere.radius)) continue;
+            const Mat4 bone = drawables_.BoneMatrix(d.firstBone + i);
+            // Every piece but a flat one is a closed convex solid.
+            const PrimitiveType shape = d.body->pieces()[i].shape;
+            if (shape == PrimitiveType::Quad || shape == PrimitiveType::Plane)
+                occlusion.AddOccluder(shapes.pieces[i], shapes.parts[i], bone, d.mirrored);
+            else
+                occlusion.AddConvexOccluder(shapes.pieces[i], shapes.parts[i], bone, d.mirrored);
         }
     }
     // Of a body, only the pieces that show are drawn: behind a seat row, mostly a head
