@@ -111,6 +111,75 @@ void OcclusionBuffer::AddOccluder(const MeshGeometry& g, const MeshParts& parts,
     }
 }
 
+void OcclusionBuffer::AddConvexOccluder(const MeshGeometry& g, const MeshParts& parts, const Mat4& model,
+                                        bool mirrored) {
+    const Mat4 toView = Mat4::Rotation(view_.toLocal) * Mat4::Translation(view_.position * -1.0f) * model;
+    projected_.resize(g.vertices.size());
+    float farthest = 0;
+    for (std::size_t i = 0; i < g.vertices.size(); ++i) {
+        const Vector3 v = toView.TransformPoint(g.vertices[i].position);
+        // Cut by the near plane, its outline is no longer its corners'.
+        if (v.z < view_.nearClip) return AddOccluder(g, parts, model, mirrored);
+        projected_[i] = {0.5f * float(columns_) + scaleX_ * v.x / v.z, 0.5f * float(rows_) + scaleY_ * v.y / v.z, 1 / v.z};
+        farthest = std::max(farthest, v.z);
+    }
+    if (projected_.size() < 3) return;
+    // The outline: the convex hull of the corners on the screen, anticlockwise.
+    std::sort(projected_.begin(), projected_.end(),
+              [](const Point& a, const Point& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    auto turnsLeft = [](const Point& o, const Point& a, const Point& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x) > 0;
+    };
+    hull_.clear();
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t start = hull_.size();
+        for (std::size_t k = 0; k < projected_.size(); ++k) {
+            const Point& p = projected_[pass == 0 ? k : projected_.size() - 1 - k];
+            while (hull_.size() >= start + 2 && !turnsLeft(hull_[hull_.size() - 2], hull_.back(), p)) hull_.pop_back();
+            hull_.push_back(p);
+        }
+        hull_.pop_back();  // the other pass starts there
+    }
+    if (hull_.size() < 3) return;
+    float top = -std::numeric_limits<float>::infinity(), bottom = std::numeric_limits<float>::infinity();
+    for (const Point& p : hull_) top = std::max(top, p.y), bottom = std::min(bottom, p.y);
+    // Where the outline crosses a row's edge (the line between two rows of cells).
+    auto across = [&](float y, float& left, float& right) {
+        left = std::numeric_limits<float>::infinity(), right = -left;
+        for (std::size_t i = 0; i < hull_.size(); ++i) {
+            const Point& p = hull_[i];
+            const Point& q = hull_[(i + 1) % hull_.size()];
+            if (std::min(p.y, q.y) > y || std::max(p.y, q.y) < y) continue;
+            const float x = p.y == q.y ? p.x : p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
+            left = std::min({left, x, p.y == q.y ? q.x : x}), right = std::max({right, x, p.y == q.y ? q.x : x});
+        }
+    };
+    // A convex outline is no narrower inside a row than at its two edges: a cell is wholly
+    // inside where it lies between both edges' crossings (a thousandth of a cell in, against
+    // rounding).
+    constexpr float kSlack = 1e-3f;
+    const int y0 = std::max(0, int(std::ceil(bottom))), y1 = std::min(rows_ - 1, int(std::floor(top)) - 1);
+    if (y0 > y1) return;
+    const float inverse = 1 / farthest;
+    float leftBelow = 0, rightBelow = 0;
+    across(float(y0), leftBelow, rightBelow);
+    int boxX0 = columns_, boxX1 = -1;
+    for (int y = y0; y <= y1; ++y) {
+        float leftAbove = 0, rightAbove = 0;
+        across(float(y + 1), leftAbove, rightAbove);
+        const int x0 = std::max(0, int(std::ceil(std::max(leftBelow, leftAbove) + kSlack)));
+        const int x1 = std::min(columns_ - 1, int(std::floor(std::min(rightBelow, rightAbove) - kSlack)) - 1);
+        leftBelow = leftAbove, rightBelow = rightAbove;
+        if (x0 > x1) continue;
+        float* cell = &depth_[std::size_t(y * columns_)];
+        for (int x = x0; x <= x1; ++x) cell[x] = std::max(cell[x], inverse);
+        boxX0 = std::min(boxX0, x0), boxX1 = std::max(boxX1, x1);
+    }
+    if (boxX0 > boxX1) return;
+    for (int ty = y0 / kTile; ty <= y1 / kTile; ++ty)
+        for (int tx = boxX0 / kTile; tx <= boxX1 / kTile; ++tx) stale_[std::size_t(ty * tileColumns_ + tx)] = true;
+}
+
 // `a`, `b`, `c` wind anticlockwise on the screen; cells whose centres they cover keep the
 // nearer of what they held and the face at their square's farthest corner. Row by row,
 // over the span between the edges.

@@ -23,6 +23,10 @@ public:
     // `parts` being PartsOf(g). A cell takes them only where they cover its whole square,
     // at the farthest they reach over it.
     void AddOccluder(const MeshGeometry& g, const MeshParts& parts, const Mat4& model, bool mirrored);
+    // The same for a closed convex shape (a box, sphere or capsule, however placed): the
+    // cells wholly inside its outline take its farthest corner's depth, which no face of
+    // it in front lies behind. Far cheaper than face by face, for a little less cover.
+    void AddConvexOccluder(const MeshGeometry& g, const MeshParts& parts, const Mat4& model, bool mirrored);
     // Whether every cell the sphere may cover holds something nearer than the sphere's
     // nearest point: then drawing it would change nothing here, nor on the screen.
     bool Hides(Vector3 center, float radius) const;
@@ -68,6 +72,7 @@ private:
     std::vector<Point> projected_;  // and on the cells, those in front of the near plane
     std::vector<bool> facing_;      // its faces that face the eye
     std::vector<std::pair<Point, Point>> cuts_;  // where the near plane cuts those
+    std::vector<Point> hull_;                    // a convex occluder's outline
     struct Kept {
         Camera::View view{};
         int viewportWidth = 0, viewportHeight = 0;

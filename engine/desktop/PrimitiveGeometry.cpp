@@ -164,6 +164,44 @@ MeshGeometry MakeBodyPiece(const MeshPiece& p, int level) {
     return g;
 }
 
+namespace {
+// The deepest a face centre of the piece at that level lies inside the piece's true shape:
+// an ellipsoid of its size, or a capsule of its height round a core that ends its radius
+// short of either end; measured once that is stretched round to its largest radius, which
+// makes no face centre shallower.
+float PieceStray(const MeshPiece& p, int level) {
+    if (p.shape != PrimitiveType::Sphere && p.shape != PrimitiveType::Capsule) return 0;
+    const Vector3 half = p.size * 0.5f;
+    if (half.x <= 0 || half.y <= 0 || half.z <= 0) return 0;
+    const bool capsule = p.shape == PrimitiveType::Capsule;
+    const float radius = capsule ? std::max(half.x, half.z) : std::max({half.x, half.y, half.z});
+    const Vector3 stretch{radius / half.x, capsule ? 1 : radius / half.y, radius / half.z};
+    const float core = capsule ? std::max(0.0f, half.y - radius) : 0;
+    const MeshGeometry g = MakeBodyPiece(p, level);
+    float worst = 0;
+    for (std::size_t i = 0; i + 2 < g.indices.size(); i += 3) {
+        const Vector3 c = (g.vertices[g.indices[i]].position + g.vertices[g.indices[i + 1]].position +
+                           g.vertices[g.indices[i + 2]].position) * (1.0f / 3) - p.center;
+        const Vector3 q{c.x * stretch.x, std::max(0.0f, std::fabs(c.y) - core) * stretch.y, c.z * stretch.z};
+        worst = std::max(worst, radius - q.magnitude());
+    }
+    return worst;
+}
+}  // namespace
+
+BodyStray BodyStrayOf(const std::vector<MeshPiece>& pieces) {
+    BodyStray stray{};
+    for (int level = 0; level < kBodyDetailLevels; ++level)
+        for (const MeshPiece& p : pieces) stray[std::size_t(level)] = std::max(stray[std::size_t(level)], PieceStray(p, level));
+    return stray;
+}
+
+int BodyDetailLevel(const BodyStray& stray, float pixelsPerUnit) {
+    int level = 0;
+    while (level < kBodyDetailLevels - 1 && stray[std::size_t(level + 1)] * pixelsPerUnit <= kBodyStrayPixels) ++level;
+    return level;
+}
+
 MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level) {
     MeshGeometry body;
     for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -52,15 +52,20 @@ MeshGeometry MakePlane();
 // Levels of detail of a body, finest first: a cabin holds hundreds of people, most of
 // them far from the camera, and a software rasteriser pays for every vertex.
 inline constexpr int kBodyDetailLevels = 5;
-// Where they change: by the pixels a body's bounding sphere's radius takes on the screen
-// (at a detail bias of 1), finest above the first, coarsest below the last: where a level
-// is drawn, its round pieces stray at most about four pixels from their true outline.
-inline constexpr float kBodyDetailPixels[kBodyDetailLevels - 1] = {300, 180, 70, 20};
 // A body's pieces as one mesh, each at its place and size in its bone's space, the
 // round ones with fewer faces the higher the level (clamped to the levels there are).
 MeshGeometry MakeBody(const std::vector<MeshPiece>& pieces, int level = 0);
 // One of them alone, without its bone.
 MeshGeometry MakeBodyPiece(const MeshPiece& piece, int level);
+// How far inside the true outline of its round pieces a body's faces lie at most at each
+// level, in the units of its pieces (a face's centre; boxes are exact). A head and a pair
+// of thighs need finer levels than a head alone at the same size on the screen.
+using BodyStray = std::array<float, kBodyDetailLevels>;
+BodyStray BodyStrayOf(const std::vector<MeshPiece>& pieces);
+// The coarsest level whose faces stray at most kBodyStrayPixels from the outline, for a
+// body drawn at `pixelsPerUnit` on the screen.
+inline constexpr float kBodyStrayPixels = 4;
+int BodyDetailLevel(const BodyStray& stray, float pixelsPerUnit);
 
 // Building blocks of composed shapes (the cabin's furniture), added to `g`.
 // Six faces through eight corners: the bottom four (-x-z, +x-z, +x+z, -x+z), then the top

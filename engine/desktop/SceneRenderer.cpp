@@ -42,19 +42,12 @@ MeshGeometry GeometryOf(PrimitiveType t) {
     return {};
 }
 
-// The coarsest level of detail of a body that hides what lies behind it.
-constexpr int kOccludingBodyLevel = 2;
+// People at least this big on the screen (their bounding sphere's radius in pixels, scaled
+// by the detail bias) hide what lies behind them.
+constexpr float kOccludingBodyPixels = 70;
 
 // The texture unit of the bodies' bone matrices, clear of the ones the interface uses.
 constexpr int kBoneUnit = 3;
-
-int BodyLevel(const Drawable& d, float distance2, float pixelsPerRadian) {
-    if (!d.body) return 0;
-    const float pixels = d.radius * pixelsPerRadian / std::sqrt(std::max(distance2, 1e-6f));
-    int level = 0;
-    while (level < kBodyDetailLevels - 1 && pixels < kBodyDetailPixels[level]) ++level;
-    return level;
-}
 
 std::tuple<int, std::uintptr_t, int, GpuMesh::Pieces> BatchKey(const Drawable& d, int level, GpuMesh::Pieces pieces) {
     const void* mesh = d.body ? static_cast<const void*>(d.body.get()) : static_cast<const void*>(d.mesh.get());
@@ -105,15 +98,22 @@ void SceneRenderer::UploadBones() {
 
 const GpuMesh& SceneRenderer::Body(const MeshPtr& mesh, int level) {
     Uploaded& u = bodies_[mesh.get()];
-    u.mesh = mesh;
     std::unique_ptr<GpuMesh>& gpu = u.gpu[std::size_t(level)];
     if (!gpu) gpu = std::make_unique<GpuMesh>(MakeBody(mesh->pieces(), level));
     return *gpu;
 }
 
+const BodyStray& SceneRenderer::StrayOf(const MeshPtr& mesh) {
+    Uploaded& u = bodies_[mesh.get()];
+    if (u.mesh != mesh) {
+        u.mesh = mesh;
+        u.stray = BodyStrayOf(mesh->pieces());
+    }
+    return u.stray;
+}
+
 const SceneRenderer::Occluders& SceneRenderer::BodyPieces(const MeshPtr& mesh, int level) {
     Uploaded& u = bodies_[mesh.get()];
-    u.mesh = mesh;
     Occluders& o = u.pieces[std::size_t(level)];
     if (o.pieces.empty())
         for (const MeshPiece& p : mesh->pieces()) {
@@ -327,7 +327,7 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
     bodyOccluders_.clear();
     for (const Seen& s : pass.solid) {
         if (s.drawable->mesh) furnitureOccluders_.push_back(&s);
-        else if (s.drawable->body && s.level <= kOccludingBodyLevel) bodyOccluders_.push_back(&s);
+        else if (s.drawable->body && s.near) bodyOccluders_.push_back(&s);
     }
     auto nearer = [](const Seen* a, const Seen* b) { return a->distance2 < b->distance2; };
     std::sort(furnitureOccluders_.begin(), furnitureOccluders_.end(), nearer);
@@ -355,9 +355,14 @@ void SceneRenderer::HideOccluded(CameraPass& pass) {
         const Occluders& shapes = BodyPieces(d.body, s->level);
         for (std::size_t i = 0; i < d.pieceCount; ++i) {
             const Sphere& sphere = pieces[d.firstPiece + i];
-            if (sphere.radius > 0 && !occlusion.Hides(sphere.center, sphere.radius))
-                occlusion.AddOccluder(shapes.pieces[i], shapes.parts[i], drawables_.BoneMatrix(d.firstBone + i),
-                                      d.mirrored);
+            if (sphere.radius <= 0 || occlusion.Hides(sphere.center, sphere.radius)) continue;
+            const Mat4 bone = drawables_.BoneMatrix(d.firstBone + i);
+            // Every piece but a flat one is a closed convex solid.
+            const PrimitiveType shape = d.body->pieces()[i].shape;
+            if (shape == PrimitiveType::Quad || shape == PrimitiveType::Plane)
+                occlusion.AddOccluder(shapes.pieces[i], shapes.parts[i], bone, d.mirrored);
+            else
+                occlusion.AddConvexOccluder(shapes.pieces[i], shapes.parts[i], bone, d.mirrored);
         }
     }
     // Of a body, only the pieces that show are drawn: behind a seat row, mostly a head
@@ -411,7 +416,14 @@ void SceneRenderer::PrepareCamera(const Camera& camera, World& world, CameraPass
     for (const Drawable& d : drawables_.drawables()) {
         if (!view.Sees(d.center, d.radius)) continue;
         const float distance2 = (d.center - eye).sqrMagnitude();
-        (d.blended ? pass.clear : pass.solid).push_back({&d, distance2, BodyLevel(d, distance2, pixelsPerRadian)});
+        Seen seen{&d, distance2};
+        if (d.body) {
+            const float pixels = d.radius * pixelsPerRadian / std::sqrt(std::max(distance2, 1e-6f));
+            const float extent = d.body->bounds().extents.magnitude();
+            seen.level = BodyDetailLevel(StrayOf(d.body), extent > 0 ? pixels / extent : 0);
+            seen.near = pixels >= kOccludingBodyPixels;
+        }
+        (d.blended ? pass.clear : pass.solid).push_back(seen);
     }
     if (occlusionCulling_) HideOccluded(pass);
 }

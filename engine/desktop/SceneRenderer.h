@@ -60,7 +60,8 @@ private:
     struct Seen {
         const Drawable* drawable;
         float distance2;
-        int level;
+        int level = 0;
+        bool near = false;  // a body near enough to hide what lies behind it
         GpuMesh::Pieces pieces = GpuMesh::kAllPieces;
     };
     // A furniture occluder where it stands.
@@ -89,6 +90,7 @@ private:
     void UploadBones();
     // A body's mesh on the graphics card at a level of detail, made when first drawn.
     const GpuMesh& Body(const MeshPtr& mesh, int level);
+    const BodyStray& StrayOf(const MeshPtr& mesh);
     // A made shape on the graphics card, uploaded when first drawn and let go with it.
     const GpuMesh& Made(const StaticMeshPtr& mesh);
 
@@ -101,6 +103,7 @@ private:
 
     struct Uploaded {
         MeshPtr mesh;  // held, so that its address names no other mesh
+        BodyStray stray{};
         std::array<std::unique_ptr<GpuMesh>, kBodyDetailLevels> gpu;
         std::array<Occluders, kBodyDetailLevels> pieces;
     };

@@ -122,6 +122,44 @@ TEST(OcclusionBufferTest, AnEdgeCellCoversOnlyWhereItsWholeSquareDoes) {
     EXPECT_TRUE(both.Hides({8 * 0.5f / 3.5f, 0, 8}, 0.001f)) << "behind the box's edge";
 }
 
+// A closed convex shape put in whole covers the cells its faces would, but none they do
+// not, and none nearer than they do; cut by the near plane it goes in face by face.
+TEST(OcclusionBufferTest, AConvexShapeCoversWhatItsFacesCoverNoNearer) {
+    struct Case {
+        const char* what;
+        MeshGeometry shape;
+        Mat4 model;
+        bool cut;  // by the near plane
+    };
+    const Case cases[] = {
+        {"a box turned towards the eye", MakeBox(), Mat4::TRS({0.4f, -0.2f, 3}, Quaternion::Euler(20, 35, 10), {1, 0.6f, 0.8f}), false},
+        {"a stretched sphere", MakeSphere(6, 4), Mat4::TRS({-1, 0.3f, 4}, Quaternion::Euler(0, 0, 30), {0.5f, 1.2f, 0.5f}), false},
+        {"a capsule seen end on, mirrored", MakeCapsule(6, 1), Mat4::TRS({0, 0, 3}, Quaternion::Euler(80, 0, 0), {-0.4f, 0.5f, 0.4f}), false},
+        {"a box round the near plane", MakeBox(), Mat4::TRS({1.2f, 0, 0.6f}, Quaternion::identity(), {1, 1, 1}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool mirrored = c.model.Mirrors();
+        OcclusionBuffer faces, whole;
+        faces.Begin(Eye(), 1280, 720);
+        whole.Begin(Eye(), 1280, 720);
+        faces.AddOccluder(c.shape, PartsOf(c.shape), c.model, mirrored);
+        whole.AddConvexOccluder(c.shape, PartsOf(c.shape), c.model, mirrored);
+        int covered = 0, coveredToo = 0, same = 0;
+        for (int row = 0; row < faces.rows(); ++row)
+            for (int column = 0; column < faces.columns(); ++column) {
+                const float near = faces.DepthAt(column, row), far = whole.DepthAt(column, row);
+                covered += !std::isinf(near);
+                coveredToo += !std::isinf(far);
+                same += near == far;
+                if (!std::isinf(far)) EXPECT_GE(far, near) << column << " " << row;
+            }
+        EXPECT_GT(covered, 100);
+        if (c.cut) EXPECT_EQ(same, faces.rows() * faces.columns());
+        else EXPECT_GE(coveredToo, covered * 9 / 10) << "its cover is no less than its faces' but at the edges";
+    }
+}
+
 TEST(OcclusionBufferTest, ACellHoldsAFaceAtTheFarthestItReachesOverTheCell) {
     // A floor 1 m under the eye seen from above its far end: its depth grows fast up the
     // screen. A speck just above it, nearer than the floor's centre of the cell but in

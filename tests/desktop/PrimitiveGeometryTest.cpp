@@ -141,41 +141,53 @@ TEST(PrimitiveGeometryTest, EdgesKnowTheFacesOnEitherSideAndMakeParts) {
     }
 }
 
-// Each level of a body is cheaper than the one before, yet where it is drawn (up to its
-// threshold's size on the screen) a grown-up's head and thigh, the largest round pieces,
-// stray at most about four pixels from their true outline.
+// Each level of a body is cheaper than the one before, yet at whatever size on the screen
+// the level chosen for it is drawn, a grown-up's head and thigh, the largest round pieces,
+// stray at most about four pixels from their true outline (but at the finest); an upper body, its head the
+// only big round piece, goes coarser sooner.
 TEST(PrimitiveGeometryTest, BodiesGetCoarserFarButKeepTheirOutline) {
-    const float bodyRadius = 0.5f * Vector3(1.6f, 2.0f, 1.8f).magnitude();  // the bounds that hold any pose
     struct Round {
         const char* name;
         MeshPiece piece;
         float radius, halfLength;  // of the true shape round its centre (along y)
     };
-    const Round pieces[] = {{"head", {"Head", PrimitiveType::Sphere, {}, {0.23f, 0.23f, 0.23f}}, 0.115f, 0},
-                            {"thigh", {"Thigh", PrimitiveType::Capsule, {}, {0.16f, 0.46f, 0.16f}}, 0.08f, 0.15f}};
+    const Round head{"head", {"Head", PrimitiveType::Sphere, {}, {0.23f, 0.23f, 0.23f}}, 0.115f, 0};
+    const Round thigh{"thigh", {"Thigh", PrimitiveType::Capsule, {}, {0.16f, 0.46f, 0.16f}}, 0.08f, 0.15f};
+    const MeshPiece pelvis{"Pelvis", PrimitiveType::Box, {}, {0.34f, 0.2f, 0.22f}};
+    const std::vector<MeshPiece> whole{pelvis, head.piece, thigh.piece}, upper{pelvis, head.piece};
+    // The face centre deepest inside the true shape.
+    auto worst = [](const Round& r, int level) {
+        const MeshGeometry g = MakeBodyPiece(r.piece, level);
+        float deepest = 0;
+        for (std::size_t i = 0; i < g.indices.size(); i += 3) {
+            Vector3 c = (g.vertices[g.indices[i]].position + g.vertices[g.indices[i + 1]].position +
+                         g.vertices[g.indices[i + 2]].position) * (1.0f / 3);
+            c.y = std::max(0.0f, std::fabs(c.y) - r.halfLength);
+            deepest = std::max(deepest, r.radius - c.magnitude());
+        }
+        return deepest;
+    };
     std::size_t coarser = std::numeric_limits<std::size_t>::max();
     for (int level = 0; level < kBodyDetailLevels; ++level) {
-        SCOPED_TRACE(level);
-        std::vector<MeshPiece> body{{"Pelvis", PrimitiveType::Box, {}, {0.34f, 0.2f, 0.22f}}};
-        for (const Round& r : pieces) body.push_back(r.piece);
-        const std::size_t triangles = MakeBody(body, level).indices.size() / 3;
-        EXPECT_LT(triangles, coarser);
+        const std::size_t triangles = MakeBody(whole, level).indices.size() / 3;
+        EXPECT_LT(triangles, coarser) << level;
         coarser = triangles;
-        if (level == 0) continue;
-        EXPECT_LT(kBodyDetailPixels[level - 1], level > 1 ? kBodyDetailPixels[level - 2] : 1e9f);
-        const float pixelsPerMetre = kBodyDetailPixels[level - 1] / bodyRadius;
-        for (const Round& r : pieces) {
-            const MeshGeometry g = MakeBodyPiece(r.piece, level);
-            float worst = 0;  // the face centre deepest inside the true shape
-            for (std::size_t i = 0; i < g.indices.size(); i += 3) {
-                Vector3 c = (g.vertices[g.indices[i]].position + g.vertices[g.indices[i + 1]].position +
-                             g.vertices[g.indices[i + 2]].position) * (1.0f / 3);
-                c.y = std::max(0.0f, std::fabs(c.y) - r.halfLength);
-                worst = std::max(worst, r.radius - c.magnitude());
-            }
-            EXPECT_LT(worst * pixelsPerMetre, 4.0f) << r.name;
-        }
     }
+    const BodyStray stray = BodyStrayOf(whole), upperStray = BodyStrayOf(upper);
+    int levels = 0, upperSooner = 0;
+    for (float pixelsPerMetre = 2; pixelsPerMetre < 4000; pixelsPerMetre *= 1.02f) {
+        SCOPED_TRACE(pixelsPerMetre);
+        const int level = BodyDetailLevel(stray, pixelsPerMetre), upperLevel = BodyDetailLevel(upperStray, pixelsPerMetre);
+        levels |= 1 << level;
+        EXPECT_GE(upperLevel, level);
+        upperSooner += upperLevel > level;
+        // The finest level is as fine as a body gets, however near.
+        if (level > 0)
+            for (const Round& r : {head, thigh}) EXPECT_LT(worst(r, level) * pixelsPerMetre, 4.0f) << r.name << " " << level;
+        if (upperLevel > 0) EXPECT_LT(worst(head, upperLevel) * pixelsPerMetre, 4.0f) << "upper " << upperLevel;
+    }
+    EXPECT_EQ(levels, (1 << kBodyDetailLevels) - 1) << "every level is drawn at some size";
+    EXPECT_GT(upperSooner, 0);
 }
 
 TEST(Mat4Test, ViewLooksAlongTheEnginesForwardAndMirrorsAreSeen) {
