@@ -29,8 +29,11 @@ public:
                     types_.push_back(t->type);
             resolved_ = true;
         }
-        for (const auto& c : go.components())
-            if (Named(typeid(*c))) return true;
+        // From the back: a person's kind comes after its model's components, and only its
+        // behaviours after it.
+        const auto& components = go.components();
+        for (auto c = components.rbegin(); c != components.rend(); ++c)
+            if (Named(typeid(**c))) return true;
         return false;
     }
 
