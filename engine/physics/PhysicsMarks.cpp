@@ -1,4 +1,4 @@
-// Whether a marked collider has changed since.
+// Whether a marked collider, or anything on marked layers, has changed since.
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/detail/PhysicsWorldImpl.h"
 
@@ -9,6 +9,17 @@ namespace engine {
 bool PhysicsWorld::StillSince(const ColliderMark& mark) const {
     const Collider* c = mark.collider.get();
     return c && c->entry_ && physics_detail::PhysicsScene::StillSince(*c->entry_, mark.sync);
+}
+
+// What a query would place first counts as a change after the mark.
+PhysicsWorld::LayersMark PhysicsWorld::MarkLayers(std::uint32_t layerMask) const {
+    impl_->scene.PlacePending();
+    return {layerMask, impl_->scene.syncs()};
+}
+
+bool PhysicsWorld::StillSince(const LayersMark& mark) const {
+    impl_->scene.PlacePending();
+    return mark.sync != ~std::uint64_t(0) && impl_->scene.LayersStillSince(mark.layers, mark.sync);
 }
 
 }  // namespace engine

@@ -132,31 +132,34 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     std::vector<RawHit> hits;
 };
 
-// Colliders overlapping a shape, in registration order: broadphase candidates, then the
-// same exact test the triggers use (a yes or no costs far less than contact points).
-std::vector<const ColliderEntry*> Overlapping(PhysicsScene& scene, const ColliderGeometry& probe, Vector3 center,
-                                              std::uint32_t mask) {
-    btTransform pose(btQuaternion::getIdentity(), ToBt(center));
-    btVector3 reach = probe.kind == ColliderGeometry::Kind::Box ? ToBt(probe.halfExtents)
-                                                                : btVector3(probe.radius, probe.radius, probe.radius);
-    struct Candidates : btBroadphaseAabbCallback {
-        const PhysicsScene* scene = nullptr;
-        std::uint32_t mask = 0;
-        std::vector<const btCollisionObject*> objects;
+// Colliders overlapping a shape, in registration order: each broadphase candidate gets the
+// same exact test the triggers use (a yes or no costs far less than contact points) as the
+// walk offers it. The list is a scratch one per thread, good until the next query: a crowd
+// asks hundreds of these a frame, and each list would cost a few allocations.
+const std::vector<const ColliderEntry*>& Overlapping(const PhysicsScene& scene, const ColliderGeometry& probe,
+                                                     Vector3 center, std::uint32_t mask) {
+    thread_local std::vector<const ColliderEntry*> found;
+    found.clear();
+    struct Exact : btBroadphaseAabbCallback {
+        Exact(const PhysicsScene& s, const ColliderGeometry& g, Vector3 at, std::uint32_t m)
+            : scene(s), probe(g), pose(btQuaternion::getIdentity(), ToBt(at)), mask(m) {}
         bool process(const btBroadphaseProxy* p) override {
-            if (scene->MayHold(ObjectOf(p), mask)) objects.push_back(ObjectOf(p));
+            const btCollisionObject* o = ObjectOf(p);
+            if (!scene.MayHold(o, mask)) return true;
+            PhysicsScene::ForEachColliderOf(o, [&](const ColliderEntry& e) {
+                if (Allowed(&e, mask) && physics_detail::Overlap(probe, pose, e.state.geometry, scene.WorldPose(e)))
+                    found.push_back(&e);
+            });
             return true;
         }
-    } candidates;
-    candidates.scene = &scene;
-    candidates.mask = mask;
-    scene.AabbTest(pose.getOrigin() - reach, pose.getOrigin() + reach, mask, candidates);
-    std::vector<const ColliderEntry*> found;
-    for (const btCollisionObject* o : candidates.objects)
-        PhysicsScene::ForEachColliderOf(o, [&](const ColliderEntry& e) {
-            if (Allowed(&e, mask) && physics_detail::Overlap(probe, pose, e.state.geometry, scene.WorldPose(e)))
-                found.push_back(&e);
-        });
+        const PhysicsScene& scene;
+        const ColliderGeometry& probe;
+        btTransform pose;
+        std::uint32_t mask;
+    } exact(scene, probe, center, mask);
+    btVector3 reach = probe.kind == ColliderGeometry::Kind::Box ? ToBt(probe.halfExtents)
+                                                                : btVector3(probe.radius, probe.radius, probe.radius);
+    scene.AabbTest(exact.pose.getOrigin() - reach, exact.pose.getOrigin() + reach, mask, exact);
     std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;

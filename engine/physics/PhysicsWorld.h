@@ -81,6 +81,17 @@ public:
     bool RaycastMeets(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                       ColliderMark& mark) const;
 
+    // The colliders on some layers as the queries saw them at some moment.
+    struct LayersMark {
+        std::uint32_t layers = 0;
+        std::uint64_t sync = ~std::uint64_t(0);  // unmarked: never still
+    };
+    LayersMark MarkLayers(std::uint32_t layerMask) const;
+    // Whether a query that looks at no other layers than the marked ones answers as it did
+    // when they were marked: no collider on them came, went, moved, changed its shape or
+    // layer since, and none moves with a dynamic body (PhysicsMarks.cpp).
+    bool StillSince(const LayersMark& mark) const;
+
     // --- layer collision matrix: which layers' colliders meet (all do at first). It rules
     // trigger and collision notifications and contacts, not queries.
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);

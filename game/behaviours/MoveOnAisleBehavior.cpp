@@ -28,6 +28,23 @@ using engine::Vector3;
 
 namespace {
 
+// The first component of each person kind on an object, from one pass over its components
+// rather than one per kind: a check meets several people of a dozen components each.
+struct PersonKinds {
+    UserPassenger* user = nullptr;
+    Passenger* passenger = nullptr;
+    CrewMember* crew = nullptr;
+};
+PersonKinds KindsOn(const engine::GameObject& go) {
+    PersonKinds k;
+    for (Person* p : go.GetComponents<Person>()) {
+        if (!k.user) k.user = dynamic_cast<UserPassenger*>(p);
+        if (!k.passenger) k.passenger = dynamic_cast<Passenger*>(p);
+        if (!k.crew) k.crew = dynamic_cast<CrewMember*>(p);
+    }
+    return k;
+}
+
 // The first door-area zone (no particular aisle) among the zones the person stands in.
 const Aisle* FullWidthZone(const Person& p) {
     for (auto& h : p.currentAisles)
@@ -278,15 +295,16 @@ void MoveOnAisleBehavior::DetectCollisions() {
         engine::Collider* c = h.get();
         if (!c) continue;
         engine::GameObject& go = c->gameObject();
-        if (auto* up = go.GetComponent<UserPassenger>()) {
+        PersonKinds kinds = KindsOn(go);
+        if (auto* up = kinds.user) {
             if (up == me) continue;
             if (generated && me) up->ListenUnusableExits(me->unusableExits);
             hitByUser = !up->currentSeat || up->currentSeat->row == 0;
-        } else if (auto* p = go.GetComponent<Passenger>()) {
+        } else if (auto* p = kinds.passenger) {
             if (p == me) continue;
             if (generated && me) p->ListenUnusableExits(me->unusableExits);
             collidedPassengers.emplace_back(p);
-        } else if (auto* crew = go.GetComponent<CrewMember>()) {
+        } else if (auto* crew = kinds.crew) {
             if (crew != me) collidedCrewMembers.emplace_back(crew);
         } else if (go.name().find("StepCube") != std::string::npos) {
             collidedStepCubes.emplace_back(&go);

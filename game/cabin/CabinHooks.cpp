@@ -15,7 +15,10 @@
 namespace {
 // By registered name, since the classes live above this layer. This runs for every
 // collider a crowd zone counts, so the names become types once, and each type seen on an
-// object is told apart once and kept in a slot: comparing two types compares their names.
+// object is told apart once and kept: comparing two types compares their names. Types
+// sharing a slot go on to the next free one (two that took turns in one slot were told
+// apart again at nearly every call), and with every slot taken the rest are told apart
+// each time.
 class TypesNamed {
 public:
     TypesNamed(std::initializer_list<std::string_view> names) : names_(names) {}
@@ -26,15 +29,11 @@ public:
                     types_.push_back(t->type);
             resolved_ = true;
         }
-        for (const auto& c : go.components()) {
-            const std::type_info* type = &typeid(*c);
-            // A slot per type by its address: a person's dozen kinds of component rarely
-            // share one, and a type that lost its slot is told apart again.
-            Verdict& v = verdicts_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % verdicts_.size()];
-            if (v.type != type)
-                v = {type, std::find(types_.begin(), types_.end(), std::type_index(*type)) != types_.end()};
-            if (v.named) return true;
-        }
+        // From the back: a person's kind comes after its model's components, and only its
+        // behaviours after it.
+        const auto& components = go.components();
+        for (auto c = components.rbegin(); c != components.rend(); ++c)
+            if (Named(typeid(**c))) return true;
         return false;
     }
 
@@ -43,6 +42,21 @@ private:
         const std::type_info* type = nullptr;
         bool named = false;
     };
+    bool Named(const std::type_info& type) {
+        std::size_t at = (reinterpret_cast<std::uintptr_t>(&type) >> 4) % verdicts_.size();
+        for (std::size_t probe = 0; probe < verdicts_.size(); ++probe) {
+            Verdict& v = verdicts_[(at + probe) % verdicts_.size()];
+            if (v.type == &type) return v.named;
+            if (!v.type) {
+                v = {&type, Lists(type)};
+                return v.named;
+            }
+        }
+        return Lists(type);
+    }
+    bool Lists(const std::type_info& type) const {
+        return std::find(types_.begin(), types_.end(), std::type_index(type)) != types_.end();
+    }
     std::vector<std::string_view> names_;
     std::vector<std::type_index> types_;
     std::array<Verdict, 64> verdicts_{};

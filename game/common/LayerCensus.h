@@ -13,6 +13,8 @@ template <class T>
 class LayerCensus {
 public:
     static void Made() { ++made_; }
+    // How many Ts were made so far (in any world).
+    static std::uint64_t MadeCount() { return made_; }
 
     static std::uint32_t Mask() {
         engine::World& w = engine::World::Current();

@@ -106,13 +106,33 @@ void Person::LookForAisles() {
     currentAisles.clear();
     if (currentSeat || !chosenExit.empty()) return;
     if (!physics_) physics_ = &engine::Physics();
-    for (auto& c : physics_->OverlapSphere(transform().position() + Vector3::up(), 0.2f, LayerCensus<Aisle>::Mask())) {
+    Vector3 from = transform().position() + Vector3::up();
+    std::uint32_t zoneLayers = LayerCensus<Aisle>::Mask();
+    if (RepeatsLastLook(from, zoneLayers)) {
+        currentAisles = lastLook_.found;
+        return;
+    }
+    lastLook_.from = from;
+    lastLook_.zones = physics_->MarkLayers(zoneLayers);
+    lastLook_.zonesMade = LayerCensus<Aisle>::MadeCount();
+    for (auto& c : physics_->OverlapSphere(from, 0.2f, zoneLayers)) {
         if (!c) continue;
         Aisle* a = c->gameObject().GetComponent<Aisle>();
         if (!a) continue;
         if (std::none_of(currentAisles.begin(), currentAisles.end(), [&](auto& h) { return h.get() == a; }))
             currentAisles.emplace_back(a);
     }
+    lastLook_.found = currentAisles;
+}
+
+// A queue stands still for seconds at a time. The sphere meets the same colliders while
+// those on the zones' layers stand, and their objects the same zones while each found one
+// lives and no zone was made since (a new one may sit on a collider found bare).
+bool Person::RepeatsLastLook(Vector3 from, std::uint32_t zoneLayers) const {
+    const AisleLook& last = lastLook_;
+    return engine::SameBits(from, last.from) && zoneLayers == last.zones.layers &&
+           last.zonesMade == LayerCensus<Aisle>::MadeCount() && physics_->StillSince(last.zones) &&
+           std::all_of(last.found.begin(), last.found.end(), [](const auto& h) { return h.get() != nullptr; });
 }
 
 void Person::StepGeneratedMissionTimers() {

@@ -9,6 +9,7 @@
 #include "engine/animation/AnimatorHooks.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/WindowHints.h"
 #include "game/cabin/Aisle.h"
 #include "game/cabin/Seat.h"
@@ -154,4 +155,13 @@ private:
     // The world's physics, found at the first look: the service lookup hashes a type name,
     // and everybody looks in the same frame.
     engine::PhysicsWorld* physics_ = nullptr;
+    // The last look, which one from the same spot, with the same zones standing, repeats.
+    struct AisleLook {
+        engine::Vector3 from;
+        engine::PhysicsWorld::LayersMark zones;
+        std::uint64_t zonesMade = 0;
+        std::vector<engine::Handle<Aisle>> found;
+    };
+    AisleLook lastLook_;
+    bool RepeatsLastLook(engine::Vector3 from, std::uint32_t zoneLayers) const;
 };

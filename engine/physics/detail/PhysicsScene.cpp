@@ -210,6 +210,7 @@ void PhysicsScene::Remember(ColliderEntry& e) {
 void PhysicsScene::Place(ColliderEntry& e) {
     e.changedAt = syncs_ + 1;  // new to whatever looks next
     e.state = Read(e);
+    LayerChanged(e.state.layer, e.changedAt);
     Remember(e);
     e.shape = MakeShape(e.state.geometry);
     BodyEntry* b = e.attached;
@@ -252,6 +253,7 @@ void PhysicsScene::SetTrigger(ColliderEntry& e) {
 }
 
 void PhysicsScene::Unplace(ColliderEntry& e) {
+    LayerChanged(e.state.layer, syncs_ + 1);
     Follow(e, false);
     if (BodyEntry* b = e.compoundOf) {
         b->children.erase(std::find(b->children.begin(), b->children.end(), &e));
@@ -328,7 +330,10 @@ void PhysicsScene::Sync(const World::Changes& changes) {
         visit_.Add(e->index);
     }
     marked_.clear();
-    for (ColliderEntry* e : followers_) visit_.Add(e->index);
+    for (ColliderEntry* e : followers_) {
+        visit_.Add(e->index);
+        LayerChanged(e->state.layer, syncs_);  // the step moves it
+    }
     if (gameWorld_) {
         gameWorld_->TakeChanged(watcher_, changed_);
         onTransform_.ForEachOn(changed_, [&](const ColliderEntry& e) { visit_.Add(e.index); });
@@ -352,6 +357,10 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
         Place(e);
         return;
     }
+    if (s.layer != e.state.layer) {
+        LayerChanged(e.state.layer, syncs_);
+        LayerChanged(s.layer, syncs_);
+    }
     if (e.object && (s.trigger != e.state.trigger || s.layer != e.state.layer)) {
         e.changedAt = syncs_;
         e.state.trigger = s.trigger;
@@ -363,7 +372,10 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
     bool reshaped = !(s.geometry == e.state.geometry) || !(s.material == e.state.material);
     bool moved = !(s.pose == e.state.pose);
     bool movedInBody = !(s.relative == e.state.relative);
-    if (reshaped || moved || movedInBody) e.changedAt = syncs_;
+    if (reshaped || moved || movedInBody) {
+        e.changedAt = syncs_;
+        LayerChanged(s.layer, syncs_);
+    }
     e.state = s;
     if (e.compoundOf) {
         if (reshaped) ReplaceShape(e, s.geometry);

@@ -4,7 +4,9 @@
 // Every collider is its own Bullet object (static, or kinematic when it has a rigid body),
 // except the solid colliders of a dynamic body, which are the children of that body's
 // compound shape. Bullet objects point back at their entry through the user pointer.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -190,6 +192,14 @@ public:
     static bool StillSince(const ColliderEntry& e, std::uint64_t sync) {
         return e.object && !(e.attached && e.attached->dynamic) && e.changedAt <= sync;
     }
+    // Whether no collider on the mask's layers was placed, removed, moved, reshaped or put on
+    // another layer after the given sync, nor moves with a dynamic body: then every query on
+    // those layers answers as it did then.
+    bool LayersStillSince(std::uint32_t layerMask, std::uint64_t sync) const {
+        for (std::uint32_t m = layerMask; m; m &= m - 1)
+            if (layerChangedAt_[std::size_t(std::countr_zero(m))] > sync) return false;
+        return true;
+    }
 
 private:
     // Bullet works out contacts only for pairs that push each other; the trigger pairs'
@@ -267,6 +277,12 @@ private:
     void Follow(ColliderEntry& e, bool follow);
     std::uint64_t nextSerial_ = 1;
     std::uint64_t syncs_ = 0;
+    // Per layer, the last changedAt of a collider on it, or of one leaving it.
+    std::array<std::uint64_t, Layers::Count> layerChangedAt_{};
+    void LayerChanged(int layer, std::uint64_t at) {
+        std::uint64_t& was = layerChangedAt_[Slot(layer)];
+        was = std::max(was, at);
+    }
     bool attachmentsDirty_ = false;
     bool unplaced_ = false;  // a collider waits to be placed: the next Sync resolves its body
     // World::changes() as of the last Sync.

@@ -1,5 +1,6 @@
 // A collider marked by the ray that met it reads as still until anything about it that a
-// query sees changes, or it leaves the world, even for a moment.
+// query sees changes, or it leaves the world, even for a moment; marked layers read as still
+// until that happens to any collider on them.
 #include <functional>
 
 #include "engine/physics/PhysicsFixture.h"
@@ -121,6 +122,70 @@ TEST_F(PeopleTest, AMarkedRayLooksAtTheMarkedColliderOnly) {
     Frames();
     EXPECT_FALSE(physics().RaycastMeets({0, 1, 0}, Vector3::forward(), 5.0f, people, met)) << "gone";
 }
+
+struct LayerChange {
+    const char* what;
+    std::function<void(World&)> change;
+    bool stillAtOnce;  // before the step reads what was set
+    bool still;        // after the step
+};
+
+class LayersMark : public PeopleTest, public ::testing::WithParamInterface<LayerChange> {};
+
+TEST_P(LayersMark, StayStillUntilACollidersOnThemChanges) {
+    Person("Person", {0, 0, 3});
+    Person("Player", {2, 0, 3})->gameObject().SetLayer(Layers::NameToLayer("Player"));
+    Frames(2);
+    const std::uint32_t people = Layers::GetMask("Person");
+    EXPECT_FALSE(physics().StillSince(PhysicsWorld::LayersMark{})) << "nothing marked";
+    PhysicsWorld::LayersMark mark = physics().MarkLayers(people);
+    Frames(3);
+    EXPECT_TRUE(physics().StillSince(mark)) << "steps alone change nothing";
+
+    const LayerChange& c = GetParam();
+    c.change(world);
+    EXPECT_EQ(physics().StillSince(mark), c.stillAtOnce) << c.what << ", before the step";
+    Frames();
+    EXPECT_EQ(physics().StillSince(mark), c.still) << c.what;
+    if (!c.still) {
+        Frames(2);
+        mark = physics().MarkLayers(people);
+        Frames();
+        bool moves = c.what == std::string("made dynamic");
+        EXPECT_EQ(physics().StillSince(mark), !moves) << c.what << ": marked anew";
+    }
+}
+
+CapsuleCollider& Named(World& w, const char* name) { return *w.Find(name)->GetComponent<CapsuleCollider>(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LayersMark,
+    ::testing::Values(
+        LayerChange{"one on another layer moves", [](World& w) { w.Find("Player")->transform().SetPosition({3, 0, 3}); },
+                    true, true},
+        LayerChange{"one set where it already is", [](World& w) { w.Find("Person")->transform().SetPosition({0, 0, 3}); },
+                    true, true},
+        LayerChange{"one moved", [](World& w) { w.Find("Person")->transform().SetPosition({0, 0, 3.001f}); }, true, false},
+        LayerChange{"one widened", [](World& w) { Named(w, "Person").radius = 0.35f; }, true, false},
+        LayerChange{"one added", [](World& w) {
+                        w.CreateGameObject("New")->AddComponent<SphereCollider>();
+                        w.Find("New")->SetLayer(Layers::NameToLayer("Person"));
+                    }, false, false},
+        LayerChange{"one added on another layer", [](World& w) {
+                        w.CreateGameObject("New")->AddComponent<SphereCollider>();
+                        w.Find("New")->SetLayer(Layers::NameToLayer("Player"));
+                    }, true, true},
+        LayerChange{"one comes from another layer",
+                    [](World& w) { w.Find("Player")->SetLayer(Layers::NameToLayer("Person")); }, true, false},
+        LayerChange{"one goes to another layer",
+                    [](World& w) { w.Find("Person")->SetLayer(Layers::NameToLayer("Player")); }, true, false},
+        LayerChange{"one off and on again", [](World& w) {
+                        Named(w, "Person").SetEnabled(false);
+                        Named(w, "Person").SetEnabled(true);
+                    }, false, false},
+        LayerChange{"one destroyed between frames", [](World& w) { w.Destroy(w.Find("Person")); }, false, false},
+        LayerChange{"made dynamic",
+                    [](World& w) { w.Find("Person")->GetComponent<Rigidbody>()->isKinematic = false; }, true, false}));
 
 }  // namespace
 }  // namespace physics_test

@@ -154,6 +154,51 @@ TEST(PersonTest, ZonesAndPeopleFindEachOtherOnWhateverLayersTheyAreOn) {
     }
 }
 
+TEST(PersonTest, APersonStandingStillSeesTheZonesChangeAroundIt) {
+    // Its looks from one spot repeat while the zones stand; each change must still be seen.
+    RuntimeWorld w;
+    auto zoneAt = [&](const char* name, engine::Vector3 at) {
+        engine::GameObject* go = w.world.CreateGameObject(name);
+        go->transform().SetPosition(at);
+        go->AddComponent<engine::BoxCollider>()->isTrigger = true;
+        go->AddComponent<Aisle>();
+        return go;
+    };
+    engine::GameObject* doors = zoneAt("Doors1", {0, 1, 0});
+    Passenger* p = w.AddPerson("P");
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (auto& a : p->currentAisles) out.push_back(a ? a->gameObject().name() : "gone");
+        return out;
+    };
+    engine::GameObject* bare = nullptr;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        Names seen;
+    } cases[] = {
+        {"as made", [] {}, {"Doors1"}},
+        {"the zone moved away", [&] { doors->transform().SetPosition({5, 1, 0}); }, {}},
+        {"the zone moved back", [&] { doors->transform().SetPosition({0, 1, 0}); }, {"Doors1"}},
+        {"a second zone made", [&] { zoneAt("WingsTo1", {0, 1.2f, 0}); }, {"Doors1", "WingsTo1"}},
+        {"a bare box made", [&] {
+             bare = w.world.CreateGameObject("WingDoors");
+             bare->transform().SetPosition({0, 0.6f, 0});
+             bare->AddComponent<engine::BoxCollider>()->isTrigger = true;
+         }, {"Doors1", "WingsTo1"}},
+        {"the bare box made a zone", [&] { bare->AddComponent<Aisle>(); }, {"Doors1", "WingsTo1", "WingDoors"}},
+        {"a zone's collider off", [&] { doors->GetComponent<engine::BoxCollider>()->SetEnabled(false); },
+         {"WingsTo1", "WingDoors"}},
+        {"a zone destroyed", [&] { w.world.Destroy(w.world.Find("WingsTo1")->GetComponent<Aisle>()); }, {"WingDoors"}},
+        {"a zone shrunk away", [&] { bare->transform().SetLocalScale({0.1f, 0.1f, 0.1f}); }, {}},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        w.Step(30);  // a look since
+        EXPECT_EQ(names(), c.seen) << c.change;
+    }
+}
+
 TEST(PersonTest, TheHeadTurnsToThePlayerOverTwentyFrames) {
     RuntimeWorld w;
     engine::GameObject* go = w.world.CreateGameObject("P");

@@ -1,0 +1,65 @@
+// What a walker's check makes of what its sphere meets: the player, other passengers, crew
+// and step cubes, each told by the first component of its kind on the object.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/physics/Collider.h"
+#include "game/behaviours/MoveOnAisleBehavior.h"
+#include "game/runtime/CrewMember.h"
+#include "game/runtime/UserPassenger.h"
+#include "tests/game/runtime/RuntimeFixture.h"
+
+namespace {
+
+struct Met {
+    const char* what;
+    std::function<void(engine::GameObject&)> make;  // of the object beside the walker
+    bool user;
+    std::size_t passengers, crew, cubes;
+};
+
+class AisleWalkCheck : public ::testing::TestWithParam<Met> {};
+
+TEST_P(AisleWalkCheck, TellsWhatItMeetsByKind) {
+    const Met& m = GetParam();
+    RuntimeWorld w;
+    Passenger* me = w.AddPerson("Walker");
+    me->gameObject().AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
+    auto* walk = me->gameObject().AddComponent<MoveOnAisleBehavior>();
+    walk->myPerson = me;  // as its start step finds it
+    engine::GameObject* other = w.world.CreateGameObject("Other");
+    other->transform().SetPosition({0, 0, 0.3f});
+    auto* capsule = other->AddComponent<engine::CapsuleCollider>();
+    capsule->center = {0, 1, 0};
+    capsule->radius = 0.2f;
+    m.make(*other);
+    walk->DetectCollisions();
+    EXPECT_EQ(walk->hitByUser, m.user) << m.what;
+    EXPECT_EQ(walk->collidedPassengers.size(), m.passengers) << m.what;
+    EXPECT_EQ(walk->collidedCrewMembers.size(), m.crew) << m.what;
+    EXPECT_EQ(walk->collidedStepCubes.size(), m.cubes) << m.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AisleWalkCheck,
+    ::testing::Values(
+        Met{"nobody", [](engine::GameObject&) {}, false, 0, 0, 0},
+        Met{"a passenger", [](engine::GameObject& go) { go.AddComponent<Passenger>(); }, false, 1, 0, 0},
+        Met{"a crew member", [](engine::GameObject& go) { go.AddComponent<CrewMember>(); }, false, 0, 1, 0},
+        Met{"the player", [](engine::GameObject& go) { go.AddComponent<UserPassenger>(); }, true, 0, 0, 0},
+        Met{"a passenger and, after it, the player",
+            [](engine::GameObject& go) {
+                go.AddComponent<Passenger>();
+                go.AddComponent<UserPassenger>();
+            },
+            true, 0, 0, 0},
+        Met{"a crew member and, after it, a passenger",
+            [](engine::GameObject& go) {
+                go.AddComponent<CrewMember>();
+                go.AddComponent<Passenger>();
+            },
+            false, 1, 0, 0},
+        Met{"a step cube", [](engine::GameObject& go) { go.SetName("StepCube (P)"); }, false, 0, 0, 1}));
+
+}  // namespace
