@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/BonePoser.h"
@@ -208,6 +211,68 @@ TEST_F(BonePoserRig, ASwitchedOffAnimatorsPoseFollowsItsParameters) {
     Frames(1);
     const Quaternion swing = Quaternion::Slerp(Turned({10, 0, 0}), Turned({350, 0, 0}), pass / 0.5f);
     EXPECT_EQ(arm->localRotation(), Quaternion::Slerp(swing, Turned({0, 0, 40}), 0.5f).normalized());
+}
+
+// A bone that every key of a pose holds alike is posed, to the bit, as the blends and slerps
+// of those keys pose it, at every moment of a cycle, a held pose and a transition between two
+// poses that hold it alike, for values that those sums give back unchanged and for others
+// (a -0 becomes +0; a rotation that normalizing moves), and not written again while it stands.
+TEST_F(BonePoserRig, BonesHeldAlikeShowWhatTheirBlendsWouldShow) {
+    struct Case {
+        Vector3 turn, place;
+    } cases[] = {
+        {{0, 0, 20}, {0, -0.5f, 0}}, {{33, 0, 0}, {-0.0f, -0.5f, 0}}, {{10, 20, 30}, {0.1f, -0.0f, 0.3f}},
+        {{0, 0, 0}, {0.25f, 0.5f, -0.75f}}, {{-45, 90, 0}, {0, 0, 0}}, {{0, 7, 0}, {0, 0, 0}},
+    };
+    auto json = [](Vector3 v) {
+        auto f = [](float x) { return std::signbit(x) && x == 0 ? std::string("-0.0") : std::to_string(x); };
+        return "[" + f(v.x) + ", " + f(v.y) + ", " + f(v.z) + "]";
+    };
+    int normalizedAlike = 0, signedZeros = 0, n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Held" + std::to_string(n++), leg = "\"Leg\": " + json(c.turn),
+                          place = "\"positions\": {\"Leg\": " + json(c.place) + "}";
+        assets.Write("Animation/Poses/" + name + ".json", R"({"poses": [
+            {"states": ["Walk"], "keys": [
+                {"time": 0, "rotations": {"Arm": [10, 0, 0], )" + leg + "}, " + place + R"(},
+                {"time": 0.5, "rotations": {"Arm": [350, 0, 0], )" + leg + "}, " + place + R"(}]},
+            {"states": ["Sit"], "keys": [{"rotations": {)" + leg + "}, " + place + R"(}]},
+            {"states": ["Stand"], "keys": [{"rotations": {"Arm": [0, 90, 0], )" + leg + "}, " + place + "}]}]}");
+        assets.Write("Prefabs/" + name + ".json", R"({"objects": [{"name": "Rig", "components": [
+            {"type": "Animator", "controller": "Animation/Rig"}, {"type": "BonePoser", "poses": "Animation/Poses/)" + name +
+                                                     R"("}], "children": [{"name": "Arm"}, {"name": "Leg", "rotation": [0, 0, 5], "children": [{"name": "Foot"}]}]}]})");
+        GameObject* held = Resources::Instantiate("Prefabs/" + name);
+        ASSERT_TRUE(held);
+        Transform* bone = held->transform().Find("Leg");
+        Animator* a = held->GetComponent<Animator>();
+        const Quaternion q = bone->localRotation() * Quaternion::Euler(c.turn);
+        normalizedAlike += SameBits(q.normalized(), q);
+        signedZeros += std::signbit(c.place.x) || std::signbit(c.place.y) || std::signbit(c.place.z);
+        auto expect = [&](bool blended, float t, const char* when) {
+            EXPECT_TRUE(SameBits(bone->localRotation(), (blended ? Quaternion::Slerp(q, q, t) : q).normalized()))
+                << name << " " << when;
+            EXPECT_TRUE(SameBits(bone->localPosition(), blended ? Vector3::Lerp(c.place, c.place, t) : c.place))
+                << name << " " << when;
+        };
+        Frames(3);
+        expect(true, 0.5f, "walking");
+        const Transform* foot = bone->Find("Foot");
+        const std::uint32_t stamp = (foot->position(), foot->worldStamp());
+        Frames(3);
+        EXPECT_EQ((foot->position(), foot->worldStamp()), stamp) << name << ": nothing below it reads as moved";
+        a->Play("Sit");
+        Frames(2);
+        expect(false, 0, "sitting");
+        a->SetBool("Up", true);
+        Frames(2);
+        ASSERT_TRUE(a->IsInTransition(0));
+        expect(true, a->GetAnimatorTransitionInfo(0).normalizedTime, "standing up");
+        Frames(30);
+        expect(false, 0, "standing");
+    }
+    EXPECT_GT(normalizedAlike, 0);
+    EXPECT_LT(normalizedAlike, n) << "some rotation that normalizing moves";
+    EXPECT_GT(signedZeros, 0);
 }
 
 }  // namespace
