@@ -98,6 +98,9 @@ public:
     // Moves on with every update, change of controller and change of a parameter: while it
     // stands, every query of layers and parameters answers as it did.
     std::uint64_t revision() const { return updates_ + params_.revision(); }
+    // Rejoins the component to the late steps (Component::RejoinLateUpdate) once the revision
+    // moves: one that follows the animator sits out the frames it stands.
+    void RejoinOnChange(Component& follower);
     // Where a layer stands, for engine layers that follow it every frame; null without it.
     const LayerPlayer* player(int layer) const {
         return layer >= 0 && layer < int(layers_.size()) ? &layers_[std::size_t(layer)] : nullptr;
@@ -196,6 +199,11 @@ private:
     void ApplyRootMotion(RootMotionStep step);
     void RunIK();
     void Warn(const std::string& message) const;
+    // After anything that may move the revision.
+    void Changed() {
+        if (!rejoin_.empty() && revision() != rejoinAt_) RejoinFollowers();
+    }
+    void RejoinFollowers();
 
     std::string controllerPath_;
     std::shared_ptr<const AnimatorController> controller_;
@@ -217,6 +225,8 @@ private:
     AnimatorCullingMode cullingMode_ = AnimatorCullingMode::AlwaysAnimate;
     bool visible_ = true;
     Hooks hooks_;
+    std::vector<Handle<Component>> rejoin_;  // each sat out at revision rejoinAt_
+    std::uint64_t rejoinAt_ = 0;
 };
 
 }  // namespace engine

@@ -321,12 +321,14 @@ BonePoser::Shape BonePoser::ShapeOf(const Shown& s) {
     return m.blend > 0 ? mix(v, Sample(s.blendKeys, value, mix), m.blend) : v;
 }
 
-// Kept small for the many rigs of a cabin whose animators are switched off.
 void BonePoser::LateUpdate() {
     // An animator that has neither updated nor changed a parameter (one switched off) shows
-    // what it showed.
-    const Animator* animator = animator_.get();
-    if (animator && animator->revision() != animatorRevision_) Follow(*animator);
+    // what it showed, and goes on showing it until it does: the rigs of a seated cabin sit
+    // out the late steps.
+    Animator* animator = animator_.get();
+    if (animator && animator->revision() != animatorRevision_) return Follow(*animator);
+    if (animator) animator->RejoinOnChange(*this);
+    SitOutLateUpdate();
 }
 
 void BonePoser::Follow(const Animator& animator) {

@@ -213,6 +213,50 @@ TEST_F(BonePoserRig, ASwitchedOffAnimatorsPoseFollowsItsParameters) {
     EXPECT_EQ(arm->localRotation(), Quaternion::Slerp(swing, Turned({0, 0, 40}), 0.5f).normalized());
 }
 
+// However a switched-off animator's revision moves, its rig, which sat out the frames it
+// stood, shows the walk at the animator's time and speed on the next frame.
+TEST_F(BonePoserRig, ASatOutRigWakesForEveryChangeOfItsAnimator) {
+    const Quaternion first = Turned({10, 0, 0}), second = Turned({350, 0, 0}), run = Turned({0, 0, 40});
+    auto walked = [&](const Animator& a) {
+        float pass = a.GetCurrentAnimatorStateInfo(0).normalizedTime, time = pass - std::floor(pass);
+        Quaternion swing = time < 0.5f ? Quaternion::Slerp(first, second, time / 0.5f)
+                                       : Quaternion::Slerp(second, first, (time - 0.5f) / 0.5f);
+        float share = std::clamp(a.GetFloat("Speed") - 1.0f, 0.0f, 1.0f);
+        return (share > 0 ? Quaternion::Slerp(swing, run, share) : swing).normalized();
+    };
+    struct Case {
+        const char* change;
+        std::function<void(Animator&)> make;
+    } cases[] = {
+        {"a float by name", [](Animator& a) { a.SetFloat("Speed", 1.5f); }},
+        {"a float by id", [](Animator& a) { a.SetFloat(Animator::StringToHash("Speed"), 1.25f); }},
+        {"a damped float", [](Animator& a) { a.SetFloat("Speed", 1.75f, 0.0f, 0.02f); }},
+        {"switched on", [](Animator& a) { a.SetEnabled(true); }},
+        {"a new controller", [](Animator& a) { a.SetController("Animation/Rig"); }},
+    };
+    for (const Case& c : cases) {
+        GameObject* other = Resources::Instantiate("Prefabs/Rig");
+        ASSERT_TRUE(other);
+        Transform* otherArm = other->transform().Find("Arm");
+        Animator* otherAnimator = other->GetComponent<Animator>();
+        Frames(7);
+        otherAnimator->SetEnabled(false);
+        Frames(3);
+        const Quaternion stood = otherArm->localRotation();
+        c.make(*otherAnimator);
+        Frames(1);
+        EXPECT_NE(otherArm->localRotation(), stood) << c.change;
+        EXPECT_EQ(otherArm->localRotation(), walked(*otherAnimator)) << c.change;
+    }
+    // Its animator gone while it sits out, a rig stands as it was.
+    animator->SetEnabled(false);
+    Frames(2);
+    const Quaternion stood = arm->localRotation();
+    world.Destroy(animator);
+    Frames(2);
+    EXPECT_EQ(arm->localRotation(), stood);
+}
+
 // A bone that every key of a pose holds alike is posed, to the bit, as the blends and slerps
 // of those keys pose it, at every moment of a cycle, a held pose and a transition between two
 // poses that hold it alike, for values that those sums give back unchanged and for others
