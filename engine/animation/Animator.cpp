@@ -62,6 +62,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     deltaPosition_ = Vector3::zero();
     deltaRotation_ = Quaternion::identity();
     Changed();
+    Rejoin(rejoinOnState_);
 }
 
 void Animator::RejoinOnChange(Component& follower) {
@@ -69,10 +70,10 @@ void Animator::RejoinOnChange(Component& follower) {
     rejoin_.emplace_back(&follower);
 }
 
-void Animator::RejoinFollowers() {
-    for (const Handle<Component>& h : rejoin_)
+void Animator::Rejoin(std::vector<Handle<Component>>& followers) {
+    for (const Handle<Component>& h : followers)
         if (Component* c = h.get()) c->RejoinLateUpdate();
-    rejoin_.clear();
+    followers.clear();
 }
 
 void Animator::Warn(const std::string& message) const {
@@ -169,11 +170,16 @@ void Animator::UpdateAnimation(double deltaTime) {
     if (cullingMode_ == AnimatorCullingMode::CullCompletely && !visible_) return;
     ++updates_;
     Changed();
+    // Followers sit out the state only while no transition runs, so a transition running
+    // after the update is one it started.
+    const bool watched = !rejoinOnState_.empty() && !layers_.empty();
+    const int held = watched ? layers_[0].current() : 0;
     RootMotionStep base;
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         RootMotionStep step = layers_[i].Update(controller_->layers()[i], params_, deltaTime);
         if (i == 0) base = step;
     }
+    if (watched && (layers_[0].current() != held || layers_[0].inTransition())) Rejoin(rejoinOnState_);
     RefreshHooks();
     ApplyRootMotion(base);
     RunIK();

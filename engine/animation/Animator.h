@@ -99,8 +99,11 @@ public:
     // stands, every query of layers and parameters answers as it did.
     std::uint64_t revision() const { return updates_ + params_.revision(); }
     // Rejoins the component to the late steps (Component::RejoinLateUpdate) once the revision
-    // moves: one that follows the animator sits out the frames it stands.
+    // moves: one that follows the animator sits out the frames it stands. On a state change,
+    // only once the base layer enters another state or starts a transition, or the
+    // controller changes: one that follows the state alone sits out the frames it holds.
     void RejoinOnChange(Component& follower);
+    void RejoinOnStateChange(Component& follower) { rejoinOnState_.emplace_back(&follower); }
     // Where a layer stands, for engine layers that follow it every frame; null without it.
     const LayerPlayer* player(int layer) const {
         return layer >= 0 && layer < int(layers_.size()) ? &layers_[std::size_t(layer)] : nullptr;
@@ -201,9 +204,9 @@ private:
     void Warn(const std::string& message) const;
     // After anything that may move the revision.
     void Changed() {
-        if (!rejoin_.empty() && revision() != rejoinAt_) RejoinFollowers();
+        if (!rejoin_.empty() && revision() != rejoinAt_) Rejoin(rejoin_);
     }
-    void RejoinFollowers();
+    static void Rejoin(std::vector<Handle<Component>>& followers);
 
     std::string controllerPath_;
     std::shared_ptr<const AnimatorController> controller_;
@@ -227,6 +230,7 @@ private:
     Hooks hooks_;
     std::vector<Handle<Component>> rejoin_;  // each sat out at revision rejoinAt_
     std::uint64_t rejoinAt_ = 0;
+    std::vector<Handle<Component>> rejoinOnState_;  // each sat out in the base layer's state
 };
 
 }  // namespace engine

@@ -331,12 +331,16 @@ void BonePoser::LateUpdate() {
     SitOutLateUpdate();
 }
 
-void BonePoser::Follow(const Animator& animator) {
+void BonePoser::Follow(Animator& animator) {
     if (!poses_ || !animator.controller()) return;
     animatorRevision_ = animator.revision();
+    // Nothing but a new state or controller moves a held pose: till then it sits out.
     if (const LayerPlayer* base = animator.player(0); base && base->current() == heldState_ &&
-                                                       !base->inTransition() && animator.controller() == heldController_)
+                                                       !base->inTransition() && animator.controller() == heldController_) {
+        animator.RejoinOnStateChange(*this);
+        SitOutLateUpdate();
         return;
+    }
     auto poseOf = [&](const AnimatorStateInfo& s) {
         if (s.state < 0) return -1;
         if (s.state == lastState_) return lastPose_;

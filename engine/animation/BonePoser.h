@@ -83,7 +83,7 @@ protected:
     void LateUpdate() override;
 
 private:
-    void Follow(const Animator& animator);  // once it has moved on
+    void Follow(Animator& animator);  // once it has moved on
     struct Bone {
         Handle<GameObject> object;
         Vector3 restPosition;

@@ -146,8 +146,8 @@ TEST_F(BonePoserRig, CyclesAreTheSlerpOfTheKeysAroundTheirTime) {
     }
 }
 
-// A held pose is written once and stands while its state does; a new state or a transition
-// out of it poses again.
+// A held pose is written once and stands while its state does; a new state, a transition
+// out of it or a new controller poses again.
 TEST_F(BonePoserRig, HeldPosesStandUntilTheStateOrATransitionMovesOn) {
     ASSERT_TRUE(arm && animator);
     animator->Play("Sit");
@@ -165,6 +165,12 @@ TEST_F(BonePoserRig, HeldPosesStandUntilTheStateOrATransitionMovesOn) {
         << "blending out of the held pose";
     Frames(30);
     EXPECT_EQ(arm->localRotation(), Turned({0, 90, 0}).normalized());
+
+    animator->SetController("Animation/Rig");
+    Frames(1);
+    const float time = animator->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    EXPECT_EQ(arm->localRotation(), Quaternion::Slerp(Turned({10, 0, 0}), Turned({350, 0, 0}), time / 0.5f).normalized())
+        << "a new controller";
 
     animator->Play("Sit");
     Frames(1);
