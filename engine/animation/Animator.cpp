@@ -61,6 +61,19 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     }
     deltaPosition_ = Vector3::zero();
     deltaRotation_ = Quaternion::identity();
+    Changed();
+    Rejoin(rejoinOnState_);
+}
+
+void Animator::RejoinOnChange(Component& follower) {
+    rejoinAt_ = revision();
+    rejoin_.emplace_back(&follower);
+}
+
+void Animator::Rejoin(std::vector<Handle<Component>>& followers) {
+    for (const Handle<Component>& h : followers)
+        if (Component* c = h.get()) c->RejoinLateUpdate();
+    followers.clear();
 }
 
 void Animator::Warn(const std::string& message) const {
@@ -83,24 +96,24 @@ int Animator::BadParameter(ParameterKey key, Type type) const {
 }
 
 // clang-format off
-void Animator::SetFloat(std::string_view n, float v) { if (int i = Parameter({StringToHash(n), n}, Type::Float); i >= 0) params_.SetFloat(i, v); }
-void Animator::SetFloat(int id, float v) { if (int i = Parameter({id, {}}, Type::Float); i >= 0) params_.SetFloat(i, v); }
-void Animator::SetFloat(std::string_view n, float v, float damp, float dt) { if (int i = Parameter({StringToHash(n), n}, Type::Float); i >= 0) params_.DampFloat(i, v, damp, dt); }
-void Animator::SetFloat(int id, float v, float damp, float dt) { if (int i = Parameter({id, {}}, Type::Float); i >= 0) params_.DampFloat(i, v, damp, dt); }
+void Animator::SetFloat(std::string_view n, float v) { if (int i = Parameter({StringToHash(n), n}, Type::Float); i >= 0) { params_.SetFloat(i, v); Changed(); } }
+void Animator::SetFloat(int id, float v) { if (int i = Parameter({id, {}}, Type::Float); i >= 0) { params_.SetFloat(i, v); Changed(); } }
+void Animator::SetFloat(std::string_view n, float v, float damp, float dt) { if (int i = Parameter({StringToHash(n), n}, Type::Float); i >= 0) { params_.DampFloat(i, v, damp, dt); Changed(); } }
+void Animator::SetFloat(int id, float v, float damp, float dt) { if (int i = Parameter({id, {}}, Type::Float); i >= 0) { params_.DampFloat(i, v, damp, dt); Changed(); } }
 float Animator::GetFloat(std::string_view n) const { int i = Parameter({StringToHash(n), n}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
 float Animator::GetFloat(int id) const { int i = Parameter({id, {}}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
-void Animator::SetInteger(std::string_view n, int v) { if (int i = Parameter({StringToHash(n), n}, Type::Int); i >= 0) params_.SetInt(i, v); }
-void Animator::SetInteger(int id, int v) { if (int i = Parameter({id, {}}, Type::Int); i >= 0) params_.SetInt(i, v); }
+void Animator::SetInteger(std::string_view n, int v) { if (int i = Parameter({StringToHash(n), n}, Type::Int); i >= 0) { params_.SetInt(i, v); Changed(); } }
+void Animator::SetInteger(int id, int v) { if (int i = Parameter({id, {}}, Type::Int); i >= 0) { params_.SetInt(i, v); Changed(); } }
 int Animator::GetInteger(std::string_view n) const { int i = Parameter({StringToHash(n), n}, Type::Int); return i >= 0 ? params_.GetInt(i) : 0; }
 int Animator::GetInteger(int id) const { int i = Parameter({id, {}}, Type::Int); return i >= 0 ? params_.GetInt(i) : 0; }
-void Animator::SetBool(std::string_view n, bool v) { if (int i = Parameter({StringToHash(n), n}, Type::Bool); i >= 0) params_.SetBool(i, v); }
-void Animator::SetBool(int id, bool v) { if (int i = Parameter({id, {}}, Type::Bool); i >= 0) params_.SetBool(i, v); }
+void Animator::SetBool(std::string_view n, bool v) { if (int i = Parameter({StringToHash(n), n}, Type::Bool); i >= 0) { params_.SetBool(i, v); Changed(); } }
+void Animator::SetBool(int id, bool v) { if (int i = Parameter({id, {}}, Type::Bool); i >= 0) { params_.SetBool(i, v); Changed(); } }
 bool Animator::GetBool(std::string_view n) const { int i = Parameter({StringToHash(n), n}, Type::Bool, true); return i >= 0 && params_.GetBool(i); }
 bool Animator::GetBool(int id) const { int i = Parameter({id, {}}, Type::Bool, true); return i >= 0 && params_.GetBool(i); }
-void Animator::SetTrigger(std::string_view n) { if (int i = Parameter({StringToHash(n), n}, Type::Trigger); i >= 0) params_.SetBool(i, true); }
-void Animator::SetTrigger(int id) { if (int i = Parameter({id, {}}, Type::Trigger); i >= 0) params_.SetBool(i, true); }
-void Animator::ResetTrigger(std::string_view n) { if (int i = Parameter({StringToHash(n), n}, Type::Trigger); i >= 0) params_.SetBool(i, false); }
-void Animator::ResetTrigger(int id) { if (int i = Parameter({id, {}}, Type::Trigger); i >= 0) params_.SetBool(i, false); }
+void Animator::SetTrigger(std::string_view n) { if (int i = Parameter({StringToHash(n), n}, Type::Trigger); i >= 0) { params_.SetBool(i, true); Changed(); } }
+void Animator::SetTrigger(int id) { if (int i = Parameter({id, {}}, Type::Trigger); i >= 0) { params_.SetBool(i, true); Changed(); } }
+void Animator::ResetTrigger(std::string_view n) { if (int i = Parameter({StringToHash(n), n}, Type::Trigger); i >= 0) { params_.SetBool(i, false); Changed(); } }
+void Animator::ResetTrigger(int id) { if (int i = Parameter({id, {}}, Type::Trigger); i >= 0) { params_.SetBool(i, false); Changed(); } }
 // clang-format on
 
 const LayerPlayer* Animator::BadLayer(int layer) const {
@@ -156,11 +169,17 @@ void Animator::UpdateAnimation(double deltaTime) {
     if (!controller_) return;
     if (cullingMode_ == AnimatorCullingMode::CullCompletely && !visible_) return;
     ++updates_;
+    Changed();
+    // Followers sit out the state only while no transition runs, so a transition running
+    // after the update is one it started.
+    const bool watched = !rejoinOnState_.empty() && !layers_.empty();
+    const int held = watched ? layers_[0].current() : 0;
     RootMotionStep base;
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         RootMotionStep step = layers_[i].Update(controller_->layers()[i], params_, deltaTime);
         if (i == 0) base = step;
     }
+    if (watched && (layers_[0].current() != held || layers_[0].inTransition())) Rejoin(rejoinOnState_);
     RefreshHooks();
     ApplyRootMotion(base);
     RunIK();

@@ -98,6 +98,12 @@ public:
     // Moves on with every update, change of controller and change of a parameter: while it
     // stands, every query of layers and parameters answers as it did.
     std::uint64_t revision() const { return updates_ + params_.revision(); }
+    // Rejoins the component to the late steps (Component::RejoinLateUpdate) once the revision
+    // moves: one that follows the animator sits out the frames it stands. On a state change,
+    // only once the base layer enters another state or starts a transition, or the
+    // controller changes: one that follows the state alone sits out the frames it holds.
+    void RejoinOnChange(Component& follower);
+    void RejoinOnStateChange(Component& follower) { rejoinOnState_.emplace_back(&follower); }
     // Where a layer stands, for engine layers that follow it every frame; null without it.
     const LayerPlayer* player(int layer) const {
         return layer >= 0 && layer < int(layers_.size()) ? &layers_[std::size_t(layer)] : nullptr;
@@ -196,6 +202,11 @@ private:
     void ApplyRootMotion(RootMotionStep step);
     void RunIK();
     void Warn(const std::string& message) const;
+    // After anything that may move the revision.
+    void Changed() {
+        if (!rejoin_.empty() && revision() != rejoinAt_) Rejoin(rejoin_);
+    }
+    static void Rejoin(std::vector<Handle<Component>>& followers);
 
     std::string controllerPath_;
     std::shared_ptr<const AnimatorController> controller_;
@@ -217,6 +228,9 @@ private:
     AnimatorCullingMode cullingMode_ = AnimatorCullingMode::AlwaysAnimate;
     bool visible_ = true;
     Hooks hooks_;
+    std::vector<Handle<Component>> rejoin_;  // each sat out at revision rejoinAt_
+    std::uint64_t rejoinAt_ = 0;
+    std::vector<Handle<Component>> rejoinOnState_;  // each sat out in the base layer's state
 };
 
 }  // namespace engine

@@ -23,7 +23,7 @@ namespace {
 struct PoseLibrary {
     explicit PoseLibrary(World&) {}
     std::map<std::string, std::shared_ptr<const BonePoses>, std::less<>> loaded;
-    // BonePoser::Turns (private to it) by pose file and the bytes of its bones' rest rotations.
+    // BonePoser::Turns (private to it) by pose file and the bytes of its bones' rest placements.
     std::map<std::pair<const BonePoses*, std::string>, std::shared_ptr<const void>> turns;
 };
 
@@ -175,9 +175,12 @@ int BonePoses::Find(std::string_view fullPath) const {
 
 std::shared_ptr<const BonePoser::Turns> BonePoser::TurnsFor(const std::shared_ptr<const BonePoses>& poses,
                                                            const std::vector<Bone>& bones) {
-    std::string rest(bones.size() * sizeof(Quaternion), '\0');
-    for (std::size_t i = 0; i < bones.size(); ++i)
-        std::memcpy(rest.data() + i * sizeof(Quaternion), &bones[i].restRotation, sizeof(Quaternion));
+    constexpr std::size_t kRest = sizeof(Quaternion) + sizeof(Vector3);
+    std::string rest(bones.size() * kRest, '\0');
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        std::memcpy(rest.data() + i * kRest, &bones[i].restRotation, sizeof(Quaternion));
+        std::memcpy(rest.data() + i * kRest + sizeof(Quaternion), &bones[i].restPosition, sizeof(Vector3));
+    }
     auto& made = World::Current().Service<PoseLibrary>().turns[{poses.get(), std::move(rest)}];
     if (made) return std::static_pointer_cast<const Turns>(made);
     auto turns = std::make_shared<Turns>();
@@ -213,6 +216,31 @@ std::shared_ptr<const BonePoser::Turns> BonePoser::TurnsFor(const std::shared_pt
                     const std::optional<Vector3>& firstAt = first.positionOf[b];
                     place &= at.has_value() == firstAt.has_value() && (!at || SameBits(*at, *firstAt));
                 }
+        }
+    // x + (x - x) * t is x for every t in [0, 1] unless x is -0 (or not finite); a unit
+    // rotation that normalizing leaves alone also comes back from a slerp with itself.
+    auto blendsToItself = [](float v) { return std::isfinite(v) && !(v == 0 && std::signbit(v)); };
+    auto fixedTurn = [&](Quaternion q) {
+        return blendsToItself(q.x) && blendsToItself(q.y) && blendsToItself(q.z) && blendsToItself(q.w) &&
+               SameBits(q.normalized(), q) && SlerpPath::Between(q, q).nearly;
+    };
+    auto fixedPlace = [&](Vector3 v) { return blendsToItself(v.x) && blendsToItself(v.y) && blendsToItself(v.z); };
+    turns->poses = poses->poses.size();
+    turns->fixed.resize((turns->poses + 1) * bones.size());
+    for (std::size_t p = 0; p <= turns->poses; ++p)
+        for (std::size_t b = 0; b < bones.size(); ++b) {
+            Turns::Fixed& f = turns->fixed[p * bones.size() + b];
+            const BonePoses::Pose* pose = p < turns->poses ? &poses->poses[p] : nullptr;
+            auto placed = [&](const BonePoses::Key& k) { return k.positionOf[b].value_or(bones[b].restPosition); };
+            f.turn = pose ? turned(pose->keys.front(), b) : bones[b].restRotation;
+            f.place = pose ? placed(pose->keys.front()) : bones[b].restPosition;
+            f.turns = fixedTurn(f.turn), f.places = fixedPlace(f.place);
+            if (pose)
+                for (const auto* keys : {&pose->keys, &pose->blendKeys})
+                    for (const BonePoses::Key& key : *keys) {
+                        f.turns &= SameBits(turned(key, b), f.turn);
+                        f.places &= SameBits(placed(key), f.place);
+                    }
         }
     made = turns;
     return turns;
@@ -293,20 +321,26 @@ BonePoser::Shape BonePoser::ShapeOf(const Shown& s) {
     return m.blend > 0 ? mix(v, Sample(s.blendKeys, value, mix), m.blend) : v;
 }
 
-// Kept small for the many rigs of a cabin whose animators are switched off.
 void BonePoser::LateUpdate() {
     // An animator that has neither updated nor changed a parameter (one switched off) shows
-    // what it showed.
-    const Animator* animator = animator_.get();
-    if (animator && animator->revision() != animatorRevision_) Follow(*animator);
+    // what it showed, and goes on showing it until it does: the rigs of a seated cabin sit
+    // out the late steps.
+    Animator* animator = animator_.get();
+    if (animator && animator->revision() != animatorRevision_) return Follow(*animator);
+    if (animator) animator->RejoinOnChange(*this);
+    SitOutLateUpdate();
 }
 
-void BonePoser::Follow(const Animator& animator) {
+void BonePoser::Follow(Animator& animator) {
     if (!poses_ || !animator.controller()) return;
     animatorRevision_ = animator.revision();
+    // Nothing but a new state or controller moves a held pose: till then it sits out.
     if (const LayerPlayer* base = animator.player(0); base && base->current() == heldState_ &&
-                                                       !base->inTransition() && animator.controller() == heldController_)
+                                                       !base->inTransition() && animator.controller() == heldController_) {
+        animator.RejoinOnStateChange(*this);
+        SitOutLateUpdate();
         return;
+    }
     auto poseOf = [&](const AnimatorStateInfo& s) {
         if (s.state < 0) return -1;
         if (s.state == lastState_) return lastPose_;
@@ -342,6 +376,8 @@ void BonePoser::Follow(const Animator& animator) {
     const std::size_t still = std::size_t(std::max(from.pose, 0)) * bones_.size();
     const char* stillTurn = turns_->stillTurn.data() + still;
     const char* stillPlace = turns_->stillPlace.data() + still;
+    const Turns::Fixed* fixedFrom = turns_->FixedIn(from.pose);
+    const Turns::Fixed* fixedTo = blend > 0 ? turns_->FixedIn(to.pose) : nullptr;
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         GameObject* bone = bones_[i].object.get();
         if (!bone) continue;
@@ -349,13 +385,22 @@ void BonePoser::Follow(const Animator& animator) {
         Posed& posed = posed_[i];
         const bool turnStill = sameShape && (from.pose < 0 || stillTurn[i]);
         const bool placeStill = sameShape && (from.pose < 0 || stillPlace[i]);
-        if (!turnStill || !SameBits(t.localRotation(), posed.rotation)) {
+        // A fixed value is what the sums below would come to.
+        const Turns::Fixed& x = fixedFrom[i];
+        const Turns::Fixed* y = fixedTo ? fixedTo + i : nullptr;
+        if (x.turns && (!y || (y->turns && SameBits(x.turn, y->turn)))) {
+            if (!SameBits(x.turn, t.localRotation())) t.SetLocalRotation(x.turn);
+            posed.rotation = t.localRotation();
+        } else if (!turnStill || !SameBits(t.localRotation(), posed.rotation)) {
             Quaternion r = RotationOf(a, i);
             if (blend > 0) r = Quaternion::Slerp(r, RotationOf(c, i), blend);
             if (!SameBits(r.normalized(), t.localRotation())) t.SetLocalRotation(r);
             posed.rotation = t.localRotation();
         }
-        if (!placeStill || !SameBits(t.localPosition(), posed.position)) {
+        if (x.places && (!y || (y->places && SameBits(x.place, y->place)))) {
+            if (!SameBits(x.place, t.localPosition())) t.SetLocalPosition(x.place);
+            posed.position = t.localPosition();
+        } else if (!placeStill || !SameBits(t.localPosition(), posed.position)) {
             Vector3 p = PositionOf(a, i);
             if (blend > 0) p = Vector3::Lerp(p, PositionOf(c, i), blend);
             if (!SameBits(p, t.localPosition())) t.SetLocalPosition(p);

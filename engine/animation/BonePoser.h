@@ -83,13 +83,13 @@ protected:
     void LateUpdate() override;
 
 private:
-    void Follow(const Animator& animator);  // once it has moved on
+    void Follow(Animator& animator);  // once it has moved on
     struct Bone {
         Handle<GameObject> object;
         Vector3 restPosition;
         Quaternion restRotation;
     };
-    // Per rig (a pose file and the rest rotations of its bones), by key serial and bone: the
+    // Per rig (a pose file and the rest placements of its bones), by key serial and bone: the
     // bone's rotation at the key and the way to the next key's, which every frame of a walk
     // blends between; made once and shared by everyone of that rig.
     struct Turns {
@@ -99,8 +99,20 @@ private:
         // alike to the bit, so every moment of the pose that finds its keys the same way shows
         // the bone the same.
         std::vector<char> stillTurn, stillPlace;
+        // By pose (and after the last pose, the rig at rest) and bone: the value that every key
+        // of the pose gives the bone, where it is one that every slerp or blend of it with
+        // itself gives back to the bit. The bone shows it at every moment of the pose, and
+        // all through a transition between two poses that both hold it.
+        struct Fixed {
+            Quaternion turn;
+            Vector3 place;
+            bool turns = false, places = false;
+        };
+        std::size_t poses = 0;
+        std::vector<Fixed> fixed;
         const SlerpPath& At(const BonePoses::Key& key, std::size_t bone) const { return toNext[key.serial * bones + bone]; }
         const SlerpPath* From(const BonePoses::Key& key) const { return toNext.data() + key.serial * bones; }
+        const Fixed* FixedIn(int pose) const { return fixed.data() + (pose < 0 ? poses : std::size_t(pose)) * bones; }
     };
     static std::shared_ptr<const Turns> TurnsFor(const std::shared_ptr<const BonePoses>& poses,
                                                  const std::vector<Bone>& bones);

@@ -16,6 +16,14 @@ void Component::SetEnabled(bool on) {
         world_->DisableComponent(this);
 }
 
+void Component::SitOutLateUpdate() {
+    if (world_) world_->lateUpdaters_.SitOut(this);
+}
+
+void Component::RejoinLateUpdate() {
+    if (world_) world_->lateUpdaters_.Rejoin(this);
+}
+
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
 
 RoutineId Component::StartCoroutine(Routine routine) { return world_->StartRoutine(*this, std::move(routine)); }

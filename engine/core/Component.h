@@ -60,8 +60,16 @@ public:
     // The registered type name ("Door"), or the C++ type name when unregistered.
     std::string typeName() const;
 
+    // Back into the frame's walk of late steps, at its place in creation order, after
+    // SitOutLateUpdate; nothing for one that never left it.
+    void RejoinLateUpdate();
+
 protected:
     Component() = default;
+
+    // Out of the frame's walk of late steps until RejoinLateUpdate: for a late step that has
+    // nothing to do until something else wakes it (the rigs of a seated cabin).
+    void SitOutLateUpdate();
 
     // Set by a kind that draws: its switches count in World::changes().drawn.
     bool draws_ = false;

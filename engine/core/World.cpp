@@ -232,10 +232,42 @@ void World::Steppers::Join(Component* c) {
 }
 
 void World::Steppers::Leave(Component* c) {
-    if (c->*slot < members.size() && members[c->*slot] == c) {
-        members[c->*slot] = nullptr;
+    const std::size_t at = c->*slot;
+    if (at < members.size() && members[at] == c) {
+        members[at] = nullptr;
+        --live;
+    } else if (at < out.size() && out[at] == c) {
+        out[at] = nullptr;
         --live;
     }
+}
+
+void World::Steppers::SitOut(Component* c) {
+    const std::size_t at = c->*slot;
+    if (at >= members.size() || members[at] != c) return;
+    if (out.size() < members.size()) out.resize(members.size());
+    members[at] = nullptr;
+    out[at] = c;
+}
+
+void World::Steppers::Rejoin(Component* c) {
+    const std::size_t at = c->*slot;
+    if (at >= out.size() || out[at] != c) return;
+    out[at] = nullptr;
+    members[at] = c;
+}
+
+void World::Steppers::DropHoles() {
+    if (members.size() <= 64 || live * 2 >= members.size()) return;
+    out.resize(members.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (!members[i] && !out[i]) continue;
+        members[kept] = members[i], out[kept] = out[i];
+        (members[kept] ? members[kept] : out[kept])->*slot = kept;
+        ++kept;
+    }
+    members.resize(kept), out.resize(kept);
 }
 
 void World::DropStepper(Component* c) {
@@ -526,7 +558,7 @@ void World::Step(double deltaTime) {
     ProcessDestroys();
 
     std::erase_if(systems_, [](const System& s) { return !s.fn; });
-    for (Steppers* list : {&updaters_, &lateUpdaters_}) DropHoles(list->members, list->live, 64, list->slot);
+    for (Steppers* list : {&updaters_, &lateUpdaters_}) list->DropHoles();
     inFrame_ = false;
     phase_ = FramePhase::Input;
 }

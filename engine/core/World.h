@@ -259,16 +259,21 @@ private:
     std::size_t componentCountLive_ = 0;
     // The components whose type overrides Update, and those whose type overrides
     // LateUpdate, in creation order, null where gone: each step's loop walks its own list
-    // instead of every component of the cabin (few have a late step).
+    // instead of every component of the cabin (few have a late step). One sitting out is
+    // kept in `out` at its place, null in `members`, so that it comes back to it.
     struct Steppers {
         std::vector<Component*> members;
-        std::size_t live = 0;
+        std::size_t live = 0;  // in either list
         std::size_t Component::*slot;
+        std::vector<Component*> out;  // as members, as far as anyone has sat out
         void Join(Component* c);
         void Leave(Component* c);
+        void SitOut(Component* c);
+        void Rejoin(Component* c);
+        void DropHoles();
     };
-    Steppers updaters_{{}, 0, &Component::updateSlot_};
-    Steppers lateUpdaters_{{}, 0, &Component::lateUpdateSlot_};
+    Steppers updaters_{{}, 0, &Component::updateSlot_, {}};
+    Steppers lateUpdaters_{{}, 0, &Component::lateUpdateSlot_, {}};
     void DropStepper(Component* c);
     void Unqueue(Component* c);  // from the start queue and the awake batch
     // Objects by name and by tag in the order they joined, null where one left: a cabin holds

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/BonePoser.h"
@@ -143,8 +146,8 @@ TEST_F(BonePoserRig, CyclesAreTheSlerpOfTheKeysAroundTheirTime) {
     }
 }
 
-// A held pose is written once and stands while its state does; a new state or a transition
-// out of it poses again.
+// A held pose is written once and stands while its state does; a new state, a transition
+// out of it or a new controller poses again.
 TEST_F(BonePoserRig, HeldPosesStandUntilTheStateOrATransitionMovesOn) {
     ASSERT_TRUE(arm && animator);
     animator->Play("Sit");
@@ -162,6 +165,12 @@ TEST_F(BonePoserRig, HeldPosesStandUntilTheStateOrATransitionMovesOn) {
         << "blending out of the held pose";
     Frames(30);
     EXPECT_EQ(arm->localRotation(), Turned({0, 90, 0}).normalized());
+
+    animator->SetController("Animation/Rig");
+    Frames(1);
+    const float time = animator->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    EXPECT_EQ(arm->localRotation(), Quaternion::Slerp(Turned({10, 0, 0}), Turned({350, 0, 0}), time / 0.5f).normalized())
+        << "a new controller";
 
     animator->Play("Sit");
     Frames(1);
@@ -208,6 +217,112 @@ TEST_F(BonePoserRig, ASwitchedOffAnimatorsPoseFollowsItsParameters) {
     Frames(1);
     const Quaternion swing = Quaternion::Slerp(Turned({10, 0, 0}), Turned({350, 0, 0}), pass / 0.5f);
     EXPECT_EQ(arm->localRotation(), Quaternion::Slerp(swing, Turned({0, 0, 40}), 0.5f).normalized());
+}
+
+// However a switched-off animator's revision moves, its rig, which sat out the frames it
+// stood, shows the walk at the animator's time and speed on the next frame.
+TEST_F(BonePoserRig, ASatOutRigWakesForEveryChangeOfItsAnimator) {
+    const Quaternion first = Turned({10, 0, 0}), second = Turned({350, 0, 0}), run = Turned({0, 0, 40});
+    auto walked = [&](const Animator& a) {
+        float pass = a.GetCurrentAnimatorStateInfo(0).normalizedTime, time = pass - std::floor(pass);
+        Quaternion swing = time < 0.5f ? Quaternion::Slerp(first, second, time / 0.5f)
+                                       : Quaternion::Slerp(second, first, (time - 0.5f) / 0.5f);
+        float share = std::clamp(a.GetFloat("Speed") - 1.0f, 0.0f, 1.0f);
+        return (share > 0 ? Quaternion::Slerp(swing, run, share) : swing).normalized();
+    };
+    struct Case {
+        const char* change;
+        std::function<void(Animator&)> make;
+    } cases[] = {
+        {"a float by name", [](Animator& a) { a.SetFloat("Speed", 1.5f); }},
+        {"a float by id", [](Animator& a) { a.SetFloat(Animator::StringToHash("Speed"), 1.25f); }},
+        {"a damped float", [](Animator& a) { a.SetFloat("Speed", 1.75f, 0.0f, 0.02f); }},
+        {"switched on", [](Animator& a) { a.SetEnabled(true); }},
+        {"a new controller", [](Animator& a) { a.SetController("Animation/Rig"); }},
+    };
+    for (const Case& c : cases) {
+        GameObject* other = Resources::Instantiate("Prefabs/Rig");
+        ASSERT_TRUE(other);
+        Transform* otherArm = other->transform().Find("Arm");
+        Animator* otherAnimator = other->GetComponent<Animator>();
+        Frames(7);
+        otherAnimator->SetEnabled(false);
+        Frames(3);
+        const Quaternion stood = otherArm->localRotation();
+        c.make(*otherAnimator);
+        Frames(1);
+        EXPECT_NE(otherArm->localRotation(), stood) << c.change;
+        EXPECT_EQ(otherArm->localRotation(), walked(*otherAnimator)) << c.change;
+    }
+    // Its animator gone while it sits out, a rig stands as it was.
+    animator->SetEnabled(false);
+    Frames(2);
+    const Quaternion stood = arm->localRotation();
+    world.Destroy(animator);
+    Frames(2);
+    EXPECT_EQ(arm->localRotation(), stood);
+}
+
+// A bone that every key of a pose holds alike is posed, to the bit, as the blends and slerps
+// of those keys pose it, at every moment of a cycle, a held pose and a transition between two
+// poses that hold it alike, for values that those sums give back unchanged and for others
+// (a -0 becomes +0; a rotation that normalizing moves), and not written again while it stands.
+TEST_F(BonePoserRig, BonesHeldAlikeShowWhatTheirBlendsWouldShow) {
+    struct Case {
+        Vector3 turn, place;
+    } cases[] = {
+        {{0, 0, 20}, {0, -0.5f, 0}}, {{33, 0, 0}, {-0.0f, -0.5f, 0}}, {{10, 20, 30}, {0.1f, -0.0f, 0.3f}},
+        {{0, 0, 0}, {0.25f, 0.5f, -0.75f}}, {{-45, 90, 0}, {0, 0, 0}}, {{0, 7, 0}, {0, 0, 0}},
+    };
+    auto json = [](Vector3 v) {
+        auto f = [](float x) { return std::signbit(x) && x == 0 ? std::string("-0.0") : std::to_string(x); };
+        return "[" + f(v.x) + ", " + f(v.y) + ", " + f(v.z) + "]";
+    };
+    int normalizedAlike = 0, signedZeros = 0, n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Held" + std::to_string(n++), leg = "\"Leg\": " + json(c.turn),
+                          place = "\"positions\": {\"Leg\": " + json(c.place) + "}";
+        assets.Write("Animation/Poses/" + name + ".json", R"({"poses": [
+            {"states": ["Walk"], "keys": [
+                {"time": 0, "rotations": {"Arm": [10, 0, 0], )" + leg + "}, " + place + R"(},
+                {"time": 0.5, "rotations": {"Arm": [350, 0, 0], )" + leg + "}, " + place + R"(}]},
+            {"states": ["Sit"], "keys": [{"rotations": {)" + leg + "}, " + place + R"(}]},
+            {"states": ["Stand"], "keys": [{"rotations": {"Arm": [0, 90, 0], )" + leg + "}, " + place + "}]}]}");
+        assets.Write("Prefabs/" + name + ".json", R"({"objects": [{"name": "Rig", "components": [
+            {"type": "Animator", "controller": "Animation/Rig"}, {"type": "BonePoser", "poses": "Animation/Poses/)" + name +
+                                                     R"("}], "children": [{"name": "Arm"}, {"name": "Leg", "rotation": [0, 0, 5], "children": [{"name": "Foot"}]}]}]})");
+        GameObject* held = Resources::Instantiate("Prefabs/" + name);
+        ASSERT_TRUE(held);
+        Transform* bone = held->transform().Find("Leg");
+        Animator* a = held->GetComponent<Animator>();
+        const Quaternion q = bone->localRotation() * Quaternion::Euler(c.turn);
+        normalizedAlike += SameBits(q.normalized(), q);
+        signedZeros += std::signbit(c.place.x) || std::signbit(c.place.y) || std::signbit(c.place.z);
+        auto expect = [&](bool blended, float t, const char* when) {
+            EXPECT_TRUE(SameBits(bone->localRotation(), (blended ? Quaternion::Slerp(q, q, t) : q).normalized()))
+                << name << " " << when;
+            EXPECT_TRUE(SameBits(bone->localPosition(), blended ? Vector3::Lerp(c.place, c.place, t) : c.place))
+                << name << " " << when;
+        };
+        Frames(3);
+        expect(true, 0.5f, "walking");
+        const Transform* foot = bone->Find("Foot");
+        const std::uint32_t stamp = (foot->position(), foot->worldStamp());
+        Frames(3);
+        EXPECT_EQ((foot->position(), foot->worldStamp()), stamp) << name << ": nothing below it reads as moved";
+        a->Play("Sit");
+        Frames(2);
+        expect(false, 0, "sitting");
+        a->SetBool("Up", true);
+        Frames(2);
+        ASSERT_TRUE(a->IsInTransition(0));
+        expect(true, a->GetAnimatorTransitionInfo(0).normalizedTime, "standing up");
+        Frames(30);
+        expect(false, 0, "standing");
+    }
+    EXPECT_GT(normalizedAlike, 0);
+    EXPECT_LT(normalizedAlike, n) << "some rotation that normalizing moves";
+    EXPECT_GT(signedZeros, 0);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
@@ -70,6 +74,83 @@ TEST(ComponentSteps, EveryOverrideKeepsRunningFrameAfterFrameHoweverItIsReached)
     world.Step(0.02);
     world.Step(0.02);
     EXPECT_EQ(copy->GetComponent<ExtendsStepFromFile>()->updates, 4);
+}
+
+// Notes its late steps in a shared log; told to, it sits them out from its next one on, and
+// its late step may run something (wake others).
+class Sleeper : public Component {
+public:
+    std::string label;
+    std::vector<std::string>* log = nullptr;
+    bool sleep = false;
+    std::function<void()> then;
+    using Component::SitOutLateUpdate;
+
+protected:
+    void LateUpdate() override {
+        log->push_back(label);
+        if (then) then();
+        if (sleep) SitOutLateUpdate();
+    }
+};
+
+struct SleeperRow {
+    World world;
+    std::vector<std::string> log;
+    std::vector<Sleeper*> row;
+    explicit SleeperRow(int n) {
+        for (int i = 0; i < n; ++i) {
+            auto* s = world.CreateGameObject("S" + std::to_string(i))->AddComponent<Sleeper>();
+            s->label = std::string(1, char('a' + i % 26)) + (i < 26 ? "" : std::to_string(i / 26));  // a..z, a1..
+            s->log = &log;
+            row.push_back(s);
+        }
+    }
+    std::vector<std::string> Frame() {
+        log.clear();
+        world.Step(0.02);
+        return log;
+    }
+};
+
+using Labels = std::vector<std::string>;
+
+// Whoever sits out is not called, and comes back to its own place in creation order, whenever
+// and in whatever order it is woken: during the walk, one behind the walk waits for the next
+// frame and one ahead of it runs in this one.
+TEST(ComponentSteps, ALateStepSatOutComesBackToItsPlace) {
+    SleeperRow s(5);
+    Sleeper *a = s.row[0], *b = s.row[1], *c = s.row[2], *d = s.row[3], *e = s.row[4];
+    b->sleep = d->sleep = true;
+    EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(s.Frame(), (Labels{"a", "c", "e"}));
+    d->sleep = b->sleep = false;
+    d->RejoinLateUpdate();
+    b->RejoinLateUpdate();
+    c->RejoinLateUpdate();  // never left
+    EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d", "e"}));
+
+    a->sleep = e->sleep = true;
+    s.Frame();
+    c->then = [&] { a->RejoinLateUpdate(), e->RejoinLateUpdate(); };
+    EXPECT_EQ(s.Frame(), (Labels{"b", "c", "d", "e"}));
+    c->then = nullptr;
+    EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d"})) << "both sat out again after their step";
+}
+
+// Destroyed while out, it is gone for good; the list closes its holes around those out
+// without losing their places.
+TEST(ComponentSteps, SittingOutSurvivesDestroysAndTheListClosingItsHoles) {
+    SleeperRow s(80);
+    for (int i = 0; i < 80; i += 10) s.row[std::size_t(i)]->sleep = true;
+    s.Frame();
+    for (int i = 0; i < 80; ++i)
+        if (i % 10 != 0 && i != 75) s.world.Destroy(&s.row[std::size_t(i)]->gameObject());
+    s.world.Destroy(&s.row[40]->gameObject());
+    EXPECT_EQ(s.Frame(), (Labels{"x2"}));
+    for (int i = 70; i >= 0; i -= 10)
+        if (i != 40) s.row[std::size_t(i)]->RejoinLateUpdate();
+    EXPECT_EQ(s.Frame(), (Labels{"a", "k", "u", "e1", "y1", "i2", "s2", "x2"}));
 }
 
 }  // namespace
