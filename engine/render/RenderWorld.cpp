@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LODGroup.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshField.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -30,7 +31,7 @@ bool Shown(const Component& c) { return c.enabled() && c.gameObject().activeInHi
 constexpr char kUntested = 2;
 }  // namespace
 
-RenderWorld::RenderWorld(World& world) : world_(world) {
+RenderWorld::RenderWorld(World& world) : world_(world), watcher_(world.AddWatcher()) {
     pass_ = world_.AddSystem(FramePhase::PostLate, [this] { UpdateVisibility(); });
 }
 
@@ -44,6 +45,19 @@ void RenderWorld::Add(Renderer& r) {
     inView_.push_back(kUntested);
     visible_.push_back(r.visible_);
     shownAt_ = ~std::uint64_t(0);  // its state is read in the next pass
+    Transform& t = r.transform();
+    t.Watch(watcher_);
+    // A transform stale when first watched would be listed only after a read.
+    (void)t.position();
+    Renderer*& first = onTransform_[&t];
+    r.nextOnTransform_ = first;
+    first = &r;
+}
+
+void RenderWorld::MeshSet(Renderer& r) {
+    if (r.meshSet_) return;
+    r.meshSet_ = true;
+    meshSet_.push_back(&r);
 }
 void RenderWorld::Add(Camera& c) { cameras_.emplace_back(&c); }
 void RenderWorld::Add(LODGroup& g) { groups_.emplace_back(&g); }
@@ -51,6 +65,12 @@ void RenderWorld::Add(LODGroup& g) { groups_.emplace_back(&g); }
 void RenderWorld::Remove(Renderer& r) {
     const std::size_t i = r.slot_;
     if (i >= seen_.size() || seen_[i].renderer != &r) return;
+    if (r.meshSet_) std::erase(meshSet_, &r);
+    auto it = onTransform_.find(seen_[i].transform);
+    Renderer** link = &it->second;
+    while (*link != &r) link = &(*link)->nextOnTransform_;
+    *link = r.nextOnTransform_;
+    if (!it->second) onTransform_.erase(it);
     seen_[i] = Seen{};
     shown_[i] = 0;
     inView_[i] = kUntested;
@@ -107,6 +127,7 @@ void RenderWorld::UpdateVisibility() {
     Prune(cameras_);
     Prune(groups_);
     if (gaps_) CloseGaps();
+    TakeMoved();
     const std::uint64_t pass = ++passes_;
 
     Camera* main = mainCamera();
@@ -137,9 +158,11 @@ void RenderWorld::UpdateVisibility() {
     // longer holds can change, and nothing is seen without a view.
     if (!reread && !viewsMoved) {
         if (views_.empty()) return;
-        for (; i < seen_.size() && !told; ++i) {
-            if (i + kPrefetchNear < seen_.size()) PrefetchSphereInputs(i + kPrefetchNear);
+        for (std::size_t k = 0; k < moved_.size() && !told; ++k) {
+            if (k + kPrefetchNear < moved_.size()) PrefetchSphereInputs(moved_[k + kPrefetchNear]);
+            i = moved_[k];
             if (shown_[i] && !Unchanged(i)) told = Visit(i, false, false, pass);
+            ++i;
         }
         if (!told) return;
         reread = true;
@@ -201,6 +224,11 @@ bool RenderWorld::ShownNow(std::size_t i, std::uint64_t pass) const {
     return r.lodHiddenInPass_ != pass && Shown(r);
 }
 
+bool RenderWorld::Unchanged(std::size_t i) const {
+    const Seen& s = seen_[i];
+    return s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh;
+}
+
 bool RenderWorld::Remeasure(std::size_t i) {
     Seen& s = seen_[i];
     const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
@@ -227,6 +255,20 @@ bool RenderWorld::Remeasure(std::size_t i) {
 bool RenderWorld::InView(std::size_t i) const {
     const Sphere& s = spheres_[i];
     return std::any_of(views_.begin(), views_.end(), [&](const Camera::View& v) { return v.Sees(s.center, s.radius); });
+}
+
+void RenderWorld::TakeMoved() {
+    for (Renderer* r : meshSet_) {
+        r->meshSet_ = false;
+        movedSet_.Add(r->slot_);
+    }
+    meshSet_.clear();
+    world_.TakeChanged(watcher_, changed_);
+    for (const Transform* t : changed_)
+        if (auto it = onTransform_.find(t); it != onTransform_.end())
+            for (Renderer* r = it->second; r; r = r->nextOnTransform_) movedSet_.Add(r->slot_);
+    moved_.clear();
+    movedSet_.Drain([this](std::size_t i) { moved_.push_back(i); });
 }
 
 // The levels decide which renderers the groups hide: while they hold, so does that.

@@ -3,8 +3,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/core/IndexSet.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/render/Bounds.h"
@@ -20,6 +22,7 @@ namespace engine {
 class Camera;
 class LODGroup;
 class Mesh;
+class MeshField;
 class Renderer;
 
 // The render state of one world: global settings (fog, quality and detail bias, screen),
@@ -58,6 +61,8 @@ public:
     void Remove(Renderer& r);
     void Remove(Camera& c);
     void Remove(LODGroup& g);
+    // A renderer's mesh field was set (MeshField).
+    void MeshSet(Renderer& r);
 
 private:
     friend class Material;
@@ -71,7 +76,7 @@ private:
     struct Seen {
         Renderer* renderer;  // null once removed, until the next pass closes the gap
         const Transform* transform;
-        const std::shared_ptr<const Mesh>* boundsMesh;  // Renderer::boundsMesh_
+        const MeshField* boundsMesh;  // Renderer::boundsMesh_
         const Mesh* mesh = nullptr;  // the bounds the sphere was made from
         std::uint32_t stamp = 0;     // of the transform, as the sphere was made
         bool known = false;          // the sphere has been made
@@ -86,10 +91,7 @@ private:
     void Prefetch(std::size_t i, bool reread) const;
     void PrefetchSphereInputs(std::size_t i) const;
     // Whether renderer i's sphere and the views it was tested against still hold.
-    bool Unchanged(std::size_t i) const {
-        const Seen& s = seen_[i];
-        return s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh;
-    }
+    bool Unchanged(std::size_t i) const;
     // Brings renderer i's sphere up to date; true when it came out different.
     bool Measure(std::size_t i) { return !Unchanged(i) && Remeasure(i); }
     bool Remeasure(std::size_t i);
@@ -98,6 +100,9 @@ private:
     void CloseGaps();
     bool InView(std::size_t i) const;
     bool LevelsMoved();
+    // In order, the renderers whose sphere may have moved since the last pass: on a listed
+    // transform, or with a mesh set. Taken every pass so that no list grows.
+    void TakeMoved();
 
     World& world_;
     World::SystemId pass_;
@@ -107,6 +112,14 @@ private:
     // its place (Renderer::slot_): a cabin's worth going at once costs no searches.
     std::vector<Seen> seen_;
     std::size_t gaps_ = 0;
+    // Which of them a still frame has to look at: the transform watcher's lists and the
+    // renderers whose mesh was set, as indices in seen_ (moved_) after TakeMoved.
+    int watcher_;
+    std::unordered_map<const Transform*, Renderer*> onTransform_;  // via Renderer::nextOnTransform_
+    std::vector<Renderer*> meshSet_;
+    std::vector<Transform*> changed_;
+    IndexSet movedSet_;
+    std::vector<std::size_t> moved_;
     std::vector<Sphere> spheres_;
     std::vector<char> shown_;    // per renderer, as of shownAt_ and levels_
     std::vector<char> inView_;   // per renderer: its sphere meets a view (while shown)

@@ -12,6 +12,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 
 using namespace engine;
 
@@ -217,6 +218,73 @@ TEST(VisibilityPassTest, ARendererBelowOthersIsSeenToGoWhateverMovedIt) {
         t.Frame();
         EXPECT_FALSE(t.TwinSeen());
         EXPECT_FALSE(t.renderer->isVisible());
+    }
+}
+
+// In a frame where the camera and what is shown stand still, each renderer that was moved or
+// given another mesh is seen to go, among others destroyed around it in the same frame.
+TEST(VisibilityPassTest, AStillFrameSeesEachRendererThatChanged) {
+    const auto far = std::make_shared<Mesh>("Far", PrimitiveType::Box, Bounds({0, 0, -30}, {1, 1, 1}));
+    const Vector3 behind{0, 0, -5};
+    struct Case {
+        const char* what;
+        std::function<void(Row&)> change;
+        std::vector<int> seen;  // boxes; a second renderer on box 3's object is seen while it holds
+    } cases[] = {
+        {"a mesh set as one before it goes",
+         [&](Row& r) {
+             r.boxes[4]->mesh = far;
+             r.world.DestroyImmediate(&r.boxes[1]->gameObject());
+         },
+         {0, 2, 3, 5}},
+        {"moved as one before it goes",
+         [&](Row& r) {
+             r.boxes[4]->transform().SetPosition(behind);
+             r.world.DestroyImmediate(&r.boxes[1]->gameObject());
+         },
+         {0, 2, 3, 5}},
+        {"moved as the one after it goes",
+         [&](Row& r) {
+             r.boxes[3]->transform().SetPosition(behind);
+             r.world.DestroyImmediate(&r.boxes[4]->gameObject());
+         },
+         {0, 1, 2, 5}},
+        {"moved, then destroyed",
+         [&](Row& r) {
+             r.boxes[2]->transform().SetPosition(behind);
+             r.world.DestroyImmediate(&r.boxes[2]->gameObject());
+             r.boxes[5]->transform().SetPosition(behind);
+         },
+         {0, 1, 3, 4}},
+        {"a mesh set away and back", [&](Row& r) {
+             r.boxes[1]->mesh = far;
+             r.boxes[1]->mesh = Mesh::Primitive(PrimitiveType::Box);
+             r.boxes[3]->mesh = far;
+         },
+         {0, 1, 2, 4, 5}},
+        {"two renderers on one object moved", [&](Row& r) { r.boxes[3]->transform().SetPosition(behind); },
+         {0, 1, 2, 4, 5}},
+        {"the second of two renderers given a mesh", [&](Row& r) {
+             r.boxes[3]->gameObject().GetComponent<SkinnedMeshRenderer>()->sharedMesh = far;
+         },
+         {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Row row;
+        auto* second = row.boxes[3]->gameObject().AddComponent<SkinnedMeshRenderer>();
+        second->sharedMesh = Mesh::Primitive(PrimitiveType::Box);
+        row.Frame();
+        row.Frame();
+        ASSERT_EQ(row.Seen().size(), 7u);
+        c.change(row);
+        row.Frame();
+        std::vector<Renderer*> expected;
+        for (int i : c.seen) expected.push_back(row.boxes[std::size_t(i)]);
+        if (!(second->transform().position() == behind) && !(second->sharedMesh == far)) expected.push_back(second);
+        EXPECT_EQ(row.Seen(), expected);
+        if (std::find(c.seen.begin(), c.seen.end(), 1) != c.seen.end())
+            EXPECT_EQ(row.listeners[1]->hidden, 0) << "a mesh set back was never out of view";
     }
 }
 
