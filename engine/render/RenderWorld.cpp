@@ -49,9 +49,8 @@ void RenderWorld::Add(Renderer& r) {
     t.Watch(watcher_);
     // A transform stale when first watched would be listed only after a read.
     (void)t.position();
-    Renderer*& first = onTransform_[&t];
-    r.nextOnTransform_ = first;
-    first = &r;
+    if (t.watchId() >= firstOn_.size()) firstOn_.resize(t.watchId() + 1);
+    seen_.back().nextOnSame = std::exchange(firstOn_[t.watchId()], std::uint32_t(seen_.size()));
 }
 
 void RenderWorld::MeshSet(Renderer& r) {
@@ -66,11 +65,11 @@ void RenderWorld::Remove(Renderer& r) {
     const std::size_t i = r.slot_;
     if (i >= seen_.size() || seen_[i].renderer != &r) return;
     if (r.meshSet_) std::erase(meshSet_, &r);
-    auto it = onTransform_.find(seen_[i].transform);
-    Renderer** link = &it->second;
-    while (*link != &r) link = &(*link)->nextOnTransform_;
-    *link = r.nextOnTransform_;
-    if (!it->second) onTransform_.erase(it);
+    Transform& t = r.transform();
+    std::uint32_t* link = &firstOn_[t.watchId()];
+    while (*link != i + 1) link = &seen_[*link - 1].nextOnSame;
+    *link = seen_[i].nextOnSame;
+    if (!firstOn_[t.watchId()]) t.Unwatch(watcher_);
     seen_[i] = Seen{};
     shown_[i] = 0;
     inView_[i] = kUntested;
@@ -79,6 +78,16 @@ void RenderWorld::Remove(Renderer& r) {
 }
 
 void RenderWorld::CloseGaps() {
+    // The links between renderers on one transform follow them to their new places.
+    std::vector<std::uint32_t> to1(seen_.size() + 1);
+    for (std::size_t from = 0, to = 0; from < seen_.size(); ++from)
+        if (seen_[from].renderer) to1[from + 1] = std::uint32_t(++to);
+    for (std::size_t from = 0; from < seen_.size(); ++from)
+        if (Seen& s = seen_[from]; s.renderer) {
+            s.nextOnSame = to1[s.nextOnSame];
+            // Moved only down: no renderer after this one had the new place.
+            if (std::uint32_t& first = firstOn_[s.transform->watchId()]; first == from + 1) first = to1[first];
+        }
     std::size_t to = 0;
     for (std::size_t from = 0; from < seen_.size(); ++from) {
         if (!seen_[from].renderer) continue;
@@ -263,10 +272,9 @@ void RenderWorld::TakeMoved() {
         movedSet_.Add(r->slot_);
     }
     meshSet_.clear();
-    world_.TakeChanged(watcher_, changed_);
-    for (const Transform* t : changed_)
-        if (auto it = onTransform_.find(t); it != onTransform_.end())
-            for (Renderer* r = it->second; r; r = r->nextOnTransform_) movedSet_.Add(r->slot_);
+    world_.TakeChangedIds(watcher_, [this](std::uint32_t id) {
+        for (std::uint32_t k = firstOn_[id]; k; k = seen_[k - 1].nextOnSame) movedSet_.Add(k - 1);
+    });
     moved_.clear();
     movedSet_.Drain([this](std::size_t i) { moved_.push_back(i); });
 }

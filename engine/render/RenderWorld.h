@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/IndexSet.h"
@@ -79,6 +78,7 @@ private:
         const MeshField* boundsMesh;  // Renderer::boundsMesh_
         const Mesh* mesh = nullptr;  // the bounds the sphere was made from
         std::uint32_t stamp = 0;     // of the transform, as the sphere was made
+        std::uint32_t nextOnSame = 0;  // 1 + the index of another renderer on its transform
         bool known = false;          // the sphere has been made
         Bounds local{};
     };
@@ -115,9 +115,8 @@ private:
     // Which of them a still frame has to look at: the transform watcher's lists and the
     // renderers whose mesh was set, as indices in seen_ (moved_) after TakeMoved.
     int watcher_;
-    std::unordered_map<const Transform*, Renderer*> onTransform_;  // via Renderer::nextOnTransform_
+    std::vector<std::uint32_t> firstOn_;  // by Transform::watchId(): 1 + a renderer's index, chained by Seen::nextOnSame
     std::vector<Renderer*> meshSet_;
-    std::vector<Transform*> changed_;
     IndexSet movedSet_;
     std::vector<std::size_t> moved_;
     std::vector<Sphere> spheres_;

@@ -77,8 +77,7 @@ private:
     bool visible_ = false;
     std::uint64_t lodHiddenInPass_ = 0;
     const MeshField* boundsMesh_ = nullptr;
-    bool meshSet_ = false;                 // in RenderWorld::meshSet_
-    Renderer* nextOnTransform_ = nullptr;  // another renderer on the same transform
+    bool meshSet_ = false;  // in RenderWorld::meshSet_
 };
 
 }  // namespace engine

@@ -268,11 +268,29 @@ TEST(VisibilityPassTest, AStillFrameSeesEachRendererThatChanged) {
              r.boxes[3]->gameObject().GetComponent<SkinnedMeshRenderer>()->sharedMesh = far;
          },
          {0, 1, 2, 3, 4, 5}},
+        {"two renderers on one object moved as one before them goes", [&](Row& r) {
+             r.boxes[3]->transform().SetPosition(behind);
+             r.world.DestroyImmediate(&r.boxes[1]->gameObject());
+         },
+         {0, 2, 4, 5}},
+        {"the first of two renderers on an object gone, then the object moved", [&](Row& r) {
+             Transform& t = r.boxes[3]->transform();
+             r.world.Destroy(r.boxes[3]);
+             r.Frame();
+             t.SetPosition(behind);
+         },
+         {0, 1, 2, 4, 5}},
+        {"the second of two renderers on an object gone, then the object moved", [&](Row& r) {
+             r.world.Destroy(r.boxes[3]->gameObject().GetComponent<SkinnedMeshRenderer>());
+             r.Frame();
+             r.boxes[3]->transform().SetPosition(behind);
+         },
+         {0, 1, 2, 4, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Row row;
-        auto* second = row.boxes[3]->gameObject().AddComponent<SkinnedMeshRenderer>();
+        Handle<SkinnedMeshRenderer> second = row.boxes[3]->gameObject().AddComponent<SkinnedMeshRenderer>();
         second->sharedMesh = Mesh::Primitive(PrimitiveType::Box);
         row.Frame();
         row.Frame();
@@ -281,7 +299,8 @@ TEST(VisibilityPassTest, AStillFrameSeesEachRendererThatChanged) {
         row.Frame();
         std::vector<Renderer*> expected;
         for (int i : c.seen) expected.push_back(row.boxes[std::size_t(i)]);
-        if (!(second->transform().position() == behind) && !(second->sharedMesh == far)) expected.push_back(second);
+        if (second && !(second->transform().position() == behind) && !(second->sharedMesh == far))
+            expected.push_back(second.get());
         EXPECT_EQ(row.Seen(), expected);
         if (std::find(c.seen.begin(), c.seen.end(), 1) != c.seen.end())
             EXPECT_EQ(row.listeners[1]->hidden, 0) << "a mesh set back was never out of view";
