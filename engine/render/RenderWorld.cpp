@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefetch.h"
@@ -29,6 +31,26 @@ bool Shown(const Component& c) { return c.enabled() && c.gameObject().activeInHi
 
 // RenderWorld::inView_ of a renderer not tested against the views since it was last shown.
 constexpr char kUntested = 2;
+
+// How far a sphere's centre may go, plus its radius change, before a view could answer other
+// than `sees`: its distance to the nearest plane it is inside of (seen), or the farthest it is
+// outside of (not seen). Each plane's distance changes at most as fast as the centre moves
+// plus the radius grows, the side planes' taken over their secants. Less a share of the
+// coordinates for the float rounding of either test.
+float Reach(const Camera::View& v, Vector3 center, float radius, bool sees) {
+    if (v.empty) return std::numeric_limits<float>::infinity();
+    const Vector3 p = v.ToLocal(center);
+    const float out[] = {v.nearClip - (p.z + radius),
+                         (p.z - radius) - v.farClip,
+                         (p.x - p.z * v.tanH) / v.secH - radius,
+                         (-p.x - p.z * v.tanH) / v.secH - radius,
+                         (p.y - p.z * v.tanV) / v.secV - radius,
+                         (-p.y - p.z * v.tanV) / v.secV - radius};
+    const float farthest = *std::max_element(std::begin(out), std::end(out));
+    const float rounding = 1e-4f * (1 + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + radius +
+                                    std::fabs(v.nearClip) + std::fabs(v.farClip));
+    return std::max((sees ? -farthest : farthest) - rounding, 0.0f);
+}
 }  // namespace
 
 RenderWorld::RenderWorld(World& world) : world_(world), watcher_(world.AddWatcher()) {
@@ -41,6 +63,7 @@ void RenderWorld::Add(Renderer& r) {
     r.slot_ = seen_.size();
     seen_.push_back({.renderer = &r, .transform = &r.transform(), .boundsMesh = r.boundsMesh_});
     spheres_.emplace_back();
+    tested_.emplace_back();
     shown_.push_back(0);
     inView_.push_back(kUntested);
     visible_.push_back(r.visible_);
@@ -94,6 +117,7 @@ void RenderWorld::CloseGaps() {
         if (to != from) {
             seen_[to] = seen_[from];
             spheres_[to] = spheres_[from];
+            tested_[to] = tested_[from];
             shown_[to] = shown_[from];
             inView_[to] = inView_[from];
             visible_[to] = visible_[from];
@@ -103,6 +127,7 @@ void RenderWorld::CloseGaps() {
     }
     seen_.resize(to);
     spheres_.resize(to);
+    tested_.resize(to);
     shown_.resize(to);
     inView_.resize(to);
     visible_.resize(to);
@@ -194,7 +219,10 @@ bool RenderWorld::Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64
         if (!shown_[i]) inView_[i] = kUntested;
     }
     const bool looking = !views_.empty();
-    if (looking && shown_[i] && (Measure(i) || viewsMoved || inView_[i] == kUntested)) inView_[i] = InView(i);
+    if (looking && shown_[i]) {
+        const bool untested = viewsMoved || inView_[i] == kUntested;
+        if (Measure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
+    }
     const bool seen = looking && shown_[i] && inView_[i] == 1;
     if (seen == bool(visible_[i])) return false;
     visible_[i] = seen;
@@ -261,9 +289,29 @@ bool RenderWorld::Remeasure(std::size_t i) {
     return !same;
 }
 
-bool RenderWorld::InView(std::size_t i) const {
+// Any view that sees the sphere keeps it seen while it stays within that view's reach; one
+// seen by none stays so within every view's.
+bool RenderWorld::InView(std::size_t i) {
     const Sphere& s = spheres_[i];
-    return std::any_of(views_.begin(), views_.end(), [&](const Camera::View& v) { return v.Sees(s.center, s.radius); });
+    bool seen = false;
+    float reach = std::numeric_limits<float>::infinity();
+    for (const Camera::View& v : views_) {
+        const bool sees = v.Sees(s.center, s.radius);
+        const float r = Reach(v, s.center, s.radius, sees);
+        if (sees && !seen) reach = r;
+        else if (sees == seen) reach = sees ? std::max(reach, r) : std::min(reach, r);
+        seen = seen || sees;
+    }
+    tested_[i] = {s, reach};
+    return seen;
+}
+
+bool RenderWorld::Strayed(std::size_t i) const {
+    const Tested& t = tested_[i];
+    const Sphere& s = spheres_[i];
+    const float left = t.reach - std::fabs(s.radius - t.sphere.radius);
+    // Written so that a NaN strays.
+    return !(left > 0) || !((s.center - t.sphere.center).sqrMagnitude() < left * left);
 }
 
 void RenderWorld::TakeMoved() {

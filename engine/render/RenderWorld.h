@@ -98,7 +98,10 @@ private:
     // One renderer's turn in the pass; true when its listeners were told.
     bool Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64_t pass);
     void CloseGaps();
-    bool InView(std::size_t i) const;
+    // Tests renderer i's sphere against the views, and keeps how far it may go unchanged.
+    bool InView(std::size_t i);
+    // Whether renderer i's sphere went beyond what its last test keeps, against the same views.
+    bool Strayed(std::size_t i) const;
     bool LevelsMoved();
     // In order, the renderers whose sphere may have moved since the last pass: on a listed
     // transform, or with a mesh set. Taken every pass so that no list grows.
@@ -120,6 +123,13 @@ private:
     IndexSet movedSet_;
     std::vector<std::size_t> moved_;
     std::vector<Sphere> spheres_;
+    // Per renderer, as of its last test against views_: its sphere then, and how far the
+    // centre may go plus the radius change with the answer holding.
+    struct Tested {
+        Sphere sphere;
+        float reach = 0;
+    };
+    std::vector<Tested> tested_;
     std::vector<char> shown_;    // per renderer, as of shownAt_ and levels_
     std::vector<char> inView_;   // per renderer: its sphere meets a view (while shown)
     std::vector<char> visible_;  // per renderer: Renderer::isVisible()

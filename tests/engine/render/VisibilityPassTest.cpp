@@ -221,6 +221,52 @@ TEST(VisibilityPassTest, ARendererBelowOthersIsSeenToGoWhateverMovedIt) {
     }
 }
 
+// Moved in small steps out across an edge of the still view and back, a renderer is seen in
+// each frame exactly when the twin's sphere is: what a test found holds only while the sphere
+// is far enough from every edge.
+TEST(VisibilityPassTest, ARendererMovedInStepsIsSeenExactlyAsItsSphereIs) {
+    struct Case {
+        const char* what;
+        float far;
+        bool centred;  // a mesh centred on the leaf: growing it keeps the sphere's centre
+        std::function<void(Twins::Rig&, float)> place;  // out along the way and back, 0 to 1
+    } cases[] = {
+        {"slid out at a side", 1000, false, [](Twins::Rig& r, float f) { r.top->SetPosition({40 * f, 0, -24}); }},
+        {"slid out at the other side", 1000, false, [](Twins::Rig& r, float f) { r.top->SetPosition({-40 * f, 0, -24}); }},
+        {"lifted out at the top", 1000, false, [](Twins::Rig& r, float f) { r.top->SetPosition({0, 30 * f, -24}); }},
+        {"lowered out at the bottom", 1000, false, [](Twins::Rig& r, float f) { r.top->SetPosition({0, -30 * f, -24}); }},
+        {"taken behind the eye", 1000, false, [](Twins::Rig& r, float f) { r.top->SetPosition({0, 0, -24 - 40 * f}); }},
+        {"taken out beyond the far clip", 20, false, [](Twins::Rig& r, float f) { r.top->SetPosition({0, 0, -24 + 30 * f}); }},
+        {"shrunk and turned at a side", 1000, false, [](Twins::Rig& r, float f) {
+             r.top->SetPosition({20, 0, -24});
+             r.leaf->SetLocalScale({20.8f - 20 * f, 21.1f - 20 * f, 0.9f});
+             r.leaf->SetLocalRotation(Quaternion::Euler(10, -28 - 2 * f, 5));
+         }},
+        {"shrunk where it stands at a side", 1000, true, [](Twins::Rig& r, float f) {
+             r.top->SetPosition({40, 0, 0});
+             r.leaf->SetLocalScale(Vector3::one() * (60 - 59 * f));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Twins t;
+        t.camera->farClipPlane = c.far;
+        if (c.centred) t.renderer->mesh = Mesh::Primitive(PrimitiveType::Box);
+        int changes = 0;
+        bool was = false;
+        constexpr int kSteps = 4000;
+        for (int k = 0; k <= kSteps; ++k) {
+            const float f = 1 - std::fabs(2 * float(k) / kSteps - 1);
+            t.Both([&](Twins::Rig& r) { c.place(r, f); });
+            t.Frame();
+            ASSERT_EQ(t.renderer->isVisible(), t.TwinSeen()) << "step " << k;
+            changes += k > 0 && t.renderer->isVisible() != was;
+            was = t.renderer->isVisible();
+        }
+        EXPECT_EQ(changes, 2) << "out across an edge and back";
+    }
+}
+
 // In a frame where the camera and what is shown stand still, each renderer that was moved or
 // given another mesh is seen to go, among others destroyed around it in the same frame.
 TEST(VisibilityPassTest, AStillFrameSeesEachRendererThatChanged) {
