@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
-// Which members of a pass's list sit on each transform, so that a pass handed the transforms
-// that changed (World::TakeChanged) finds the members to look at. A transform is watched
-// before its members are added, and its Transform::watchId() leads to them.
+// Which members of a pass's list sit on each transform, so that a pass finds the members on
+// the transforms that changed. A transform is watched before its members are added, and its
+// Transform::watchId() leads to them.
 template <class T>
 class TransformMembers {
 public:
@@ -25,6 +26,15 @@ public:
         for (const Transform* t : transforms)
             if (t->watchId() < members_.size())
                 for (T* member : members_[t->watchId()]) f(*member);
+    }
+    // Each member on a transform that may have changed since the watcher last took them
+    // (World::TakeChangedIds): the ids lead here without reading the transforms.
+    template <class F>
+    void TakeChanged(World& world, int watcher, F&& f) const {
+        world.TakeChangedIds(watcher, [&](std::uint32_t id) {
+            if (id < members_.size())
+                for (T* member : members_[id]) f(*member);
+        });
     }
 
 private:
