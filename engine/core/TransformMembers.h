@@ -20,13 +20,6 @@ public:
     }
     // Before the transform lets its id go: its components go first.
     void Remove(const Transform& t, T& member) { std::erase(members_[t.watchId()], &member); }
-    // Each member on one of the transforms.
-    template <class F>
-    void ForEachOn(const std::vector<Transform*>& transforms, F&& f) const {
-        for (const Transform* t : transforms)
-            if (t->watchId() < members_.size())
-                for (T* member : members_[t->watchId()]) f(*member);
-    }
     // Each member on a transform that may have changed since the watcher last took them
     // (World::TakeChangedIds): the ids lead here without reading the transforms.
     template <class F>
