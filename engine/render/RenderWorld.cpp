@@ -190,16 +190,19 @@ void RenderWorld::UpdateVisibility() {
     std::size_t i = 0;
     // With the views and what is shown as they were, only a renderer shown whose sphere no
     // longer holds can change, and nothing is seen without a view.
-    if (!reread && !viewsMoved) {
-        if (views_.empty()) return;
-        for (std::size_t k = 0; k < moved_.size() && !told; ++k) {
-            if (k + kPrefetchNear < moved_.size()) PrefetchSphereInputs(moved_[k + kPrefetchNear]);
-            i = moved_[k];
-            if (shown_[i] && !Unchanged(i)) told = Visit(i, false, false, pass);
-            ++i;
-        }
+    if (!reread && !viewsMoved && !views_.empty()) {
+        // In order; once a listener ran, the rest of them come in the walk below.
+        moved_.Drain([&](std::size_t k) {
+            if (!told && shown_[k] && !Unchanged(k) && Visit(k, false, false, pass)) {
+                told = true;
+                i = k + 1;
+            }
+        });
         if (!told) return;
         reread = true;
+    } else {
+        moved_.Drain([](std::size_t) {});
+        if (!reread && !viewsMoved) return;
     }
     // By index: a listener may add renderers. Once one has run, whether the rest are shown
     // is read again (it may have switched them; their moves the stamps tell), and all of
@@ -306,25 +309,18 @@ bool RenderWorld::InView(std::size_t i) {
     return seen;
 }
 
-bool RenderWorld::Strayed(std::size_t i) const {
-    const Tested& t = tested_[i];
-    const Sphere& s = spheres_[i];
-    const float left = t.reach - std::fabs(s.radius - t.sphere.radius);
-    // Written so that a NaN strays.
-    return !(left > 0) || !((s.center - t.sphere.center).sqrMagnitude() < left * left);
-}
-
 void RenderWorld::TakeMoved() {
     for (Renderer* r : meshSet_) {
         r->meshSet_ = false;
-        movedSet_.Add(r->slot_);
+        moved_.Add(r->slot_);
     }
     meshSet_.clear();
     world_.TakeChangedIds(watcher_, [this](std::uint32_t id) {
-        for (std::uint32_t k = firstOn_[id]; k; k = seen_[k - 1].nextOnSame) movedSet_.Add(k - 1);
+        for (std::uint32_t k = firstOn_[id]; k; k = seen_[k - 1].nextOnSame) {
+            PrefetchSphereInputs(k - 1);
+            moved_.Add(k - 1);
+        }
     });
-    moved_.clear();
-    movedSet_.Drain([this](std::size_t i) { moved_.push_back(i); });
 }
 
 // The levels decide which renderers the groups hide: while they hold, so does that.

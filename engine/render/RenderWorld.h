@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -101,9 +102,15 @@ private:
     // Tests renderer i's sphere against the views, and keeps how far it may go unchanged.
     bool InView(std::size_t i);
     // Whether renderer i's sphere went beyond what its last test keeps, against the same views.
-    bool Strayed(std::size_t i) const;
+    bool Strayed(std::size_t i) const {
+        const Tested& t = tested_[i];
+        const Sphere& s = spheres_[i];
+        const float left = t.reach - std::fabs(s.radius - t.sphere.radius);
+        // Written so that a NaN strays.
+        return !(left > 0) || !((s.center - t.sphere.center).sqrMagnitude() < left * left);
+    }
     bool LevelsMoved();
-    // In order, the renderers whose sphere may have moved since the last pass: on a listed
+    // Into moved_, the renderers whose sphere may have moved since the last pass: on a listed
     // transform, or with a mesh set. Taken every pass so that no list grows.
     void TakeMoved();
 
@@ -115,13 +122,12 @@ private:
     // its place (Renderer::slot_): a cabin's worth going at once costs no searches.
     std::vector<Seen> seen_;
     std::size_t gaps_ = 0;
-    // Which of them a still frame has to look at: the transform watcher's lists and the
-    // renderers whose mesh was set, as indices in seen_ (moved_) after TakeMoved.
+    // Which of them a still frame has to look at, as indices in seen_ (moved_, in order when
+    // drained): those on the transforms the watcher lists, and those whose mesh was set.
     int watcher_;
     std::vector<std::uint32_t> firstOn_;  // by Transform::watchId(): 1 + a renderer's index, chained by Seen::nextOnSame
     std::vector<Renderer*> meshSet_;
-    IndexSet movedSet_;
-    std::vector<std::size_t> moved_;
+    IndexSet moved_;
     std::vector<Sphere> spheres_;
     // Per renderer, as of its last test against views_: its sphere then, and how far the
     // centre may go plus the radius change with the answer holding.
