@@ -6,9 +6,7 @@ namespace engine {
 
 GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
-GameObject::~GameObject() {
-    if (transform_.listed_) world_->Unlist(transform_);
-}
+GameObject::~GameObject() = default;
 
 void GameObject::SetName(std::string name) {
     if (name == name_) return;

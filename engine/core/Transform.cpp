@@ -18,12 +18,24 @@ void Transform::Moved() {
     for (Transform* c : children_) c->Moved();
 }
 
-void Transform::List() {
-    const unsigned fresh = watchedBy_ & ~listed_;
-    listed_ |= std::uint8_t(fresh);
-    auto& lists = owner_.world().changedLists_;
-    for (unsigned k = 0; k < lists.size(); ++k)
-        if (fresh & (1u << k)) lists[k].push_back(this);
+void Transform::List() { owner_.world().ListChanged(watchId_); }
+
+void Transform::Watch(int watcher) {
+    if (watchedBy_ & (1u << watcher)) return;
+    if (!watchId_) owner_.world().AddWatched(*this);
+    watchedBy_ |= std::uint8_t(1u << watcher);
+    owner_.world().SetWatched(watchId_, watcher, true);
+}
+
+void Transform::Unwatch(int watcher) {
+    if (!(watchedBy_ & (1u << watcher))) return;
+    watchedBy_ &= std::uint8_t(~(1u << watcher));
+    owner_.world().SetWatched(watchId_, watcher, false);
+    if (!watchedBy_) owner_.world().RemoveWatched(*this);
+}
+
+Transform::~Transform() {
+    if (watchId_) owner_.world().RemoveWatched(*this);
 }
 
 namespace {

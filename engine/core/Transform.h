@@ -16,6 +16,9 @@ enum class Space { World, Self };
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     GameObject& gameObject() const { return owner_; }
 
@@ -75,7 +78,13 @@ public:
     // each is listed for it whenever it may have changed since the pass last took its list
     // (World::TakeChanged).
     static constexpr int kMaxWatchers = 8;
-    void Watch(int watcher) { watchedBy_ |= std::uint8_t(1u << watcher); }
+    void Watch(int watcher);
+    void Unwatch(int watcher);
+    // While any pass watches it, its number among its world's watched transforms (from 1; 0
+    // when none does): a pass keeps what sits on each transform in a table by this number, so
+    // that a transform handed to it leads to its members with no search. It holds until the
+    // last watcher lets go or the transform is destroyed, after its components.
+    std::uint32_t watchId() const { return watchId_; }
 
     Vector3 TransformPoint(Vector3 p) const {
         if (stale_) Refresh();
@@ -124,9 +133,9 @@ private:
         Moved();
     }
     void Refresh() const;
-    // Lists it for the watchers that have not had it listed since they took their lists.
+    // Lists it for every watcher at once (World::ListChanged).
     void Changed() {
-        if (watchedBy_ & ~listed_) List();
+        if (watchId_) List();
     }
     void List();
 
@@ -144,8 +153,9 @@ private:
     // The local placement as a matrix, kept for refreshes after a parent's move alone: a
     // person's colliders and sensors ride along with it.
     mutable bool localStale_ = true;
-    std::uint8_t watchedBy_ = 0, listed_ = 0;  // bits of World watchers
+    std::uint8_t watchedBy_ = 0;  // bits of World watchers
     std::uint32_t stamp_ = 0;
+    std::uint32_t watchId_ = 0;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_{1, 1, 1};
     mutable float matrix_[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};

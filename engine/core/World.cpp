@@ -83,6 +83,9 @@ World::~World() {
     for (auto& o : objects_)
         if (!o->transform().parent() && o.get() != templateRoot_) DestroyNow(o.get());
     DestroyNow(templateRoot_);
+    // Anything left goes after the watch tables.
+    for (Transform* t : watched_)
+        if (t) t->watchId_ = 0;
     // Services in reverse order of creation.
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
     scenes_.reset();
@@ -90,22 +93,62 @@ World::~World() {
 }
 
 int World::AddWatcher() {
-    assert(changedLists_.size() < std::size_t(Transform::kMaxWatchers));
-    changedLists_.emplace_back();
-    return int(changedLists_.size() - 1);
+    assert(watchers_.size() < std::size_t(Transform::kMaxWatchers));
+    watchers_.emplace_back();
+    watchers_.back().watches.resize(changed_.size());
+    watchers_.back().pending.resize(changed_.size());
+    return int(watchers_.size() - 1);
 }
 
 void World::TakeChanged(int watcher, std::vector<Transform*>& out) {
     out.clear();
-    std::swap(out, changedLists_[std::size_t(watcher)]);
-    const auto keep = std::uint8_t(~(1u << watcher));
-    for (Transform* t : out) t->listed_ &= keep;
+    TakeChangedIds(watcher, [&](std::uint32_t id) { out.push_back(watched_[id]); });
 }
 
-void World::Unlist(Transform& t) {
-    for (std::size_t k = 0; k < changedLists_.size(); ++k)
-        if (t.listed_ & (1u << k)) std::erase(changedLists_[k], &t);
-    t.listed_ = 0;
+void World::FoldChanged() {
+    for (std::size_t i = 0; i < changed_.size(); ++i)
+        if (const std::uint64_t bits = std::exchange(changed_[i], 0))
+            for (Watcher& w : watchers_) w.pending[i] |= bits;
+}
+
+void World::AddWatched(Transform& t) {
+    if (freeWatchIds_.empty()) {
+        freeWatchIds_.push_back(std::uint32_t(watched_.size()));
+        watched_.push_back(nullptr);
+        const std::size_t words = (watched_.size() + 63) / 64;
+        changed_.resize(words);
+        for (Watcher& w : watchers_) {
+            w.watches.resize(words);
+            w.pending.resize(words);
+        }
+    }
+    t.watchId_ = freeWatchIds_.back();
+    freeWatchIds_.pop_back();
+    watched_[t.watchId_] = &t;
+}
+
+// Whether it is listed still does not matter: what a watcher takes is masked by what it
+// watches, and a watcher that begins to watch an id given again forgets it (SetWatched).
+void World::RemoveWatched(Transform& t) {
+    const std::uint32_t id = std::exchange(t.watchId_, 0);
+    for (Watcher& w : watchers_) w.watches[id / 64] &= ~(std::uint64_t(1) << (id % 64));
+    t.watchedBy_ = 0;
+    watched_[id] = nullptr;
+    freeWatchIds_.push_back(id);
+}
+
+// A watcher hears only of changes after it started to watch: what the others have still to
+// take goes to them first.
+void World::SetWatched(std::uint32_t id, int watcher, bool on) {
+    const std::size_t word = id / 64;
+    const std::uint64_t bit = std::uint64_t(1) << (id % 64);
+    if (changed_[word] & bit) {
+        changed_[word] &= ~bit;
+        for (Watcher& w : watchers_) w.pending[word] |= bit;
+    }
+    Watcher& w = watchers_[std::size_t(watcher)];
+    w.pending[word] &= ~bit;
+    w.watches[word] = on ? w.watches[word] | bit : w.watches[word] & ~bit;
 }
 
 World& World::Current() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -127,6 +129,15 @@ public:
     // once, in no set order; a destroyed one never does.
     int AddWatcher();
     void TakeChanged(int watcher, std::vector<Transform*>& out);
+    // The same, as their Transform::watchId(), ascending.
+    template <class F>
+    void TakeChangedIds(int watcher, F&& f) {
+        FoldChanged();
+        Watcher& w = watchers_[std::size_t(watcher)];
+        for (std::size_t i = 0; i < w.pending.size(); ++i)
+            for (std::uint64_t bits = std::exchange(w.pending[i], 0) & w.watches[i]; bits; bits &= bits - 1)
+                f(std::uint32_t(i * 64 + std::size_t(std::countr_zero(bits))));
+    }
 
     // Engine layers add per-frame work to a system phase, run in the order added.
     using SystemId = std::uint64_t;
@@ -307,8 +318,20 @@ private:
 
     FrameTime time_;
     Changes changes_;
-    void Unlist(Transform& t);
-    std::vector<std::vector<Transform*>> changedLists_;  // by watcher
+    // Watched transforms by Transform::watchId_, as bits in words of 64. A move marks one bit
+    // in changed_ however many watch it; a take hands those to every watcher's pending first.
+    struct Watcher {
+        std::vector<std::uint64_t> watches, pending;
+    };
+    void AddWatched(Transform& t);
+    void RemoveWatched(Transform& t);
+    void SetWatched(std::uint32_t id, int watcher, bool on);
+    void ListChanged(std::uint32_t id) { changed_[id / 64] |= std::uint64_t(1) << (id % 64); }
+    void FoldChanged();
+    std::vector<Watcher> watchers_;
+    std::vector<std::uint64_t> changed_;
+    std::vector<Transform*> watched_{nullptr};  // by id; 0 is no transform
+    std::vector<std::uint32_t> freeWatchIds_;
     FramePhase phase_ = FramePhase::Input;
     bool inFrame_ = false;
     GameObject* templateRoot_ = nullptr;

@@ -243,8 +243,7 @@ void NavigationSystem::TakeObstaclesToSync() {
         toSync_.Add(o->index_);
     }
     markedObstacles_.clear();
-    world_.TakeChanged(watcher_, changed_);
-    obstacleOn_.ForEachOn(changed_, [this](const NavMeshObstacle& o) { toSync_.Add(o.index_); });
+    obstacleOn_.TakeChanged(world_, watcher_, [this](const NavMeshObstacle& o) { toSync_.Add(o.index_); });
     obstaclesToSync_.clear();
     toSync_.Drain([this](std::size_t i) { obstaclesToSync_.push_back(obstacles_[i]); });
 }

@@ -106,7 +106,6 @@ private:
     TransformMembers<NavMeshObstacle> obstacleOn_;
     std::vector<NavMeshObstacle*> markedObstacles_, obstaclesToSync_;
     IndexSet toSync_;  // of obstacles_
-    std::vector<Transform*> changed_;
     bool dirty_ = false;
     std::unique_ptr<NavMesh> mesh_;
     std::unique_ptr<NavCrowd> crowd_;

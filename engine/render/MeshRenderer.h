@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/Mesh.h"
+#include "engine/render/MeshField.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -10,7 +10,7 @@ namespace engine {
 class MeshRenderer : public Renderer {
 public:
     MeshRenderer() : Renderer(&mesh) {}
-    MeshPtr mesh = Mesh::Primitive(PrimitiveType::Box);
+    MeshField mesh{*this, Mesh::Primitive(PrimitiveType::Box)};
     Color color = Color::white();
 
     Bounds localBounds() const override { return mesh ? mesh->bounds() : Bounds{}; }

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefetch.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LODGroup.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshField.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -28,9 +31,29 @@ bool Shown(const Component& c) { return c.enabled() && c.gameObject().activeInHi
 
 // RenderWorld::inView_ of a renderer not tested against the views since it was last shown.
 constexpr char kUntested = 2;
+
+// How far a sphere's centre may go, plus its radius change, before a view could answer other
+// than `sees`: its distance to the nearest plane it is inside of (seen), or the farthest it is
+// outside of (not seen). Each plane's distance changes at most as fast as the centre moves
+// plus the radius grows, the side planes' taken over their secants. Less a share of the
+// coordinates for the float rounding of either test.
+float Reach(const Camera::View& v, Vector3 center, float radius, bool sees) {
+    if (v.empty) return std::numeric_limits<float>::infinity();
+    const Vector3 p = v.ToLocal(center);
+    const float out[] = {v.nearClip - (p.z + radius),
+                         (p.z - radius) - v.farClip,
+                         (p.x - p.z * v.tanH) / v.secH - radius,
+                         (-p.x - p.z * v.tanH) / v.secH - radius,
+                         (p.y - p.z * v.tanV) / v.secV - radius,
+                         (-p.y - p.z * v.tanV) / v.secV - radius};
+    const float farthest = *std::max_element(std::begin(out), std::end(out));
+    const float rounding = 1e-4f * (1 + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + radius +
+                                    std::fabs(v.nearClip) + std::fabs(v.farClip));
+    return std::max((sees ? -farthest : farthest) - rounding, 0.0f);
+}
 }  // namespace
 
-RenderWorld::RenderWorld(World& world) : world_(world) {
+RenderWorld::RenderWorld(World& world) : world_(world), watcher_(world.AddWatcher()) {
     pass_ = world_.AddSystem(FramePhase::PostLate, [this] { UpdateVisibility(); });
 }
 
@@ -40,10 +63,23 @@ void RenderWorld::Add(Renderer& r) {
     r.slot_ = seen_.size();
     seen_.push_back({.renderer = &r, .transform = &r.transform(), .boundsMesh = r.boundsMesh_});
     spheres_.emplace_back();
+    tested_.emplace_back();
     shown_.push_back(0);
     inView_.push_back(kUntested);
     visible_.push_back(r.visible_);
     shownAt_ = ~std::uint64_t(0);  // its state is read in the next pass
+    Transform& t = r.transform();
+    t.Watch(watcher_);
+    // A transform stale when first watched would be listed only after a read.
+    (void)t.position();
+    if (t.watchId() >= firstOn_.size()) firstOn_.resize(t.watchId() + 1);
+    seen_.back().nextOnSame = std::exchange(firstOn_[t.watchId()], std::uint32_t(seen_.size()));
+}
+
+void RenderWorld::MeshSet(Renderer& r) {
+    if (r.meshSet_) return;
+    r.meshSet_ = true;
+    meshSet_.push_back(&r);
 }
 void RenderWorld::Add(Camera& c) { cameras_.emplace_back(&c); }
 void RenderWorld::Add(LODGroup& g) { groups_.emplace_back(&g); }
@@ -51,6 +87,12 @@ void RenderWorld::Add(LODGroup& g) { groups_.emplace_back(&g); }
 void RenderWorld::Remove(Renderer& r) {
     const std::size_t i = r.slot_;
     if (i >= seen_.size() || seen_[i].renderer != &r) return;
+    if (r.meshSet_) std::erase(meshSet_, &r);
+    Transform& t = r.transform();
+    std::uint32_t* link = &firstOn_[t.watchId()];
+    while (*link != i + 1) link = &seen_[*link - 1].nextOnSame;
+    *link = seen_[i].nextOnSame;
+    if (!firstOn_[t.watchId()]) t.Unwatch(watcher_);
     seen_[i] = Seen{};
     shown_[i] = 0;
     inView_[i] = kUntested;
@@ -59,12 +101,23 @@ void RenderWorld::Remove(Renderer& r) {
 }
 
 void RenderWorld::CloseGaps() {
+    // The links between renderers on one transform follow them to their new places.
+    std::vector<std::uint32_t> to1(seen_.size() + 1);
+    for (std::size_t from = 0, to = 0; from < seen_.size(); ++from)
+        if (seen_[from].renderer) to1[from + 1] = std::uint32_t(++to);
+    for (std::size_t from = 0; from < seen_.size(); ++from)
+        if (Seen& s = seen_[from]; s.renderer) {
+            s.nextOnSame = to1[s.nextOnSame];
+            // Moved only down: no renderer after this one had the new place.
+            if (std::uint32_t& first = firstOn_[s.transform->watchId()]; first == from + 1) first = to1[first];
+        }
     std::size_t to = 0;
     for (std::size_t from = 0; from < seen_.size(); ++from) {
         if (!seen_[from].renderer) continue;
         if (to != from) {
             seen_[to] = seen_[from];
             spheres_[to] = spheres_[from];
+            tested_[to] = tested_[from];
             shown_[to] = shown_[from];
             inView_[to] = inView_[from];
             visible_[to] = visible_[from];
@@ -74,6 +127,7 @@ void RenderWorld::CloseGaps() {
     }
     seen_.resize(to);
     spheres_.resize(to);
+    tested_.resize(to);
     shown_.resize(to);
     inView_.resize(to);
     visible_.resize(to);
@@ -107,6 +161,7 @@ void RenderWorld::UpdateVisibility() {
     Prune(cameras_);
     Prune(groups_);
     if (gaps_) CloseGaps();
+    TakeMoved();
     const std::uint64_t pass = ++passes_;
 
     Camera* main = mainCamera();
@@ -135,14 +190,19 @@ void RenderWorld::UpdateVisibility() {
     std::size_t i = 0;
     // With the views and what is shown as they were, only a renderer shown whose sphere no
     // longer holds can change, and nothing is seen without a view.
-    if (!reread && !viewsMoved) {
-        if (views_.empty()) return;
-        for (; i < seen_.size() && !told; ++i) {
-            if (i + kPrefetchNear < seen_.size()) PrefetchSphereInputs(i + kPrefetchNear);
-            if (shown_[i] && !Unchanged(i)) told = Visit(i, false, false, pass);
-        }
+    if (!reread && !viewsMoved && !views_.empty()) {
+        // In order; once a listener ran, the rest of them come in the walk below.
+        moved_.Drain([&](std::size_t k) {
+            if (!told && shown_[k] && !Unchanged(k) && Visit(k, false, false, pass)) {
+                told = true;
+                i = k + 1;
+            }
+        });
         if (!told) return;
         reread = true;
+    } else {
+        moved_.Drain([](std::size_t) {});
+        if (!reread && !viewsMoved) return;
     }
     // By index: a listener may add renderers. Once one has run, whether the rest are shown
     // is read again (it may have switched them; their moves the stamps tell), and all of
@@ -162,7 +222,10 @@ bool RenderWorld::Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64
         if (!shown_[i]) inView_[i] = kUntested;
     }
     const bool looking = !views_.empty();
-    if (looking && shown_[i] && (Measure(i) || viewsMoved || inView_[i] == kUntested)) inView_[i] = InView(i);
+    if (looking && shown_[i]) {
+        const bool untested = viewsMoved || inView_[i] == kUntested;
+        if (Measure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
+    }
     const bool seen = looking && shown_[i] && inView_[i] == 1;
     if (seen == bool(visible_[i])) return false;
     visible_[i] = seen;
@@ -201,6 +264,11 @@ bool RenderWorld::ShownNow(std::size_t i, std::uint64_t pass) const {
     return r.lodHiddenInPass_ != pass && Shown(r);
 }
 
+bool RenderWorld::Unchanged(std::size_t i) const {
+    const Seen& s = seen_[i];
+    return s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh;
+}
+
 bool RenderWorld::Remeasure(std::size_t i) {
     Seen& s = seen_[i];
     const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
@@ -224,9 +292,35 @@ bool RenderWorld::Remeasure(std::size_t i) {
     return !same;
 }
 
-bool RenderWorld::InView(std::size_t i) const {
+// Any view that sees the sphere keeps it seen while it stays within that view's reach; one
+// seen by none stays so within every view's.
+bool RenderWorld::InView(std::size_t i) {
     const Sphere& s = spheres_[i];
-    return std::any_of(views_.begin(), views_.end(), [&](const Camera::View& v) { return v.Sees(s.center, s.radius); });
+    bool seen = false;
+    float reach = std::numeric_limits<float>::infinity();
+    for (const Camera::View& v : views_) {
+        const bool sees = v.Sees(s.center, s.radius);
+        const float r = Reach(v, s.center, s.radius, sees);
+        if (sees && !seen) reach = r;
+        else if (sees == seen) reach = sees ? std::max(reach, r) : std::min(reach, r);
+        seen = seen || sees;
+    }
+    tested_[i] = {s, reach};
+    return seen;
+}
+
+void RenderWorld::TakeMoved() {
+    for (Renderer* r : meshSet_) {
+        r->meshSet_ = false;
+        moved_.Add(r->slot_);
+    }
+    meshSet_.clear();
+    world_.TakeChangedIds(watcher_, [this](std::uint32_t id) {
+        for (std::uint32_t k = firstOn_[id]; k; k = seen_[k - 1].nextOnSame) {
+            PrefetchSphereInputs(k - 1);
+            moved_.Add(k - 1);
+        }
+    });
 }
 
 // The levels decide which renderers the groups hide: while they hold, so does that.

@@ -1,10 +1,12 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/IndexSet.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/render/Bounds.h"
@@ -20,6 +22,7 @@ namespace engine {
 class Camera;
 class LODGroup;
 class Mesh;
+class MeshField;
 class Renderer;
 
 // The render state of one world: global settings (fog, quality and detail bias, screen),
@@ -58,6 +61,8 @@ public:
     void Remove(Renderer& r);
     void Remove(Camera& c);
     void Remove(LODGroup& g);
+    // A renderer's mesh field was set (MeshField).
+    void MeshSet(Renderer& r);
 
 private:
     friend class Material;
@@ -71,9 +76,10 @@ private:
     struct Seen {
         Renderer* renderer;  // null once removed, until the next pass closes the gap
         const Transform* transform;
-        const std::shared_ptr<const Mesh>* boundsMesh;  // Renderer::boundsMesh_
+        const MeshField* boundsMesh;  // Renderer::boundsMesh_
         const Mesh* mesh = nullptr;  // the bounds the sphere was made from
         std::uint32_t stamp = 0;     // of the transform, as the sphere was made
+        std::uint32_t nextOnSame = 0;  // 1 + the index of another renderer on its transform
         bool known = false;          // the sphere has been made
         Bounds local{};
     };
@@ -86,18 +92,27 @@ private:
     void Prefetch(std::size_t i, bool reread) const;
     void PrefetchSphereInputs(std::size_t i) const;
     // Whether renderer i's sphere and the views it was tested against still hold.
-    bool Unchanged(std::size_t i) const {
-        const Seen& s = seen_[i];
-        return s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh;
-    }
+    bool Unchanged(std::size_t i) const;
     // Brings renderer i's sphere up to date; true when it came out different.
     bool Measure(std::size_t i) { return !Unchanged(i) && Remeasure(i); }
     bool Remeasure(std::size_t i);
     // One renderer's turn in the pass; true when its listeners were told.
     bool Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64_t pass);
     void CloseGaps();
-    bool InView(std::size_t i) const;
+    // Tests renderer i's sphere against the views, and keeps how far it may go unchanged.
+    bool InView(std::size_t i);
+    // Whether renderer i's sphere went beyond what its last test keeps, against the same views.
+    bool Strayed(std::size_t i) const {
+        const Tested& t = tested_[i];
+        const Sphere& s = spheres_[i];
+        const float left = t.reach - std::fabs(s.radius - t.sphere.radius);
+        // Written so that a NaN strays.
+        return !(left > 0) || !((s.center - t.sphere.center).sqrMagnitude() < left * left);
+    }
     bool LevelsMoved();
+    // Into moved_, the renderers whose sphere may have moved since the last pass: on a listed
+    // transform, or with a mesh set. Taken every pass so that no list grows.
+    void TakeMoved();
 
     World& world_;
     World::SystemId pass_;
@@ -107,7 +122,20 @@ private:
     // its place (Renderer::slot_): a cabin's worth going at once costs no searches.
     std::vector<Seen> seen_;
     std::size_t gaps_ = 0;
+    // Which of them a still frame has to look at, as indices in seen_ (moved_, in order when
+    // drained): those on the transforms the watcher lists, and those whose mesh was set.
+    int watcher_;
+    std::vector<std::uint32_t> firstOn_;  // by Transform::watchId(): 1 + a renderer's index, chained by Seen::nextOnSame
+    std::vector<Renderer*> meshSet_;
+    IndexSet moved_;
     std::vector<Sphere> spheres_;
+    // Per renderer, as of its last test against views_: its sphere then, and how far the
+    // centre may go plus the radius change with the answer holding.
+    struct Tested {
+        Sphere sphere;
+        float reach = 0;
+    };
+    std::vector<Tested> tested_;
     std::vector<char> shown_;    // per renderer, as of shownAt_ and levels_
     std::vector<char> inView_;   // per renderer: its sphere meets a view (while shown)
     std::vector<char> visible_;  // per renderer: Renderer::isVisible()

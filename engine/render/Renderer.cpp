@@ -18,6 +18,10 @@ Renderer::~Renderer() {
     if (auto* rw = registered_ ? world().FindService<RenderWorld>() : nullptr) rw->Remove(*this);
 }
 
+void Renderer::MeshSet() {
+    if (auto* rw = registered_ ? world().FindService<RenderWorld>() : nullptr) rw->MeshSet(*this);
+}
+
 void Renderer::EnsureMaterial(Color color) {
     if (!materials_.empty()) return;
     auto m = std::make_shared<Material>(Shader::Default(), gameObject().name());

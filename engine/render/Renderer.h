@@ -10,6 +10,7 @@
 namespace engine {
 
 class Mesh;
+class MeshField;
 
 // Components on a renderer's object that want to know when it comes into or goes out of
 // view of an enabled camera (checked once a frame, after the late steps).
@@ -53,10 +54,10 @@ public:
     }
 
 protected:
-    Renderer() { draws_ = true; }
-    // For a kind whose localBounds() are its mesh's bounds: the mesh field they come from,
-    // which the render pass watches instead of asking for the bounds every frame.
-    explicit Renderer(const std::shared_ptr<const Mesh>* boundsMesh) : boundsMesh_(boundsMesh) { draws_ = true; }
+    // Every kind's localBounds() are its mesh's bounds: the mesh field they come from, whose
+    // settings the render pass hears of. In a frame where nothing else changed it looks only
+    // at renderers whose transform moved or whose mesh was set.
+    explicit Renderer(const MeshField* boundsMesh) : boundsMesh_(boundsMesh) { draws_ = true; }
 
     void Awake() override;
     // Gives a renderer that names no material one of its own in the given colour, so that a
@@ -65,6 +66,8 @@ protected:
 
 private:
     friend class RenderWorld;
+    friend class MeshField;
+    void MeshSet();
     MaterialPtr OwnCopy(std::size_t index);
 
     std::vector<MaterialPtr> materials_;
@@ -73,7 +76,8 @@ private:
     std::size_t slot_ = 0;  // in RenderWorld::seen_
     bool visible_ = false;
     std::uint64_t lodHiddenInPass_ = 0;
-    const std::shared_ptr<const Mesh>* boundsMesh_ = nullptr;
+    const MeshField* boundsMesh_ = nullptr;
+    bool meshSet_ = false;  // in RenderWorld::meshSet_
 };
 
 }  // namespace engine

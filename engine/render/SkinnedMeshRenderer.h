@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/Mesh.h"
+#include "engine/render/MeshField.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -14,7 +14,7 @@ namespace engine {
 class SkinnedMeshRenderer : public Renderer {
 public:
     SkinnedMeshRenderer() : Renderer(&sharedMesh) {}
-    MeshPtr sharedMesh;
+    MeshField sharedMesh{*this};
     Color color = Color::white();
 
     // The bone of each of the mesh's pieces, in order; null for a bone the character has

@@ -335,8 +335,7 @@ void PhysicsScene::Sync(const World::Changes& changes) {
         LayerChanged(e->state.layer, syncs_);  // the step moves it
     }
     if (gameWorld_) {
-        gameWorld_->TakeChanged(watcher_, changed_);
-        onTransform_.ForEachOn(changed_, [&](const ColliderEntry& e) { visit_.Add(e.index); });
+        onTransform_.TakeChanged(*gameWorld_, watcher_, [&](const ColliderEntry& e) { visit_.Add(e.index); });
     }
     visit_.Drain([&](std::size_t i) {
         ColliderEntry& e = *colliders_[i];

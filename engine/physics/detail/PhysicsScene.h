@@ -273,7 +273,6 @@ private:
     TransformMembers<ColliderEntry> onTransform_;
     std::vector<ColliderEntry*> marked_, followers_;
     IndexSet visit_;  // of colliders_
-    std::vector<Transform*> changed_;
     void Follow(ColliderEntry& e, bool follow);
     std::uint64_t nextSerial_ = 1;
     std::uint64_t syncs_ = 0;

@@ -443,8 +443,9 @@ TEST_F(LifecycleTest, CachedWorldPlacementFollowsEveryMove) {
 }
 
 // A watcher is handed each transform it watches that may have changed since it last took its
-// list: moved, alone or with an ancestor, or its object's layer set; each once, and none that
-// was destroyed meanwhile. What it takes, it reads, as a watcher does.
+// list and since it began to watch it: moved, alone or with an ancestor, or its object's layer
+// set; each once, and none that was destroyed meanwhile. What it takes, it reads, as a watcher
+// does.
 TEST_F(LifecycleTest, WatchersAreHandedWhatMayHaveChangedOnce) {
     const int mine = world.AddWatcher(), theirs = world.AddWatcher();
     GameObject* root = world.CreateGameObject("Root");
@@ -490,6 +491,24 @@ TEST_F(LifecycleTest, WatchersAreHandedWhatMayHaveChangedOnce) {
         {"reparented, world placement kept",
          [&] { child->transform().SetParent(&loose->transform()); }, {"Child"}, {}},
         {"the new parent scales", [&] { loose->transform().SetLocalScale({2, 2, 2}); }, {"Child", "Loose"}, {}},
+        {"moved, taken by one, moved again, then watched by the other", [&] {
+             root->transform().SetPosition({2, 0, 0});
+             take(theirs);
+             root->transform().SetPosition({2.5f, 0, 0});
+             root->transform().Watch(mine);
+         },
+         {}, {"Root"}},
+        {"moved, watched by both", [&] { root->transform().SetPosition({3, 0, 0}); }, {"Root"}, {"Root"}},
+        {"moved, one watcher let go", [&] {
+             root->transform().Unwatch(mine);
+             root->transform().SetPosition({4, 0, 0});
+         },
+         {}, {"Root"}},
+        {"moved, then watched again", [&] {
+             loose->transform().SetPosition({5, 0, 0});
+             loose->transform().Watch(mine);
+         },
+         {"Child", "Loose"}, {}},
         {"moved, then destroyed",
          [&] {
              child->transform().SetLocalPosition({0, 3, 0});
@@ -497,6 +516,14 @@ TEST_F(LifecycleTest, WatchersAreHandedWhatMayHaveChangedOnce) {
              world.Step(0.02);
          },
          {}, {}},
+        // It may take the place the destroyed one had among the watched.
+        {"a new one watched by the other, moved", [&] {
+             Transform& t = world.CreateGameObject("New")->transform();
+             t.Watch(theirs);
+             (void)t.position();
+             t.SetPosition({0, 0, 1});
+         },
+         {}, {"New"}},
     };
     for (auto& c : cases) {
         c.change();

@@ -12,6 +12,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 
 using namespace engine;
 
@@ -217,6 +218,138 @@ TEST(VisibilityPassTest, ARendererBelowOthersIsSeenToGoWhateverMovedIt) {
         t.Frame();
         EXPECT_FALSE(t.TwinSeen());
         EXPECT_FALSE(t.renderer->isVisible());
+    }
+}
+
+// Moved in small steps out across an edge of the still view and back, a renderer is seen in
+// each frame exactly when the twin's sphere is: what a test found holds only while the sphere
+// is far enough from every edge.
+TEST(VisibilityPassTest, ARendererMovedInStepsIsSeenExactlyAsItsSphereIs) {
+    struct Case {
+        const char* what;
+        float far;
+        bool centred;  // a mesh centred on the leaf: growing it keeps the sphere's centre
+        std::function<void(Twins::Rig&, float)> place;  // out along the way and back, 0 to 1
+    } cases[] = {
+        {"slid out at a side", 1000, false, [](Twins::Rig& r, float f) { r.top->SetPosition({40 * f, 0, -24}); }},
+        {"slid out at the other side", 1000, false, [](Twins::Rig& r, float f) { r.top->SetPosition({-40 * f, 0, -24}); }},
+        {"lifted out at the top", 1000, false, [](Twins::Rig& r, float f) { r.top->SetPosition({0, 30 * f, -24}); }},
+        {"lowered out at the bottom", 1000, false, [](Twins::Rig& r, float f) { r.top->SetPosition({0, -30 * f, -24}); }},
+        {"taken behind the eye", 1000, false, [](Twins::Rig& r, float f) { r.top->SetPosition({0, 0, -24 - 40 * f}); }},
+        {"taken out beyond the far clip", 20, false, [](Twins::Rig& r, float f) { r.top->SetPosition({0, 0, -24 + 30 * f}); }},
+        {"shrunk and turned at a side", 1000, false, [](Twins::Rig& r, float f) {
+             r.top->SetPosition({20, 0, -24});
+             r.leaf->SetLocalScale({20.8f - 20 * f, 21.1f - 20 * f, 0.9f});
+             r.leaf->SetLocalRotation(Quaternion::Euler(10, -28 - 2 * f, 5));
+         }},
+        {"shrunk where it stands at a side", 1000, true, [](Twins::Rig& r, float f) {
+             r.top->SetPosition({40, 0, 0});
+             r.leaf->SetLocalScale(Vector3::one() * (60 - 59 * f));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Twins t;
+        t.camera->farClipPlane = c.far;
+        if (c.centred) t.renderer->mesh = Mesh::Primitive(PrimitiveType::Box);
+        int changes = 0;
+        bool was = false;
+        constexpr int kSteps = 4000;
+        for (int k = 0; k <= kSteps; ++k) {
+            const float f = 1 - std::fabs(2 * float(k) / kSteps - 1);
+            t.Both([&](Twins::Rig& r) { c.place(r, f); });
+            t.Frame();
+            ASSERT_EQ(t.renderer->isVisible(), t.TwinSeen()) << "step " << k;
+            changes += k > 0 && t.renderer->isVisible() != was;
+            was = t.renderer->isVisible();
+        }
+        EXPECT_EQ(changes, 2) << "out across an edge and back";
+    }
+}
+
+// In a frame where the camera and what is shown stand still, each renderer that was moved or
+// given another mesh is seen to go, among others destroyed around it in the same frame.
+TEST(VisibilityPassTest, AStillFrameSeesEachRendererThatChanged) {
+    const auto far = std::make_shared<Mesh>("Far", PrimitiveType::Box, Bounds({0, 0, -30}, {1, 1, 1}));
+    const Vector3 behind{0, 0, -5};
+    struct Case {
+        const char* what;
+        std::function<void(Row&)> change;
+        std::vector<int> seen;  // boxes; a second renderer on box 3's object is seen while it holds
+    } cases[] = {
+        {"a mesh set as one before it goes",
+         [&](Row& r) {
+             r.boxes[4]->mesh = far;
+             r.world.DestroyImmediate(&r.boxes[1]->gameObject());
+         },
+         {0, 2, 3, 5}},
+        {"moved as one before it goes",
+         [&](Row& r) {
+             r.boxes[4]->transform().SetPosition(behind);
+             r.world.DestroyImmediate(&r.boxes[1]->gameObject());
+         },
+         {0, 2, 3, 5}},
+        {"moved as the one after it goes",
+         [&](Row& r) {
+             r.boxes[3]->transform().SetPosition(behind);
+             r.world.DestroyImmediate(&r.boxes[4]->gameObject());
+         },
+         {0, 1, 2, 5}},
+        {"moved, then destroyed",
+         [&](Row& r) {
+             r.boxes[2]->transform().SetPosition(behind);
+             r.world.DestroyImmediate(&r.boxes[2]->gameObject());
+             r.boxes[5]->transform().SetPosition(behind);
+         },
+         {0, 1, 3, 4}},
+        {"a mesh set away and back", [&](Row& r) {
+             r.boxes[1]->mesh = far;
+             r.boxes[1]->mesh = Mesh::Primitive(PrimitiveType::Box);
+             r.boxes[3]->mesh = far;
+         },
+         {0, 1, 2, 4, 5}},
+        {"two renderers on one object moved", [&](Row& r) { r.boxes[3]->transform().SetPosition(behind); },
+         {0, 1, 2, 4, 5}},
+        {"the second of two renderers given a mesh", [&](Row& r) {
+             r.boxes[3]->gameObject().GetComponent<SkinnedMeshRenderer>()->sharedMesh = far;
+         },
+         {0, 1, 2, 3, 4, 5}},
+        {"two renderers on one object moved as one before them goes", [&](Row& r) {
+             r.boxes[3]->transform().SetPosition(behind);
+             r.world.DestroyImmediate(&r.boxes[1]->gameObject());
+         },
+         {0, 2, 4, 5}},
+        {"the first of two renderers on an object gone, then the object moved", [&](Row& r) {
+             Transform& t = r.boxes[3]->transform();
+             r.world.Destroy(r.boxes[3]);
+             r.Frame();
+             t.SetPosition(behind);
+         },
+         {0, 1, 2, 4, 5}},
+        {"the second of two renderers on an object gone, then the object moved", [&](Row& r) {
+             r.world.Destroy(r.boxes[3]->gameObject().GetComponent<SkinnedMeshRenderer>());
+             r.Frame();
+             r.boxes[3]->transform().SetPosition(behind);
+         },
+         {0, 1, 2, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Row row;
+        Handle<SkinnedMeshRenderer> second = row.boxes[3]->gameObject().AddComponent<SkinnedMeshRenderer>();
+        second->sharedMesh = Mesh::Primitive(PrimitiveType::Box);
+        row.Frame();
+        row.Frame();
+        ASSERT_EQ(row.Seen().size(), 7u);
+        c.change(row);
+        row.Frame();
+        std::vector<Renderer*> expected;
+        for (int i : c.seen) expected.push_back(row.boxes[std::size_t(i)]);
+        if (second && !(second->transform().position() == behind) && !(second->sharedMesh == far))
+            expected.push_back(second.get());
+        EXPECT_EQ(row.Seen(), expected);
+        if (std::find(c.seen.begin(), c.seen.end(), 1) != c.seen.end())
+            EXPECT_EQ(row.listeners[1]->hidden, 0) << "a mesh set back was never out of view";
     }
 }
 
