@@ -100,11 +100,6 @@ int World::AddWatcher() {
     return int(watchers_.size() - 1);
 }
 
-void World::TakeChanged(int watcher, std::vector<Transform*>& out) {
-    out.clear();
-    TakeChangedIds(watcher, [&](std::uint32_t id) { out.push_back(watched_[id]); });
-}
-
 void World::FoldChanged() {
     for (std::size_t i = 0; i < changed_.size(); ++i)
         if (const std::uint64_t bits = std::exchange(changed_[i], 0))

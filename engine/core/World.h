@@ -125,11 +125,9 @@ public:
     const Changes& changes() const { return changes_; }
 
     // The transforms a watcher watches (Transform::Watch) that may have changed since it last
-    // took them: moved, with their parents or alone, or their object's layer set. Each comes
-    // once, in no set order; a destroyed one never does.
+    // took them, as their Transform::watchId(), ascending: moved, with their parents or alone,
+    // or their object's layer set. Each comes once; a destroyed one never does.
     int AddWatcher();
-    void TakeChanged(int watcher, std::vector<Transform*>& out);
-    // The same, as their Transform::watchId(), ascending.
     template <class F>
     void TakeChangedIds(int watcher, F&& f) {
         FoldChanged();

@@ -10,8 +10,6 @@
 
 namespace engine::physics_detail {
 
-// Added as a plain collision object, which Bullet's world takes as it is; as a rigid body
-// it would also go to the list of moving bodies.
 namespace {
 
 // Out of a list whose members know their places by the user index Get reads and Set writes.
@@ -28,8 +26,15 @@ void Unlist(std::vector<btRigidBody*>& awake, btRigidBody& o) {
     o.setUserIndex3(-1);
 }
 
+// The order of Bullet's walks over all objects.
+bool InWorldOrder(const btCollisionObject* a, const btCollisionObject* b) {
+    return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+}
+
 }  // namespace
 
+// Added as a plain collision object, which Bullet's world takes as it is; as a rigid body
+// it would also go to the list of moving bodies.
 void DynamicsWorld::AddKinematic(btRigidBody& o, int group) {
     o.setUserIndex2(int(kinematic_.size()));
     kinematic_.push_back(&o);
@@ -78,9 +83,7 @@ void DynamicsWorld::updateAabbs() {
     measured_.clear();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) measured_.push_back(m_nonStaticRigidBodies[i]);
     ForEachAwake([&](btRigidBody& o) { measured_.push_back(&o); });
-    std::sort(measured_.begin(), measured_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
-        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-    });
+    std::sort(measured_.begin(), measured_.end(), InWorldOrder);
     for (btCollisionObject* o : measured_)
         if (o->isActive()) updateSingleAabb(o);
 }
@@ -133,8 +136,7 @@ void DynamicsWorld::calculateSimulationIslands() {
     movers_.clear();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
         if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject()) movers_.push_back(m_nonStaticRigidBodies[i]);
-    std::sort(movers_.begin(), movers_.end(),
-              [](const btRigidBody* a, const btRigidBody* b) { return a->getWorldArrayIndex() < b->getWorldArrayIndex(); });
+    std::sort(movers_.begin(), movers_.end(), InWorldOrder);
     const int count = int(movers_.size());
     for (int i = 0; i < count; ++i) {
         movers_[std::size_t(i)]->setIslandTag(i);

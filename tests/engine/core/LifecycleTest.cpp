@@ -455,15 +455,17 @@ TEST_F(LifecycleTest, WatchersAreHandedWhatMayHaveChangedOnce) {
     child->transform().Watch(mine);
     loose->transform().Watch(mine);
     root->transform().Watch(theirs);
+    // By id, each of which must lead to one of the objects still there.
     auto take = [&](int watcher) {
-        std::vector<Transform*> got;
-        world.TakeChanged(watcher, got);
+        std::vector<std::uint32_t> ids;
+        world.TakeChangedIds(watcher, [&](std::uint32_t id) { ids.push_back(id); });
         std::vector<std::string> names;
-        for (Transform* t : got) {
-            (void)t->position();
-            names.push_back(t->gameObject().name());
-        }
-        std::sort(names.begin(), names.end());
+        for (const char* name : {"Child", "Loose", "New", "Root", "Unwatched"})
+            if (GameObject* go = world.Find(name); go && std::count(ids.begin(), ids.end(), go->transform().watchId())) {
+                (void)go->transform().position();
+                names.push_back(name);
+            }
+        EXPECT_EQ(names.size(), ids.size());
         return names;
     };
     for (GameObject* go : {root, child, loose}) (void)go->transform().position();
