@@ -1,5 +1,6 @@
 #include "engine/physics/detail/LayeredBroadphase.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 #if defined(__SSE__)
@@ -36,8 +37,65 @@ BodyPairCache::BodyPairCache(int bodyTag) : bodyTag_(bodyTag) {
 // A pair that comes goes to the end of the array; one that goes leaves its slot to the last.
 btBroadphasePair* BodyPairCache::Arrivals::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
     const bool body0 = cache->IsBody(proxy0), body1 = cache->IsBody(proxy1);
-    cache->Set(cache->btHashedOverlappingPairCache::getNumOverlappingPairs() - 1, body0 || body1, body0 && body1);
+    const int slot = cache->btHashedOverlappingPairCache::getNumOverlappingPairs() - 1;
+    cache->Set(slot, body0 || body1, body0 && body1);
+    cache->Listed(slot, proxy0, proxy1);
     return nullptr;
+}
+
+std::vector<int>& BodyPairCache::SlotsOf(const btBroadphaseProxy* p) {
+    const auto id = std::size_t(p->m_uniqueId);
+    if (id >= slotsOf_.size()) slotsOf_.resize(id + 1);
+    return slotsOf_[id];
+}
+
+// Told before the pair is made in its slot, which puts the proxy with the lower id first.
+void BodyPairCache::Listed(int slot, const btBroadphaseProxy* proxy0, const btBroadphaseProxy* proxy1) {
+    if (proxy1->m_uniqueId < proxy0->m_uniqueId) std::swap(proxy0, proxy1);
+    if (std::size_t(slot) >= placeIn_.size()) placeIn_.resize(std::size_t(slot) + 1);
+    for (int side = 0; side < 2; ++side) {
+        std::vector<int>& slots = SlotsOf(side == 0 ? proxy0 : proxy1);
+        placeIn_[std::size_t(slot)][std::size_t(side)] = int(slots.size());
+        slots.push_back(slot);
+    }
+}
+
+// Before the pair array lets the pair in `slot` go and moves its last one there.
+void BodyPairCache::Unlisted(int slot, int last) {
+    const btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
+    for (int side = 0; side < 2; ++side) {
+        const btBroadphaseProxy* proxy = side == 0 ? pairs[slot].m_pProxy0 : pairs[slot].m_pProxy1;
+        std::vector<int>& slots = SlotsOf(proxy);
+        const int at = placeIn_[std::size_t(slot)][std::size_t(side)];
+        const int moved = slots.back();
+        slots[std::size_t(at)] = moved;
+        slots.pop_back();
+        if (moved != slot) placeIn_[std::size_t(moved)][pairs[moved].m_pProxy0 == proxy ? 0 : 1] = at;
+    }
+    if (last == slot) return;
+    const std::array<int, 2> place = placeIn_[std::size_t(last)];
+    SlotsOf(pairs[last].m_pProxy0)[std::size_t(place[0])] = slot;
+    SlotsOf(pairs[last].m_pProxy1)[std::size_t(place[1])] = slot;
+    placeIn_[std::size_t(slot)] = place;
+}
+
+// Bullet's walk cleans them in slot order.
+void BodyPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    std::vector<int> slots = SlotsOf(proxy);
+    std::sort(slots.begin(), slots.end());
+    btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
+    for (int slot : slots) cleanOverlappingPair(pairs[slot], dispatcher);
+}
+
+// Bullet's walk goes up the array, and a pair it takes out leaves its slot to the last pair,
+// which it looks at next: what it meets of the proxy's pairs is always the lowest slot left.
+void BodyPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    const std::vector<int>& slots = SlotsOf(proxy);
+    const btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
+    while (!slots.empty()) {
+        const btBroadphasePair& pair = pairs[*std::min_element(slots.begin(), slots.end())];
+        removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
+    }
 }
 
 void* BodyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
@@ -46,6 +104,7 @@ void* BodyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadpha
     if (!pair) return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
     const int slot = int(pair - btHashedOverlappingPairCache::getOverlappingPairArrayPtr());
     const int last = btHashedOverlappingPairCache::getNumOverlappingPairs() - 1;
+    Unlisted(slot, last);
     void* user = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
     auto bit = [&](const std::vector<std::uint64_t>& bits) {
         const std::size_t word = std::size_t(last) / 64;

@@ -27,6 +27,10 @@ public:
     BodyPairCache& operator=(const BodyPairCache&) = delete;
 
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
+    // Bullet's, which walk every pair to find the proxy's: here straight from its slots, in
+    // the order the walk meets them, with the same calls.
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     // addOverlappingPair but for its filter on a pair already held, which stays either way:
     // most of a moved proxy's pairs are.
     void Offer(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
@@ -57,13 +61,21 @@ private:
     }
 
     // Told of a new pair, and of none already there (most of the broadphase's offers), once the
-    // array holds its slot: the last.
+    // array holds its slot, the last, but before the pair is made there.
     struct Arrivals : btOverlappingPairCallback {
         btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
         void* removeOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*, btDispatcher*) override { return nullptr; }
         void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
         BodyPairCache* cache = nullptr;
     };
+
+    // The slots of a proxy's pairs (by its unique id), and where a slot stands in the lists of
+    // its pair's two proxies.
+    std::vector<std::vector<int>> slotsOf_;
+    std::vector<std::array<int, 2>> placeIn_;
+    std::vector<int>& SlotsOf(const btBroadphaseProxy* p);
+    void Listed(int slot, const btBroadphaseProxy* proxy0, const btBroadphaseProxy* proxy1);
+    void Unlisted(int slot, int last);
 
     int bodyTag_;
     std::vector<std::uint64_t> withBody_, ofBodies_;  // a bit per slot

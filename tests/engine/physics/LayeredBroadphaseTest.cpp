@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+
 #include "engine/physics/detail/LayeredBroadphase.h"
 
 namespace physics_test {
@@ -192,29 +195,65 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndQueriesTheRigh
     }
 }
 
+// A pair's algorithm that logs, as it goes, which pair it was made for.
+struct Logged : btCollisionAlgorithm {
+    Logged(std::pair<int, int> ids, std::vector<std::pair<int, int>>& log) : ids(ids), log(log) {}
+    ~Logged() override { log.push_back(ids); }
+    void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*, const btDispatcherInfo&,
+                          btManifoldResult*) override {}
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray&) override {}
+    std::pair<int, int> ids;
+    std::vector<std::pair<int, int>>& log;
+};
+
+// Bullet destroys an algorithm in place and hands the dispatcher its memory.
+struct Freeing : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void freeCollisionAlgorithm(void* ptr) override { ::operator delete(ptr); }
+};
+
 // The cache's record of which pairs have a body on a side, and which on both, is the pair
 // array's, slot for slot in its order, as pairs come (moves), and go: from the middle or the end
-// of the array, by Bullet's clean-up after moves or with a proxy that is destroyed.
+// of the array, by Bullet's clean-up after moves or with a proxy that goes. A proxy goes as its
+// object leaves a world (its pairs' algorithms freed, then the proxy destroyed) or is destroyed
+// at once, and leaves the pairs, and frees their algorithms, in the order Bullet's cache does.
 TEST(LayeredBroadphaseTest, TheBodyPairsAreThePairArraysOwnInItsOrder) {
+    btDefaultCollisionConfiguration config;
+    Freeing dispatcher(&config);
+    btDbvtBroadphase plain;
     LayeredBroadphase layered(kBodyTag);
     std::mt19937 random(11);
     std::uniform_real_distribution<float> place(-4, 4), step(-0.15f, 0.15f);
     constexpr int kCount = 60;
     std::vector<btCollisionObject> objects(kCount);
     std::vector<btVector3> centres;
-    std::vector<btBroadphaseProxy*> proxies;
+    std::vector<btBroadphaseProxy*> proxies, plainProxies;
     const btVector3 half(0.4f, 0.4f, 0.4f);
     auto create = [&](int i) {
         Box box = Around(centres[std::size_t(i)], half);
         proxies[std::size_t(i)] =
             layered.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], 1, -1, nullptr);
+        plainProxies[std::size_t(i)] =
+            plain.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], 1, -1, nullptr);
     };
     for (int i = 0; i < kCount; ++i) {
         objects[std::size_t(i)].setUserIndex(i % 3 == 0 ? kBodyTag : 1);
         centres.emplace_back(place(random), 0, place(random));
         proxies.push_back(nullptr);
+        plainProxies.push_back(nullptr);
         create(i);
     }
+    std::vector<std::pair<int, int>> plainLog, layeredLog;
+    auto equip = [](btBroadphaseInterface& broadphase, std::vector<std::pair<int, int>>& log) {
+        btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i)
+            if (!pairs[i].m_algorithm)
+                pairs[i].m_algorithm = new Logged({pairs[i].m_pProxy0->m_uniqueId, pairs[i].m_pProxy1->m_uniqueId}, log);
+    };
     auto isBody = [](const btBroadphaseProxy* p) {
         return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex() == kBodyTag;
     };
@@ -234,20 +273,34 @@ TEST(LayeredBroadphaseTest, TheBodyPairsAreThePairArraysOwnInItsOrder) {
         withBody += wantWith.size();
         ofBodies += wantOf.size();
     };
-    std::size_t destroyed = 0;
+    std::size_t destroyed = 0, freedAtOnce = 0;
     for (int frame = 0; frame < 200; ++frame) {
         for (int i = 0; i < kCount; ++i) {
             btVector3& c = centres[std::size_t(i)];
             c = random() % 40 == 0 ? btVector3(place(random), 0, place(random)) : c + btVector3(step(random), 0, step(random));
             Box box = Around(c, half);
-            layered.setAabb(proxies[std::size_t(i)], box.lo, box.hi, nullptr);
+            layered.setAabb(proxies[std::size_t(i)], box.lo, box.hi, &dispatcher);
+            plain.setAabb(plainProxies[std::size_t(i)], box.lo, box.hi, &dispatcher);
         }
-        layered.calculateOverlappingPairs(nullptr);
+        layered.calculateOverlappingPairs(&dispatcher);
+        plain.calculateOverlappingPairs(&dispatcher);
         check(frame, "after the pair search");
-        for (int k = 0; k < 2; ++k) {
+        equip(layered, layeredLog);
+        equip(plain, plainLog);
+        for (bool cleanFirst : {true, false}) {
             int i = int(random() % kCount);
-            layered.destroyProxy(proxies[std::size_t(i)], nullptr);
+            if (cleanFirst) {
+                layered.getOverlappingPairCache()->cleanProxyFromPairs(proxies[std::size_t(i)], &dispatcher);
+                plain.getOverlappingPairCache()->cleanProxyFromPairs(plainProxies[std::size_t(i)], &dispatcher);
+                ASSERT_EQ(plainLog, layeredLog) << "frame " << frame << ", cleaned";
+            }
+            const std::size_t freed = plainLog.size();
+            layered.destroyProxy(proxies[std::size_t(i)], &dispatcher);
+            plain.destroyProxy(plainProxies[std::size_t(i)], &dispatcher);
             check(frame, "after a proxy went");
+            ASSERT_EQ(Pairs(plain), Pairs(layered)) << "frame " << frame;
+            ASSERT_EQ(plainLog, layeredLog) << "frame " << frame;
+            if (!cleanFirst) freedAtOnce += plainLog.size() - freed;
             create(i);
             ++destroyed;
         }
@@ -255,7 +308,10 @@ TEST(LayeredBroadphaseTest, TheBodyPairsAreThePairArraysOwnInItsOrder) {
     EXPECT_GT(withBody, 2000u);  // pairs enough to keep track of
     EXPECT_GT(ofBodies, 300u);
     EXPECT_GT(destroyed, 300u);
-    for (btBroadphaseProxy* p : proxies) layered.destroyProxy(p, nullptr);
+    EXPECT_GT(freedAtOnce, 300u);  // algorithms freed by a proxy's own destruction
+    for (btBroadphaseProxy* p : proxies) layered.destroyProxy(p, &dispatcher);
+    for (btBroadphaseProxy* p : plainProxies) plain.destroyProxy(p, &dispatcher);
+    EXPECT_EQ(plainLog, layeredLog);
     EXPECT_EQ(layered.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
     int left = 0;
     layered.Pairs().ForEachWithBody([&](int) { ++left; });
