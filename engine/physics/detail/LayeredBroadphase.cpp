@@ -303,8 +303,7 @@ void LayeredBroadphase::AabbTest(const btVector3& aabbMin, const btVector3& aabb
 #else
     const btVector3 &lo = aabbMin, &hi = aabbMax;
 #endif
-    for (int t = 0; t <= kBodies; ++t) {
-        if (t < kBodies && !((layerMask >> t) & 1u)) continue;
+    ForEachTree(layerMask, [&](int t) {
         queryStack_.Walk(
             trees_[std::size_t(t)].m_root, [&](const btDbvtNode* node) { return Meets(node->volume, lo, hi); },
             [&](const btDbvtNode* node) {
@@ -313,7 +312,8 @@ void LayeredBroadphase::AabbTest(const btVector3& aabbMin, const btVector3& aabb
                 if (Meets(static_cast<const btDbvtProxy*>(proxy)->leaf->volume, lo, hi)) callback.process(proxy);
                 return true;
             });
-    }
+        return true;
+    });
 }
 
 namespace {
@@ -352,15 +352,16 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
                                 btCollisionWorld::RayResultCallback& result, bool anyHit) const {
     const RaySlabs ray = SlabsOf(from, to);
     // btDbvt::rayTestInternal's walk, in its order, but over once the result wants no more.
-    for (int t = 0; t <= kBodies && result.m_closestHitFraction > 0; ++t) {
-        if (t < kBodies && !((layerMask >> t) & 1u)) continue;
+    ForEachTree(layerMask, [&](int t) {
+        if (!(result.m_closestHitFraction > 0)) return false;
         queryStack_.Walk(
             trees_[std::size_t(t)].m_root, [&](const btDbvtNode* node) { return ray.Crosses(node->volume); },
             [&](const btDbvtNode* leaf) {
                 RayAtLeaf(ray, leaf, from, to, result, anyHit);
                 return result.m_closestHitFraction > 0;
             });
-    }
+        return true;
+    });
 }
 
 void LayeredBroadphase::RayTestOne(const btVector3& from, const btVector3& to, std::uint32_t layerMask,

@@ -130,6 +130,15 @@ private:
         bool regrouped = false;  // placed by Regroup, not moved since: its next move places it anew
     };
     int TreeOf(const btBroadphaseProxy* proxy) const;
+    // f(tree) for the trees of the mask's layers, in order, then the bodies' tree, until f
+    // answers false: a query names a layer or two of the many.
+    template <class F>
+    static void ForEachTree(std::uint32_t layerMask, F&& f) {
+        static_assert(Layers::Count == 32, "a mask's bits are the layers");
+        for (std::uint32_t m = layerMask; m; m &= m - 1)
+            if (!f(std::countr_zero(m))) return;
+        f(kBodies);
+    }
     void Insert(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
     // Bullet's pair search of a moved proxy in one of its two trees: the same pairs offered
     // to the pair cache in the same order, by a tighter walk.
