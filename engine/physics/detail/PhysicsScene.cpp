@@ -199,6 +199,23 @@ inline bool PhysicsScene::SyncStill(ColliderEntry& e, bool layersHeld) {
     return true;
 }
 
+// A solid of a dynamic body on the body's own object sits in the body where its centre and
+// scale put it, and the step moves the body: while those and its fields hold, all a read
+// would change is the world pose it keeps, which nothing reads of a body's child.
+inline bool PhysicsScene::RidesStill(ColliderEntry& e, bool layersHeld) {
+    const Collider& c = *e.collider;
+    if (!e.compoundOf || &e.compoundOf->rb->gameObject() != &c.gameObject()) return false;
+    const Transform& t = c.transform();
+    const ColliderState& was = e.state;
+    if (!(c.center == e.center) || !(t.lossyScale() == e.scale) || c.isTrigger != was.trigger ||
+        (!layersHeld && c.gameObject().layer() != was.layer) || !(c.material == was.material) ||
+        !c.HasShapeFields(e.fields))
+        return false;
+    e.stamp = t.worldStamp();
+    e.changedAt = syncs_;
+    return true;
+}
+
 void PhysicsScene::Remember(ColliderEntry& e) {
     const Transform& t = e.collider->transform();
     e.stamp = t.worldStamp();
@@ -339,7 +356,7 @@ void PhysicsScene::Sync(const World::Changes& changes) {
     }
     visit_.Drain([&](std::size_t i) {
         ColliderEntry& e = *colliders_[i];
-        if (!(Placed(e) && SyncStill(e, layersHeld))) SyncCollider(e);
+        if (!(Placed(e) && (SyncStill(e, layersHeld) || RidesStill(e, layersHeld)))) SyncCollider(e);
         // A kinematic solid goes to sleep over the syncs after its last move.
         if (e.object && e.attached && !e.attached->dynamic && !e.state.trigger && !e.resting) Mark(e);
     });

@@ -227,6 +227,7 @@ private:
     BodyEntry* Resolve(const Collider& c, const BodyEntry* excluded = nullptr) const;
     ColliderState Read(const ColliderEntry& e) const;
     bool SyncStill(ColliderEntry& e, bool layersHeld);
+    bool RidesStill(ColliderEntry& e, bool layersHeld);
     void Remember(ColliderEntry& e);
     void Place(ColliderEntry& e);
     void Unplace(ColliderEntry& e);

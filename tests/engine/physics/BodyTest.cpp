@@ -180,6 +180,32 @@ TEST_F(BodyTest, CapsuleWithOffsetCentreStandsOnItsFeet) {
     EXPECT_EQ(player->transform().rotation(), Quaternion::identity());
 }
 
+// The body's shape is read again as its own collider changes while the step moves it.
+TEST_F(BodyTest, ABodyReshapedAsItFallsLandsOnItsNewShape) {
+    struct Case {
+        const char* change;
+        void (*apply)(BoxCollider&);
+        float restsAt;  // the object's height; below the ground: it fell through
+    };
+    const Case cases[] = {
+        {"left as it was", [](BoxCollider&) {}, 0.25f},
+        {"resized", [](BoxCollider& c) { c.size = {1, 1, 1}; }, 0.5f},
+        {"re-centred", [](BoxCollider& c) { c.center = {0, 0.25f, 0}; }, 0.0f},
+        {"scaled", [](BoxCollider& c) { c.transform().SetLocalScale({2, 2, 2}); }, 0.5f},
+        {"made a trigger", [](BoxCollider& c) { c.isTrigger = true; }, -100.0f},
+    };
+    for (const Case& k : cases) {
+        auto* crate = Crate({0, 3, 0});
+        Frames(10);
+        k.apply(*crate);
+        Frames(140);
+        if (k.restsAt < 0) EXPECT_LT(Y(crate), -10.0f) << k.change;
+        else EXPECT_NEAR(Y(crate), k.restsAt, 0.02f) << k.change;
+        world.Destroy(&crate->gameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(BodyTest, BodyAddedAtRunTimeFallsAndRemovedStops) {
     auto* crate = Crate({0, 2, 0}, Body::None);
     Frames(5);
