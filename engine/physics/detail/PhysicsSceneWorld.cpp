@@ -80,12 +80,13 @@ void DynamicsWorld::ForEachAwake(F&& f) {
 // nothing in a step wakes them).
 void DynamicsWorld::updateAabbs() {
     if (getForceUpdateAllAabbs()) return btCollisionWorld::updateAabbs();
-    measured_.clear();
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) measured_.push_back(m_nonStaticRigidBodies[i]);
-    ForEachAwake([&](btRigidBody& o) { measured_.push_back(&o); });
-    std::sort(measured_.begin(), measured_.end(), InWorldOrder);
-    for (btCollisionObject* o : measured_)
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        measured_.Add(std::size_t(m_nonStaticRigidBodies[i]->getWorldArrayIndex()));
+    ForEachAwake([&](btRigidBody& o) { measured_.Add(std::size_t(o.getWorldArrayIndex())); });
+    measured_.Drain([&](std::size_t i) {
+        btCollisionObject* o = m_collisionObjects[int(i)];
         if (o->isActive()) updateSingleAabb(o);
+    });
 }
 
 void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {

@@ -4,6 +4,8 @@
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
+#include "engine/core/IndexSet.h"
+
 namespace engine::physics_detail {
 
 // Bullet's world, which walks its lists of objects several times a step; each pass here does
@@ -45,7 +47,7 @@ private:
     std::vector<btRigidBody*> awake_;
     template <class F>
     void ForEachAwake(F&& f);
-    std::vector<btCollisionObject*> measured_;  // updateAabbs' objects, in the world's order
+    engine::IndexSet measured_;  // updateAabbs' objects by their places in the world's list
     // The island pass leaves every static and kinematic object at island -1, companion -2
     // and hit fraction 1, which they keep but for these: new ones, and those the solver
     // numbered since (it leaves them at companion -1).
