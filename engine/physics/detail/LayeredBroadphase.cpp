@@ -90,12 +90,13 @@ void BodyPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* 
 // Bullet's walk goes up the array, and a pair it takes out leaves its slot to the last pair,
 // which it looks at next: what it meets of the proxy's pairs is always the lowest slot left.
 void BodyPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    const std::vector<int>& slots = SlotsOf(proxy);
+    std::vector<int>& slots = SlotsOf(proxy);
     const btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
     while (!slots.empty()) {
         const btBroadphasePair& pair = pairs[*std::min_element(slots.begin(), slots.end())];
         removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
     }
+    std::vector<int>().swap(slots);  // the proxy is going: its id is not given again
 }
 
 void* BodyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
