@@ -157,6 +157,39 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     return out;
 }
 
+// Inline in the two visits, which call it for every renderer that moved.
+[[gnu::always_inline]] inline bool RenderWorld::Remeasure(std::size_t i) {
+    Seen& s = seen_[i];
+    const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
+    // The mesh field tells the bounds without the virtual call.
+    const Bounds local = s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
+    const Transform& t = *s.transform;
+    s.mesh = mesh;
+    if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
+    const Vector3 scale = t.lossyScale();
+    const Vector3 e = local.extents;
+    Sphere sphere;
+    sphere.radius = Vector3(e.x * std::fabs(scale.x), e.y * std::fabs(scale.y), e.z * std::fabs(scale.z)).magnitude();
+    sphere.center = t.TransformPoint(local.center);
+    // A stamp bumped by a placement written as it was (or undone) makes the same sphere,
+    // whose sight against views that held holds too.
+    const bool same = s.known && sphere == spheres_[i];
+    spheres_[i] = sphere;
+    s.local = local;
+    s.stamp = t.worldStamp();
+    s.known = true;
+    return !same;
+}
+
+// Visit of a shown renderer whose sphere may have moved, in a pass where the views and what
+// is shown held: a walking cabin's every frame. Inline in the pass's walk over them.
+[[gnu::always_inline]] inline bool RenderWorld::Revisit(std::size_t i) {
+    const bool untested = inView_[i] == kUntested;
+    if (Remeasure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
+    const bool seen = inView_[i] == 1;
+    return seen != bool(visible_[i]) && Tell(i, seen);
+}
+
 void RenderWorld::UpdateVisibility() {
     Prune(cameras_);
     Prune(groups_);
@@ -214,30 +247,6 @@ void RenderWorld::UpdateVisibility() {
     if (told) shownAt_ = ~std::uint64_t(0);
 }
 
-// Inline in the two visits, which call it for every renderer that moved.
-[[gnu::always_inline]] inline bool RenderWorld::Remeasure(std::size_t i) {
-    Seen& s = seen_[i];
-    const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
-    // The mesh field tells the bounds without the virtual call.
-    const Bounds local = s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
-    const Transform& t = *s.transform;
-    s.mesh = mesh;
-    if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
-    const Vector3 scale = t.lossyScale();
-    const Vector3 e = local.extents;
-    Sphere sphere;
-    sphere.radius = Vector3(e.x * std::fabs(scale.x), e.y * std::fabs(scale.y), e.z * std::fabs(scale.z)).magnitude();
-    sphere.center = t.TransformPoint(local.center);
-    // A stamp bumped by a placement written as it was (or undone) makes the same sphere,
-    // whose sight against views that held holds too.
-    const bool same = s.known && sphere == spheres_[i];
-    spheres_[i] = sphere;
-    s.local = local;
-    s.stamp = t.worldStamp();
-    s.known = true;
-    return !same;
-}
-
 bool RenderWorld::Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64_t pass) {
     Renderer* r = seen_[i].renderer;
     if (!r) return false;
@@ -251,15 +260,6 @@ bool RenderWorld::Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64
         if (Measure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
     }
     const bool seen = looking && shown_[i] && inView_[i] == 1;
-    return seen != bool(visible_[i]) && Tell(i, seen);
-}
-
-// Visit of a shown renderer whose sphere may have moved, in a pass where the views and what
-// is shown held: a walking cabin's every frame.
-bool RenderWorld::Revisit(std::size_t i) {
-    const bool untested = inView_[i] == kUntested;
-    if (Remeasure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
-    const bool seen = inView_[i] == 1;
     return seen != bool(visible_[i]) && Tell(i, seen);
 }
 
