@@ -11,6 +11,7 @@ namespace engine {
 void Transform::Moved() {
     if (stale_) return;
     stale_ = true;
+    rotationStale_ = true;
     ++stamp_;
     // Every bump comes here (a stale transform is refreshed before it can move again), so
     // a watcher that reads what it is handed misses no move.
@@ -69,7 +70,6 @@ void Transform::Refresh() const {
     const auto& local = local_;
     if (!parent_) {
         std::copy(&local[0][0], &local[0][0] + 12, &matrix_[0][0]);
-        worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     } else {
         parent_->Refresh();
@@ -80,10 +80,15 @@ void Transform::Refresh() const {
             const Row row = p[0] * l0 + p[1] * l1 + p[2] * l2 + Row{-0.0f, -0.0f, -0.0f, p[3]};
             std::memcpy(matrix_[r], &row, sizeof row);
         }
-        worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
     }
     stale_ = false;
+}
+
+void Transform::RefreshRotation() const {
+    if (stale_) Refresh();
+    worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+    rotationStale_ = false;
 }
 
 // Writing the placement a transform already has is no move: people held on a seat or

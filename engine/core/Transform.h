@@ -49,7 +49,7 @@ public:
         return {matrix_[0][3], matrix_[1][3], matrix_[2][3]};
     }
     Quaternion rotation() const {
-        if (stale_) Refresh();
+        if (rotationStale_) RefreshRotation();
         return worldRotation_;
     }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -133,6 +133,7 @@ private:
         Moved();
     }
     void Refresh() const;
+    void RefreshRotation() const;
     // Lists it for every watcher at once (World::ListChanged).
     void Changed() {
         if (watchId_) List();
@@ -153,6 +154,10 @@ private:
     // The local placement as a matrix, kept for refreshes after a parent's move alone: a
     // person's colliders and sensors ride along with it.
     mutable bool localStale_ = true;
+    // The world rotation is worked out on its own read: the render pass and most colliders ride
+    // on the matrix and the scale alone. Fresh only while the matrix is (so a stale matrix marks
+    // its subtree's rotations stale too).
+    mutable bool rotationStale_ = true;
     std::uint8_t watchedBy_ = 0;  // bits of World watchers
     std::uint32_t stamp_ = 0;
     std::uint32_t watchId_ = 0;

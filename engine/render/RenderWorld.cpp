@@ -157,6 +157,39 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     return out;
 }
 
+// Inline in the two visits, which call it for every renderer that moved.
+[[gnu::always_inline]] inline bool RenderWorld::Remeasure(std::size_t i) {
+    Seen& s = seen_[i];
+    const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
+    // The mesh field tells the bounds without the virtual call.
+    const Bounds local = s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
+    const Transform& t = *s.transform;
+    s.mesh = mesh;
+    if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
+    const Vector3 scale = t.lossyScale();
+    const Vector3 e = local.extents;
+    Sphere sphere;
+    sphere.radius = Vector3(e.x * std::fabs(scale.x), e.y * std::fabs(scale.y), e.z * std::fabs(scale.z)).magnitude();
+    sphere.center = t.TransformPoint(local.center);
+    // A stamp bumped by a placement written as it was (or undone) makes the same sphere,
+    // whose sight against views that held holds too.
+    const bool same = s.known && sphere == spheres_[i];
+    spheres_[i] = sphere;
+    s.local = local;
+    s.stamp = t.worldStamp();
+    s.known = true;
+    return !same;
+}
+
+// Visit of a shown renderer whose sphere may have moved, in a pass where the views and what
+// is shown held: a walking cabin's every frame. Inline in the pass's walk over them.
+[[gnu::always_inline]] inline bool RenderWorld::Revisit(std::size_t i) {
+    const bool untested = inView_[i] == kUntested;
+    if (Remeasure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
+    const bool seen = inView_[i] == 1;
+    return seen != bool(visible_[i]) && Tell(i, seen);
+}
+
 void RenderWorld::UpdateVisibility() {
     Prune(cameras_);
     Prune(groups_);
@@ -193,7 +226,7 @@ void RenderWorld::UpdateVisibility() {
     if (!reread && !viewsMoved && !views_.empty()) {
         // In order; once a listener ran, the rest of them come in the walk below.
         moved_.Drain([&](std::size_t k) {
-            if (!told && shown_[k] && !Unchanged(k) && Visit(k, false, false, pass)) {
+            if (!told && shown_[k] && !Unchanged(k) && Revisit(k)) {
                 told = true;
                 i = k + 1;
             }
@@ -227,7 +260,11 @@ bool RenderWorld::Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64
         if (Measure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
     }
     const bool seen = looking && shown_[i] && inView_[i] == 1;
-    if (seen == bool(visible_[i])) return false;
+    return seen != bool(visible_[i]) && Tell(i, seen);
+}
+
+bool RenderWorld::Tell(std::size_t i, bool seen) {
+    Renderer* r = seen_[i].renderer;
     visible_[i] = seen;
     r->visible_ = seen;
     // Without a listener that ran, nothing can have switched what the pass already read.
@@ -267,29 +304,6 @@ bool RenderWorld::ShownNow(std::size_t i, std::uint64_t pass) const {
 bool RenderWorld::Unchanged(std::size_t i) const {
     const Seen& s = seen_[i];
     return s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh;
-}
-
-bool RenderWorld::Remeasure(std::size_t i) {
-    Seen& s = seen_[i];
-    const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
-    // The mesh field tells the bounds without the virtual call.
-    const Bounds local = s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
-    const Transform& t = *s.transform;
-    s.mesh = mesh;
-    if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
-    const Vector3 scale = t.lossyScale();
-    const Vector3 e = local.extents;
-    Sphere sphere;
-    sphere.radius = Vector3(e.x * std::fabs(scale.x), e.y * std::fabs(scale.y), e.z * std::fabs(scale.z)).magnitude();
-    sphere.center = t.TransformPoint(local.center);
-    // A stamp bumped by a placement written as it was (or undone) makes the same sphere,
-    // whose sight against views that held holds too.
-    const bool same = s.known && sphere == spheres_[i];
-    spheres_[i] = sphere;
-    s.local = local;
-    s.stamp = t.worldStamp();
-    s.known = true;
-    return !same;
 }
 
 // Any view that sees the sphere keeps it seen while it stays within that view's reach; one

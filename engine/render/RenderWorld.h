@@ -98,6 +98,9 @@ private:
     bool Remeasure(std::size_t i);
     // One renderer's turn in the pass; true when its listeners were told.
     bool Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64_t pass);
+    bool Revisit(std::size_t i);
+    // Renderer i came into view or went out of it: tells its listeners; true when one ran.
+    bool Tell(std::size_t i, bool seen);
     void CloseGaps();
     // Tests renderer i's sphere against the views, and keeps how far it may go unchanged.
     bool InView(std::size_t i);

@@ -416,21 +416,47 @@ TEST_F(LifecycleTest, CachedWorldPlacementFollowsEveryMove) {
              c->transform().SetLocalEulerAngles({0, 45, 0});
          }},
     };
-    for (auto& [what, move] : moves) {
-        SCOPED_TRACE(what);
-        (void)c->transform().position();  // fill the cache before the move
-        std::uint32_t stamp = c->transform().worldStamp();
-        Vector3 before = c->transform().position();
-        move();
-        Vector3 want = reference(c->transform(), {0.5f, -1, 2});
-        Vector3 got = c->transform().TransformPoint({0.5f, -1, 2});
-        EXPECT_NEAR(got.x, want.x, 1e-4);
-        EXPECT_NEAR(got.y, want.y, 1e-4);
-        EXPECT_NEAR(got.z, want.z, 1e-4);
-        bool moved = (c->transform().position() - before).magnitude() > 1e-5f;
-        if (moved) EXPECT_NE(c->transform().worldStamp(), stamp);
-        if (std::string_view(what) == "unrelated root moves") EXPECT_EQ(c->transform().worldStamp(), stamp);
-    }
+    // The world rotation is kept apart from the matrix: each is read before the move alone,
+    // with the other, or not at all, and after it in either order.
+    auto referenceTurn = [](const Transform& t) {
+        Quaternion q = Quaternion::identity();
+        for (const Transform* n = &t; n; n = n->parent()) q = n->localRotation() * q;
+        return q;
+    };
+    struct Reads {
+        const char* what;
+        bool pointBefore, turnBefore, turnFirst;
+    };
+    const Reads reads[] = {{"point read before, point first", true, false, false},
+                           {"turn read before, turn first", false, true, true},
+                           {"both read before, point first", true, true, false},
+                           {"nothing read before, turn first", false, false, true}};
+    for (const Reads& r : reads)
+        for (auto& [what, move] : moves) {
+            SCOPED_TRACE(std::string(r.what) + ": " + what);
+            Transform& t = c->transform();
+            if (r.pointBefore) (void)t.position();
+            if (r.turnBefore) (void)t.rotation();
+            std::uint32_t stamp = t.worldStamp();
+            Vector3 before = reference(t, {});
+            move();
+            Quaternion turn;
+            if (r.turnFirst) turn = t.rotation();
+            Vector3 want = reference(t, {0.5f, -1, 2});
+            Vector3 got = t.TransformPoint({0.5f, -1, 2});
+            if (!r.turnFirst) turn = t.rotation();
+            EXPECT_NEAR(got.x, want.x, 1e-4);
+            EXPECT_NEAR(got.y, want.y, 1e-4);
+            EXPECT_NEAR(got.z, want.z, 1e-4);
+            EXPECT_NEAR(std::fabs(Quaternion::Dot(turn, referenceTurn(t))), 1, 1e-5);
+            bool moved = (reference(t, {}) - before).magnitude() > 1e-5f;
+            if (moved) {
+                EXPECT_NE(t.worldStamp(), stamp);
+            }
+            if (std::string_view(what) == "unrelated root moves") {
+                EXPECT_EQ(t.worldStamp(), stamp);
+            }
+        }
 
     // Set where it already stands, a transform has not moved: what skips still objects skips it.
     other->transform().SetPositionAndRotation({1, 2, 3}, Quaternion::identity());
