@@ -29,18 +29,21 @@ using engine::Vector3;
 namespace {
 
 // The first component of each person kind on an object, from one pass over its components
-// rather than one per kind: a check meets several people of a dozen components each.
+// rather than one per kind: a check meets several people of a dozen components each. The
+// casts are the engine's, remembered by concrete type (a person has three bases to search).
 struct PersonKinds {
     UserPassenger* user = nullptr;
     Passenger* passenger = nullptr;
     CrewMember* crew = nullptr;
 };
 PersonKinds KindsOn(const engine::GameObject& go) {
+    using engine::detail::ComponentAs;
     PersonKinds k;
-    for (Person* p : go.GetComponents<Person>()) {
-        if (!k.user) k.user = dynamic_cast<UserPassenger*>(p);
-        if (!k.passenger) k.passenger = dynamic_cast<Passenger*>(p);
-        if (!k.crew) k.crew = dynamic_cast<CrewMember*>(p);
+    for (const auto& c : go.components()) {
+        if (!ComponentAs<Person>(c.get())) continue;
+        if (!k.user) k.user = ComponentAs<UserPassenger>(c.get());
+        if (!k.passenger) k.passenger = ComponentAs<Passenger>(c.get());
+        if (!k.crew) k.crew = ComponentAs<CrewMember>(c.get());
     }
     return k;
 }
@@ -231,7 +234,7 @@ void MoveOnAisleBehavior::StandStill(bool turnOnlyAboveThirty) {
         if (animated) locomotion->Do(0.0f, c);
         else LimitedTurn(c);
     } else if (animated) {
-        anim->SetInteger("IdleVariant", engine::Random::Range(-1, 8));
+        anim->SetInteger(kIdleVariantId, engine::Random::Range(-1, 8));
     }
 }
 
@@ -240,7 +243,7 @@ void MoveOnAisleBehavior::Walk() {
     engine::Animator* anim = myAnimator.get();
     if (!a) return;
     a->stoppingDistance = 0.2f;
-    if (anim) anim->SetInteger("IdleVariant", 0);
+    if (anim) anim->SetInteger(kIdleVariantId, 0);
     SpeedProfile profile = Profile();
     a->speed = std::min(std::max(a->speed, profile.minimum) + engine::Time::deltaTime() * profile.acceleration,
                         profile.maximum);
