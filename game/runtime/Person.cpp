@@ -72,6 +72,7 @@ void Person::PersonStep() {
     CheckAisles();
     if (!isSeated) oxygenMask.reset();
     if (InGeneratedMission()) StepGeneratedMissionTimers();
+    if (lateSatOut_ && oxygenMask) FollowMask();
 }
 
 void Person::StepMainBehavior() {
@@ -179,9 +180,19 @@ void Person::CheckFireOnTheWay(bool ignoreFlames) {
     if (engine::Physics().Raycast(position + Vector3::up(), way, length, fireLayerMask)) unusableExits.push_back(target);
 }
 
+void Person::FollowMask() {
+    if (!lateSatOut_) return;
+    lateSatOut_ = false;
+    RejoinLateUpdate();
+}
+
 void Person::LateUpdate() {
     GameObject* mask = oxygenMask.get();
-    if (!mask) return;
+    if (!mask) {
+        lateSatOut_ = true;
+        SitOutLateUpdate();
+        return;
+    }
     if (GameObject* place = myMaskPlaceholder.get())
         mask->transform().SetPositionAndRotation(place->transform().position(), place->transform().rotation());
     if (engine::Transform* top = mask->transform().FindDirectChild("Top")) {
