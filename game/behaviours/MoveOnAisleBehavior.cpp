@@ -209,7 +209,16 @@ void MoveOnAisleBehavior::Squeeze(float step, float floor) {
 
 float MoveOnAisleBehavior::AngleToDestination() const {
     const engine::GameObject* d = currentDestination.get();
-    return d ? SignedAngleTo(transform(), d->transform().position()) : 0.0f;
+    if (!d) return 0.0f;
+    // Somebody waiting in a queue mostly stands and faces as the frame before.
+    const engine::Transform& body = transform();
+    Vector3 from = body.position(), goal = d->transform().position();
+    engine::Quaternion facing = body.rotation();
+    AngleAsked& last = angleAsked_;
+    if (!last.known || !engine::SameBits(from, last.from) || !engine::SameBits(facing, last.facing) ||
+        !engine::SameBits(goal, last.goal))
+        last = {true, from, facing, goal, SignedAngleTo(body, goal)};
+    return last.angle;
 }
 
 void MoveOnAisleBehavior::LimitedTurn(float c) {

@@ -89,6 +89,17 @@ protected:
     float PlayerDistance() const;
     void ShrinkRadius(float by);
     void EndWalk();
+
+private:
+    // The last angle worked out, and from where, facing which way, toward what.
+    struct AngleAsked {
+        bool known = false;
+        engine::Vector3 from;
+        engine::Quaternion facing;
+        engine::Vector3 goal;
+        float angle = 0.0f;
+    };
+    mutable AngleAsked angleAsked_;
 };
 
 // "MoveOnAisleBentDown": the crouched walk in smoke, upright for the last metre.

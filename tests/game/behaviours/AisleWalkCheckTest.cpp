@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/physics/Collider.h"
+#include "game/behaviours/BehaviorSupport.h"
 #include "game/behaviours/MoveOnAisleBehavior.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/UserPassenger.h"
@@ -61,5 +62,43 @@ INSTANTIATE_TEST_SUITE_P(
             },
             false, 1, 0, 0},
         Met{"a step cube", [](engine::GameObject& go) { go.SetName("StepCube (P)"); }, false, 0, 0, 1}));
+
+// A walker that shows the turn it would make toward its destination.
+class TurnProbe : public MoveOnAisleBehavior {
+public:
+    using MoveOnAisleBehavior::AngleToDestination;
+};
+
+TEST(AisleWalkTurn, TheAngleToTheDestinationFollowsEveryChangeOfBodyOrGoal) {
+    // Kept while nothing moved: whatever moves, the next answer must be the new one.
+    RuntimeWorld w;
+    engine::GameObject* body = w.world.CreateGameObject("Walker");
+    auto* walk = body->AddComponent<TurnProbe>();
+    engine::GameObject* goal = w.world.CreateGameObject("AislePlace");
+    engine::GameObject* other = w.world.CreateGameObject("OtherPlace");
+    goal->transform().SetPosition({1, 0, 1});
+    other->transform().SetPosition({-2, 0, 1});
+    walk->currentDestination = goal;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"the body moves", [&] { body->transform().SetPosition({0, 0, 2}); }},
+        {"the body turns", [&] { body->transform().SetRotation(engine::Quaternion::Euler(0, 30, 0)); }},
+        {"the goal moves", [&] { goal->transform().SetPosition({3, 0, 0}); }},
+        {"another goal", [&] { walk->currentDestination = other; }},
+        {"a signed zero", [&] { body->transform().SetPosition({-0.0f, 0, 2}); }},
+    };
+    EXPECT_FLOAT_EQ(walk->AngleToDestination(), 45.0f);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        const engine::GameObject* d = walk->currentDestination.get();
+        EXPECT_EQ(walk->AngleToDestination(), SignedAngleTo(body->transform(), d->transform().position()));
+    }
+    walk->currentDestination.reset();
+    EXPECT_EQ(walk->AngleToDestination(), 0.0f);
+}
 
 }  // namespace
