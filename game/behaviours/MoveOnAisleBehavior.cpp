@@ -28,26 +28,6 @@ using engine::Vector3;
 
 namespace {
 
-// The first component of each person kind on an object, from one pass over its components
-// rather than one per kind: a check meets several people of a dozen components each. The
-// casts are the engine's, remembered by concrete type (a person has three bases to search).
-struct PersonKinds {
-    UserPassenger* user = nullptr;
-    Passenger* passenger = nullptr;
-    CrewMember* crew = nullptr;
-};
-PersonKinds KindsOn(const engine::GameObject& go) {
-    using engine::detail::ComponentAs;
-    PersonKinds k;
-    for (const auto& c : go.components()) {
-        if (!ComponentAs<Person>(c.get())) continue;
-        if (!k.user) k.user = ComponentAs<UserPassenger>(c.get());
-        if (!k.passenger) k.passenger = ComponentAs<Passenger>(c.get());
-        if (!k.crew) k.crew = ComponentAs<CrewMember>(c.get());
-    }
-    return k;
-}
-
 // The first door-area zone (no particular aisle) among the zones the person stands in.
 const Aisle* FullWidthZone(const Person& p) {
     for (auto& h : p.currentAisles)
@@ -77,6 +57,24 @@ bool Holds(const CrewMember& crew, const std::string& exit) {
 }
 
 }  // namespace
+
+// From one pass over the components rather than one per kind. The casts are the engine's,
+// remembered by concrete type (a person has three bases to search).
+MoveOnAisleBehavior::PersonKinds MoveOnAisleBehavior::KindsOn(engine::GameObject& go) {
+    for (const KindsMet& m : kindsMet_)
+        if (m.object.get() == &go && m.components == go.componentsRevision()) return m.kinds;
+    using engine::detail::ComponentAs;
+    PersonKinds k;
+    for (const auto& c : go.components()) {
+        if (!ComponentAs<Person>(c.get())) continue;
+        if (!k.user) k.user = ComponentAs<UserPassenger>(c.get());
+        if (!k.passenger) k.passenger = ComponentAs<Passenger>(c.get());
+        if (!k.crew) k.crew = ComponentAs<CrewMember>(c.get());
+    }
+    kindsMet_[nextKindsMet_] = {&go, go.componentsRevision(), k};
+    nextKindsMet_ = (nextKindsMet_ + 1) % kindsMet_.size();
+    return k;
+}
 
 void MoveOnAisleBehavior::Start() {
     user = world().FindWithTag("Player");

@@ -63,6 +63,57 @@ INSTANTIATE_TEST_SUITE_P(
             false, 1, 0, 0},
         Met{"a step cube", [](engine::GameObject& go) { go.SetName("StepCube (P)"); }, false, 0, 0, 1}));
 
+TEST(AisleWalkCheckAgain, TheKindsFollowTheComponentsOfWhatTheSameWalkerMeets) {
+    // One walker checks again and again beside an object whose components change, and at
+    // last beside a new object where the old one was: every check tells the kinds anew.
+    RuntimeWorld w;
+    Passenger* me = w.AddPerson("Walker");
+    me->gameObject().AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
+    auto* walk = me->gameObject().AddComponent<MoveOnAisleBehavior>();
+    walk->myPerson = me;
+    engine::GameObject* other = nullptr;
+    auto place = [&] {
+        other = w.world.CreateGameObject("Other");
+        other->transform().SetPosition({0, 0, 0.3f});
+        auto* capsule = other->AddComponent<engine::CapsuleCollider>();
+        capsule->center = {0, 1, 0};
+        capsule->radius = 0.2f;
+    };
+    place();
+    struct Check {
+        const char* change;
+        std::function<void()> apply;
+        bool user;
+        std::size_t passengers, crew;
+    } checks[] = {
+        {"nobody yet", [] {}, false, 0, 0},
+        {"a passenger joins", [&] { other->AddComponent<Passenger>(); }, false, 1, 0},
+        {"then the player", [&] { other->AddComponent<UserPassenger>(); }, true, 0, 0},
+        {"the player leaves",
+         [&] {
+             w.world.Destroy(other->GetComponent<UserPassenger>());
+             w.Step();
+         },
+         false, 1, 0},
+        {"another object, a crew member, in its place",
+         [&] {
+             w.world.Destroy(other);
+             w.Step();
+             place();
+             other->AddComponent<CrewMember>();
+         },
+         false, 0, 1},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        walk->DetectCollisions();
+        EXPECT_EQ(walk->hitByUser, c.user);
+        EXPECT_EQ(walk->collidedPassengers.size(), c.passengers);
+        EXPECT_EQ(walk->collidedCrewMembers.size(), c.crew);
+    }
+}
+
 // A walker that shows the turn it would make toward its destination.
 class TurnProbe : public MoveOnAisleBehavior {
 public:
