@@ -68,7 +68,8 @@ void Person::Awake() {
 void Person::Update() { PersonStep(); }
 
 void Person::PersonStep() {
-    StepMainBehavior();
+    // Most frames the main behaviour just runs on: only its end or absence needs the step.
+    if (QuorvinBehavior* b = mainBehavior.get(); !b || b->completed) StepMainBehavior();
     CheckAisles();
     if (!isSeated) oxygenMask.reset();
     if (InGeneratedMission()) StepGeneratedMissionTimers();
