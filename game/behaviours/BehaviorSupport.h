@@ -3,6 +3,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
@@ -33,6 +34,10 @@ constexpr bool NamedAsBehavior(std::string_view n) {
     static_assert(::behavior_detail::NamedAsBehavior(#Type),                                         \
                   #Type ": a behaviour class is named after the behaviour with \"Behavior\" appended"); \
     CABINDRILL_COMPONENT(Type)
+
+// The idle pose parameter, set every frame by whoever waits in a row or walks the aisle:
+// by id, since a name is hashed and compared on each call.
+inline constexpr int kIdleVariantId = engine::AnimatorHash("IdleVariant");
 
 // The scenario manager's noAnimDistance, 0 without a manager.
 float NoAnimDistance();

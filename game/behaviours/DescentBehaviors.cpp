@@ -157,13 +157,27 @@ void JumpAndSlideBehavior::StepSlide() {
         currentPhase = JumpAndSlidePhase::Rise;
         return;
     }
-    Vector3 origin = model->transform().position();
-    Vector3 end = origin;
-    if (auto* r = model->GetComponent<engine::Renderer>()) {
-        engine::Bounds b = r->bounds();
-        end = Vector3(b.min().x + b.max().x - origin.x, 0, b.min().z + b.max().z - origin.z);
+    SlideMeasure& m = slideMeasure_;
+    const bool same = m.model.get() == model && m.components == model->componentsRevision();
+    const engine::Renderer* r = same ? m.renderer : model->GetComponent<engine::Renderer>();
+    engine::Bounds local = r ? r->localBounds() : engine::Bounds();
+    if (!same || m.stamp != model->transform().worldStamp() || !engine::SameBits(m.local, local)) {
+        m.model = model;
+        m.components = model->componentsRevision();
+        m.renderer = r;
+        m.local = local;
+        m.origin = m.end = model->transform().position();
+        if (r) {
+            engine::Bounds b = r->bounds();
+            m.end = Vector3(b.min().x + b.max().x - m.origin.x, 0, b.min().z + b.max().z - m.origin.z);
+        }
+        m.pitch = model->transform().eulerAngles().x;
+        // Taken after the reads above refreshed the placement: only a fresh stamp moves with
+        // the next change.
+        m.stamp = model->transform().worldStamp();
     }
-    float pitch = model->transform().eulerAngles().x;
+    Vector3 end = m.end;
+    float pitch = m.pitch;
     slidingTime += engine::Time::deltaTime() * SlideRate(pitch);
     float t = slidingTime;
     float ground = terrainTransform ? terrainTransform->transform().position().y : 0.0f;

@@ -1,15 +1,18 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/render/Bounds.h"
 #include "game/runtime/QuorvinBehavior.h"
 
 namespace engine {
 class Animator;
 class AudioSource;
+class Renderer;
 }  // namespace engine
 class JumpPlace;
 class Slide;
@@ -54,6 +57,17 @@ protected:
 
 private:
     void StepSlide();
+    // The slide as the last step measured it: its far end and pitch hold while it stands
+    // as it stood (its placement and its mesh's bounds), for everybody sliding down.
+    struct SlideMeasure {
+        engine::Handle<engine::GameObject> model;
+        std::uint64_t components = 0;  // the model's component list revision
+        const engine::Renderer* renderer = nullptr;
+        std::uint32_t stamp = 0;
+        engine::Bounds local;
+        engine::Vector3 origin, end;
+        float pitch = 0.0f;
+    } slideMeasure_;
 };
 
 // "JumpDown": turns to the jump place, waits for its token (the player never waits),

@@ -28,23 +28,6 @@ using engine::Vector3;
 
 namespace {
 
-// The first component of each person kind on an object, from one pass over its components
-// rather than one per kind: a check meets several people of a dozen components each.
-struct PersonKinds {
-    UserPassenger* user = nullptr;
-    Passenger* passenger = nullptr;
-    CrewMember* crew = nullptr;
-};
-PersonKinds KindsOn(const engine::GameObject& go) {
-    PersonKinds k;
-    for (Person* p : go.GetComponents<Person>()) {
-        if (!k.user) k.user = dynamic_cast<UserPassenger*>(p);
-        if (!k.passenger) k.passenger = dynamic_cast<Passenger*>(p);
-        if (!k.crew) k.crew = dynamic_cast<CrewMember*>(p);
-    }
-    return k;
-}
-
 // The first door-area zone (no particular aisle) among the zones the person stands in.
 const Aisle* FullWidthZone(const Person& p) {
     for (auto& h : p.currentAisles)
@@ -74,6 +57,24 @@ bool Holds(const CrewMember& crew, const std::string& exit) {
 }
 
 }  // namespace
+
+// From one pass over the components rather than one per kind. The casts are the engine's,
+// remembered by concrete type (a person has three bases to search).
+MoveOnAisleBehavior::PersonKinds MoveOnAisleBehavior::KindsOn(engine::GameObject& go) {
+    for (const KindsMet& m : kindsMet_)
+        if (m.object.get() == &go && m.components == go.componentsRevision()) return m.kinds;
+    using engine::detail::ComponentAs;
+    PersonKinds k;
+    for (const auto& c : go.components()) {
+        if (!ComponentAs<Person>(c.get())) continue;
+        if (!k.user) k.user = ComponentAs<UserPassenger>(c.get());
+        if (!k.passenger) k.passenger = ComponentAs<Passenger>(c.get());
+        if (!k.crew) k.crew = ComponentAs<CrewMember>(c.get());
+    }
+    kindsMet_[nextKindsMet_] = {&go, go.componentsRevision(), k};
+    nextKindsMet_ = (nextKindsMet_ + 1) % kindsMet_.size();
+    return k;
+}
 
 void MoveOnAisleBehavior::Start() {
     user = world().FindWithTag("Player");
@@ -206,7 +207,16 @@ void MoveOnAisleBehavior::Squeeze(float step, float floor) {
 
 float MoveOnAisleBehavior::AngleToDestination() const {
     const engine::GameObject* d = currentDestination.get();
-    return d ? SignedAngleTo(transform(), d->transform().position()) : 0.0f;
+    if (!d) return 0.0f;
+    // Somebody waiting in a queue mostly stands and faces as the frame before.
+    const engine::Transform& body = transform();
+    Vector3 from = body.position(), goal = d->transform().position();
+    engine::Quaternion facing = body.rotation();
+    AngleAsked& last = angleAsked_;
+    if (!last.known || !engine::SameBits(from, last.from) || !engine::SameBits(facing, last.facing) ||
+        !engine::SameBits(goal, last.goal))
+        last = {true, from, facing, goal, SignedAngleTo(body, goal)};
+    return last.angle;
 }
 
 void MoveOnAisleBehavior::LimitedTurn(float c) {
@@ -231,7 +241,7 @@ void MoveOnAisleBehavior::StandStill(bool turnOnlyAboveThirty) {
         if (animated) locomotion->Do(0.0f, c);
         else LimitedTurn(c);
     } else if (animated) {
-        anim->SetInteger("IdleVariant", engine::Random::Range(-1, 8));
+        anim->SetInteger(kIdleVariantId, engine::Random::Range(-1, 8));
     }
 }
 
@@ -240,7 +250,7 @@ void MoveOnAisleBehavior::Walk() {
     engine::Animator* anim = myAnimator.get();
     if (!a) return;
     a->stoppingDistance = 0.2f;
-    if (anim) anim->SetInteger("IdleVariant", 0);
+    if (anim) anim->SetInteger(kIdleVariantId, 0);
     SpeedProfile profile = Profile();
     a->speed = std::min(std::max(a->speed, profile.minimum) + engine::Time::deltaTime() * profile.acceleration,
                         profile.maximum);

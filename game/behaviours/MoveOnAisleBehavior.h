@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -17,6 +19,7 @@ class NavMeshObstacle;
 }  // namespace engine
 class CrewMember;
 class Passenger;
+class UserPassenger;
 
 // "MoveOnAisle": walks the aisles on the navigation mesh to the "AislePlace" of the exit
 // named by `target`. Every half second or so (less often far from the player) a sphere
@@ -89,6 +92,35 @@ protected:
     float PlayerDistance() const;
     void ShrinkRadius(float by);
     void EndWalk();
+
+private:
+    // The first component of each person kind on an object.
+    struct PersonKinds {
+        UserPassenger* user = nullptr;
+        Passenger* passenger = nullptr;
+        CrewMember* crew = nullptr;
+    };
+    PersonKinds KindsOn(engine::GameObject& go);
+    // The kinds of the objects the checks met last: a queue meets the same people check
+    // after check, and telling them apart walks a dozen components each. An entry holds
+    // while its object lives with the same components.
+    struct KindsMet {
+        engine::Handle<engine::GameObject> object;
+        std::uint64_t components = 0;
+        PersonKinds kinds;
+    };
+    std::array<KindsMet, 8> kindsMet_;
+    std::size_t nextKindsMet_ = 0;
+
+    // The last angle worked out, and from where, facing which way, toward what.
+    struct AngleAsked {
+        bool known = false;
+        engine::Vector3 from;
+        engine::Quaternion facing;
+        engine::Vector3 goal;
+        float angle = 0.0f;
+    };
+    mutable AngleAsked angleAsked_;
 };
 
 // "MoveOnAisleBentDown": the crouched walk in smoke, upright for the last metre.

@@ -129,7 +129,7 @@ void SideStepBehavior::AdjustPositionAndRotationOnSeat() {
 
 void SideStepBehavior::SetIdleVariant() {
     int r = engine::Random::Range(0, 100);
-    myAnimator->SetInteger("IdleVariant", r < 20 ? 1 : r < 40 ? 2 : r < 60 ? 3 : -1);
+    myAnimator->SetInteger(kIdleVariantId, r < 20 ? 1 : r < 40 ? 2 : r < 60 ? 3 : -1);
 }
 
 void SideStepBehavior::SafelyDestroy() {

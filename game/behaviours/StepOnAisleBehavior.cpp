@@ -142,7 +142,7 @@ void StepOnAisleBehavior::AdjustPositionAndRotationOnSeat() {
 
 void StepOnAisleBehavior::SetIdleVariant() {
     int r = engine::Random::Range(0, 100);
-    myAnimator->SetInteger("IdleVariant", r < 20 ? 1 : r < 35 ? 2 : r < 50 ? 3 : -1);
+    myAnimator->SetInteger(kIdleVariantId, r < 20 ? 1 : r < 35 ? 2 : r < 50 ? 3 : -1);
 }
 
 void StepOnAisleBehavior::WarnPersonNearbyAboutUnusableExits() {

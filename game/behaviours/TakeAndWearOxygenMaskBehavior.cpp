@@ -66,6 +66,7 @@ void TakeAndWearOxygenMaskBehavior::Update() {
     } else if (state.IsName("SlipMask_POST")) {
         attachOnHand = false;
         p->oxygenMask = maskTransform;
+        p->FollowMask();
     } else if (state.IsName("Tighten_POST")) {
         completeAfterMoving = true;
     } else if (state.IsName("TakeMask_POST") || state.IsName("SlipMask_PRE") || state.IsName("Tighten_PRE") ||
@@ -94,7 +95,10 @@ void TakeAndWearOxygenMaskBehavior::LateUpdate() {
 
 void TakeAndWearOxygenMaskBehavior::SafelyDestroy() {
     if (maskTransform)
-        if (Person* p = myPerson.get()) p->oxygenMask = maskTransform;
+        if (Person* p = myPerson.get()) {
+            p->oxygenMask = maskTransform;
+            p->FollowMask();
+        }
     UnlockPlayer(myPerson.get());
     QuorvinBehavior::SafelyDestroy();
 }

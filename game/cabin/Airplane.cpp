@@ -123,14 +123,39 @@ std::string Airplane::PlaceholderName(const Schemas::SeatIdentifiersType& seat, 
 // --- rows and seats
 
 const SeatRow* Airplane::FindSeatRow(int rowNumber) const {
-    for (const auto& row : seatRows)
-        if (row.rowNumber == rowNumber) return &row;
-    return nullptr;
+    int i = FindSeatRowIndex(rowNumber);
+    return i < 0 ? nullptr : &seatRows[std::size_t(i)];
+}
+
+void Airplane::IndexRows() const {
+    RowIndex& ix = rowIndex_;
+    ix.rows = seatRows.data();
+    ix.count = seatRows.size();
+    ix.first.clear();
+    if (seatRows.empty()) return;
+    auto [lo, hi] = std::minmax_element(seatRows.begin(), seatRows.end(),
+                                        [](const SeatRow& a, const SeatRow& b) { return a.rowNumber < b.rowNumber; });
+    ix.lowest = lo->rowNumber;
+    // Numbers spread far beyond any cabin's (rows made in code) are searched one by one.
+    std::int64_t span = std::int64_t(hi->rowNumber) - lo->rowNumber + 1;
+    if (span > std::int64_t(seatRows.size()) + Schemas::SeatRowSetType::MaxRowNumber) return;
+    ix.first.assign(std::size_t(span), -1);
+    for (std::size_t i = seatRows.size(); i-- > 0;) ix.first[std::size_t(seatRows[i].rowNumber - ix.lowest)] = int(i);
 }
 
 int Airplane::FindSeatRowIndex(int rowNumber) const {
+    if (rowIndex_.rows != seatRows.data() || rowIndex_.count != seatRows.size()) IndexRows();
+    const RowIndex& ix = rowIndex_;
+    std::int64_t at = std::int64_t(rowNumber) - ix.lowest;
+    if (at >= 0 && at < std::int64_t(ix.first.size())) {
+        int i = ix.first[std::size_t(at)];
+        if (i >= 0 && seatRows[std::size_t(i)].rowNumber == rowNumber) return i;
+    }
     for (std::size_t i = 0; i < seatRows.size(); ++i)
-        if (seatRows[i].rowNumber == rowNumber) return int(i);
+        if (seatRows[i].rowNumber == rowNumber) {
+            IndexRows();  // renumbered in place
+            return int(i);
+        }
     return -1;
 }
 

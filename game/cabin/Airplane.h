@@ -93,6 +93,19 @@ private:
     std::vector<bool>* LockArray(Aisle::AislePosition aisle);
     int IndexInBlock(const Seat* seat, const SeatRow** row) const;
 
+    // Row index by row number, the first row of each number: people waiting in a row ask
+    // for theirs every frame. Taken again whenever the rows are another vector or another
+    // count; a number found elsewhere than the index says retakes it too. What it cannot
+    // see is a row renumbered in place to the number of a later one: nobody does that.
+    struct RowIndex {
+        const SeatRow* rows = nullptr;
+        std::size_t count = 0;
+        int lowest = 0;
+        std::vector<int> first;  // by number - lowest; -1 where no row has the number
+    };
+    mutable RowIndex rowIndex_;
+    void IndexRows() const;
+
     // Who holds each locked cell, by aisle and row index.
     std::map<std::pair<int, int>, std::vector<const void*>> aisleLockHolders_;
 

@@ -68,10 +68,12 @@ void Person::Awake() {
 void Person::Update() { PersonStep(); }
 
 void Person::PersonStep() {
-    StepMainBehavior();
+    // Most frames the main behaviour just runs on: only its end or absence needs the step.
+    if (QuorvinBehavior* b = mainBehavior.get(); !b || b->completed) StepMainBehavior();
     CheckAisles();
     if (!isSeated) oxygenMask.reset();
     if (InGeneratedMission()) StepGeneratedMissionTimers();
+    if (lateSatOut_ && oxygenMask) FollowMask();
 }
 
 void Person::StepMainBehavior() {
@@ -179,9 +181,19 @@ void Person::CheckFireOnTheWay(bool ignoreFlames) {
     if (engine::Physics().Raycast(position + Vector3::up(), way, length, fireLayerMask)) unusableExits.push_back(target);
 }
 
+void Person::FollowMask() {
+    if (!lateSatOut_) return;
+    lateSatOut_ = false;
+    RejoinLateUpdate();
+}
+
 void Person::LateUpdate() {
     GameObject* mask = oxygenMask.get();
-    if (!mask) return;
+    if (!mask) {
+        lateSatOut_ = true;
+        SitOutLateUpdate();
+        return;
+    }
     if (GameObject* place = myMaskPlaceholder.get())
         mask->transform().SetPositionAndRotation(place->transform().position(), place->transform().rotation());
     if (engine::Transform* top = mask->transform().FindDirectChild("Top")) {

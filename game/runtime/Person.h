@@ -118,6 +118,11 @@ public:
     static constexpr const char* kCameraPlaceHolderPath =
         "Bip001 Pelvis/Bip001 Spine/Bip001 Spine1/Bip001 Spine2/Bip001 Neck/CameraPlaceHolder";
 
+    // Back into the late steps, which carry the mask along, once oxygenMask is set: without
+    // one the person sits them out (a cabin of people who never wear one). Whoever sets the
+    // mask during a frame calls it; one set between frames is found by the person's step.
+    void FollowMask();
+
     // Whether the running scenario manager plays a generated or editor mission. Asked by
     // every person every frame: the answer is kept for the manager it was found for.
     static bool InGeneratedMission() {
@@ -164,4 +169,5 @@ private:
     };
     AisleLook lastLook_;
     bool RepeatsLastLook(engine::Vector3 from, std::uint32_t zoneLayers) const;
+    bool lateSatOut_ = false;  // see FollowMask
 };

@@ -34,22 +34,23 @@ void QuorvinLocomotion::Do(float speed, float direction) {
 
 std::uint8_t QuorvinLocomotion::KindOf(const engine::AnimatorStateInfo& state) {
     const engine::AnimatorLayer* layer = state.layer;
-    if (!layer) return 0;
+    if (!layer || state.state < 0 || state.state >= int(layer->states.size())) return 0;
     if (layer != kindsOf_) {
-        // The layer's own naming test, asked once per state rather than five times a call.
         kindsOf_ = layer;
-        kinds_.assign(layer->states.size(), 0);
-        for (int i = 0; i < int(kinds_.size()); ++i) {
-            auto named = [&](std::string_view n) { return layer->StateIsNamed(i, n); };
-            kinds_[std::size_t(i)] = std::uint8_t((named("Locomotion.Idle") ? kIdle : 0) |
-                                                  (named("Locomotion.WalkRun") ? kWalkRun : 0) |
-                                                  (named("Locomotion.TurnOnSpot") || named("Locomotion.PlantNTurnLeft") ||
-                                                           named("Locomotion.PlantNTurnRight")
-                                                       ? kTurning
-                                                       : 0));
-        }
+        kinds_.assign(layer->states.size(), kUnknown);
     }
-    return state.state >= 0 && state.state < int(kinds_.size()) ? kinds_[std::size_t(state.state)] : 0;
+    // Each behaviour drives its own locomotion and meets a handful of a layer's states:
+    // the naming test is asked of those alone, once each.
+    std::uint8_t& kind = kinds_[std::size_t(state.state)];
+    if (kind == kUnknown) {
+        auto named = [&](std::string_view n) { return layer->StateIsNamed(state.state, n); };
+        kind = std::uint8_t((named("Locomotion.Idle") ? kIdle : 0) | (named("Locomotion.WalkRun") ? kWalkRun : 0) |
+                            (named("Locomotion.TurnOnSpot") || named("Locomotion.PlantNTurnLeft") ||
+                                     named("Locomotion.PlantNTurnRight")
+                                 ? kTurning
+                                 : 0));
+    }
+    return kind;
 }
 
 void QuorvinLocomotion::Stop() {

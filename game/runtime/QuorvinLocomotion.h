@@ -32,10 +32,10 @@ public:
     float m_DirectionResponseTime = 0.2f;
 
 private:
-    // What Do tells apart of the base layer's current state, for each of the layer's states.
+    // What Do tells apart of the base layer's current state, kept for each state it met.
     // A controller is never changed once read, so a layer's answers stand (the world's
     // animation system keeps every controller it loaded for as long as the world lives).
-    enum : std::uint8_t { kIdle = 1, kWalkRun = 2, kTurning = 4 };
+    enum : std::uint8_t { kIdle = 1, kWalkRun = 2, kTurning = 4, kUnknown = 0x80 };
     std::uint8_t KindOf(const engine::AnimatorStateInfo& state);
     const engine::AnimatorLayer* kindsOf_ = nullptr;
     std::vector<std::uint8_t> kinds_;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/physics/Collider.h"
+#include "game/behaviours/BehaviorSupport.h"
 #include "game/behaviours/MoveOnAisleBehavior.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/UserPassenger.h"
@@ -61,5 +62,94 @@ INSTANTIATE_TEST_SUITE_P(
             },
             false, 1, 0, 0},
         Met{"a step cube", [](engine::GameObject& go) { go.SetName("StepCube (P)"); }, false, 0, 0, 1}));
+
+TEST(AisleWalkCheckAgain, TheKindsFollowTheComponentsOfWhatTheSameWalkerMeets) {
+    // One walker checks again and again beside an object whose components change, and at
+    // last beside a new object where the old one was: every check tells the kinds anew.
+    RuntimeWorld w;
+    Passenger* me = w.AddPerson("Walker");
+    me->gameObject().AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
+    auto* walk = me->gameObject().AddComponent<MoveOnAisleBehavior>();
+    walk->myPerson = me;
+    engine::GameObject* other = nullptr;
+    auto place = [&] {
+        other = w.world.CreateGameObject("Other");
+        other->transform().SetPosition({0, 0, 0.3f});
+        auto* capsule = other->AddComponent<engine::CapsuleCollider>();
+        capsule->center = {0, 1, 0};
+        capsule->radius = 0.2f;
+    };
+    place();
+    struct Check {
+        const char* change;
+        std::function<void()> apply;
+        bool user;
+        std::size_t passengers, crew;
+    } checks[] = {
+        {"nobody yet", [] {}, false, 0, 0},
+        {"a passenger joins", [&] { other->AddComponent<Passenger>(); }, false, 1, 0},
+        {"then the player", [&] { other->AddComponent<UserPassenger>(); }, true, 0, 0},
+        {"the player leaves",
+         [&] {
+             w.world.Destroy(other->GetComponent<UserPassenger>());
+             w.Step();
+         },
+         false, 1, 0},
+        {"another object, a crew member, in its place",
+         [&] {
+             w.world.Destroy(other);
+             w.Step();
+             place();
+             other->AddComponent<CrewMember>();
+         },
+         false, 0, 1},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        walk->DetectCollisions();
+        EXPECT_EQ(walk->hitByUser, c.user);
+        EXPECT_EQ(walk->collidedPassengers.size(), c.passengers);
+        EXPECT_EQ(walk->collidedCrewMembers.size(), c.crew);
+    }
+}
+
+// A walker that shows the turn it would make toward its destination.
+class TurnProbe : public MoveOnAisleBehavior {
+public:
+    using MoveOnAisleBehavior::AngleToDestination;
+};
+
+TEST(AisleWalkTurn, TheAngleToTheDestinationFollowsEveryChangeOfBodyOrGoal) {
+    // Kept while nothing moved: whatever moves, the next answer must be the new one.
+    RuntimeWorld w;
+    engine::GameObject* body = w.world.CreateGameObject("Walker");
+    auto* walk = body->AddComponent<TurnProbe>();
+    engine::GameObject* goal = w.world.CreateGameObject("AislePlace");
+    engine::GameObject* other = w.world.CreateGameObject("OtherPlace");
+    goal->transform().SetPosition({1, 0, 1});
+    other->transform().SetPosition({-2, 0, 1});
+    walk->currentDestination = goal;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"the body moves", [&] { body->transform().SetPosition({0, 0, 2}); }},
+        {"the body turns", [&] { body->transform().SetRotation(engine::Quaternion::Euler(0, 30, 0)); }},
+        {"the goal moves", [&] { goal->transform().SetPosition({3, 0, 0}); }},
+        {"another goal", [&] { walk->currentDestination = other; }},
+        {"a signed zero", [&] { body->transform().SetPosition({-0.0f, 0, 2}); }},
+    };
+    EXPECT_FLOAT_EQ(walk->AngleToDestination(), 45.0f);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        const engine::GameObject* d = walk->currentDestination.get();
+        EXPECT_EQ(walk->AngleToDestination(), SignedAngleTo(body->transform(), d->transform().position()));
+    }
+    walk->currentDestination.reset();
+    EXPECT_EQ(walk->AngleToDestination(), 0.0f);
+}
 
 }  // namespace

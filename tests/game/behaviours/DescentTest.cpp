@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/animation/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -111,6 +113,39 @@ TEST_F(DescentTest, APassengerSlidesDownToTheFarEndAndRisesWithNothingPending) {
     EXPECT_NEAR(at.z, 0, 0.1f);
     w.Step(60);
     EXPECT_FALSE(h);
+}
+
+TEST_F(DescentTest, ASlideChangedOnTheWayDownIsFollowedToItsNewFarEnd) {
+    // The slide is measured once and kept while it stands: a move of its exit or another
+    // mesh halfway down must still bring the passenger to the far end it has then.
+    struct Case {
+        const char* change;
+        std::function<void(engine::GameObject& model)> apply;
+        float endX;  // the far end at most this far out, across from the exit
+    } cases[] = {
+        {"the exit moves along the cabin",
+         [](engine::GameObject& m) { m.transform().parent()->SetPosition({-2, 0, 1}); }, -2 - 3.5f},
+        {"a slide twice as long",
+         [](engine::GameObject& m) {
+             m.GetComponent<engine::MeshRenderer>()->mesh = std::make_shared<engine::Mesh>(
+                 "Slide", engine::PrimitiveType::Box, engine::Bounds({0, -4, 0}, {1.2f, 8, 0.5f}));
+         },
+         -2 - 7.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Passenger* p = OnSill(std::string("P ") + c.change);
+        auto* b = dynamic_cast<JumpAndSlideBehavior*>(Ask(*p, "JumpAndSlide", "1L"));
+        ASSERT_NE(b, nullptr);
+        ASSERT_GT(FramesUntil([&] { return b->currentPhase == Phase::Slide; }), 0);
+        w.Step(5);
+        c.apply(*model);
+        ASSERT_GT(FramesToComplete(b), 0);
+        Vector3 at = p->transform().position();
+        EXPECT_LT(at.x, c.endX);
+        EXPECT_NEAR(at.z, model->transform().parent()->position().z, 0.1f);
+        w.Step(60);
+    }
 }
 
 TEST_F(DescentTest, TheSecondJumpsOnceTheFirstIsHalfwayThroughItsJump) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -254,6 +255,41 @@ TEST(AirplaneTest, WithoutItsSceneTheCabinKeepsItsSeatsAndNamesTheMissingExits) 
     EXPECT_EQ(plane.FindClosestUsableExit({}, {}), "");
     EXPECT_EQ(plane.GetSeatClosestToPosition({}), nullptr);
     for (const char* exit : {"'1L'", "'1R'", "'LeftOverwing1'", "'RightOverwing1'"}) EXPECT_TRUE(log.Contains(exit)) << exit;
+}
+
+TEST(AirplaneTest, RowsAreFoundByNumberHoweverTheRowsWereLastChanged) {
+    // The first row of a number, or none, after every kind of change to the rows: the
+    // lookup keeps an index by number that must never answer for rows that are gone.
+    World world;
+    Airplane plane(AircraftModelType::EmbraerERJ145);
+    ASSERT_EQ(plane.FindSeatRowIndex(10), 9);
+    auto rows = [](std::initializer_list<int> numbers) {
+        std::vector<SeatRow> out;
+        for (int n : numbers) out.emplace_back().rowNumber = n;
+        return out;
+    };
+    struct Case {
+        const char* change;
+        std::function<void(std::vector<SeatRow>&)> apply;
+        std::vector<std::pair<int, int>> numberToIndex;
+    } cases[] = {
+        {"same count, other numbers", [&](auto& r) { r = rows({7, 3, 5}); }, {{3, 1}, {5, 2}, {7, 0}, {4, -1}}},
+        {"renumbered in place", [](auto& r) { r[0].rowNumber = 4; }, {{4, 0}, {7, -1}, {3, 1}}},
+        {"a number twice", [](auto& r) { r[2].rowNumber = 3; }, {{3, 1}, {5, -1}}},
+        {"numbers far apart", [&](auto& r) { r = rows({std::numeric_limits<int>::min(), 2, std::numeric_limits<int>::max()}); },
+         {{std::numeric_limits<int>::max(), 2}, {2, 1}, {std::numeric_limits<int>::min(), 0}, {0, -1}}},
+        {"none", [](auto& r) { r.clear(); }, {{2, -1}}},
+    };
+    plane.seatRows = rows({1, 2, 3});
+    EXPECT_EQ(plane.FindSeatRowIndex(3), 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply(plane.seatRows);
+        for (auto [number, index] : c.numberToIndex) {
+            EXPECT_EQ(plane.FindSeatRowIndex(number), index) << "row " << number;
+            EXPECT_EQ(plane.FindSeatRow(number), index < 0 ? nullptr : &plane.seatRows[std::size_t(index)]);
+        }
+    }
 }
 
 TEST(AirplaneTest, PlaceholderNamesUseThePrefixInPlaceOfTheColumn) {

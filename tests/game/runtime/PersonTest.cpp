@@ -90,6 +90,51 @@ TEST(PersonTest, TheWornMaskFollowsThePlaceholderAndTheBrace) {
     EXPECT_FALSE(p->oxygenMask) << "only a seated person wears its mask";
 }
 
+// Puts a mask on the person in its own step, which runs after the person's.
+class MaskGiver : public engine::Component {
+public:
+    Person* person = nullptr;
+    engine::GameObject* mask = nullptr;
+
+protected:
+    void Update() override {
+        if (!mask) return;
+        person->oxygenMask = mask;
+        person->FollowMask();
+        mask = nullptr;
+    }
+};
+
+TEST(PersonTest, AMaskPutOnAfterFramesWithoutOneIsCarriedFromThatFrameOn) {
+    // Without a mask the person sits out the late steps; whichever way one comes, it must
+    // be at the placeholder at the end of the frame it came in, every time it comes.
+    enum class Way { BetweenFrames, DuringTheFrame };
+    for (Way way : {Way::BetweenFrames, Way::DuringTheFrame}) {
+        SCOPED_TRACE(way == Way::BetweenFrames ? "set between frames" : "set by a later step");
+        RuntimeWorld w;
+        engine::GameObject* body = w.world.CreateGameObject("P");
+        engine::GameObject* place = w.world.CreateGameObject("MaskPlaceholder", &body->transform());
+        place->transform().SetLocalPosition({0, 1.5f, 0.2f});
+        Passenger* p = body->AddComponent<Passenger>();
+        auto* giver = w.world.CreateGameObject("Giver")->AddComponent<MaskGiver>();
+        giver->person = p;
+        engine::GameObject* mask = w.world.CreateGameObject("OxygenMask");
+        w.Step(3);
+        for (float z : {0.2f, 0.4f}) {
+            place->transform().SetLocalPosition({0, 1.5f, z});
+            if (way == Way::BetweenFrames) p->oxygenMask = mask;
+            else giver->mask = mask;
+            w.Step();
+            EXPECT_EQ(mask->transform().position(), Vector3(0, 1.5f, z));
+            p->isSeated = false;  // off again: the next one comes after more frames without
+            w.Step(3);
+            ASSERT_FALSE(p->oxygenMask);
+            p->isSeated = true;
+            w.Step();
+        }
+    }
+}
+
 TEST(PersonTest, AisleZonesAreTakenWhileStandingAndDroppedOnASeat) {
     RuntimeWorld w;
     w.manager->noAnimDistance = 0.0f;  // a zero setting must not break the throttle
