@@ -1,6 +1,7 @@
 #include "engine/desktop/GpuMesh.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "engine/desktop/Gl.h"
@@ -13,6 +14,21 @@ namespace {
 enum : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kBone = 3, kColor = 7, kParams = 8 };
 
 void* Offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+// Drawing from a first instance (OpenGL 4.2, or an extension before): the instance inputs
+// then point at the buffer once, instead of again before every call, which costs a
+// software renderer its vertex set-up each time.
+bool HasBaseInstance() {
+    GLint major = 0, minor = 0, count = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major > 4 || (major == 4 && minor >= 2)) return true;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i)
+        if (std::string_view(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)))) == "GL_ARB_base_instance")
+            return true;
+    return false;
+}
 
 // Where each piece's faces start in the index list, the pieces in order; empty when a
 // piece comes back after another.
@@ -73,20 +89,28 @@ GpuMesh::Drawn GpuMesh::DrawInstances(unsigned instanceBuffer, std::size_t first
                                       Pieces pieces) const {
     Drawn drawn;
     if (count == 0) return drawn;
+    static const bool baseInstance = HasBaseInstance();
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    // No base instance in 3.3: the instance attributes start at the batch instead.
-    const std::size_t base = first * sizeof(MeshInstance);
-    const auto stride = GLsizei(sizeof(MeshInstance));
-    for (GLuint c = 0; c < 4 && !skinned_; ++c)
-        glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              Offset(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
-    glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(MeshInstance, color)));
-    glVertexAttribPointer(kParams, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(MeshInstance, params)));
+    // Without a first instance, the instance inputs start at the batch instead.
+    const std::size_t base = baseInstance ? 0 : first * sizeof(MeshInstance);
+    if (!baseInstance || pointedAt_ != instanceBuffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const auto stride = GLsizei(sizeof(MeshInstance));
+        for (GLuint c = 0; c < 4 && !skinned_; ++c)
+            glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  Offset(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
+        glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(MeshInstance, color)));
+        glVertexAttribPointer(kParams, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(MeshInstance, params)));
+        pointedAt_ = instanceBuffer;
+    }
     auto draw = [&](int from, int to) {
         if (from >= to) return;
-        glDrawElementsInstanced(GL_TRIANGLES, to - from, GL_UNSIGNED_INT, Offset(std::size_t(from) * sizeof(std::uint32_t)),
-                                GLsizei(count));
+        void* indices = Offset(std::size_t(from) * sizeof(std::uint32_t));
+        if (baseInstance)
+            glDrawElementsInstancedBaseInstance(GL_TRIANGLES, to - from, GL_UNSIGNED_INT, indices, GLsizei(count),
+                                                GLuint(first));
+        else
+            glDrawElementsInstanced(GL_TRIANGLES, to - from, GL_UNSIGNED_INT, indices, GLsizei(count));
         ++drawn.calls;
         drawn.triangles += std::size_t(to - from) / 3;
     };

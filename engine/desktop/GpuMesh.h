@@ -45,6 +45,7 @@ private:
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, boneVbo_ = 0;
     int indexCount_ = 0;
     bool skinned_ = false;
+    mutable unsigned pointedAt_ = 0;  // the instance buffer its instance inputs read
     // Of a body whose pieces lie one after the other in the index list, or of a shape given
     // its pieces: where each starts, and the end. Empty otherwise: it is then drawn whole.
     std::vector<int> pieceStarts_;

@@ -57,17 +57,21 @@ std::tuple<int, std::uintptr_t, int, GpuMesh::Pieces> BatchKey(const Drawable& d
 
 std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
     std::unique_ptr<SceneRenderer> r(new SceneRenderer);
-    for (std::size_t i = 0; i < r->programs_.size(); ++i) {
-        const std::string header = shaders::Header(shaders::kPointLightVariants[i]);
-        r->programs_[i] = GlProgram::Build("mesh", header + shaders::kMeshVertex, header + shaders::kMeshFragment, error);
-        if (!r->programs_[i].valid()) return nullptr;
-        const std::string skinned = shaders::Header(shaders::kPointLightVariants[i], true);
-        r->skinnedPrograms_[i] =
-            GlProgram::Build("skinned mesh", skinned + shaders::kMeshVertex, skinned + shaders::kMeshFragment, error);
-        if (!r->skinnedPrograms_[i].valid()) return nullptr;
-        r->skinnedPrograms_[i].Use();
-        glUniform1i(r->skinnedPrograms_[i].Uniform("uBones"), kBoneUnit);
-    }
+    for (int fog = 0; fog < 2; ++fog)
+        for (std::size_t i = 0; i < std::size(shaders::kPointLightVariants); ++i) {
+            const int lights = shaders::kPointLightVariants[i];
+            const std::string header = shaders::Header(lights, false, fog == 1);
+            GlProgram& plain = r->programs_[std::size_t(fog)][i];
+            plain = GlProgram::Build("mesh", header + shaders::kMeshVertex, header + shaders::kMeshFragment, error);
+            if (!plain.valid()) return nullptr;
+            const std::string skinned = shaders::Header(lights, true, fog == 1);
+            GlProgram& body = r->skinnedPrograms_[std::size_t(fog)][i];
+            body = GlProgram::Build("skinned mesh", skinned + shaders::kMeshVertex, skinned + shaders::kMeshFragment,
+                                    error);
+            if (!body.valid()) return nullptr;
+            body.Use();
+            glUniform1i(body.Uniform("uBones"), kBoneUnit);
+        }
     r->particles_ = std::make_unique<ParticleRenderer>(error);
     if (!r->particles_->valid()) return nullptr;
     for (int t = 1; t < int(r->shapes_.size()); ++t)
@@ -150,6 +154,7 @@ void SceneRenderer::Render(World& world, int width, int height) {
     std::erase_if(made_, [](const auto& entry) { return entry.second.mesh.expired(); });
     RenderWorld& rw = world.Service<RenderWorld>();
     FogUniforms fog = FogUniforms::From(rw.settings);
+    fogged_ = fog.mode != 0;
     Color clear = rw.settings.fog ? rw.settings.fogColor : kBackground;
 
     glDisable(GL_SCISSOR_TEST);
@@ -237,7 +242,7 @@ void SceneRenderer::UseLights(World& world, const Transform& eye) {
     }
 
     variant_ = variant;
-    for (const GlProgram* program : {&programs_[variant], &skinnedPrograms_[variant]}) {
+    for (const GlProgram* program : {&Program(false), &Program(true)}) {
         program->Use();
         glUniform3f(program->Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
         glUniform1i(program->Uniform("uDirectionalCount"), directional);
@@ -301,7 +306,7 @@ void SceneRenderer::DrawBatches(std::vector<Seen>& list, bool solid) {
         const Drawable& d = *list[start].drawable;
         // The view turns the engine's left-handed space into OpenGL's: front faces wind clockwise.
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);
-        (d.body ? skinnedPrograms_ : programs_)[variant_].Use();
+        Program(bool(d.body)).Use();
         const GpuMesh& mesh = d.body   ? Body(d.body, list[start].level)
                               : d.mesh ? Made(d.mesh)
                                        : *shapes_[std::size_t(d.shape)];
@@ -445,7 +450,7 @@ void SceneRenderer::DrawCamera(CameraPass& pass, World& world, const FogUniforms
               Mat4::View(eye, t.rotation());
 
     UseLights(world, t);
-    for (const GlProgram* program : {&programs_[variant_], &skinnedPrograms_[variant_]}) {
+    for (const GlProgram* program : {&Program(false), &Program(true)}) {
         program->Use();
         glUniformMatrix4fv(program->Uniform("uViewProjection"), 1, GL_FALSE, vp.m);
         fog.Apply(*program, eye);

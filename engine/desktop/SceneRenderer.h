@@ -108,8 +108,14 @@ private:
         std::array<Occluders, kBodyDetailLevels> pieces;
     };
 
-    std::array<GlProgram, std::size(shaders::kPointLightVariants)> programs_, skinnedPrograms_;
+    // By fog (none, some), then by point lights.
+    using Programs = std::array<std::array<GlProgram, std::size(shaders::kPointLightVariants)>, 2>;
+    Programs programs_, skinnedPrograms_;
     std::size_t variant_ = 0;
+    bool fogged_ = false;
+    const GlProgram& Program(bool skinned) const {
+        return (skinned ? skinnedPrograms_ : programs_)[fogged_ ? 1 : 0][variant_];
+    }
     std::unordered_map<const Mesh*, Uploaded> bodies_;
     struct UploadedMade {
         std::weak_ptr<const StaticMesh> mesh;

@@ -25,7 +25,9 @@ namespace {
 // of its affine part) from the instance's first (aParams.z); their bones turn and scale
 // evenly, so the matrix also carries the normals. Other shapes carry their normals by the
 // cofactors of their placement, the inverse transpose up to a scale that normalizing drops,
-// without an inverse on every vertex.
+// without an inverse on every vertex. FOG is 0 where the world has none: every value
+// passed on to the pixels costs the rasteriser on each of them, so the pixels get only
+// what their variant reads.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -43,55 +45,77 @@ uniform vec3 uAmbient;
 uniform int uDirectionalCount;
 uniform vec3 uDirectionalDirection[4];
 uniform vec3 uDirectionalColor[4];
-out vec3 vWorld;
-out vec3 vNormal;
-// Light as the vertex has it (all of it when unlit), and whether point lights add to it.
-out vec4 vLight;
+// The colour in the light the vertex has (its own colour when unlit).
+out vec3 vShade;
 // The same over the whole instance: not interpolated.
-flat out vec4 vColor;  // the wound's tint mixed in
+flat out float vAlpha;
+#if POINT_LIGHTS > 0 || FOG
+out vec3 vWorld;
+#endif
+#if POINT_LIGHTS > 0
+out vec3 vNormal;
+flat out vec3 vColor;    // the wound's tint mixed in, for the point lights' share
+flat out float vPointLit;  // 1 where point lights add to the light
+#endif
 void main() {
 #if SKINNED
     int b = 3 * (int(aParams.z) + int(aBone));
     vec4 r0 = texelFetch(uBones, b), r1 = texelFetch(uBones, b + 1), r2 = texelFetch(uBones, b + 2);
     vec4 p = vec4(aPosition, 1.0);
     vec4 world = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
-    vNormal = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
+    vec3 normal = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
 #else
     vec3 c0 = aModel[0].xyz, c1 = aModel[1].xyz, c2 = aModel[2].xyz, x = cross(c1, c2);
     // A mirroring placement turns the cofactors around.
-    vNormal = normalize(sign(dot(c0, x)) * (x * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z));
+    vec3 normal = normalize(sign(dot(c0, x)) * (x * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z));
     vec4 world = aModel * vec4(aPosition, 1.0);
 #endif
-    vWorld = world.xyz;
     // Ambient and directional light change little across a face: lit per vertex. What
     // is the same over a whole instance is worked out here too, not on every pixel.
-    vLight = vec4(1.0, 1.0, 1.0, 0.0);
+    vec3 color = mix(aColor.rgb, vec3(0.42, 0.03, 0.03), aParams.y);
+    vec3 light = vec3(1.0);
     if (aParams.x < 0.5) {
-        vec3 light = uAmbient;
+        light = uAmbient;
         for (int i = 0; i < uDirectionalCount; ++i)
-            light += uDirectionalColor[i] * max(dot(vNormal, -uDirectionalDirection[i]), 0.0);
-        vLight = vec4(light, 1.0);
+            light += uDirectionalColor[i] * max(dot(normal, -uDirectionalDirection[i]), 0.0);
     }
-    vColor = vec4(mix(aColor.rgb, vec3(0.42, 0.03, 0.03), aParams.y), aColor.a);
+    vShade = color * light;
+    vAlpha = aColor.a;
+#if POINT_LIGHTS > 0 || FOG
+    vWorld = world.xyz;
+#endif
+#if POINT_LIGHTS > 0
+    vNormal = normal;
+    vColor = color;
+    vPointLit = 1.0 - step(0.5, aParams.x);
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* const kMeshFragment = "in vec3 vWorld;\n"
-    "in vec3 vNormal;\n"
-    "in vec4 vLight;\n"
-    "flat in vec4 vColor;\n"
+const char* const kMeshFragment = "in vec3 vShade;\n"
+    "flat in float vAlpha;\n"
     "out vec4 fragColor;\n"
-    "uniform vec4 uPointPositionRange[POINT_LIGHTS > 0 ? POINT_LIGHTS : 1];\n"
-    "uniform vec3 uPointColor[POINT_LIGHTS > 0 ? POINT_LIGHTS : 1];\n"
+    "#if POINT_LIGHTS > 0 || FOG\n"
+    "in vec3 vWorld;\n"
+    "#endif\n"
+    "#if POINT_LIGHTS > 0\n"
+    "in vec3 vNormal;\n"
+    "flat in vec3 vColor;\n"
+    "flat in float vPointLit;\n"
+    "uniform vec4 uPointPositionRange[POINT_LIGHTS];\n"
+    "uniform vec3 uPointColor[POINT_LIGHTS];\n"
+    "#endif\n"
+    "#if FOG\n"
     CABINDRILL_FOG_GLSL
+    "#endif\n"
     R"(
 void main() {
-    vec3 light = vLight.rgb;
+    vec3 color = vShade;
 #if POINT_LIGHTS > 0
-    if (vLight.a > 0.5) {
+    if (vPointLit > 0.5) {
         // Point lights fall off over their range, per pixel: a lamp lights a pool on the floor.
-        vec3 n = normalize(vNormal);
+        vec3 n = normalize(vNormal), light = vec3(0.0);
         for (int i = 0; i < POINT_LIGHTS; ++i) {
             vec3 d = uPointPositionRange[i].xyz - vWorld;
             float dist = length(d);
@@ -99,9 +123,13 @@ void main() {
             float fade = (1.0 - q * q) * (1.0 - q * q);
             light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * fade / (1.0 + 25.0 * q * q);
         }
+        color += vColor * light;
     }
 #endif
-    fragColor = vec4(Fog(vColor.rgb * light, vWorld), vColor.a);
+#if FOG
+    color = Fog(color, vWorld);
+#endif
+    fragColor = vec4(color, vAlpha);
 }
 )";
 
@@ -140,9 +168,9 @@ void main() {
 
 #undef CABINDRILL_FOG_GLSL
 
-std::string Header(int pointLights, bool skinned) {
+std::string Header(int pointLights, bool skinned, bool fog) {
     return "#version 330 core\n#define POINT_LIGHTS " + std::to_string(pointLights) + "\n#define SKINNED " +
-           (skinned ? "1" : "0") + "\n";
+           (skinned ? "1" : "0") + "\n#define FOG " + (fog ? "1" : "0") + "\n";
 }
 
 }  // namespace engine::shaders

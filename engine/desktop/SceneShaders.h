@@ -5,7 +5,8 @@ namespace engine::shaders {
 
 // The one shading family of the world: lit or unlit colour with ambient, directional
 // and point lights, a wound tint, and fog; particles share its fog. The sources go after
-// a header that names the version and the number of point lights (see Header).
+// a header that names the version, the number of point lights and whether there is fog
+// (see Header).
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kParticleVertex;
@@ -16,6 +17,6 @@ constexpr int kMaxDirectionalLights = 4;
 constexpr int kPointLightVariants[] = {0, 2, 4, 8};
 constexpr int kMaxPointLights = 8;
 
-std::string Header(int pointLights, bool skinned = false);
+std::string Header(int pointLights, bool skinned = false, bool fog = true);
 
 }  // namespace engine::shaders

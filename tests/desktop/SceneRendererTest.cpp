@@ -197,6 +197,35 @@ TEST_F(SceneRendererTest, FogTakesTheDistanceToItsColour) {
     EXPECT_NEAR(fogged.g, 0.5f, 0.02f) << "beyond the end distance only the fog shows";
 }
 
+// A point light lights a pool on the floor below it, pixel by pixel, and leaves unlit
+// shapes in its reach as they are; with or without fog (fog too far off to show).
+TEST_F(SceneRendererTest, PointLightsLightAPoolOnLitShapesOnly) {
+    GameObject* lamp = Object("Lamp", {0, 0.3f, 0});
+    auto* light = lamp->AddComponent<Light>();
+    light->color = {1, 0, 0, 1};
+    light->intensity = 5;
+    light->range = 3;
+    auto sign = Material::Create("Unlit/Color");
+    sign->SetColor({0.2f, 0.8f, 0.2f, 1});
+    Shape("Sign", PrimitiveType::Quad, {0.8f, 0.7f, 0.4f}, Color::white())->SetSharedMaterial(sign);
+    RenderSettings& s = RenderWorld::Current().settings;
+    s.fogMode = FogMode::Linear;
+    s.fogStartDistance = 100;
+    s.fogEndDistance = 200;
+    for (bool fog : {false, true}) {
+        SCOPED_TRACE(fog ? "fog" : "no fog");
+        s.fog = fog;
+        Picture p = Run();
+        Color pool = p.Mean(0.48f, 0.74f, 0.52f, 0.78f), beyond = p.Mean(0.05f, 0.74f, 0.1f, 0.78f);
+        EXPECT_GT(pool.r, beyond.r + 0.25f) << "red under the lamp";
+        EXPECT_NEAR(pool.g, beyond.g, 0.05f) << "a red light adds no green";
+        EXPECT_NEAR(beyond.r, 0.6f, 0.05f) << "out of its range the floor is as without it";
+        Color shown = p.Mean(0.55f, 0.6f, 0.59f, 0.65f);
+        EXPECT_NEAR(shown.r, 0.2f, 0.03f) << "unlit";
+        EXPECT_NEAR(shown.g, 0.8f, 0.03f);
+    }
+}
+
 TEST_F(SceneRendererTest, CamerasDrawInTheirViewportsByDepth) {
     Shape("Red", PrimitiveType::Box, {0, 1.5f, 0}, kRed)->transform().SetLocalScale({4, 4, 1});
     Shape("Blue", PrimitiveType::Box, {100, 1.5f, 0}, kBlue)->transform().SetLocalScale({4, 4, 1});
