@@ -110,6 +110,7 @@ private:
     Body& Get(int slot) { return *bodies_[std::size_t(slot)]; }
     const Body& Get(int slot) const { return *bodies_[std::size_t(slot)]; }
     void FindCorners(Body& b);
+    void Slide(Body& b, Vector3 to);
     Vector3 SteerDirection(const Body& b) const;
     float Slowdown(const Body& b) const;
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <DetourCommon.h>
 
 namespace engine {
 
@@ -43,6 +46,52 @@ bool NavMesh::NearestOnPoly(dtPolyRef ref, Vector3 p, Vector3& onPoly) const {
     if (!ref || dtStatusFailed(query_->closestPointOnPoly(ref, at, nearest, nullptr))) return false;
     onPoly = ToVector3(nearest);
     return true;
+}
+
+bool NavMesh::HeightOver(dtPolyRef ref, Vector3 p, float& height) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (!ref || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)) ||
+        poly->getType() != DT_POLYTYPE_GROUND)
+        return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[std::size_t(poly->verts[i]) * 3]);
+    const float at[3] = {p.x, p.y, p.z};
+    if (!dtPointInPolygon(at, verts, poly->vertCount)) return false;
+    // Over a level surface Detour's interpolation between equal heights gives that height.
+    const float level = levelHeight_[tileStart_[mesh_->decodePolyIdTile(ref)] + std::size_t(poly - tile->polys)];
+    if (std::isnan(level))
+        query_->getPolyHeight(ref, at, &height);
+    else
+        height = level;
+    return true;
+}
+
+// Level to the bit, and not at -0, where adding the interpolation's +0 would give +0.
+void NavMesh::FindLevelPolys() {
+    levelHeight_.clear();
+    tileStart_.assign(std::size_t(mesh_->getMaxTiles()), 0);
+    const dtNavMesh& mesh = *mesh_;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        tileStart_[std::size_t(t)] = levelHeight_.size();
+        if (!tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            float level = std::numeric_limits<float>::quiet_NaN();
+            if (poly.getType() == DT_POLYTYPE_GROUND && poly.vertCount > 0 && tile->detailMeshes) {
+                const float y = tile->verts[std::size_t(poly.verts[0]) * 3 + 1];
+                bool same = !std::signbit(y);
+                for (int k = 0; k < poly.vertCount; ++k)
+                    same = same && SameBits(tile->verts[std::size_t(poly.verts[k]) * 3 + 1], y);
+                const dtPolyDetail& detail = tile->detailMeshes[i];
+                for (unsigned k = 0; k < detail.vertCount; ++k)
+                    same = same && SameBits(tile->detailVerts[std::size_t(detail.vertBase + k) * 3 + 1], y);
+                if (same) level = y;
+            }
+            levelHeight_.push_back(level);
+        }
+    }
 }
 
 bool NavMesh::HeightRange(dtPolyRef ref, float& low, float& high) const {

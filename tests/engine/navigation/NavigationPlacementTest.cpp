@@ -1,10 +1,12 @@
 // Putting points on the mesh: the quick ways give what the whole search gives.
 #include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/navigation/NavCrowd.h"
 #include "engine/navigation/NavMesh.h"
 #include "tests/engine/navigation/NavigationFixture.h"
 
@@ -48,6 +50,70 @@ TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
             }
     EXPECT_GT(found, 1000);
     EXPECT_GT(missed, 50) << "some points lie out of reach";
+}
+
+// A walker slid along its path by small steps within a polygon, over its edges, up and down the
+// step, off the mesh's side, and by a point that is no point: it goes where Detour's corridor
+// takes it, bit for bit, onto the same polygon. The step is a floor of its own off a corner of
+// the other (level polygons), or one along a whole side (a polygon over both heights).
+struct Layout {
+    const char* what;
+    NavBox step;
+    Vector3 goal;
+    std::size_t polygonsCrossed;
+};
+
+TEST(NavigationSliding, GoesWhereDetoursCorridorMoveGoes) {
+    for (const Layout& layout : {Layout{"StepOffACorner", {{4.5f, 0.2f, 2}, {3, 0.1f, 2}}, {5.5f, 0.25f, 2}, 4},
+                                 Layout{"StepAlongASide", {{5, 0.2f, 0}, {4, 0.1f, 6}}, {6.5f, 0.25f, 2}, 1}}) {
+        SCOPED_TRACE(layout.what);
+        World world;
+        for (NavBox box : {NavBox{{0, -0.05f, 0}, {6, 0.1f, 6}}, layout.step}) {
+            auto* floor = world.CreateGameObject("Floor")->AddComponent<NavMeshSurface>();
+            floor->center = box.center;
+            floor->size = box.size;
+        }
+        const NavMesh* mesh = world.Service<NavigationSystem>().navMesh();
+        ASSERT_TRUE(mesh);
+        dtPolyRef ref = 0;
+        Vector3 start;
+        ASSERT_TRUE(mesh->Project({-2.5f, 0, -2}, ref, start));
+        std::vector<dtPolyRef> polys;
+        Vector3 end;
+        ASSERT_EQ(mesh->FindPath(ref, start, layout.goal, polys, end), NavMeshPathStatus::PathComplete);
+        NavCrowd crowd(*mesh);
+        const int slot = crowd.Add(ref, start, {}, false);
+        crowd.SetPath(slot, polys.data(), int(polys.size()), end);
+        dtPathCorridor detour;
+        ASSERT_TRUE(detour.init(NavMesh::kMaxPathPolys));
+        const float from[3] = {start.x, start.y, start.z}, to[3] = {end.x, end.y, end.z};
+        detour.reset(ref, from);
+        detour.setCorridor(to, polys.data(), int(polys.size()));
+        std::vector<Vector3> moves;
+        const Vector3 ahead = Vector3(end.x - start.x, 0, end.z - start.z).normalized() * 0.15f;
+        for (int i = 0; i < 70; ++i) moves.push_back(ahead + Vector3(0.04f * float((i % 5) - 2), 0.01f * float(i % 3), 0));
+        for (Vector3 m : {Vector3(0.9f, 0, 0.4f), Vector3(-0.7f, 0.3f, 0), Vector3(0, 0, 9), Vector3(0, 0, -9),
+                          Vector3(0, Mathf::Infinity, 0), Vector3(0.05f, -0.2f, 0.05f)})
+            moves.push_back(m);
+        int moved = 0;
+        float highest = start.y;
+        std::vector<dtPolyRef> crossed = {ref};
+        for (Vector3 m : moves) {
+            const Vector3 target = crowd.Position(slot) + m;
+            crowd.MoveAlongSurface(slot, target);
+            const float t[3] = {target.x, target.y, target.z};
+            detour.movePosition(t, mesh->query(), mesh->filter());
+            const Vector3 ours = crowd.Position(slot), theirs = ToVector3(detour.getPos());
+            ASSERT_TRUE(SameBits(ours, theirs)) << "to " << target.x << ", " << target.y << ", " << target.z;
+            ASSERT_EQ(crowd.FirstPoly(slot), detour.getFirstPoly());
+            moved += ours != start;
+            highest = std::max(highest, ours.y);
+            if (crossed.back() != crowd.FirstPoly(slot)) crossed.push_back(crowd.FirstPoly(slot));
+        }
+        EXPECT_GT(moved, 50);
+        EXPECT_GE(crossed.size(), layout.polygonsCrossed);
+        EXPECT_GT(highest, 0.2f) << "up the step";
+    }
 }
 
 // A walker's way past an obstacle that keeps moving along its lane, first far from it and then
