@@ -37,8 +37,9 @@ public:
     const NavMeshBuildSettings& settings() const { return settings_; }
     int polygonCount() const { return polygonCount_; }
 
-    // The nearest mesh point within the projection extents.
-    bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh) const;
+    // The nearest mesh point within the projection extents. `likely` is a polygon the point
+    // may well lie over, whose answer then comes without the search.
+    bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely = 0) const;
     // The point of the polygon nearest `p`, as Project weighs it.
     bool NearestOnPoly(dtPolyRef ref, Vector3 p, Vector3& onPoly) const;
     // Whether `p` lies over or under the ground polygon, seen from above, as Detour's own
@@ -60,6 +61,10 @@ public:
 private:
     NavMesh() = default;
     void FindLevelPolys();
+    // The ground polygon, its tile and its corners; null for another kind or no polygon.
+    const dtPoly* Ground(dtPolyRef ref, const dtMeshTile*& tile, float* verts) const;
+    float LevelHeight(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly) const;
+    bool WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh) const;
 
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;

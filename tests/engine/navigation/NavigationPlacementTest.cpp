@@ -31,6 +31,7 @@ TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
     for (float v = -8.2f; v < 8.2f; v += 0.37f) xs.push_back(v);
     for (float v = -3.9f; v < 3.9f; v += 0.41f) zs.push_back(v);
     int found = 0, missed = 0;
+    dtPolyRef before = 0;
     for (float x : xs)
         for (float z : zs)
             for (float y : {-0.6f, 0.0f, 0.1f, 0.29f, 0.31f, 0.5f, 0.74f, 1.5f, 2.2f, 2.5f, 2.81f, 3.4f}) {
@@ -47,9 +48,83 @@ TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
                 }
                 ++found;
                 EXPECT_EQ(sampled, ToVector3(whole)) << x << ", " << y << ", " << z;
+                // Told the polygon it lies over, the one the point before lay over, or one beside.
+                dtPolyRef own = 0;
+                Vector3 unhinted;
+                ASSERT_TRUE(mesh->Project({x, y, z}, own, unhinted));
+                std::vector<dtPolyRef> hints = {own, before};
+                for (Vector3 nudge : {Vector3(0.05f, 0, 0), Vector3(-0.05f, 0, 0), Vector3(0, 0, 0.05f), Vector3(0, 0, -0.05f)}) {
+                    dtPolyRef beside = 0;
+                    Vector3 unused;
+                    if (mesh->Project(Vector3(x, y, z) + nudge, beside, unused)) hints.push_back(beside);
+                }
+                for (dtPolyRef hint : hints) {
+                    dtPolyRef hinted = 0;
+                    Vector3 at;
+                    ASSERT_TRUE(mesh->Project({x, y, z}, hinted, at, hint));
+                    EXPECT_EQ(hinted, own) << x << ", " << y << ", " << z;
+                    EXPECT_TRUE(SameBits(at, unhinted)) << x << ", " << y << ", " << z;
+                }
+                before = own;
             }
     EXPECT_GT(found, 1000);
     EXPECT_GT(missed, 50) << "some points lie out of reach";
+
+}
+
+// On the polygons' corners and edges, where one polygon meets another, and a little above and
+// below, told any polygon: a step within climbing height on each side of a floor, and a floor
+// of two boxes of one height under a loft.
+TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
+    const std::vector<std::vector<NavBox>> layouts = {
+        {{{0, -0.05f, 0}, {6, 0.1f, 6}}, {{5, 0.2f, 0}, {4, 0.1f, 6}}},
+        {{{0, -0.05f, 0}, {6, 0.1f, 6}}, {{-5, 0.2f, 0}, {4, 0.1f, 6}}},
+        {{{0, -0.05f, 0}, {6, 0.1f, 6}}, {{0, 0.2f, 5}, {6, 0.1f, 4}}},
+        {{{0, -0.05f, 0}, {6, 0.1f, 6}}, {{0, 0.2f, -5}, {6, 0.1f, 4}}, {{4.5f, 0.1f, 2}, {3, 0.1f, 2}}},
+        {{{-1.5f, -0.05f, 0}, {3, 0.1f, 6}}, {{1.5f, -0.05f, 0}, {3, 0.1f, 6}}, {{0, 2.45f, 0}, {2, 0.1f, 2}}}};
+    for (std::size_t l = 0; l < layouts.size(); ++l) {
+        SCOPED_TRACE(l);
+        World world;
+        for (NavBox box : layouts[l]) {
+            auto* floor = world.CreateGameObject("Floor")->AddComponent<NavMeshSurface>();
+            floor->center = box.center;
+            floor->size = box.size;
+        }
+        const NavMesh* mesh = world.Service<NavigationSystem>().navMesh();
+        ASSERT_TRUE(mesh);
+        std::vector<dtPolyRef> all;
+        std::vector<Vector3> onEdges;
+        const dtNavMesh& nm = *mesh->mesh();
+        for (int t = 0; t < nm.getMaxTiles(); ++t) {
+            const dtMeshTile* tile = nm.getTile(t);
+            if (!tile->header) continue;
+            for (int i = 0; i < tile->header->polyCount; ++i) {
+                const dtPoly& poly = tile->polys[i];
+                all.push_back(nm.getPolyRefBase(tile) | dtPolyRef(i));
+                for (int k = 0; k < poly.vertCount; ++k) {
+                    const Vector3 a = ToVector3(&tile->verts[poly.verts[k] * 3]);
+                    const Vector3 b = ToVector3(&tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3]);
+                    for (Vector3 p : {a, (a + b) * 0.5f, a + (b - a) * 0.25f})
+                        for (float dy : {0.0f, 0.1f, -0.1f}) onEdges.push_back(p + Vector3(0, dy, 0));
+                }
+            }
+        }
+        int told = 0;
+        for (Vector3 p : onEdges) {
+            dtPolyRef own = 0;
+            Vector3 unhinted;
+            if (!mesh->Project(p, own, unhinted)) continue;
+            for (dtPolyRef hint : all) {
+                dtPolyRef hinted = 0;
+                Vector3 at;
+                ASSERT_TRUE(mesh->Project(p, hinted, at, hint));
+                EXPECT_EQ(hinted, own) << p.x << ", " << p.y << ", " << p.z;
+                EXPECT_TRUE(SameBits(at, unhinted)) << p.x << ", " << p.y << ", " << p.z;
+                ++told;
+            }
+        }
+        EXPECT_GT(told, 30);
+    }
 }
 
 // A walker slid along its path by small steps within a polygon, over its edges, up and down the
