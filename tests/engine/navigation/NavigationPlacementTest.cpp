@@ -72,6 +72,16 @@ TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
 
 }
 
+// The mesh of these floors, built in `world`.
+const NavMesh* MeshOf(World& world, const std::vector<NavBox>& floors) {
+    for (const NavBox& box : floors) {
+        auto* floor = world.CreateGameObject("Floor")->AddComponent<NavMeshSurface>();
+        floor->center = box.center;
+        floor->size = box.size;
+    }
+    return world.Service<NavigationSystem>().navMesh();
+}
+
 // On the polygons' corners and edges, where one polygon meets another, and a little above and
 // below, told any polygon: a step within climbing height on each side of a floor, and a floor
 // of two boxes of one height under a loft.
@@ -85,12 +95,7 @@ TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
     for (std::size_t l = 0; l < layouts.size(); ++l) {
         SCOPED_TRACE(l);
         World world;
-        for (NavBox box : layouts[l]) {
-            auto* floor = world.CreateGameObject("Floor")->AddComponent<NavMeshSurface>();
-            floor->center = box.center;
-            floor->size = box.size;
-        }
-        const NavMesh* mesh = world.Service<NavigationSystem>().navMesh();
+        const NavMesh* mesh = MeshOf(world, layouts[l]);
         ASSERT_TRUE(mesh);
         std::vector<dtPolyRef> all;
         std::vector<Vector3> onEdges;
@@ -129,7 +134,7 @@ TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
 
 // A walker slid along its path by small steps within a polygon, over its edges, up and down the
 // step, off the mesh's side, and by a point that is no point: it goes where Detour's corridor
-// takes it, bit for bit, onto the same polygon. The step is a floor of its own off a corner of
+// takes it, bit for bit, with the same path. The step is a floor of its own off a corner of
 // the other (level polygons), or one along a whole side (a polygon over both heights).
 struct Layout {
     const char* what;
@@ -143,12 +148,7 @@ TEST(NavigationSliding, GoesWhereDetoursCorridorMoveGoes) {
                                  Layout{"StepAlongASide", {{5, 0.2f, 0}, {4, 0.1f, 6}}, {6.5f, 0.25f, 2}, 1}}) {
         SCOPED_TRACE(layout.what);
         World world;
-        for (NavBox box : {NavBox{{0, -0.05f, 0}, {6, 0.1f, 6}}, layout.step}) {
-            auto* floor = world.CreateGameObject("Floor")->AddComponent<NavMeshSurface>();
-            floor->center = box.center;
-            floor->size = box.size;
-        }
-        const NavMesh* mesh = world.Service<NavigationSystem>().navMesh();
+        const NavMesh* mesh = MeshOf(world, {NavBox{{0, -0.05f, 0}, {6, 0.1f, 6}}, layout.step});
         ASSERT_TRUE(mesh);
         dtPolyRef ref = 0;
         Vector3 start;
@@ -180,7 +180,9 @@ TEST(NavigationSliding, GoesWhereDetoursCorridorMoveGoes) {
             detour.movePosition(t, mesh->query(), mesh->filter());
             const Vector3 ours = crowd.Position(slot), theirs = ToVector3(detour.getPos());
             ASSERT_TRUE(SameBits(ours, theirs)) << "to " << target.x << ", " << target.y << ", " << target.z;
-            ASSERT_EQ(crowd.FirstPoly(slot), detour.getFirstPoly());
+            const std::span<const dtPolyRef> path = crowd.Path(slot);
+            ASSERT_EQ(std::vector<dtPolyRef>(path.begin(), path.end()),
+                      std::vector<dtPolyRef>(detour.getPath(), detour.getPath() + detour.getPathCount()));
             moved += ours != start;
             highest = std::max(highest, ours.y);
             if (crossed.back() != crowd.FirstPoly(slot)) crossed.push_back(crowd.FirstPoly(slot));
