@@ -124,7 +124,7 @@ void NavMesh::FindLevelPolys() {
             float level = std::numeric_limits<float>::quiet_NaN();
             if (poly.getType() == DT_POLYTYPE_GROUND && poly.vertCount > 0 && tile->detailMeshes) {
                 const float y = tile->verts[std::size_t(poly.verts[0]) * 3 + 1];
-                bool same = !std::signbit(y);
+                bool same = !(y == 0 && std::signbit(y));
                 for (int k = 0; k < poly.vertCount; ++k)
                     same = same && SameBits(tile->verts[std::size_t(poly.verts[k]) * 3 + 1], y);
                 const dtPolyDetail& detail = tile->detailMeshes[i];
