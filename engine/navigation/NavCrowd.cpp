@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <DetourCommon.h>
+
 namespace engine {
 namespace {
 
@@ -76,10 +78,30 @@ void NavCrowd::Place(int slot, dtPolyRef ref, Vector3 onMesh) {
     GridMoved(slot);
 }
 
+// Detour's corridor move, without its search over the mesh when the point stays over the
+// polygon underfoot: the search stops there, at the point, and the path keeps its polygons
+// unless it comes back to that one further on. Detour then puts the point at the polygon's
+// height; it has no setter for the position alone.
+void NavCrowd::Slide(Body& b, Vector3 to) {
+    const float next[3] = {to.x, to.y, to.z};
+    const float* at = b.corridor.getPos();
+    const dtPolyRef* path = b.corridor.getPath();
+    const int count = b.corridor.getPathCount();
+    float h = at[1];
+    if (count > 0 && dtVisfinite(at) && dtVisfinite(next) && std::find(path + 1, path + count, path[0]) == path + count &&
+        mesh_.HeightOver(path[0], to, h)) {
+        float* pos = const_cast<float*>(at);
+        pos[0] = next[0];
+        pos[1] = h;
+        pos[2] = next[2];
+        return;
+    }
+    b.corridor.movePosition(next, mesh_.query(), mesh_.filter());
+}
+
 void NavCrowd::MoveAlongSurface(int slot, Vector3 target) {
     Body& b = Get(slot);
-    const float pos[3] = {target.x, target.y, target.z};
-    b.corridor.movePosition(pos, mesh_.query(), mesh_.filter());
+    Slide(b, target);
     b.pos = b.next = ToVector3(b.corridor.getPos());
     GridMoved(slot);
     b.cornersStale = true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <DetourObstacleAvoidance.h>
@@ -56,6 +57,11 @@ public:
     Vector3 Position(int slot) const { return Get(slot).pos; }
     Vector3 Velocity(int slot) const { return Get(slot).vel; }
     dtPolyRef FirstPoly(int slot) const { return Get(slot).corridor.getFirstPoly(); }
+    // The polygons of its corridor, from the one underfoot.
+    std::span<const dtPolyRef> Path(int slot) const {
+        const dtPathCorridor& c = Get(slot).corridor;
+        return {c.getPath(), std::size_t(c.getPathCount())};
+    }
     // Along the path's corners; infinite without a path.
     float RemainingDistance(int slot) const;
     // The velocity steering wants now, at `speed` (m/s).
@@ -110,6 +116,7 @@ private:
     Body& Get(int slot) { return *bodies_[std::size_t(slot)]; }
     const Body& Get(int slot) const { return *bodies_[std::size_t(slot)]; }
     void FindCorners(Body& b);
+    void Slide(Body& b, Vector3 to);
     Vector3 SteerDirection(const Body& b) const;
     float Slowdown(const Body& b) const;
 

@@ -255,8 +255,7 @@ bool NavCrowd::StillClear(const Body& b, std::uint64_t start) const {
 void NavCrowd::Move(int slot) {
     Body& b = Get(slot);
     if (b.next == b.pos) return;
-    const float next[3] = {b.next.x, b.next.y, b.next.z};
-    b.corridor.movePosition(next, mesh_.query(), mesh_.filter());
+    Slide(b, b.next);
     b.pos = b.next = ToVector3(b.corridor.getPos());
     GridMoved(slot);
     // Without a path the corridor only needs the polygon underfoot.

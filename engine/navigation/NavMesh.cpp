@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <DetourCommon.h>
 
 namespace engine {
 
@@ -15,7 +18,11 @@ NavMesh::~NavMesh() {
 // reaches into a box no wider than a hair and as high as the climb, which is searched in the
 // same order: a polygon at distance 0 found there is the answer of the whole search box, at a
 // fraction of its cost. Only a point beside or well above the mesh needs the whole box.
-bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh) const {
+bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely) const {
+    if (likely && WellOver(likely, p, onMesh)) {
+        ref = likely;
+        return true;
+    }
     const float center[3] = {p.x, p.y, p.z};
     const Vector3 e = settings_.projectionExtents;
     float nearest[3];
@@ -43,6 +50,91 @@ bool NavMesh::NearestOnPoly(dtPolyRef ref, Vector3 p, Vector3& onPoly) const {
     if (!ref || dtStatusFailed(query_->closestPointOnPoly(ref, at, nearest, nullptr))) return false;
     onPoly = ToVector3(nearest);
     return true;
+}
+
+const dtPoly* NavMesh::Ground(dtPolyRef ref, const dtMeshTile*& tile, float* verts) const {
+    const dtPoly* poly = nullptr;
+    if (!ref || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)) ||
+        poly->getType() != DT_POLYTYPE_GROUND)
+        return nullptr;
+    for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[std::size_t(poly->verts[i]) * 3]);
+    return poly;
+}
+
+float NavMesh::LevelHeight(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly) const {
+    return levelHeight_[tileStart_[mesh_->decodePolyIdTile(ref)] + std::size_t(poly - tile->polys)];
+}
+
+bool NavMesh::HeightOver(dtPolyRef ref, Vector3 p, float& height) const {
+    const dtMeshTile* tile = nullptr;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const dtPoly* poly = Ground(ref, tile, verts);
+    const float at[3] = {p.x, p.y, p.z};
+    if (!poly || !dtPointInPolygon(at, verts, poly->vertCount)) return false;
+    // Over a level surface Detour's interpolation between equal heights gives that height.
+    const float level = LevelHeight(ref, tile, poly);
+    if (std::isnan(level))
+        query_->getPolyHeight(ref, at, &height);
+    else
+        height = level;
+    return true;
+}
+
+// A point over a level polygon, within climbing height of it, is at distance 0 from it, which
+// the search box of Project's first try then holds. Farther than a hair inside its edges the
+// point is that far from any polygon beside it, and any other polygon over it lies a storey
+// away (the free height a surface needs, here more than twice the climb): only this one is at
+// distance 0, and the search ends on it, at the point brought to its height.
+bool NavMesh::WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh) const {
+    constexpr float kHair = 1e-3f;
+    constexpr float kStoreySlack = 0.1f;  // far above the rounding of heights to the grid's steps
+    const Vector3 e = settings_.projectionExtents;
+    const float climb = settings_.maxClimb;
+    if (!(e.x >= kHair && e.y >= climb + kHair && e.z >= kHair) ||
+        !(settings_.agentHeight > 2 * climb + kStoreySlack) || !std::isfinite(p.x) || !std::isfinite(p.y) ||
+        !std::isfinite(p.z))
+        return false;
+    const dtMeshTile* tile = nullptr;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const dtPoly* poly = Ground(ref, tile, verts);
+    if (!poly || !(poly->flags & filter_.getIncludeFlags()) || (poly->flags & filter_.getExcludeFlags())) return false;
+    const float level = LevelHeight(ref, tile, poly);
+    if (!(std::fabs(p.y - level) - climb <= 0)) return false;  // NaN for one not level
+    const float at[3] = {p.x, p.y, p.z};
+    float edge[DT_VERTS_PER_POLYGON], along[DT_VERTS_PER_POLYGON];
+    if (!dtPointInPolygon(at, verts, poly->vertCount) ||
+        !dtDistancePtPolyEdgesSqr(at, verts, poly->vertCount, edge, along) ||
+        !(*std::min_element(edge, edge + poly->vertCount) > kHair * kHair))
+        return false;
+    onMesh = {p.x, level, p.z};
+    return true;
+}
+
+// Level to the bit, and not at -0, where adding the interpolation's +0 would give +0.
+void NavMesh::FindLevelPolys() {
+    levelHeight_.clear();
+    tileStart_.assign(std::size_t(mesh_->getMaxTiles()), 0);
+    const dtNavMesh& mesh = *mesh_;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        tileStart_[std::size_t(t)] = levelHeight_.size();
+        if (!tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            float level = std::numeric_limits<float>::quiet_NaN();
+            if (poly.getType() == DT_POLYTYPE_GROUND && poly.vertCount > 0 && tile->detailMeshes) {
+                const float y = tile->verts[std::size_t(poly.verts[0]) * 3 + 1];
+                bool same = !(y == 0 && std::signbit(y));
+                for (int k = 0; k < poly.vertCount; ++k)
+                    same = same && SameBits(tile->verts[std::size_t(poly.verts[k]) * 3 + 1], y);
+                const dtPolyDetail& detail = tile->detailMeshes[i];
+                for (unsigned k = 0; k < detail.vertCount; ++k)
+                    same = same && SameBits(tile->detailVerts[std::size_t(detail.vertBase + k) * 3 + 1], y);
+                if (same) level = y;
+            }
+            levelHeight_.push_back(level);
+        }
+    }
 }
 
 bool NavMesh::HeightRange(dtPolyRef ref, float& low, float& high) const {

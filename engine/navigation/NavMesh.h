@@ -37,10 +37,15 @@ public:
     const NavMeshBuildSettings& settings() const { return settings_; }
     int polygonCount() const { return polygonCount_; }
 
-    // The nearest mesh point within the projection extents.
-    bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh) const;
+    // The nearest mesh point within the projection extents. `likely` is a polygon the point
+    // may well lie over, whose answer then comes without the search.
+    bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely = 0) const;
     // The point of the polygon nearest `p`, as Project weighs it.
     bool NearestOnPoly(dtPolyRef ref, Vector3 p, Vector3& onPoly) const;
+    // Whether `p` lies over or under the ground polygon, seen from above, as Detour's own
+    // searches tell; then `height` is the polygon's surface there as Detour's getPolyHeight
+    // gives it, or stays as it was where that gives none.
+    bool HeightOver(dtPolyRef ref, Vector3 p, float& height) const;
     // The lowest and highest point of the polygon's surface; false for no such polygon.
     bool HeightRange(dtPolyRef ref, float& low, float& high) const;
     // A path from a point on the mesh to the projection of `to`. A path that ends short
@@ -55,11 +60,21 @@ public:
 
 private:
     NavMesh() = default;
+    void FindLevelPolys();
+    // The ground polygon, its tile and its corners; null for another kind or no polygon.
+    const dtPoly* Ground(dtPolyRef ref, const dtMeshTile*& tile, float* verts) const;
+    float LevelHeight(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly) const;
+    bool WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh) const;
+
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     dtQueryFilter filter_;
     NavMeshBuildSettings settings_;
     int polygonCount_ = 0;
+    // The height of each ground polygon whose surface is level, every vertex at the same height
+    // (NaN for the others), from tileStart_[tile] + its index in the tile.
+    std::vector<float> levelHeight_;
+    std::vector<std::size_t> tileStart_;
 };
 
 inline Vector3 ToVector3(const float* p) { return {p[0], p[1], p[2]}; }

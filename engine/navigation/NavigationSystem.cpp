@@ -152,7 +152,9 @@ bool NavigationSystem::Place(NavMeshObstacle& o) {
     o.restStamp_ = o.transform().worldStamp();
     dtPolyRef ref = 0;
     Vector3 onMesh;
-    if (!mesh_ || !crowd_ || !mesh_->Project(o.lastPosition_, ref, onMesh)) {
+    // Moved on, it is most often still over the polygon it was on.
+    const dtPolyRef was = o.slot_ >= 0 && crowd_ ? crowd_->FirstPoly(o.slot_) : 0;
+    if (!mesh_ || !crowd_ || !mesh_->Project(o.lastPosition_, ref, onMesh, was)) {
         Unplace(o);
         return false;
     }

@@ -1,10 +1,12 @@
 // Putting points on the mesh: the quick ways give what the whole search gives.
 #include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/navigation/NavCrowd.h"
 #include "engine/navigation/NavMesh.h"
 #include "tests/engine/navigation/NavigationFixture.h"
 
@@ -29,6 +31,7 @@ TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
     for (float v = -8.2f; v < 8.2f; v += 0.37f) xs.push_back(v);
     for (float v = -3.9f; v < 3.9f; v += 0.41f) zs.push_back(v);
     int found = 0, missed = 0;
+    dtPolyRef before = 0;
     for (float x : xs)
         for (float z : zs)
             for (float y : {-0.6f, 0.0f, 0.1f, 0.29f, 0.31f, 0.5f, 0.74f, 1.5f, 2.2f, 2.5f, 2.81f, 3.4f}) {
@@ -45,9 +48,149 @@ TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
                 }
                 ++found;
                 EXPECT_EQ(sampled, ToVector3(whole)) << x << ", " << y << ", " << z;
+                // Told the polygon it lies over, the one the point before lay over, or one beside.
+                dtPolyRef own = 0;
+                Vector3 unhinted;
+                ASSERT_TRUE(mesh->Project({x, y, z}, own, unhinted));
+                std::vector<dtPolyRef> hints = {own, before};
+                for (Vector3 nudge : {Vector3(0.05f, 0, 0), Vector3(-0.05f, 0, 0), Vector3(0, 0, 0.05f), Vector3(0, 0, -0.05f)}) {
+                    dtPolyRef beside = 0;
+                    Vector3 unused;
+                    if (mesh->Project(Vector3(x, y, z) + nudge, beside, unused)) hints.push_back(beside);
+                }
+                for (dtPolyRef hint : hints) {
+                    dtPolyRef hinted = 0;
+                    Vector3 at;
+                    ASSERT_TRUE(mesh->Project({x, y, z}, hinted, at, hint));
+                    EXPECT_EQ(hinted, own) << x << ", " << y << ", " << z;
+                    EXPECT_TRUE(SameBits(at, unhinted)) << x << ", " << y << ", " << z;
+                }
+                before = own;
             }
     EXPECT_GT(found, 1000);
     EXPECT_GT(missed, 50) << "some points lie out of reach";
+
+}
+
+// The mesh of these floors, built in `world`.
+const NavMesh* MeshOf(World& world, const std::vector<NavBox>& floors) {
+    for (const NavBox& box : floors) {
+        auto* floor = world.CreateGameObject("Floor")->AddComponent<NavMeshSurface>();
+        floor->center = box.center;
+        floor->size = box.size;
+    }
+    return world.Service<NavigationSystem>().navMesh();
+}
+
+// On the polygons' corners and edges, where one polygon meets another, and a little above and
+// below, told any polygon: a step within climbing height on each side of a floor, and a floor
+// of two boxes of one height under a loft.
+TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
+    const std::vector<std::vector<NavBox>> layouts = {
+        {{{0, -0.05f, 0}, {6, 0.1f, 6}}, {{5, 0.2f, 0}, {4, 0.1f, 6}}},
+        {{{0, -0.05f, 0}, {6, 0.1f, 6}}, {{-5, 0.2f, 0}, {4, 0.1f, 6}}},
+        {{{0, -0.05f, 0}, {6, 0.1f, 6}}, {{0, 0.2f, 5}, {6, 0.1f, 4}}},
+        {{{0, -0.05f, 0}, {6, 0.1f, 6}}, {{0, 0.2f, -5}, {6, 0.1f, 4}}, {{4.5f, 0.1f, 2}, {3, 0.1f, 2}}},
+        {{{-1.5f, -0.05f, 0}, {3, 0.1f, 6}}, {{1.5f, -0.05f, 0}, {3, 0.1f, 6}}, {{0, 2.45f, 0}, {2, 0.1f, 2}}}};
+    for (std::size_t l = 0; l < layouts.size(); ++l) {
+        SCOPED_TRACE(l);
+        World world;
+        const NavMesh* mesh = MeshOf(world, layouts[l]);
+        ASSERT_TRUE(mesh);
+        std::vector<dtPolyRef> all;
+        std::vector<Vector3> onEdges;
+        const dtNavMesh& nm = *mesh->mesh();
+        for (int t = 0; t < nm.getMaxTiles(); ++t) {
+            const dtMeshTile* tile = nm.getTile(t);
+            if (!tile->header) continue;
+            for (int i = 0; i < tile->header->polyCount; ++i) {
+                const dtPoly& poly = tile->polys[i];
+                all.push_back(nm.getPolyRefBase(tile) | dtPolyRef(i));
+                for (int k = 0; k < poly.vertCount; ++k) {
+                    const Vector3 a = ToVector3(&tile->verts[poly.verts[k] * 3]);
+                    const Vector3 b = ToVector3(&tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3]);
+                    for (Vector3 p : {a, (a + b) * 0.5f, a + (b - a) * 0.25f})
+                        for (float dy : {0.0f, 0.1f, -0.1f}) onEdges.push_back(p + Vector3(0, dy, 0));
+                }
+            }
+        }
+        int told = 0;
+        for (Vector3 p : onEdges) {
+            dtPolyRef own = 0;
+            Vector3 unhinted;
+            if (!mesh->Project(p, own, unhinted)) continue;
+            for (dtPolyRef hint : all) {
+                dtPolyRef hinted = 0;
+                Vector3 at;
+                ASSERT_TRUE(mesh->Project(p, hinted, at, hint));
+                EXPECT_EQ(hinted, own) << p.x << ", " << p.y << ", " << p.z;
+                EXPECT_TRUE(SameBits(at, unhinted)) << p.x << ", " << p.y << ", " << p.z;
+                ++told;
+            }
+        }
+        EXPECT_GT(told, 30);
+    }
+}
+
+// A walker slid along its path by small steps within a polygon, over its edges, up and down the
+// step, off the mesh's side, and by a point that is no point: it goes where Detour's corridor
+// takes it, bit for bit, with the same path. The step is a floor of its own off a corner of
+// the other (level polygons), or one along a whole side (a polygon over both heights).
+struct Layout {
+    const char* what;
+    NavBox step;
+    Vector3 goal;
+    std::size_t polygonsCrossed;
+};
+
+TEST(NavigationSliding, GoesWhereDetoursCorridorMoveGoes) {
+    for (const Layout& layout : {Layout{"StepOffACorner", {{4.5f, 0.2f, 2}, {3, 0.1f, 2}}, {5.5f, 0.25f, 2}, 4},
+                                 Layout{"StepAlongASide", {{5, 0.2f, 0}, {4, 0.1f, 6}}, {6.5f, 0.25f, 2}, 1}}) {
+        SCOPED_TRACE(layout.what);
+        World world;
+        const NavMesh* mesh = MeshOf(world, {NavBox{{0, -0.05f, 0}, {6, 0.1f, 6}}, layout.step});
+        ASSERT_TRUE(mesh);
+        dtPolyRef ref = 0;
+        Vector3 start;
+        ASSERT_TRUE(mesh->Project({-2.5f, 0, -2}, ref, start));
+        std::vector<dtPolyRef> polys;
+        Vector3 end;
+        ASSERT_EQ(mesh->FindPath(ref, start, layout.goal, polys, end), NavMeshPathStatus::PathComplete);
+        NavCrowd crowd(*mesh);
+        const int slot = crowd.Add(ref, start, {}, false);
+        crowd.SetPath(slot, polys.data(), int(polys.size()), end);
+        dtPathCorridor detour;
+        ASSERT_TRUE(detour.init(NavMesh::kMaxPathPolys));
+        const float from[3] = {start.x, start.y, start.z}, to[3] = {end.x, end.y, end.z};
+        detour.reset(ref, from);
+        detour.setCorridor(to, polys.data(), int(polys.size()));
+        std::vector<Vector3> moves;
+        const Vector3 ahead = Vector3(end.x - start.x, 0, end.z - start.z).normalized() * 0.15f;
+        for (int i = 0; i < 70; ++i) moves.push_back(ahead + Vector3(0.04f * float((i % 5) - 2), 0.01f * float(i % 3), 0));
+        for (Vector3 m : {Vector3(0.9f, 0, 0.4f), Vector3(-0.7f, 0.3f, 0), Vector3(0, 0, 9), Vector3(0, 0, -9),
+                          Vector3(0, Mathf::Infinity, 0), Vector3(0.05f, -0.2f, 0.05f)})
+            moves.push_back(m);
+        int moved = 0;
+        float highest = start.y;
+        std::vector<dtPolyRef> crossed = {ref};
+        for (Vector3 m : moves) {
+            const Vector3 target = crowd.Position(slot) + m;
+            crowd.MoveAlongSurface(slot, target);
+            const float t[3] = {target.x, target.y, target.z};
+            detour.movePosition(t, mesh->query(), mesh->filter());
+            const Vector3 ours = crowd.Position(slot), theirs = ToVector3(detour.getPos());
+            ASSERT_TRUE(SameBits(ours, theirs)) << "to " << target.x << ", " << target.y << ", " << target.z;
+            const std::span<const dtPolyRef> path = crowd.Path(slot);
+            ASSERT_EQ(std::vector<dtPolyRef>(path.begin(), path.end()),
+                      std::vector<dtPolyRef>(detour.getPath(), detour.getPath() + detour.getPathCount()));
+            moved += ours != start;
+            highest = std::max(highest, ours.y);
+            if (crossed.back() != crowd.FirstPoly(slot)) crossed.push_back(crowd.FirstPoly(slot));
+        }
+        EXPECT_GT(moved, 50);
+        EXPECT_GE(crossed.size(), layout.polygonsCrossed);
+        EXPECT_GT(highest, 0.2f) << "up the step";
+    }
 }
 
 // A walker's way past an obstacle that keeps moving along its lane, first far from it and then

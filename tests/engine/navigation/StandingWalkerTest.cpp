@@ -39,7 +39,9 @@ TEST_P(ObstacleOntoAStandingWalker, PushesItAside) {
     Frames(10);
     EXPECT_EQ(Pos(*walker), stood) << "nothing near: it stands";
     GetParam().bring(*obstacle);
-    Frames(20);
+    Frame();
+    EXPECT_NE(Pos(*walker), stood) << "pushed in the step it came, after the long rest";
+    Frames(19);
     EXPECT_GT(FloorDistance(Pos(*walker), Pos(*obstacle)), 0.4f + walker->radius - 0.02f);
 }
 
