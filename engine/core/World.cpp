@@ -347,6 +347,7 @@ void World::DestroyNow(GameObject* go) {
         r.erase(std::remove(r.begin(), r.end(), go), r.end());
     }
     go->transform().Detach();
+    ++changes_.components;
     for (GameObject* g : tree) {
         IndexName(g, false);
         IndexTag(g, false);
@@ -397,6 +398,7 @@ void World::DestroyComponentNow(Component* c) {
     Unqueue(c);
     GameObject* go = c->gameObject_;
     ++go->componentsRevision_;
+    ++changes_.components;
     auto& list = go->components_;
     // This frees c.
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
@@ -408,6 +410,7 @@ void World::RegisterComponent(Component* c) {
     c->slot_ = components_.size();
     components_.push_back(c);
     ++componentCountLive_;
+    ++changes_.components;
     ListType(c);
     if (c->hasUpdate_) updaters_.Join(c);
     if (c->hasLateUpdate_) lateUpdaters_.Join(c);

@@ -191,6 +191,46 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(world.Find("Victim"), nullptr);
 }
 
+// What may change who is on an object moves the count of components when it takes effect
+// (a destroy inside a frame, at its end); switching a component or an object does not.
+TEST_F(LifecycleTest, TheComponentCountMovesWhenComponentsComeOrGo) {
+    auto* go = world.CreateGameObject("Owner");
+    auto* child = world.CreateGameObject("Child", &go->transform());
+    auto* kept = go->AddComponent<Probe>();
+    auto* other = world.CreateGameObject("Other");
+    // Each case acts from an update, inside a frame.
+    auto* actor = world.CreateGameObject("Actor")->AddComponent<Probe>();
+    world.Step(0.02);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool moves;       // at once
+        bool movesByEnd;  // by the end of the frame
+    };
+    const Case cases[] = {
+        {"added", [&] { go->AddComponent<Probe>(); }, true, true},
+        {"switched off", [&] { kept->SetEnabled(false); }, false, false},
+        {"switched on", [&] { kept->SetEnabled(true); }, false, false},
+        {"object switched off and on", [&] { go->SetActive(false), go->SetActive(true); }, false, false},
+        {"destroyed", [&] { world.Destroy(go->GetComponent<Probe>()); }, false, true},
+        {"child destroyed", [&] { world.Destroy(child); }, false, true},
+        {"object destroyed at once", [&] { world.DestroyImmediate(other); }, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::uint64_t before = world.changes().components;
+        bool moved = false;
+        actor->onUpdate = [&](Probe&) {
+            k.act();
+            moved = world.changes().components != before;
+        };
+        world.Step(0.02);
+        actor->onUpdate = nullptr;
+        EXPECT_EQ(moved, k.moves);
+        EXPECT_EQ(world.changes().components != before, k.movesByEnd);
+    }
+}
+
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDelayedDestroyWaits) {
     auto* parent = world.CreateGameObject("P");
     auto* child = world.CreateGameObject("C", &parent->transform());
