@@ -90,7 +90,7 @@ bool Ready(const ColliderEntry& e) { return Started(&e.collider->gameObject()) &
 
 void ContactTracker::Update(PhysicsScene& scene, const World::Changes& changes) {
     changes_ = &changes;
-    heardAt_ = changes.components;
+    heardAt_ = changes.stayHearers;
     Collect(scene);
     Merge(scene);
     Dispatch();
@@ -226,7 +226,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
             // colliders that can stand still).
             const bool touching = r.memo && changed <= (r.memo >> 1) - 1 ? (r.memo & 1) : Retest(scene, r.memo, *x, *y, sync);
             if (!touching) continue;
-            // Whether anyone hears its stays, asked again only once components come or go.
+            // Whether anyone hears its stays, asked again only once a hearer comes or goes.
             if (r.heardAt != heard) {
                 r.heardAt = heard;
                 r.quiet = Unheard(*x) && Unheard(*y);
@@ -421,10 +421,10 @@ void ContactTracker::Dispatch() {
     for (const Contact& k : contacts_)
         both(k.pair, [&](Component& c, Collider&) { c.OnCollisionEnter(k.forA); },
              [&](Component& c, Collider&) { c.OnCollisionEnter(k.forB); });
-    // A component that a handler adds may hear a pair that was quiet: the stays from there on
+    // A hearer that a handler adds may hear a pair that was quiet: the stays from there on
     // are listed again, quiet or not.
     for (std::size_t k = 0;;) {
-        if (quietStays_ && changes_->components != heardAt_) {
+        if (quietStays_ && changes_->stayHearers != heardAt_) {
             Restay(k ? stays_[k - 1] + 1 : 0);
             k = 0;
         }

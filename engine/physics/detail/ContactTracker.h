@@ -84,8 +84,8 @@ private:
         std::uint32_t seen = 0;  // the last walk that met it; 0 for a free record
         // The last exact test: the sync it was taken at, plus one, and its answer in the low bit.
         std::uint64_t memo = 0;
-        // As of the world's count of components `heardAt` less one: whether neither side has
-        // a component that hears stays. Which bodies carry the two colliders holds while the
+        // As of the world's count of stay hearers `heardAt` less one: whether neither side
+        // has a component that hears stays. Which bodies carry the two colliders holds while the
         // record does (another body means new Bullet objects, so a new broadphase pair).
         std::uint64_t heardAt = 0;
         bool quiet = false;
@@ -119,8 +119,8 @@ private:
     std::vector<Pair> found_;
     std::vector<std::uint32_t> waiting_;  // into found_: new pairs whose hearers have not started
     std::vector<std::uint32_t> enters_, stays_;  // into sent(), which holds still while they are sent
-    // The world's counts, and its count of components as the pairs were found: quiet pairs
-    // are left out of stays_ while it holds.
+    // The world's counts, and its count of stay hearers as the pairs were found: quiet
+    // pairs are left out of stays_ while it holds.
     const World::Changes* changes_ = nullptr;
     std::uint64_t heardAt_ = 0;
     std::size_t quietStays_ = 0;
