@@ -294,7 +294,7 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     fresh_.clear();
     const std::uint64_t now = ++updates_;
     std::uint32_t next = 0;
-    std::uint32_t kept = 0;
+    passed_.clear();
     // Written in place over last step's: nearly every pair stays.
     std::size_t staying = 0, quiet = 0;
     stays_.resize(found_.size());
@@ -315,13 +315,14 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         if (next < activeCount && active[next].key == p.key) {
             slot = active[next++].slot;
         } else if ((slot = index_.Find(p.key)) != PairIndex::kNone) {
-            next = placeOf[slot] + 1;
+            const std::uint32_t at = placeOf[slot];
+            if (at > next) passed_.push_back({next, at});
+            next = at + 1;
         }
         if (slot != PairIndex::kNone) {
             seenAt[slot] = now;
             p.slot = slot;
             placeOf[slot] = i;  // read above for this slot only, and right if no pair waits
-            ++kept;
             if (p.trigger()) {
                 if (p.quiet) ++quiet;
                 else stays[staying++] = i;
@@ -336,12 +337,19 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     }
     stays_.resize(staying);
     quietStays_ = quiet;
-    // Each pair is found once, so with every active pair found again none ended.
-    for (std::uint32_t k = 0; kept != activeCount && k < activeCount; ++k) {
-        const Pair& p = active[k];
-        if (seenAt[p.slot] == now) continue;
-        if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-        Drop(p);
+    // A pair that ended is one that `next` never stopped on: it was passed over, or lies
+    // beyond where `next` ended. Each is looked at once, in the order of active_.
+    if (next < activeCount) passed_.push_back({next, activeCount});
+    std::sort(passed_.begin(), passed_.end());
+    std::uint32_t looked = 0;
+    for (auto [from, to] : passed_) {
+        for (std::uint32_t k = std::max(from, looked); k < to; ++k) {
+            const Pair& p = active[k];
+            if (seenAt[p.slot] == now) continue;
+            if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+            Drop(p);
+        }
+        looked = std::max(looked, to);
     }
     const bool room = index_.Holds(fresh_.size());
     for (std::uint32_t i : fresh_) {

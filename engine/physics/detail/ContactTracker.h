@@ -3,6 +3,7 @@
 // and the notifications their changes send.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/Collision.h"
@@ -115,6 +116,8 @@ private:
     std::vector<std::uint32_t> placeOf_;    // by slot: the place in active_
     std::vector<std::uint64_t> seenAt_;     // by slot: the last update that found the pair
     std::vector<std::uint32_t> freeSlots_;
+    // Spans of last step's active_ that Merge's walk went past without finding there.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> passed_;
     std::uint64_t updates_ = 0;
     std::vector<Pair> found_;
     std::vector<std::uint32_t> waiting_;  // into found_: new pairs whose hearers have not started
