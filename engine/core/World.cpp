@@ -352,6 +352,7 @@ void World::DestroyNow(GameObject* go) {
         IndexTag(g, false);
         for (auto& c : g->components_) {
             c->life_->alive = false;
+            if (c->hearsTriggerStay_) ++changes_.stayHearers;
             if (c->slot_ < components_.size() && components_[c->slot_] == c.get()) {
                 components_[c->slot_] = nullptr;
                 --componentCountLive_;
@@ -397,6 +398,7 @@ void World::DestroyComponentNow(Component* c) {
     Unqueue(c);
     GameObject* go = c->gameObject_;
     ++go->componentsRevision_;
+    if (c->hearsTriggerStay_) ++changes_.stayHearers;
     auto& list = go->components_;
     // This frees c.
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
@@ -408,6 +410,7 @@ void World::RegisterComponent(Component* c) {
     c->slot_ = components_.size();
     components_.push_back(c);
     ++componentCountLive_;
+    if (c->hearsTriggerStay_) ++changes_.stayHearers;
     ListType(c);
     if (c->hasUpdate_) updaters_.Join(c);
     if (c->hasLateUpdate_) lateUpdaters_.Join(c);

@@ -119,8 +119,9 @@ public:
     // drawn: an object's active state in the hierarchy, or a switch of a component that
     // draws (behaviours switch far more often than anything drawn).
     // parents: an object moved to another parent. layers: an object's layer.
+    // stayHearers: a component whose type hears trigger stays added or destroyed.
     struct Changes {
-        std::uint64_t drawn = 0, parents = 0, layers = 0;
+        std::uint64_t drawn = 0, parents = 0, layers = 0, stayHearers = 0;
     };
     const Changes& changes() const { return changes_; }
 

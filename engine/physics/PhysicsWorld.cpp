@@ -39,7 +39,7 @@ void PhysicsWorld::Step(float deltaTime) {
     int steps = std::clamp(int(std::ceil(deltaTime / kMaxStep - 1e-3f)), 1, kMaxSteps);
     for (int i = 0; i < steps; ++i) s.scene.Simulate(deltaTime / float(steps));
     s.scene.WriteBack();
-    s.tracker.Update(s.scene);
+    s.tracker.Update(s.scene, world_.changes());
 }
 
 void PhysicsWorld::SyncTransforms() {

@@ -60,10 +60,14 @@ void Relist(GameObject& target, StayHearers& hearers) {
 
 // Most objects have no component that hears stays, which the list as of the object's
 // components tells before anything else is read.
-inline void Stay(GameObject* target, StayHearers& hearers, Collider& other) {
-    if (!target) return;
+inline bool Silent(GameObject* target, StayHearers& hearers) {
+    if (!target) return true;
     if (hearers.revision != target->componentsRevision()) Relist(*target, hearers);
-    if (!hearers.list.empty()) SendStay(*target, hearers, other);
+    return hearers.list.empty();
+}
+
+inline void Stay(GameObject* target, StayHearers& hearers, Collider& other) {
+    if (!Silent(target, hearers)) SendStay(*target, hearers, other);
 }
 
 template <class F>
@@ -84,7 +88,9 @@ bool Ready(const ColliderEntry& e) { return Started(&e.collider->gameObject()) &
 
 }  // namespace
 
-void ContactTracker::Update(PhysicsScene& scene) {
+void ContactTracker::Update(PhysicsScene& scene, const World::Changes& changes) {
+    changes_ = &changes;
+    heardAt_ = changes.stayHearers;
     Collect(scene);
     Merge(scene);
     Dispatch();
@@ -105,6 +111,11 @@ inline bool ContactTracker::Touching(const PhysicsScene& scene, std::uint64_t& m
         if (PhysicsScene::StillSince(a, at) && PhysicsScene::StillSince(b, at)) return memo & 1;
     }
     return Retest(scene, memo, a, b, sync);
+}
+
+bool ContactTracker::Unheard(ColliderEntry& e) {
+    GameObject* body = BodyObject(e);
+    return Silent(&e.collider->gameObject(), e.hearers) && (!body || Silent(body, e.attached->hearers));
 }
 
 bool ContactTracker::Retest(const PhysicsScene& scene, std::uint64_t& memo, const ColliderEntry& a,
@@ -176,6 +187,7 @@ void ContactTracker::Reclaim(std::uint32_t walked) {
 void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
     const std::uint64_t sync = scene.syncs();
+    const std::uint64_t heard = heardAt_ + 1;
     const std::uint32_t walk = ++walks_;
     // Written over last step's pairs: most broadphase pairs give one trigger pair at most, and
     // the vector's own push is not inlined.
@@ -213,7 +225,13 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
             // The exact test's answer holds while neither moved since it (Touching, for two
             // colliders that can stand still).
             const bool touching = r.memo && changed <= (r.memo >> 1) - 1 ? (r.memo & 1) : Retest(scene, r.memo, *x, *y, sync);
-            if (touching) out[n++] = {r.key, r.yFirst ? y : x, r.yFirst ? x : y, nullptr, PairIndex::kNone};
+            if (!touching) continue;
+            // Whether anyone hears its stays, asked again only once a hearer comes or goes.
+            if (r.heardAt != heard) {
+                r.heardAt = heard;
+                r.quiet = Unheard(*x) && Unheard(*y);
+            }
+            out[n++] = {r.key, r.yFirst ? y : x, r.yFirst ? x : y, nullptr, PairIndex::kNone, r.quiet};
             continue;
         }
         const btBroadphaseProxy* p0 = pair.m_pProxy0;
@@ -276,8 +294,9 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
     fresh_.clear();
     const std::uint64_t now = ++updates_;
     std::uint32_t next = 0;
+    passed_.clear();
     // Written in place over last step's: nearly every pair stays.
-    std::size_t staying = 0;
+    std::size_t staying = 0, quiet = 0;
     stays_.resize(found_.size());
     // None of these lists changes size in the loop.
     Pair* const found = found_.data();
@@ -296,13 +315,18 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         if (next < activeCount && active[next].key == p.key) {
             slot = active[next++].slot;
         } else if ((slot = index_.Find(p.key)) != PairIndex::kNone) {
-            next = placeOf[slot] + 1;
+            const std::uint32_t at = placeOf[slot];
+            if (at > next) passed_.push_back({next, at});
+            next = at + 1;
         }
         if (slot != PairIndex::kNone) {
             seenAt[slot] = now;
             p.slot = slot;
             placeOf[slot] = i;  // read above for this slot only, and right if no pair waits
-            if (p.trigger()) stays[staying++] = i;
+            if (p.trigger()) {
+                if (p.quiet) ++quiet;
+                else stays[staying++] = i;
+            }
         } else if (Ready(*p.a) && Ready(*p.b)) {
             fresh_.push_back(i);
             if (p.trigger()) enters_.push_back(i);
@@ -312,10 +336,20 @@ void ContactTracker::Merge(const PhysicsScene& scene) {
         }
     }
     stays_.resize(staying);
-    for (const Pair& p : active_) {
-        if (seenAt[p.slot] == now) continue;
-        if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-        Drop(p);
+    quietStays_ = quiet;
+    // A pair that ended is one that `next` never stopped on: it was passed over, or lies
+    // beyond where `next` ended. Each is looked at once, in the order of active_.
+    if (next < activeCount) passed_.push_back({next, activeCount});
+    std::sort(passed_.begin(), passed_.end());
+    std::uint32_t looked = 0;
+    for (auto [from, to] : passed_) {
+        for (std::uint32_t k = std::max(from, looked); k < to; ++k) {
+            const Pair& p = active[k];
+            if (seenAt[p.slot] == now) continue;
+            if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+            Drop(p);
+        }
+        looked = std::max(looked, to);
     }
     const bool room = index_.Holds(fresh_.size());
     for (std::uint32_t i : fresh_) {
@@ -395,8 +429,32 @@ void ContactTracker::Dispatch() {
     for (const Contact& k : contacts_)
         both(k.pair, [&](Component& c, Collider&) { c.OnCollisionEnter(k.forA); },
              [&](Component& c, Collider&) { c.OnCollisionEnter(k.forB); });
-    for (std::uint32_t i : stays_) stay(sent()[i]);
+    // A hearer that a handler adds may hear a pair that was quiet: the stays from there on
+    // are listed again, quiet or not.
+    for (std::size_t k = 0;;) {
+        if (quietStays_ && changes_->stayHearers != heardAt_) {
+            Restay(k ? stays_[k - 1] + 1 : 0);
+            k = 0;
+        }
+        if (k == stays_.size()) break;
+        stay(sent()[stays_[k++]]);
+    }
     handedOver_ = false;
+}
+
+// Every trigger pair from `from` on in sent() that was active before this step, quiet or not.
+void ContactTracker::Restay(std::uint32_t from) {
+    const std::vector<Pair>& pairs = sent();
+    stays_.clear();
+    auto e = std::lower_bound(enters_.begin(), enters_.end(), from);
+    for (std::uint32_t i = from; i < pairs.size(); ++i) {
+        if (e != enters_.end() && *e == i) {
+            ++e;
+            continue;
+        }
+        if (pairs[i].trigger() && pairs[i].slot != PairIndex::kNone) stays_.push_back(i);
+    }
+    quietStays_ = 0;
 }
 
 std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e) {

@@ -3,6 +3,7 @@
 // and the notifications their changes send.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/Collision.h"
@@ -20,8 +21,8 @@ public:
     };
 
     // Finds the pairs of the step just run (triggers: exact tests of the broadphase's pairs;
-    // contacts: Bullet's) and notifies what changed.
-    void Update(PhysicsScene& scene);
+    // contacts: Bullet's) and notifies what changed. The world's counts outlive the tracker.
+    void Update(PhysicsScene& scene, const World::Changes& changes);
     // Ends every pair of a collider; trigger pairs come back as exits to send.
     std::vector<Exit> Forget(const ColliderEntry& e);
     static void Send(const std::vector<Exit>& exits);
@@ -35,13 +36,16 @@ private:
     }
     struct Pair {
         Pair() {}  // unset: the lists are resized ahead and written before they are read
-        Pair(Key k, ColliderEntry* x, ColliderEntry* y, const btPersistentManifold* m, std::uint32_t s)
-            : key(k), a(x), b(y), manifold(m), slot(s) {}
+        Pair(Key k, ColliderEntry* x, ColliderEntry* y, const btPersistentManifold* m, std::uint32_t s,
+             bool q = false)
+            : key(k), a(x), b(y), manifold(m), slot(s), quiet(q) {}
         Key key;
         ColliderEntry* a;  // the lower serial
         ColliderEntry* b;
         const btPersistentManifold* manifold;  // a contact's, this step only
         std::uint32_t slot;                    // an active pair's, in the index
+        // A trigger pair whose sides had no component hearing stays when it was found.
+        bool quiet;
         bool trigger() const { return key & 1; }
     };
     void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
@@ -58,6 +62,7 @@ private:
     void CollectContacts(PhysicsScene& scene);
     void Merge(const PhysicsScene& scene);
     void Dispatch();
+    void Restay(std::uint32_t from);
     void Reindex();
     void Drop(const Pair& p);
     bool StillActive(Key key) const { return index_.Find(key) != PairIndex::kNone; }
@@ -80,7 +85,14 @@ private:
         std::uint32_t seen = 0;  // the last walk that met it; 0 for a free record
         // The last exact test: the sync it was taken at, plus one, and its answer in the low bit.
         std::uint64_t memo = 0;
+        // As of the world's count of stay hearers `heardAt` less one: whether neither side
+        // has a component that hears stays. Which bodies carry the two colliders holds while the
+        // record does (another body means new Bullet objects, so a new broadphase pair).
+        std::uint64_t heardAt = 0;
+        bool quiet = false;
     };
+    // Whether no component of a collider's object, nor of its body's, hears stays.
+    static bool Unheard(ColliderEntry& e);
     // A new pair's record, whose number, plus one, it keeps.
     std::uint32_t NewRecord(btBroadphasePair& pair);
     static void Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync);
@@ -104,10 +116,17 @@ private:
     std::vector<std::uint32_t> placeOf_;    // by slot: the place in active_
     std::vector<std::uint64_t> seenAt_;     // by slot: the last update that found the pair
     std::vector<std::uint32_t> freeSlots_;
+    // Spans of last step's active_ that Merge's walk went past without finding there.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> passed_;
     std::uint64_t updates_ = 0;
     std::vector<Pair> found_;
     std::vector<std::uint32_t> waiting_;  // into found_: new pairs whose hearers have not started
     std::vector<std::uint32_t> enters_, stays_;  // into sent(), which holds still while they are sent
+    // The world's counts, and its count of stay hearers as the pairs were found: quiet
+    // pairs are left out of stays_ while it holds.
+    const World::Changes* changes_ = nullptr;
+    std::uint64_t heardAt_ = 0;
+    std::size_t quietStays_ = 0;
     bool handedOver_ = false;                    // this step's pairs went whole to active_
     std::vector<std::uint32_t> fresh_;           // into found_: new pairs that become active
     std::vector<Contact> contacts_;

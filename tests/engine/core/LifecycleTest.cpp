@@ -191,6 +191,57 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(world.Find("Victim"), nullptr);
 }
 
+// Hears trigger stays, which is all it does.
+class StayHearer : public Component {
+    void OnTriggerStay(Collider&) override {}
+};
+
+// The count of stay hearers moves when one comes or goes, as that takes effect (a destroy
+// inside a frame, at its end); switching one or its object, or any other component, does not.
+TEST_F(LifecycleTest, TheCountOfStayHearersMovesWhenOneComesOrGoes) {
+    auto* go = world.CreateGameObject("Owner");
+    auto* child = world.CreateGameObject("Child", &go->transform());
+    child->AddComponent<StayHearer>();
+    auto* kept = go->AddComponent<StayHearer>();
+    auto* other = world.CreateGameObject("Other");
+    other->AddComponent<StayHearer>();
+    auto* bystander = world.CreateGameObject("Bystander");
+    bystander->AddComponent<Probe>();
+    // Each case acts from an update, inside a frame.
+    auto* actor = world.CreateGameObject("Actor")->AddComponent<Probe>();
+    world.Step(0.02);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool moves;       // at once
+        bool movesByEnd;  // by the end of the frame
+    };
+    const Case cases[] = {
+        {"added", [&] { go->AddComponent<StayHearer>(); }, true, true},
+        {"other kind added", [&] { go->AddComponent<Probe>(); }, false, false},
+        {"switched off", [&] { kept->SetEnabled(false); }, false, false},
+        {"switched on", [&] { kept->SetEnabled(true); }, false, false},
+        {"object switched off and on", [&] { go->SetActive(false), go->SetActive(true); }, false, false},
+        {"destroyed", [&] { world.Destroy(kept); }, false, true},
+        {"other kind destroyed", [&] { world.Destroy(bystander); }, false, false},
+        {"its parent destroyed", [&] { world.Destroy(go); }, false, true},
+        {"its object destroyed at once", [&] { world.DestroyImmediate(other); }, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::uint64_t before = world.changes().stayHearers;
+        bool moved = false;
+        actor->onUpdate = [&](Probe&) {
+            k.act();
+            moved = world.changes().stayHearers != before;
+        };
+        world.Step(0.02);
+        actor->onUpdate = nullptr;
+        EXPECT_EQ(moved, k.moves);
+        EXPECT_EQ(world.changes().stayHearers != before, k.movesByEnd);
+    }
+}
+
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDelayedDestroyWaits) {
     auto* parent = world.CreateGameObject("P");
     auto* child = world.CreateGameObject("C", &parent->transform());
