@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <typeinfo>
 #include <utility>
@@ -60,6 +61,8 @@ std::string Component::typeName() const {
 }
 
 World::World(std::uint32_t seed) {
+    static std::atomic<std::uint64_t> made{0};
+    id_ = ++made;
     previous_ = current_;
     current_ = this;
     if (!previous_) RunState::ResetAll();
@@ -175,6 +178,7 @@ GameObject* World::CreateDetached(std::string name) {
 
 void World::SetScene(GameObject* go, Scene* scene) {
     if (go->transform().IsChildOf(&templateRoot_->transform()) && go != templateRoot_) scene = nullptr;
+    ++changes_.names;
     Scene* old = go->scene_;
     if (old) {
         auto& r = old->roots_;
@@ -670,7 +674,10 @@ void World::Index(std::unordered_map<std::string, NameIndex>& index, const std::
     DropHoles(list.members, list.live, 16, slot);
 }
 
-void World::IndexName(GameObject* go, bool add) { Index(byName_, go->name_, go, &GameObject::nameSlot_, add); }
+void World::IndexName(GameObject* go, bool add) {
+    ++changes_.names;
+    Index(byName_, go->name_, go, &GameObject::nameSlot_, add);
+}
 
 void World::IndexTag(GameObject* go, bool add) { Index(byTag_, go->tag_, go, &GameObject::tagSlot_, add); }
 

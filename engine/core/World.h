@@ -119,8 +119,10 @@ public:
     // drawn: an object's active state in the hierarchy, or a switch of a component that
     // draws (behaviours switch far more often than anything drawn).
     // parents: an object moved to another parent. layers: an object's layer.
+    // names: what Find may answer for a name: an object made, destroyed or renamed, switched
+    // on or off in the hierarchy, or moved into or out of a scene.
     struct Changes {
-        std::uint64_t drawn = 0, parents = 0, layers = 0;
+        std::uint64_t drawn = 0, parents = 0, layers = 0, names = 0;
     };
     const Changes& changes() const { return changes_; }
 
@@ -184,6 +186,9 @@ public:
     void DestroyImmediate(GameObject* go) { DestroyNow(go); }  // a build taken back
     GameObject* CreateDetached(std::string name);  // parented under the hidden template store
     Transform* TemplateStore() { return &templateRoot_->transform(); }
+
+    // Unique over the process (a later world may take a destroyed one's address), from 1.
+    std::uint64_t id() const { return id_; }
 
     // Diagnostics.
     std::size_t objectCount() const { return objects_.size(); }
@@ -251,6 +256,7 @@ private:
 
     static World* current_;
     World* previous_ = nullptr;
+    std::uint64_t id_ = 0;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<const GameObject*, std::size_t> objectIndex_;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/CachedFind.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -299,6 +301,62 @@ TEST_F(LifecycleTest, NameAndTagLookupsKeepJoinOrderThroughDestroysAndRenames) {
     world.Step(0.02);
     EXPECT_EQ(world.FindWithTag("Bone"), nullptr);
     EXPECT_EQ(world.Find("Hips"), nullptr);
+}
+
+// A cached lookup answers as Find does, asked after each change Find reads: objects made,
+// renamed, switched off alone or with their parent, destroyed (live until the frame ends),
+// moved out of the scene, made again under the same name; and in a later world, which may
+// sit where the first one did with as many changes counted.
+TEST_F(LifecycleTest, CachedFindAnswersAsFindThroughEveryChange) {
+    CachedFind front("Front");
+    GameObject* cabin = world.CreateGameObject("Cabin");
+    GameObject *first = nullptr, *second = nullptr, *third = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        GameObject** expected;
+    };
+    GameObject* none = nullptr;
+    const Step steps[] = {
+        {"none yet", [] {}, &none},
+        {"made", [&] { first = world.CreateGameObject("Front", &cabin->transform()); }, &first},
+        {"another of the name", [&] { second = world.CreateGameObject("Front"); }, &first},
+        {"first renamed", [&] { first->SetName("Back"); }, &second},
+        {"first named again, now after", [&] { first->SetName("Front"); }, &second},
+        {"second switched off", [&] { second->SetActive(false); }, &first},
+        {"first's parent switched off", [&] { cabin->SetActive(false); }, &none},
+        {"parent on", [&] { cabin->SetActive(true); }, &first},
+        {"second on", [&] { second->SetActive(true); }, &second},
+        {"second destroyed in a frame, live until it ends",
+         [&] {
+             auto* p = cabin->AddComponent<Probe>();
+             p->onUpdate = [&](Probe& self) {
+                 world.Destroy(second);
+                 EXPECT_EQ(front(world), second);
+                 world.Destroy(&self);
+             };
+             world.Step(0.02);
+         },
+         &first},
+        {"first into the template store", [&] { first->transform().SetParent(world.TemplateStore()); }, &none},
+        {"made again", [&] { third = world.CreateGameObject("Front"); }, &third},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(world.Find("Front"), *step.expected) << step.what;
+        EXPECT_EQ(front(world), *step.expected) << step.what;
+    }
+
+    CachedFind other("Front");
+    auto made = std::make_unique<World>();
+    made->CreateGameObject("Front");
+    ASSERT_TRUE(other(*made));
+    const std::uint64_t counted = made->changes().names;
+    made.reset();
+    made = std::make_unique<World>();
+    made->CreateGameObject("Elsewhere");
+    ASSERT_EQ(made->changes().names, counted);
+    EXPECT_EQ(other(*made), nullptr);
 }
 
 // A destroyed tree takes its objects, and only those, out of every tag's list; the others
