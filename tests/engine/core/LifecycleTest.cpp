@@ -105,6 +105,66 @@ TEST_F(LifecycleTest, DisabledComponentStartsWhenFirstEnabled) {
     EXPECT_EQ(log, (std::vector<std::string>{"p.OnEnable@2", "p.Start@3", "p.Update@3", "p.LateUpdate@3"}));
 }
 
+// The step walk passes by components it found switched off until something may have made
+// them able to step again: switched on, their object or its parent activated, before or
+// after the walk's place in the frame (after: in that walk; before: from the next frame),
+// over several words of places and after the list closed its holes.
+TEST_F(LifecycleTest, ComponentsPassedOverByTheStepWalkComeBackWhenSwitchedOn) {
+    constexpr int kCount = 200;
+    GameObject* parent = world.CreateGameObject("Parent");
+    std::vector<Probe*> row;
+    for (int i = 0; i < kCount; ++i) {
+        auto* go = world.CreateGameObject("P" + std::to_string(i), i == 130 ? &parent->transform() : nullptr);
+        row.push_back(go->AddComponent<Probe>());
+        row.back()->label = std::to_string(i);
+    }
+    auto updated = [&] {
+        std::vector<int> out;
+        for (const std::string& e : log)
+            if (e.find(".Update@") != std::string::npos) out.push_back(std::stoi(e));
+        return out;
+    };
+    auto frame = [&] {
+        log.clear();
+        world.Step(0.02);
+        return updated();
+    };
+    auto allBut = [&](std::vector<int> skipped) {
+        std::vector<int> out;
+        for (int i = 0; i < kCount; ++i)
+            if (std::find(skipped.begin(), skipped.end(), i) == skipped.end()) out.push_back(i);
+        return out;
+    };
+    auto setOff = [&](bool on) {
+        row[3]->SetEnabled(on);
+        row[70]->gameObject().SetActive(on);
+        parent->SetActive(on);
+        row[199]->SetEnabled(on);
+    };
+    EXPECT_EQ(frame(), allBut({}));
+    setOff(false);
+    EXPECT_EQ(frame(), allBut({3, 70, 130, 199}));
+    EXPECT_EQ(frame(), allBut({3, 70, 130, 199}));
+    // Switched back on from the step of the one at 10: 3 has been passed already.
+    row[10]->onUpdate = [&](Probe& self) {
+        setOff(true);
+        self.onUpdate = nullptr;
+    };
+    EXPECT_EQ(frame(), allBut({3}));
+    EXPECT_EQ(frame(), allBut({}));
+
+    // Most of the row destroyed, so that the list closes its holes; one kept switched off
+    // through that comes back all the same.
+    row[150]->SetEnabled(false);
+    for (int i = 0; i < kCount; ++i)
+        if (i % 10 != 0) world.Destroy(&row[i]->gameObject());
+    const std::vector<int> kept{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 160, 170, 180, 190};
+    EXPECT_EQ(frame(), kept);
+    EXPECT_EQ(frame(), kept);
+    row[150]->SetEnabled(true);
+    EXPECT_EQ(frame(), (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190}));
+}
+
 // Switched off, a component waits in the start queue; destroyed there (alone or with its
 // object), it must leave it, so that the next walk of the queue meets only the living.
 TEST_F(LifecycleTest, AComponentWaitingToStartLeavesTheQueueWhenDestroyed) {
