@@ -318,8 +318,15 @@ private:
                       GameObject* go, std::size_t GameObject::*slot, bool add);
     std::unordered_map<std::string, NameIndex> byName_;
     std::unordered_map<std::string, NameIndex> byTag_;
+    // The components waiting for their start step, in the order they came, null where one
+    // left, and a bit for each place worth a look at the next walk: newcomers, and waiting
+    // ones switched on since (nothing else can make one ready).
     std::vector<Component*> startQueue_;
-    bool startsDue_ = false;
+    std::vector<std::uint64_t> startsDue_;
+    std::size_t startsWaiting_ = 0;
+    bool anyStartDue_ = false;
+    void QueueStart(Component* c);
+    void MarkStart(Component* c);
     std::vector<Component*> awakeBatch_;
     int batchDepth_ = 0;
     std::uint64_t serial_ = 0;

@@ -25,12 +25,16 @@ class Probe : public Component {
 public:
     std::string label = "p";
     std::function<void(Probe&)> onUpdate;
+    std::function<void(Probe&)> onStart;
 
 protected:
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
     void OnDisable() override { Note("OnDisable"); }
-    void Start() override { Note("Start"); }
+    void Start() override {
+        Note("Start");
+        if (onStart) onStart(*this);
+    }
     void Update() override {
         Note("Update");
         if (onUpdate) onUpdate(*this);
@@ -163,6 +167,59 @@ TEST_F(LifecycleTest, ComponentsPassedOverByTheStepWalkComeBackWhenSwitchedOn) {
     EXPECT_EQ(frame(), kept);
     row[150]->SetEnabled(true);
     EXPECT_EQ(frame(), (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190}));
+}
+
+// Starts come in the order components joined the queue, those waiting switched off ahead of
+// newcomers: one switched on by a start later in the same walk starts in it, one the walk
+// has passed (or one made by a start) on the next frame; over several words of places, and
+// after the queue closed its holes.
+TEST_F(LifecycleTest, StartsComeInQueueOrderWhoeverSwitchesTheWaitingOn) {
+    std::vector<Probe*> waiting;
+    auto add = [&](std::string label, bool on) {
+        auto* p = world.CreateGameObject(label)->AddComponent<Probe>();
+        p->label = std::move(label);
+        p->SetEnabled(on);
+        return p;
+    };
+    for (int i = 0; i < 130; ++i) waiting.push_back(add("w" + std::to_string(i), false));
+    world.Step(0.02);
+    auto starts = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : log)
+            if (e.find(".Start@") != std::string::npos) out.push_back(e.substr(0, e.find('.')));
+        return out;
+    };
+    auto frame = [&] {
+        log.clear();
+        world.Step(0.02);
+        return starts();
+    };
+
+    waiting[100]->SetEnabled(true);
+    waiting[5]->SetEnabled(true);
+    add("n1", true);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"w5", "w100", "n1"}));
+
+    Probe* n2 = add("n2", true);
+    Probe* n3 = add("n3", false);
+    n2->onStart = [&](Probe&) {
+        waiting[120]->SetEnabled(true);  // passed: ahead of n2
+        n3->SetEnabled(true);            // behind n2
+        add("n4", true);
+    };
+    EXPECT_EQ(frame(), (std::vector<std::string>{"n2", "n3"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"w120", "n4"}));
+    EXPECT_TRUE(frame().empty());
+
+    for (int i = 0; i < 130; ++i)
+        if (i % 9 != 0 && i != 5 && i != 100 && i != 120) world.Destroy(&waiting[i]->gameObject());
+    waiting[117]->SetEnabled(true);
+    waiting[9]->SetEnabled(true);
+    add("n5", true);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"w9", "w117", "n5"}));
+    waiting[126]->SetEnabled(true);
+    waiting[0]->SetEnabled(true);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"w0", "w126"}));
 }
 
 // Switched off, a component waits in the start queue; destroyed there (alone or with its
