@@ -10,12 +10,10 @@ void Component::SetEnabled(bool on) {
     enabled_ = on;
     if (!world_) return;  // not attached yet: the flag is all there is
     if (draws_) ++world_->changes_.drawn;
-    if (on) {
-        world_->MarkSteps(this);
+    if (on)
         world_->EnableComponent(this);
-    } else {
+    else
         world_->DisableComponent(this);
-    }
 }
 
 void Component::SitOutLateUpdate() {

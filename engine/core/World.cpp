@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <exception>
 #include <typeinfo>
 #include <utility>
@@ -46,17 +45,13 @@ void Guarded(Component* c, const char* step, F&& f) {
     }
 }
 
-// The step walks read each due component's flags and its object's active flag: the
-// components two words ahead, the objects of those one word ahead (fetched a word earlier).
-void PrefetchDue(const std::vector<Component*>& members, const std::vector<std::uint64_t>& due, std::size_t word) {
-    if (word + 2 < due.size())
-        for (std::uint64_t bits = due[word + 2]; bits; bits &= bits - 1)
-            if (const Component* c = members[(word + 2) * 64 + std::size_t(std::countr_zero(bits))])
-                PrefetchObject(c, sizeof(Component));
-    if (word + 1 < due.size())
-        for (std::uint64_t bits = due[word + 1]; bits; bits &= bits - 1)
-            if (const Component* c = members[(word + 1) * 64 + std::size_t(std::countr_zero(bits))])
-                PrefetchObject(&c->gameObject(), sizeof(GameObject));
+// The step loops read each component's flags and its object's active flag.
+void PrefetchStepper(const std::vector<Component*>& steppers, std::size_t i) {
+    const std::size_t n = steppers.size();
+    if (i + kPrefetchMid < n)
+        if (const Component* c = steppers[i + kPrefetchMid]) PrefetchObject(c, sizeof(Component));
+    if (i + kPrefetchNear < n)
+        if (const Component* c = steppers[i + kPrefetchNear]) PrefetchObject(&c->gameObject(), sizeof(GameObject));
 }
 }  // namespace
 
@@ -275,32 +270,7 @@ void World::ProcessDestroys() {
 void World::Steppers::Join(Component* c) {
     c->*slot = members.size();
     members.push_back(c);
-    MarkDue(members.size() - 1);
     ++live;
-}
-
-void World::Steppers::MarkDue(Component* c) {
-    const std::size_t at = c->*slot;
-    if (at < members.size() && members[at] == c) MarkDue(at);
-}
-
-// In creation order, each member as it is when the walk comes to it, as a walk over every
-// place would: a word is read again after each step, which may have made a later member due.
-template <class F>
-void World::Steppers::Walk(F&& step) {
-    for (std::size_t w = 0; w < due.size(); ++w) {
-        PrefetchDue(members, due, w);
-        std::uint64_t passed = 0;  // the word's bits up to the last place visited
-        while (const std::uint64_t ahead = due[w] & ~passed) {
-            const unsigned b = unsigned(std::countr_zero(ahead));
-            passed = (std::uint64_t(2) << b) - 1;  // all ones at b = 63
-            Component* c = members[w * 64 + b];
-            if (c && c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy_)
-                step(c);
-            else
-                due[w] &= ~(std::uint64_t(1) << b);
-        }
-    }
 }
 
 void World::Steppers::Leave(Component* c) {
@@ -327,7 +297,6 @@ void World::Steppers::Rejoin(Component* c) {
     if (at >= out.size() || out[at] != c) return;
     out[at] = nullptr;
     members[at] = c;
-    MarkDue(at);
 }
 
 void World::Steppers::DropHoles() {
@@ -341,9 +310,6 @@ void World::Steppers::DropHoles() {
         ++kept;
     }
     members.resize(kept), out.resize(kept);
-    due.assign((kept + 63) / 64, 0);
-    for (std::size_t i = 0; i < kept; ++i)
-        if (members[i]) MarkDue(i);
 }
 
 void World::DropStepper(Component* c) {
@@ -497,7 +463,6 @@ void World::EndBatch() {
 }
 
 void World::OnActivated(GameObject& go) {
-    for (auto& c : go.components_) MarkSteps(c.get());
     for (std::size_t i = 0; i < go.components_.size(); ++i) {
         Component* c = go.components_[i].get();
         if (!c->awoken_) {
@@ -554,7 +519,6 @@ void World::RunStarts() {
             if (c->destroyRequested_) continue;  // it goes before it could start
             c->inStartQueue_ = false;
             c->started_ = true;
-            MarkSteps(c);
             Guarded(c, "Start", [&] { c->Start(); });
         }
     }
@@ -629,7 +593,12 @@ void World::Step(double deltaTime) {
     RunStarts();
 
     phase_ = FramePhase::Update;
-    updaters_.Walk([](Component* c) { Guarded(c, "Update", [&] { c->Update(); }); });
+    for (std::size_t i = 0; i < updaters_.members.size(); ++i) {
+        PrefetchStepper(updaters_.members, i);
+        Component* c = updaters_.members[i];
+        if (c && c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy_)
+            Guarded(c, "Update", [&] { c->Update(); });
+    }
 
     phase_ = FramePhase::Routines;
     RunRoutines();
@@ -641,7 +610,12 @@ void World::Step(double deltaTime) {
     RunSystems(FramePhase::Animation);
 
     phase_ = FramePhase::LateUpdate;
-    lateUpdaters_.Walk([](Component* c) { Guarded(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    for (std::size_t i = 0; i < lateUpdaters_.members.size(); ++i) {
+        PrefetchStepper(lateUpdaters_.members, i);
+        Component* c = lateUpdaters_.members[i];
+        if (c && c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy_)
+            Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
+    }
 
     phase_ = FramePhase::PostLate;
     RunSystems(FramePhase::PostLate);

@@ -276,36 +276,20 @@ private:
     // LateUpdate, in creation order, null where gone: each step's loop walks its own list
     // instead of every component of the cabin (few have a late step). One sitting out is
     // kept in `out` at its place, null in `members`, so that it comes back to it.
-    // `due` has a bit for each place whose member may step: set whenever a member may have
-    // become able to (joined, started, switched on, its object activated), cleared by the
-    // walk when it finds one that cannot. A cabin's people carry many behaviours, most of
-    // them switched off at any time, and the walk passes those by a word at a time.
     struct Steppers {
         std::vector<Component*> members;
         std::size_t live = 0;  // in either list
         std::size_t Component::*slot;
         std::vector<Component*> out;  // as members, as far as anyone has sat out
-        std::vector<std::uint64_t> due;
         void Join(Component* c);
         void Leave(Component* c);
         void SitOut(Component* c);
         void Rejoin(Component* c);
         void DropHoles();
-        void MarkDue(Component* c);
-        void MarkDue(std::size_t at) {
-            if (at / 64 >= due.size()) due.resize(at / 64 + 1);
-            due[at / 64] |= std::uint64_t(1) << (at % 64);
-        }
-        template <class F>
-        void Walk(F&& step);
     };
-    Steppers updaters_{{}, 0, &Component::updateSlot_, {}, {}};
-    Steppers lateUpdaters_{{}, 0, &Component::lateUpdateSlot_, {}, {}};
+    Steppers updaters_{{}, 0, &Component::updateSlot_, {}};
+    Steppers lateUpdaters_{{}, 0, &Component::lateUpdateSlot_, {}};
     void DropStepper(Component* c);
-    void MarkSteps(Component* c) {
-        updaters_.MarkDue(c);
-        lateUpdaters_.MarkDue(c);
-    }
     void Unqueue(Component* c);  // from the start queue and the awake batch
     // Objects by name and by tag in the order they joined, null where one left: a cabin holds
     // thousands of "Untagged" objects and a person's bones share their names with every other

@@ -109,10 +109,9 @@ TEST_F(LifecycleTest, DisabledComponentStartsWhenFirstEnabled) {
     EXPECT_EQ(log, (std::vector<std::string>{"p.OnEnable@2", "p.Start@3", "p.Update@3", "p.LateUpdate@3"}));
 }
 
-// The step walk passes by components it found switched off until something may have made
-// them able to step again: switched on, their object or its parent activated, before or
-// after the walk's place in the frame (after: in that walk; before: from the next frame),
-// over several words of places and after the list closed its holes.
+// Components switched off step again once switched on, their object or its parent activated:
+// from inside the step walk, in that walk when their place is still ahead, from the next
+// frame when it has been passed; over a long list, and after the list closed its holes.
 TEST_F(LifecycleTest, ComponentsPassedOverByTheStepWalkComeBackWhenSwitchedOn) {
     constexpr int kCount = 200;
     GameObject* parent = world.CreateGameObject("Parent");
