@@ -78,7 +78,9 @@ void AudioSource::Play() {
     main_.finished = false;
     playing_ = true;
     paused_ = false;
-    world().Service<AudioSystem>().Record(AudioEventKind::Play, *this, clip_->path());
+    auto& audio = world().Service<AudioSystem>();
+    audio.Voice(*this);
+    audio.Record(AudioEventKind::Play, *this, clip_->path());
 }
 
 void AudioSource::Stop() {
@@ -109,7 +111,9 @@ void AudioSource::PlayOneShot(AudioClipRef clip, float volumeScale) {
     volumeScale = std::max(volumeScale, 0.0f);
     std::string path = clip->path();
     oneShots_.push_back(AudioVoice{std::move(clip), 0.0, volumeScale, false});
-    world().Service<AudioSystem>().Record(AudioEventKind::PlayOneShot, *this, path, volumeScale);
+    auto& audio = world().Service<AudioSystem>();
+    audio.Voice(*this);
+    audio.Record(AudioEventKind::PlayOneShot, *this, path, volumeScale);
 }
 
 bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !oneShots_.empty()); }

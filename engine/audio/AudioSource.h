@@ -84,6 +84,8 @@ public:
     const std::vector<AudioVoice>& oneShots() const { return oneShots_; }
     // Ends the voices the backend marked finished, as if they ran out on their own.
     void CollectFinished();
+    // The main clip or a one-shot is under way, paused or not.
+    bool hasVoices() const { return playing_ || !oneShots_.empty(); }
 
 protected:
     void Awake() override;
@@ -91,6 +93,7 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class AudioSystem;
     void Clamp();
     bool CanPlay(const AudioClipRef& clip) const;
 
@@ -110,6 +113,8 @@ private:
     bool paused_ = false;
     bool sought_ = false;  // SetTime since the last Play
     std::vector<AudioVoice> oneShots_;
+    std::uint64_t registered_ = 0;  // when the audio system last took it in; 0 while out
+    bool voiced_ = false;           // in the audio system's list of those with voices
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -35,6 +36,13 @@ std::vector<AudioSource*> AudioSystem::Sources() const {
     out.reserve(sources_.size());
     for (auto& h : sources_)
         if (AudioSource* s = h.get(); s && s->isActiveAndEnabled()) out.push_back(s);
+    return out;
+}
+
+std::vector<AudioSource*> AudioSystem::Voiced() const {
+    std::vector<AudioSource*> out;
+    for (AudioSource* s : voiced_)
+        if (s->isActiveAndEnabled()) out.push_back(s);
     return out;
 }
 
@@ -78,8 +86,31 @@ void AudioSystem::Record(AudioEventKind kind, const AudioSource& source, const s
 void AudioSystem::Register(AudioSource& source) {
     Remove(sources_, source);
     sources_.emplace_back(&source);
+    // Last in the order now, among the voiced too.
+    Unvoice(source);
+    source.registered_ = ++registrations_;
+    if (source.hasVoices()) Voice(source);
 }
-void AudioSystem::Unregister(AudioSource& source) { Remove(sources_, source); }
+void AudioSystem::Unregister(AudioSource& source) {
+    Remove(sources_, source);
+    Unvoice(source);
+    source.registered_ = 0;
+}
+
+// Sources() lists only registered sources: one that starts a voice before it is taken in
+// joins when it is.
+void AudioSystem::Voice(AudioSource& source) {
+    if (source.voiced_ || !source.registered_) return;
+    auto at = std::upper_bound(voiced_.begin(), voiced_.end(), source.registered_,
+                               [](std::uint64_t order, const AudioSource* s) { return order < s->registered_; });
+    voiced_.insert(at, &source);
+    source.voiced_ = true;
+}
+
+void AudioSystem::Unvoice(AudioSource& source) {
+    if (!std::exchange(source.voiced_, false)) return;
+    std::erase(voiced_, &source);
+}
 void AudioSystem::Register(AudioListener& listener) {
     Remove(listeners_, listener);
     listeners_.emplace_back(&listener);
@@ -88,7 +119,12 @@ void AudioSystem::Unregister(AudioListener& listener) { Remove(listeners_, liste
 
 void AudioSystem::Update() {
     backend_->Render(*this, world_.time().unscaledDeltaTime);
-    for (AudioSource* source : Sources()) source->CollectFinished();
+    for (AudioSource* source : Voiced()) source->CollectFinished();
+    std::erase_if(voiced_, [](AudioSource* s) {
+        if (s->hasVoices()) return false;
+        s->voiced_ = false;
+        return true;
+    });
 }
 
 }  // namespace engine

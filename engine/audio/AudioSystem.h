@@ -48,6 +48,9 @@ public:
 
     // Every enabled source on an active object, in the order they were switched on.
     std::vector<AudioSource*> Sources() const;
+    // Those of them that may have a voice, in the same order: every source with a voice
+    // is among them. A frame of playback walks only these, so that silence costs nothing.
+    std::vector<AudioSource*> Voiced() const;
     // The listener whose position positional sources are heard from (the first
     // enabled one); null when the scene has none.
     AudioListener* ActiveListener() const;
@@ -71,13 +74,20 @@ public:
     void Unregister(AudioSource& source);
     void Register(AudioListener& listener);
     void Unregister(AudioListener& listener);
+    // A registered source has begun a voice.
+    void Voice(AudioSource& source);
 
 private:
     void Update();
+    void Unvoice(AudioSource& source);
 
     World& world_;
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Handle<AudioSource>> sources_;
+    // By registration order (AudioSource::registered_); sources whose voices have all
+    // ended leave at the next frame of playback.
+    std::vector<AudioSource*> voiced_;
+    std::uint64_t registrations_ = 0;
     std::vector<Handle<AudioListener>> listeners_;
     std::deque<AudioEvent> history_;
     float listenerVolume_ = 1.0f;

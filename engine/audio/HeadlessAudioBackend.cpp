@@ -31,7 +31,7 @@ bool Advance(AudioVoice& voice, double seconds, bool loop) {
 
 void HeadlessAudioBackend::Render(AudioSystem& system, double deltaTime) {
     if (system.listenerPaused()) return;
-    for (AudioSource* source : system.Sources()) {
+    for (AudioSource* source : system.Voiced()) {
         if (source->isPaused()) continue;
         double step = deltaTime * source->pitch();
         if (source->mainPlaying()) source->mainVoice().finished = Advance(source->mainVoice(), step, source->loop());

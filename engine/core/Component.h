@@ -105,6 +105,7 @@ private:
     std::size_t lateUpdateSlot_ = 0;  // and of those with a LateUpdate
     std::size_t typeSlot_ = 0;   // and in the list of its own type's
     std::size_t typeList_ = 0;   // which list that is
+    std::size_t startSlot_ = 0;  // in the start queue, while inStartQueue_
     bool hasUpdate_ = true;
     bool hasLateUpdate_ = true;
     bool hearsTriggerStay_ = true;

@@ -41,6 +41,7 @@ void GameObject::RefreshActiveInHierarchy() {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     ++world_->changes_.drawn;
+    ++world_->changes_.names;
     if (now)
         world_->OnActivated(*this);
     else

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <typeinfo>
 #include <utility>
@@ -60,6 +61,8 @@ std::string Component::typeName() const {
 }
 
 World::World(std::uint32_t seed) {
+    static std::atomic<std::uint64_t> made{0};
+    id_ = ++made;
     previous_ = current_;
     current_ = this;
     if (!previous_) RunState::ResetAll();
@@ -175,6 +178,7 @@ GameObject* World::CreateDetached(std::string name) {
 
 void World::SetScene(GameObject* go, Scene* scene) {
     if (go->transform().IsChildOf(&templateRoot_->transform()) && go != templateRoot_) scene = nullptr;
+    ++changes_.names;
     Scene* old = go->scene_;
     if (old) {
         auto& r = old->roots_;
@@ -316,7 +320,10 @@ void World::DropStepper(Component* c) {
 // Most components destroyed have started long ago: only one still marked as waiting can be
 // in the start queue, and the batch holds anything only while a build is under way.
 void World::Unqueue(Component* c) {
-    if (c->inStartQueue_) std::erase(startQueue_, c);
+    if (c->inStartQueue_ && c->startSlot_ < startQueue_.size() && startQueue_[c->startSlot_] == c) {
+        startQueue_[c->startSlot_] = nullptr;
+        --startsWaiting_;
+    }
     if (!awakeBatch_.empty()) std::erase(awakeBatch_, c);
 }
 
@@ -430,11 +437,24 @@ void World::AwakeComponent(Component* c) {
         c->enableCalled_ = true;
         Guarded(c, "OnEnable", [&] { c->OnEnable(); });
     }
-    if (!c->started_ && !c->inStartQueue_) {
-        c->inStartQueue_ = true;
-        startQueue_.push_back(c);
-        startsDue_ = true;
-    }
+    QueueStart(c);
+}
+
+void World::QueueStart(Component* c) {
+    if (c->started_ || c->inStartQueue_) return;
+    c->inStartQueue_ = true;
+    c->startSlot_ = startQueue_.size();
+    startQueue_.push_back(c);
+    ++startsWaiting_;
+    MarkStart(c);
+}
+
+void World::MarkStart(Component* c) {
+    const std::size_t at = c->startSlot_;
+    if (!c->inStartQueue_ || at >= startQueue_.size() || startQueue_[at] != c) return;
+    if (at / 64 >= startsDue_.size()) startsDue_.resize(at / 64 + 1);
+    startsDue_[at / 64] |= std::uint64_t(1) << (at % 64);
+    anyStartDue_ = true;
 }
 
 void World::EndBatch() {
@@ -470,13 +490,9 @@ void World::OnDeactivated(GameObject& go) {
 void World::EnableComponent(Component* c) {
     if (!c->awoken_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->enableCalled_) return;
     c->enableCalled_ = true;
-    startsDue_ = true;  // a waiting component may be ready now
+    MarkStart(c);  // one waiting may be ready now
     Guarded(c, "OnEnable", [&] { c->OnEnable(); });
-    if (!c->started_ && !c->inStartQueue_) {
-        c->inStartQueue_ = true;
-        startQueue_.push_back(c);
-        startsDue_ = true;
-    }
+    QueueStart(c);
 }
 
 void World::DisableComponent(Component* c) {
@@ -485,27 +501,43 @@ void World::DisableComponent(Component* c) {
     Guarded(c, "OnDisable", [&] { c->OnDisable(); });
 }
 
+// A walk of the queue in its order that looks only at the places marked, each as it is when
+// the walk comes to it: one switched on by an earlier start in the walk starts in it, one
+// that has been passed waits for the next frame, and so do newcomers.
 void World::RunStarts() {
-    // What waits in the queue is switched off; only a switch or a newcomer changes that.
-    if (!std::exchange(startsDue_, false)) return;
-    auto queue = std::move(startQueue_);
-    startQueue_.clear();
-    std::vector<Component*> waiting;
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        Component* c = queue[i];
-        if (!c->life_->alive || c->started_) continue;
-        if (c->destroyRequested_) continue;
-        if (!c->isActiveAndEnabled()) {
-            waiting.push_back(c);
-            continue;
+    if (!std::exchange(anyStartDue_, false)) return;
+    const std::size_t end = startQueue_.size();
+    for (std::size_t w = 0; w * 64 < end; ++w) {
+        std::uint64_t passed = 0;  // the word's bits up to the last place looked at
+        while (const std::uint64_t ahead = startsDue_[w] & ~passed) {
+            const unsigned b = unsigned(std::countr_zero(ahead));
+            const std::size_t i = w * 64 + b;
+            if (i >= end) break;
+            passed = (std::uint64_t(2) << b) - 1;
+            startsDue_[w] &= ~(std::uint64_t(1) << b);
+            Component* c = startQueue_[i];
+            if (!c || (!c->destroyRequested_ && !c->isActiveAndEnabled())) continue;
+            startQueue_[i] = nullptr;
+            --startsWaiting_;
+            if (c->destroyRequested_) continue;  // it goes before it could start
+            c->inStartQueue_ = false;
+            c->started_ = true;
+            Guarded(c, "Start", [&] { c->Start(); });
         }
-        c->inStartQueue_ = false;
-        c->started_ = true;
-        Guarded(c, "Start", [&] { c->Start(); });
     }
-    // Components still switched off keep their place ahead of the newly added ones.
-    waiting.insert(waiting.end(), startQueue_.begin(), startQueue_.end());
-    startQueue_ = std::move(waiting);
+    // Those left keep their order, marks and all.
+    if (startQueue_.size() <= 64 || startsWaiting_ * 2 >= startQueue_.size()) return;
+    std::vector<std::uint64_t> due((startsWaiting_ + 63) / 64);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (!c) continue;
+        if (startsDue_[i / 64] >> (i % 64) & 1) due[kept / 64] |= std::uint64_t(1) << (kept % 64);
+        c->startSlot_ = kept;
+        startQueue_[kept++] = c;
+    }
+    startQueue_.resize(kept);
+    startsDue_ = std::move(due);
 }
 
 void World::RunSystems(FramePhase phase) {
@@ -673,7 +705,10 @@ void World::Index(std::unordered_map<std::string, NameIndex>& index, const std::
     DropHoles(list.members, list.live, 16, slot);
 }
 
-void World::IndexName(GameObject* go, bool add) { Index(byName_, go->name_, go, &GameObject::nameSlot_, add); }
+void World::IndexName(GameObject* go, bool add) {
+    ++changes_.names;
+    Index(byName_, go->name_, go, &GameObject::nameSlot_, add);
+}
 
 void World::IndexTag(GameObject* go, bool add) { Index(byTag_, go->tag_, go, &GameObject::tagSlot_, add); }
 

@@ -120,8 +120,10 @@ public:
     // draws (behaviours switch far more often than anything drawn).
     // parents: an object moved to another parent. layers: an object's layer.
     // stayHearers: a component whose type hears trigger stays added or destroyed.
+    // names: what Find may answer for a name: an object made, destroyed or renamed, switched
+    // on or off in the hierarchy, or moved into or out of a scene.
     struct Changes {
-        std::uint64_t drawn = 0, parents = 0, layers = 0, stayHearers = 0;
+        std::uint64_t drawn = 0, parents = 0, layers = 0, stayHearers = 0, names = 0;
     };
     const Changes& changes() const { return changes_; }
 
@@ -185,6 +187,9 @@ public:
     void DestroyImmediate(GameObject* go) { DestroyNow(go); }  // a build taken back
     GameObject* CreateDetached(std::string name);  // parented under the hidden template store
     Transform* TemplateStore() { return &templateRoot_->transform(); }
+
+    // Unique over the process (a later world may take a destroyed one's address), from 1.
+    std::uint64_t id() const { return id_; }
 
     // Diagnostics.
     std::size_t objectCount() const { return objects_.size(); }
@@ -252,6 +257,7 @@ private:
 
     static World* current_;
     World* previous_ = nullptr;
+    std::uint64_t id_ = 0;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<const GameObject*, std::size_t> objectIndex_;
@@ -297,8 +303,15 @@ private:
                       GameObject* go, std::size_t GameObject::*slot, bool add);
     std::unordered_map<std::string, NameIndex> byName_;
     std::unordered_map<std::string, NameIndex> byTag_;
+    // The components waiting for their start step, in the order they came, null where one
+    // left, and a bit for each place worth a look at the next walk: newcomers, and waiting
+    // ones switched on since (nothing else can make one ready).
     std::vector<Component*> startQueue_;
-    bool startsDue_ = false;
+    std::vector<std::uint64_t> startsDue_;
+    std::size_t startsWaiting_ = 0;
+    bool anyStartDue_ = false;
+    void QueueStart(Component* c);
+    void MarkStart(Component* c);
     std::vector<Component*> awakeBatch_;
     int batchDepth_ = 0;
     std::uint64_t serial_ = 0;

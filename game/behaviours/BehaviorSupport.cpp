@@ -5,6 +5,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/CachedFind.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshObstacle.h"
@@ -116,7 +117,9 @@ void EndGestureSound(engine::AudioSource* source, bool added) {
 }
 
 engine::Vector3 CabinFront(engine::Vector3 from) {
-    engine::GameObject* front = engine::World::Current().Find("AircraftFront");
+    // Asked by every person in the aisle each frame; the marker itself hardly ever changes.
+    static engine::CachedFind findFront("AircraftFront");
+    engine::GameObject* front = findFront(engine::World::Current());
     return front && front->transform().position().z < from.z ? engine::Vector3(0, 0, -1) : engine::Vector3(0, 0, 1);
 }
 

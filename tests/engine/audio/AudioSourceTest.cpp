@@ -155,6 +155,83 @@ TEST_F(AudioSourceTest, OneShotsPlayOverTheClipAndEndOnTheirOwn) {
     EXPECT_FALSE(quiet->isPlaying());
 }
 
+// Starts a source from inside a frame, as the game's components do.
+struct PlayAtFrame : Component {
+    AudioSource* source = nullptr;
+    AudioClipRef shot;  // a one-shot instead of the source's clip
+    std::uint64_t frame = 0;
+    void Update() override {
+        if (Time::frameCount() != frame) return;
+        if (shot)
+            source->PlayOneShot(shot);
+        else
+            source->Play();
+    }
+};
+
+TEST_F(AudioSourceTest, AfterSilenceAStartIsHeardInItsFrameAndEndsComeInTheOrderSourcesWereSwitchedOn) {
+    auto click = Clip("Sounds/Test/Click", 0.2f);
+    AudioSource* a = Source("A", click);
+    AudioSource* b = Source("B", click);
+    AudioSource* c = Source("C", click);
+    for (AudioSource* s : {a, b, c}) s->SetPlayOnAwake(false);
+    Frames(20);
+    auto ends = [&] {
+        std::vector<std::string> out;
+        for (auto& e : audio().history())
+            if (e.kind == AudioEventKind::End) out.push_back(e.object);
+        return out;
+    };
+    // The later switched-on source starts first; the ends still come in switch-on order,
+    // and a source switched off and on again goes last.
+    struct Case {
+        AudioSource *first, *second;
+        bool oneShot, switchFirstAgain;
+        std::vector<std::string> endOrder;
+    } cases[] = {{c, a, false, false, {"A", "C"}}, {a, c, true, false, {"A", "C"}}, {b, c, false, true, {"C", "B"}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.first->gameObject().name() + (k.oneShot ? " one-shot" : ""));
+        if (k.switchFirstAgain) {
+            k.first->SetEnabled(false);
+            k.first->SetEnabled(true);
+        }
+        audio().ClearHistory();
+        const std::uint64_t start = Time::frameCount() + 1;
+        std::vector<PlayAtFrame*> starters;
+        for (AudioSource* s : {k.first, k.second}) {
+            auto* p = s->gameObject().AddComponent<PlayAtFrame>();
+            p->source = s;
+            p->shot = k.oneShot ? click : nullptr;
+            p->frame = start;
+            starters.push_back(p);
+        }
+        Frames(1);
+        ASSERT_TRUE(k.first->isPlaying());
+        const double heard = k.oneShot ? k.first->oneShots()[0].position : k.first->time();
+        EXPECT_NEAR(heard, 0.02, 1e-5) << "heard in the frame it started";
+        Frames(8);
+        EXPECT_TRUE(ends().empty());
+        Frames(1);
+        EXPECT_FALSE(k.first->isPlaying());
+        EXPECT_FALSE(k.second->isPlaying());
+        EXPECT_EQ(ends(), k.endOrder);
+        for (auto& e : audio().history())
+            if (e.kind == AudioEventKind::End) {
+                EXPECT_EQ(e.frame, start + 9);
+            }
+        for (PlayAtFrame* p : starters) world.Destroy(p);
+        Frames(30);
+    }
+
+    // One destroyed while it plays is gone from playback with it.
+    a->Play();
+    world.Destroy(&a->gameObject());
+    Frames(20);
+    b->Play();
+    Frames(1);
+    EXPECT_NEAR(b->time(), 0.02f, 1e-5);
+}
+
 TEST_F(AudioSourceTest, NoClipOrASilentClipPlaysNothing) {
     TempAssets assets;
     LogCapture log;

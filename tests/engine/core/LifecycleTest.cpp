@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/CachedFind.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -23,12 +25,16 @@ class Probe : public Component {
 public:
     std::string label = "p";
     std::function<void(Probe&)> onUpdate;
+    std::function<void(Probe&)> onStart;
 
 protected:
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
     void OnDisable() override { Note("OnDisable"); }
-    void Start() override { Note("Start"); }
+    void Start() override {
+        Note("Start");
+        if (onStart) onStart(*this);
+    }
     void Update() override {
         Note("Update");
         if (onUpdate) onUpdate(*this);
@@ -101,6 +107,118 @@ TEST_F(LifecycleTest, DisabledComponentStartsWhenFirstEnabled) {
     p->SetEnabled(true);
     world.Step(0.02);
     EXPECT_EQ(log, (std::vector<std::string>{"p.OnEnable@2", "p.Start@3", "p.Update@3", "p.LateUpdate@3"}));
+}
+
+// Components switched off step again once switched on, their object or its parent activated:
+// from inside the step walk, in that walk when their place is still ahead, from the next
+// frame when it has been passed; over a long list, and after the list closed its holes.
+TEST_F(LifecycleTest, ComponentsPassedOverByTheStepWalkComeBackWhenSwitchedOn) {
+    constexpr int kCount = 200;
+    GameObject* parent = world.CreateGameObject("Parent");
+    std::vector<Probe*> row;
+    for (int i = 0; i < kCount; ++i) {
+        auto* go = world.CreateGameObject("P" + std::to_string(i), i == 130 ? &parent->transform() : nullptr);
+        row.push_back(go->AddComponent<Probe>());
+        row.back()->label = std::to_string(i);
+    }
+    auto updated = [&] {
+        std::vector<int> out;
+        for (const std::string& e : log)
+            if (e.find(".Update@") != std::string::npos) out.push_back(std::stoi(e));
+        return out;
+    };
+    auto frame = [&] {
+        log.clear();
+        world.Step(0.02);
+        return updated();
+    };
+    auto allBut = [&](std::vector<int> skipped) {
+        std::vector<int> out;
+        for (int i = 0; i < kCount; ++i)
+            if (std::find(skipped.begin(), skipped.end(), i) == skipped.end()) out.push_back(i);
+        return out;
+    };
+    auto setOff = [&](bool on) {
+        row[3]->SetEnabled(on);
+        row[70]->gameObject().SetActive(on);
+        parent->SetActive(on);
+        row[199]->SetEnabled(on);
+    };
+    EXPECT_EQ(frame(), allBut({}));
+    setOff(false);
+    EXPECT_EQ(frame(), allBut({3, 70, 130, 199}));
+    EXPECT_EQ(frame(), allBut({3, 70, 130, 199}));
+    // Switched back on from the step of the one at 10: 3 has been passed already.
+    row[10]->onUpdate = [&](Probe& self) {
+        setOff(true);
+        self.onUpdate = nullptr;
+    };
+    EXPECT_EQ(frame(), allBut({3}));
+    EXPECT_EQ(frame(), allBut({}));
+
+    // Most of the row destroyed, so that the list closes its holes; one kept switched off
+    // through that comes back all the same.
+    row[150]->SetEnabled(false);
+    for (int i = 0; i < kCount; ++i)
+        if (i % 10 != 0) world.Destroy(&row[i]->gameObject());
+    const std::vector<int> kept{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 160, 170, 180, 190};
+    EXPECT_EQ(frame(), kept);
+    EXPECT_EQ(frame(), kept);
+    row[150]->SetEnabled(true);
+    EXPECT_EQ(frame(), (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190}));
+}
+
+// Starts come in the order components joined the queue, those waiting switched off ahead of
+// newcomers: one switched on by a start later in the same walk starts in it, one the walk
+// has passed (or one made by a start) on the next frame; over several words of places, and
+// after the queue closed its holes.
+TEST_F(LifecycleTest, StartsComeInQueueOrderWhoeverSwitchesTheWaitingOn) {
+    std::vector<Probe*> waiting;
+    auto add = [&](std::string label, bool on) {
+        auto* p = world.CreateGameObject(label)->AddComponent<Probe>();
+        p->label = std::move(label);
+        p->SetEnabled(on);
+        return p;
+    };
+    for (int i = 0; i < 130; ++i) waiting.push_back(add("w" + std::to_string(i), false));
+    world.Step(0.02);
+    auto starts = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : log)
+            if (e.find(".Start@") != std::string::npos) out.push_back(e.substr(0, e.find('.')));
+        return out;
+    };
+    auto frame = [&] {
+        log.clear();
+        world.Step(0.02);
+        return starts();
+    };
+
+    waiting[100]->SetEnabled(true);
+    waiting[5]->SetEnabled(true);
+    add("n1", true);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"w5", "w100", "n1"}));
+
+    Probe* n2 = add("n2", true);
+    Probe* n3 = add("n3", false);
+    n2->onStart = [&](Probe&) {
+        waiting[120]->SetEnabled(true);  // passed: ahead of n2
+        n3->SetEnabled(true);            // behind n2
+        add("n4", true);
+    };
+    EXPECT_EQ(frame(), (std::vector<std::string>{"n2", "n3"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"w120", "n4"}));
+    EXPECT_TRUE(frame().empty());
+
+    for (int i = 0; i < 130; ++i)
+        if (i % 9 != 0 && i != 5 && i != 100 && i != 120) world.Destroy(&waiting[i]->gameObject());
+    waiting[117]->SetEnabled(true);
+    waiting[9]->SetEnabled(true);
+    add("n5", true);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"w9", "w117", "n5"}));
+    waiting[126]->SetEnabled(true);
+    waiting[0]->SetEnabled(true);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"w0", "w126"}));
 }
 
 // Switched off, a component waits in the start queue; destroyed there (alone or with its
@@ -350,6 +468,62 @@ TEST_F(LifecycleTest, NameAndTagLookupsKeepJoinOrderThroughDestroysAndRenames) {
     world.Step(0.02);
     EXPECT_EQ(world.FindWithTag("Bone"), nullptr);
     EXPECT_EQ(world.Find("Hips"), nullptr);
+}
+
+// A cached lookup answers as Find does, asked after each change Find reads: objects made,
+// renamed, switched off alone or with their parent, destroyed (live until the frame ends),
+// moved out of the scene, made again under the same name; and in a later world, which may
+// sit where the first one did with as many changes counted.
+TEST_F(LifecycleTest, CachedFindAnswersAsFindThroughEveryChange) {
+    CachedFind front("Front");
+    GameObject* cabin = world.CreateGameObject("Cabin");
+    GameObject *first = nullptr, *second = nullptr, *third = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        GameObject** expected;
+    };
+    GameObject* none = nullptr;
+    const Step steps[] = {
+        {"none yet", [] {}, &none},
+        {"made", [&] { first = world.CreateGameObject("Front", &cabin->transform()); }, &first},
+        {"another of the name", [&] { second = world.CreateGameObject("Front"); }, &first},
+        {"first renamed", [&] { first->SetName("Back"); }, &second},
+        {"first named again, now after", [&] { first->SetName("Front"); }, &second},
+        {"second switched off", [&] { second->SetActive(false); }, &first},
+        {"first's parent switched off", [&] { cabin->SetActive(false); }, &none},
+        {"parent on", [&] { cabin->SetActive(true); }, &first},
+        {"second on", [&] { second->SetActive(true); }, &second},
+        {"second destroyed in a frame, live until it ends",
+         [&] {
+             auto* p = cabin->AddComponent<Probe>();
+             p->onUpdate = [&](Probe& self) {
+                 world.Destroy(second);
+                 EXPECT_EQ(front(world), second);
+                 world.Destroy(&self);
+             };
+             world.Step(0.02);
+         },
+         &first},
+        {"first into the template store", [&] { first->transform().SetParent(world.TemplateStore()); }, &none},
+        {"made again", [&] { third = world.CreateGameObject("Front"); }, &third},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(world.Find("Front"), *step.expected) << step.what;
+        EXPECT_EQ(front(world), *step.expected) << step.what;
+    }
+
+    CachedFind other("Front");
+    auto made = std::make_unique<World>();
+    made->CreateGameObject("Front");
+    ASSERT_TRUE(other(*made));
+    const std::uint64_t counted = made->changes().names;
+    made.reset();
+    made = std::make_unique<World>();
+    made->CreateGameObject("Elsewhere");
+    ASSERT_EQ(made->changes().names, counted);
+    EXPECT_EQ(other(*made), nullptr);
 }
 
 // A destroyed tree takes its objects, and only those, out of every tag's list; the others
