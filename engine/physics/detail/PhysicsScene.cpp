@@ -183,19 +183,25 @@ ColliderState PhysicsScene::Read(const ColliderEntry& e) const {
     return s;
 }
 
+// The fields a sync reads besides the placement: centre, trigger flag, layer (unless no layer
+// changed), material and shape.
+inline bool PhysicsScene::FieldsHold(const ColliderEntry& e, bool layersHeld) {
+    const Collider& c = *e.collider;
+    const ColliderState& was = e.state;
+    return c.center == e.center && c.isTrigger == was.trigger &&
+           (layersHeld || c.gameObject().layer() == was.layer) && c.material == was.material &&
+           c.HasShapeFields(e.fields);
+}
+
 // Nothing to do for a collider whose object stood still and whose fields hold: the common
 // case by far, so it is told without reading the pose or copying the state.
 inline bool PhysicsScene::SyncStill(ColliderEntry& e, bool layersHeld) {
     const Collider& c = *e.collider;
     if (!e.object || (e.attached && e.attached->dynamic) || e.stamp != c.transform().worldStamp() ||
-        !(c.center == e.center))
-        return false;
-    const ColliderState& was = e.state;
-    if (c.isTrigger != was.trigger || (!layersHeld && c.gameObject().layer() != was.layer) ||
-        !(c.material == was.material) || !c.HasShapeFields(e.fields))
+        !FieldsHold(e, layersHeld))
         return false;
     // A resting one moved neither in the last sync nor since (RestWhenStill would leave it).
-    if (e.attached && !was.trigger && !e.resting) RestWhenStill(e, false);
+    if (e.attached && !e.state.trigger && !e.resting) RestWhenStill(e, false);
     return true;
 }
 
@@ -206,11 +212,7 @@ inline bool PhysicsScene::RidesStill(ColliderEntry& e, bool layersHeld) {
     const Collider& c = *e.collider;
     if (!e.compoundOf || &e.compoundOf->rb->gameObject() != &c.gameObject()) return false;
     const Transform& t = c.transform();
-    const ColliderState& was = e.state;
-    if (!(c.center == e.center) || !(t.lossyScale() == e.scale) || c.isTrigger != was.trigger ||
-        (!layersHeld && c.gameObject().layer() != was.layer) || !(c.material == was.material) ||
-        !c.HasShapeFields(e.fields))
-        return false;
+    if (!(t.lossyScale() == e.scale) || !FieldsHold(e, layersHeld)) return false;
     e.stamp = t.worldStamp();
     e.changedAt = syncs_;
     return true;

@@ -226,6 +226,7 @@ private:
 
     BodyEntry* Resolve(const Collider& c, const BodyEntry* excluded = nullptr) const;
     ColliderState Read(const ColliderEntry& e) const;
+    static bool FieldsHold(const ColliderEntry& e, bool layersHeld);
     bool SyncStill(ColliderEntry& e, bool layersHeld);
     bool RidesStill(ColliderEntry& e, bool layersHeld);
     void Remember(ColliderEntry& e);
