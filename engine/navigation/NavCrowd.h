@@ -79,11 +79,13 @@ public:
 
 private:
     struct Body {
+        int slot = 0;
         bool used = false;
         bool pinned = false;
         bool hasPath = false;
         CrowdBodyParams params;
         dtPathCorridor corridor;
+        NavGround ground;  // the polygon underfoot, as the last slide over it read it
         Vector3 pos, vel, next;
         Vector3 dvel;  // wanted by the path
         Vector3 nvel;  // after avoidance
@@ -98,7 +100,7 @@ private:
         Vector3 cornersFoundAt;
         bool cornersStale = true;
         mutable float farRemaining = -1;  // cached distance beyond the known corners
-        int neighbours[kMaxNeighbours];
+        const Body* neighbours[kMaxNeighbours];
         int neighbourCount = 0;
         int cellX = 0, cellZ = 0;
         unsigned bucket = 0;
@@ -138,7 +140,6 @@ private:
     void Avoid(Body& b, bool mayReuse);
     void Integrate(Body& b, float dt);
     void SeparateOverlaps();
-    bool StillClear(const Body& b, std::uint64_t start) const;
     void Move(int slot);
 
     const NavMesh& mesh_;
@@ -156,6 +157,7 @@ private:
     std::uint64_t separationTick_ = 0;
     // The walkers by coarse cell, as IndexWalkers found them.
     std::vector<int> walkerStart_, walkerCursor_;
+    std::vector<unsigned> walkerBucket_;  // of each of walkers_
     std::vector<Vector3> walkerAt_;
     unsigned walkerMask_ = 0;
 };

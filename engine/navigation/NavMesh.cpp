@@ -65,18 +65,24 @@ float NavMesh::LevelHeight(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* 
     return levelHeight_[tileStart_[mesh_->decodePolyIdTile(ref)] + std::size_t(poly - tile->polys)];
 }
 
-bool NavMesh::HeightOver(dtPolyRef ref, Vector3 p, float& height) const {
-    const dtMeshTile* tile = nullptr;
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    const dtPoly* poly = Ground(ref, tile, verts);
+bool NavMesh::HeightOver(dtPolyRef ref, Vector3 p, float& height, NavGround& kept) const {
+    if (kept.ref != ref) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = Ground(ref, tile, kept.verts);
+        kept.ref = ref;
+        kept.ground = poly != nullptr;
+        if (poly) {
+            kept.vertCount = poly->vertCount;
+            kept.level = LevelHeight(ref, tile, poly);
+        }
+    }
     const float at[3] = {p.x, p.y, p.z};
-    if (!poly || !dtPointInPolygon(at, verts, poly->vertCount)) return false;
+    if (!kept.ground || !dtPointInPolygon(at, kept.verts, kept.vertCount)) return false;
     // Over a level surface Detour's interpolation between equal heights gives that height.
-    const float level = LevelHeight(ref, tile, poly);
-    if (std::isnan(level))
+    if (std::isnan(kept.level))
         query_->getPolyHeight(ref, at, &height);
     else
-        height = level;
+        height = kept.level;
     return true;
 }
 

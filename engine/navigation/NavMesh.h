@@ -21,6 +21,16 @@ struct NavBox {
     Vector3 size;
 };
 
+// A ground polygon's corners and level height (NaN where it is not level), kept by one who
+// asks about the same polygon step after step; none (ref 0) at first.
+struct NavGround {
+    dtPolyRef ref = 0;
+    bool ground = false;  // a ground polygon
+    int vertCount = 0;
+    float level = 0;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+};
+
 // A built navigation mesh and the queries on it.
 class NavMesh {
 public:
@@ -45,7 +55,8 @@ public:
     // Whether `p` lies over or under the ground polygon, seen from above, as Detour's own
     // searches tell; then `height` is the polygon's surface there as Detour's getPolyHeight
     // gives it, or stays as it was where that gives none.
-    bool HeightOver(dtPolyRef ref, Vector3 p, float& height) const;
+    // `kept` holds what it last read of a polygon, read again for another.
+    bool HeightOver(dtPolyRef ref, Vector3 p, float& height, NavGround& kept) const;
     // The lowest and highest point of the polygon's surface; false for no such polygon.
     bool HeightRange(dtPolyRef ref, float& low, float& high) const;
     // A path from a point on the mesh to the projection of `to`. A path that ends short
