@@ -57,6 +57,8 @@ public:
     Vector3 Position(int slot) const { return Get(slot).pos; }
     Vector3 Velocity(int slot) const { return Get(slot).vel; }
     dtPolyRef FirstPoly(int slot) const { return Get(slot).corridor.getFirstPoly(); }
+    // What the body last read of a polygon underfoot, for projecting it again (NavMesh::Project).
+    NavGround& GroundRead(int slot) { return Get(slot).ground; }
     // The polygons of its corridor, from the one underfoot.
     std::span<const dtPolyRef> Path(int slot) const {
         const dtPathCorridor& c = Get(slot).corridor;
@@ -85,7 +87,7 @@ private:
         bool hasPath = false;
         CrowdBodyParams params;
         dtPathCorridor corridor;
-        NavGround ground;  // the polygon underfoot, as the last slide over it read it
+        NavGround ground;  // a polygon underfoot, as the last slide or projection read it
         Vector3 pos, vel, next;
         Vector3 dvel;  // wanted by the path
         Vector3 nvel;  // after avoidance
@@ -104,6 +106,10 @@ private:
         int neighbourCount = 0;
         int cellX = 0, cellZ = 0;
         unsigned bucket = 0;
+        // The buckets of the cells around, in search order, for this cell and table size.
+        unsigned around[9];
+        int aroundX = 0, aroundZ = 0;
+        unsigned aroundMask = 0;  // none: the table has 64 buckets or more
         bool inGrid = false;
         // What steering found last and from where: a walker held still, with the same corners,
         // top speed and size, is steered the same way again (bit for bit, so compared as bits).

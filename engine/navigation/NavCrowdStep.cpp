@@ -88,12 +88,21 @@ void NavCrowd::FindNeighbours(int self) {
     Body& b = Get(self);
     const Vector3 at = b.pos;
     const float height = b.params.height;
+    if (b.aroundMask != bucketMask_ || b.aroundX != b.cellX || b.aroundZ != b.cellZ) {
+        unsigned* bucket = b.around;
+        for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z)
+            for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) *bucket++ = CellHash(x, z) & bucketMask_;
+        b.aroundMask = bucketMask_;
+        b.aroundX = b.cellX;
+        b.aroundZ = b.cellZ;
+    }
+    const unsigned* bucket = b.around;
     int count = 0;
     const Body* near[kMaxNeighbours];
     float dist[kMaxNeighbours];
     for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z) {
         for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) {
-            for (const GridEntry& e : buckets_[CellHash(x, z) & bucketMask_]) {
+            for (const GridEntry& e : buckets_[*bucket++]) {
                 if (e.cellX != x || e.cellZ != z || e.slot == self) continue;  // another cell in the bucket
                 const Body& o = *e.body;
                 const Vector3 d = o.pos - at;

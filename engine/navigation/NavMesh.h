@@ -26,6 +26,7 @@ struct NavBox {
 struct NavGround {
     dtPolyRef ref = 0;
     bool ground = false;  // a ground polygon
+    unsigned short flags = 0;
     int vertCount = 0;
     float level = 0;
     float verts[DT_VERTS_PER_POLYGON * 3];
@@ -48,8 +49,9 @@ public:
     int polygonCount() const { return polygonCount_; }
 
     // The nearest mesh point within the projection extents. `likely` is a polygon the point
-    // may well lie over, whose answer then comes without the search.
-    bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely = 0) const;
+    // may well lie over, whose answer then comes without the search; `kept`, if given, holds
+    // what was last read of such a polygon (HeightOver).
+    bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely = 0, NavGround* kept = nullptr) const;
     // The point of the polygon nearest `p`, as Project weighs it.
     bool NearestOnPoly(dtPolyRef ref, Vector3 p, Vector3& onPoly) const;
     // Whether `p` lies over or under the ground polygon, seen from above, as Detour's own
@@ -74,8 +76,9 @@ private:
     void FindLevelPolys();
     // The ground polygon, its tile and its corners; null for another kind or no polygon.
     const dtPoly* Ground(dtPolyRef ref, const dtMeshTile*& tile, float* verts) const;
+    const NavGround& Read(dtPolyRef ref, NavGround& kept) const;
     float LevelHeight(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly) const;
-    bool WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh) const;
+    bool WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh, NavGround& kept) const;
 
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;

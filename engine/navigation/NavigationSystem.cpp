@@ -154,7 +154,7 @@ bool NavigationSystem::Place(NavMeshObstacle& o) {
     Vector3 onMesh;
     // Moved on, it is most often still over the polygon it was on.
     const dtPolyRef was = o.slot_ >= 0 && crowd_ ? crowd_->FirstPoly(o.slot_) : 0;
-    if (!mesh_ || !crowd_ || !mesh_->Project(o.lastPosition_, ref, onMesh, was)) {
+    if (!mesh_ || !crowd_ || !mesh_->Project(o.lastPosition_, ref, onMesh, was, was ? &crowd_->GroundRead(o.slot_) : nullptr)) {
         Unplace(o);
         return false;
     }
