@@ -109,7 +109,7 @@ private:
         // The buckets of the cells around, in search order, for this cell and table size.
         unsigned around[9];
         int aroundX = 0, aroundZ = 0;
-        unsigned aroundMask = 0;  // none: the table has 64 buckets or more
+        unsigned aroundMask = 0;  // 0 until worked out: a table has 64 buckets or more
         bool inGrid = false;
         // What steering found last and from where: a walker held still, with the same corners,
         // top speed and size, is steered the same way again (bit for bit, so compared as bits).
