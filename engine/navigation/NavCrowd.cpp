@@ -41,6 +41,7 @@ int NavCrowd::Add(dtPolyRef ref, Vector3 onMesh, const CrowdBodyParams& params, 
         bodies_.back()->corridor.init(NavMesh::kMaxPathPolys);
     }
     Body& b = Get(slot);
+    b.slot = slot;
     b.used = true;
     b.pinned = pinned;
     b.params = params;
@@ -89,7 +90,7 @@ void NavCrowd::Slide(Body& b, Vector3 to) {
     const int count = b.corridor.getPathCount();
     float h = at[1];
     if (count > 0 && dtVisfinite(at) && dtVisfinite(next) && std::find(path + 1, path + count, path[0]) == path + count &&
-        mesh_.HeightOver(path[0], to, h)) {
+        mesh_.HeightOver(path[0], to, h, b.ground)) {
         float* pos = const_cast<float*>(at);
         pos[0] = next[0];
         pos[1] = h;

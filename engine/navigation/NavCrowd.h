@@ -57,6 +57,8 @@ public:
     Vector3 Position(int slot) const { return Get(slot).pos; }
     Vector3 Velocity(int slot) const { return Get(slot).vel; }
     dtPolyRef FirstPoly(int slot) const { return Get(slot).corridor.getFirstPoly(); }
+    // What the body last read of a polygon underfoot, for projecting it again (NavMesh::Project).
+    NavGround& GroundRead(int slot) { return Get(slot).ground; }
     // The polygons of its corridor, from the one underfoot.
     std::span<const dtPolyRef> Path(int slot) const {
         const dtPathCorridor& c = Get(slot).corridor;
@@ -79,11 +81,13 @@ public:
 
 private:
     struct Body {
+        int slot = 0;
         bool used = false;
         bool pinned = false;
         bool hasPath = false;
         CrowdBodyParams params;
         dtPathCorridor corridor;
+        NavGround ground;  // a polygon underfoot, as the last slide or projection read it
         Vector3 pos, vel, next;
         Vector3 dvel;  // wanted by the path
         Vector3 nvel;  // after avoidance
@@ -98,10 +102,14 @@ private:
         Vector3 cornersFoundAt;
         bool cornersStale = true;
         mutable float farRemaining = -1;  // cached distance beyond the known corners
-        int neighbours[kMaxNeighbours];
+        const Body* neighbours[kMaxNeighbours];
         int neighbourCount = 0;
         int cellX = 0, cellZ = 0;
         unsigned bucket = 0;
+        // The buckets of the cells around, in search order, for this cell and table size.
+        unsigned around[9];
+        int aroundX = 0, aroundZ = 0;
+        unsigned aroundMask = 0;  // 0 until worked out: a table has 64 buckets or more
         bool inGrid = false;
         // What steering found last and from where: a walker held still, with the same corners,
         // top speed and size, is steered the same way again (bit for bit, so compared as bits).
@@ -138,7 +146,6 @@ private:
     void Avoid(Body& b, bool mayReuse);
     void Integrate(Body& b, float dt);
     void SeparateOverlaps();
-    bool StillClear(const Body& b, std::uint64_t start) const;
     void Move(int slot);
 
     const NavMesh& mesh_;
@@ -156,6 +163,7 @@ private:
     std::uint64_t separationTick_ = 0;
     // The walkers by coarse cell, as IndexWalkers found them.
     std::vector<int> walkerStart_, walkerCursor_;
+    std::vector<unsigned> walkerBucket_;  // of each of walkers_
     std::vector<Vector3> walkerAt_;
     unsigned walkerMask_ = 0;
 };

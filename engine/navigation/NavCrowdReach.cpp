@@ -8,7 +8,14 @@ namespace {
 
 constexpr float kCell = 4.0f;  // m
 
-int Cell(float v) { return int(std::floor(v / kCell)); }
+// Floor division by truncation, exact well inside an int's range of cells, where queries keep
+// (kFar): the inline floorf takes several times as long.
+constexpr float kFar = 1e6f;  // m
+int Cell(float v) {
+    const float c = v / kCell;
+    const int i = int(c);
+    return i - int(float(i) > c);
+}
 unsigned Hash(int x, int z) { return unsigned(x) * 73856093u ^ unsigned(z) * 19349663u; }
 
 }  // namespace
@@ -19,23 +26,25 @@ void NavCrowd::IndexWalkers() {
     while (buckets < walkers * 2) buckets *= 2;
     walkerMask_ = unsigned(buckets - 1);
     walkerStart_.assign(buckets + 1, 0);
-    for (int i : walkers_) {
-        const Vector3 p = Get(i).pos;
-        walkerStart_[(Hash(Cell(p.x), Cell(p.z)) & walkerMask_) + 1]++;
+    walkerBucket_.resize(walkers);
+    for (std::size_t k = 0; k < walkers; ++k) {
+        const Vector3 p = Get(walkers_[k]).pos;
+        walkerBucket_[k] = Hash(Cell(p.x), Cell(p.z)) & walkerMask_;
+        walkerStart_[walkerBucket_[k] + 1]++;
     }
     for (std::size_t h = 0; h < buckets; ++h) walkerStart_[h + 1] += walkerStart_[h];
     walkerAt_.resize(walkers);
     walkerCursor_.assign(walkerStart_.begin(), walkerStart_.end() - 1);
-    for (int i : walkers_) {
-        const Vector3 p = Get(i).pos;
-        walkerAt_[std::size_t(walkerCursor_[Hash(Cell(p.x), Cell(p.z)) & walkerMask_]++)] = p;
-    }
+    for (std::size_t k = 0; k < walkers; ++k)
+        walkerAt_[std::size_t(walkerCursor_[walkerBucket_[k]]++)] = Get(walkers_[k]).pos;
 }
 
 bool NavCrowd::NoWalkerWithin(Vector3 at, float reach) const {
-    if (walkerStart_.empty() || !std::isfinite(at.x) || !std::isfinite(at.z) || !(reach < kCell * 64)) return false;
-    for (int z = Cell(at.z - reach); z <= Cell(at.z + reach); ++z)
-        for (int x = Cell(at.x - reach); x <= Cell(at.x + reach); ++x) {
+    if (walkerStart_.empty() || !(std::fabs(at.x) < kFar) || !(std::fabs(at.z) < kFar) || !(reach < kCell * 64))
+        return false;
+    const int x0 = Cell(at.x - reach), x1 = Cell(at.x + reach), z1 = Cell(at.z + reach);
+    for (int z = Cell(at.z - reach); z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
             const unsigned h = Hash(x, z) & walkerMask_;
             for (int k = walkerStart_[h]; k < walkerStart_[h + 1]; ++k) {
                 const Vector3 d = walkerAt_[std::size_t(k)] - at;

@@ -86,35 +86,50 @@ void NavCrowd::GridMoved(int slot) {
 
 void NavCrowd::FindNeighbours(int self) {
     Body& b = Get(self);
-    b.neighbourCount = 0;
+    const Vector3 at = b.pos;
+    const float height = b.params.height;
+    if (b.aroundMask != bucketMask_ || b.aroundX != b.cellX || b.aroundZ != b.cellZ) {
+        unsigned* bucket = b.around;
+        for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z)
+            for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) *bucket++ = CellHash(x, z) & bucketMask_;
+        b.aroundMask = bucketMask_;
+        b.aroundX = b.cellX;
+        b.aroundZ = b.cellZ;
+    }
+    const unsigned* bucket = b.around;
+    int count = 0;
+    const Body* near[kMaxNeighbours];
     float dist[kMaxNeighbours];
     for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z) {
         for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) {
-            for (const GridEntry& e : buckets_[CellHash(x, z) & bucketMask_]) {
-                const int other = e.slot;
-                if (e.cellX != x || e.cellZ != z || other == self) continue;  // another cell in the bucket
+            for (const GridEntry& e : buckets_[*bucket++]) {
+                if (e.cellX != x || e.cellZ != z || e.slot == self) continue;  // another cell in the bucket
                 const Body& o = *e.body;
-                const Vector3 d = o.pos - b.pos;
-                if (std::fabs(d.y) >= (b.params.height + o.params.height) * 0.5f) continue;
+                const Vector3 d = o.pos - at;
+                // Most bodies of the cells around are out of range; few of those in it are a storey away.
                 const float d2 = Flat(d);
                 if (d2 > kNeighbourRange * kNeighbourRange) continue;
+                if (std::fabs(d.y) >= (height + o.params.height) * 0.5f) continue;
                 // Keep the nearest, sorted by distance, the first found first among equals. The
                 // farther ones step up as the search goes down: a shift of a few, not a memmove.
-                int at = b.neighbourCount;
-                if (at == kMaxNeighbours) {
-                    if (!(dist[at - 1] > d2)) continue;
-                    --at;  // the farthest drops out
+                int k = count;
+                if (k == kMaxNeighbours) {
+                    if (!(dist[k - 1] > d2)) continue;
+                    --k;  // the farthest drops out
+                } else {
+                    ++count;
                 }
-                for (; at > 0 && dist[at - 1] > d2; --at) {
-                    dist[at] = dist[at - 1];
-                    b.neighbours[at] = b.neighbours[at - 1];
+                for (; k > 0 && dist[k - 1] > d2; --k) {
+                    dist[k] = dist[k - 1];
+                    near[k] = near[k - 1];
                 }
-                dist[at] = d2;
-                b.neighbours[at] = other;
-                b.neighbourCount = std::min(b.neighbourCount + 1, kMaxNeighbours);
+                dist[k] = d2;
+                near[k] = &o;
             }
         }
     }
+    std::copy(near, near + count, b.neighbours);
+    b.neighbourCount = count;
 }
 
 void NavCrowd::Steer(Body& b) {
@@ -148,7 +163,7 @@ void NavCrowd::Avoid(Body& b, bool mayReuse) {
     bool meeting = false;
     unsigned relevant = 0;
     for (int n = 0; n < b.neighbourCount; ++n) {
-        const Body& o = Get(b.neighbours[n]);
+        const Body& o = *b.neighbours[n];
         Vector3 rel = o.pos - b.pos;
         Vector3 closing = b.dvel - o.vel;
         rel.y = closing.y = 0;
@@ -173,7 +188,7 @@ void NavCrowd::Avoid(Body& b, bool mayReuse) {
     }
     avoidance_->reset();
     for (int n = 0; n < b.neighbourCount; ++n) {
-        const Body& o = Get(b.neighbours[n]);
+        const Body& o = *b.neighbours[n];
         if (!(relevant & (1u << n))) continue;  // only those it would run into
         const float pos[3] = {o.pos.x, o.pos.y, o.pos.z};
         const float vel[3] = {o.vel.x, o.vel.y, o.vel.z};
@@ -206,15 +221,23 @@ void NavCrowd::Integrate(Body& b, float dt) {
 void NavCrowd::SeparateOverlaps() {
     const std::uint64_t start = separationTick_;
     for (int pass = 0; pass < kSeparationPasses; ++pass) {
+        bool pushed = false;
         for (int i : walkers_) {
             Body& b = Get(i);
-            if (StillClear(b, start)) continue;
+            // One that touched nobody in this separation can touch only neighbours pushed since:
+            // it stands where it stood then, and so do the others. With none, the pass leaves it be.
+            const bool wasClear = b.clearAt > start;
+            int first = 0;
+            if (wasClear) {
+                while (first < b.neighbourCount && b.neighbours[first]->pushedAt <= b.clearAt) ++first;
+                if (first == b.neighbourCount) continue;
+            }
             ++separationTick_;
             Vector3 push;
             int touching = 0;
-            for (int n = 0; n < b.neighbourCount; ++n) {
-                const int other = b.neighbours[n];
-                const Body& o = Get(other);
+            for (int n = first; n < b.neighbourCount; ++n) {
+                const Body& o = *b.neighbours[n];
+                if (wasClear && o.pushedAt <= b.clearAt) continue;
                 Vector3 d = b.next - o.next;
                 d.y = 0;
                 const float reach = b.params.radius + o.params.radius;
@@ -225,7 +248,7 @@ void NavCrowd::SeparateOverlaps() {
                 const float share = o.pinned ? 1.0f : 0.5f;
                 if (dist < 1e-4f) {
                     // On top of each other: part sideways, each its own way.
-                    Vector3 side = i > other ? Vector3(-b.dvel.z, 0, b.dvel.x) : Vector3(b.dvel.z, 0, -b.dvel.x);
+                    Vector3 side = i > o.slot ? Vector3(-b.dvel.z, 0, b.dvel.x) : Vector3(b.dvel.z, 0, -b.dvel.x);
                     push += side.normalized() * 0.01f;
                 } else {
                     push += d * ((reach - dist) * share * kSeparationFactor / dist);
@@ -236,20 +259,13 @@ void NavCrowd::SeparateOverlaps() {
                 b.next += push / float(touching);
                 b.pushedAt = separationTick_;
                 b.clearAt = 0;
+                pushed = true;
             } else {
                 b.clearAt = separationTick_;
             }
         }
+        if (!pushed) break;  // every walker is clear of the others, as the passes left would find
     }
-}
-
-// A walker that touched nobody in this separation, none of whose neighbours was pushed
-// since, touches nobody again: the pass would leave it as it is.
-bool NavCrowd::StillClear(const Body& b, std::uint64_t start) const {
-    if (b.clearAt <= start) return false;
-    for (int n = 0; n < b.neighbourCount; ++n)
-        if (Get(b.neighbours[n]).pushedAt > b.clearAt) return false;
-    return true;
 }
 
 void NavCrowd::Move(int slot) {

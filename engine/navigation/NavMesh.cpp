@@ -18,8 +18,9 @@ NavMesh::~NavMesh() {
 // reaches into a box no wider than a hair and as high as the climb, which is searched in the
 // same order: a polygon at distance 0 found there is the answer of the whole search box, at a
 // fraction of its cost. Only a point beside or well above the mesh needs the whole box.
-bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely) const {
-    if (likely && WellOver(likely, p, onMesh)) {
+bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely, NavGround* kept) const {
+    NavGround read;
+    if (likely && WellOver(likely, p, onMesh, kept ? *kept : read)) {
         ref = likely;
         return true;
     }
@@ -65,18 +66,31 @@ float NavMesh::LevelHeight(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* 
     return levelHeight_[tileStart_[mesh_->decodePolyIdTile(ref)] + std::size_t(poly - tile->polys)];
 }
 
-bool NavMesh::HeightOver(dtPolyRef ref, Vector3 p, float& height) const {
-    const dtMeshTile* tile = nullptr;
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    const dtPoly* poly = Ground(ref, tile, verts);
+// What a polygon is, as `kept` holds it: read for another polygon than the one it holds.
+const NavGround& NavMesh::Read(dtPolyRef ref, NavGround& kept) const {
+    if (kept.ref != ref) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = Ground(ref, tile, kept.verts);
+        kept.ref = ref;
+        kept.ground = poly != nullptr;
+        if (poly) {
+            kept.flags = poly->flags;
+            kept.vertCount = poly->vertCount;
+            kept.level = LevelHeight(ref, tile, poly);
+        }
+    }
+    return kept;
+}
+
+bool NavMesh::HeightOver(dtPolyRef ref, Vector3 p, float& height, NavGround& kept) const {
+    const NavGround& g = Read(ref, kept);
     const float at[3] = {p.x, p.y, p.z};
-    if (!poly || !dtPointInPolygon(at, verts, poly->vertCount)) return false;
+    if (!g.ground || !dtPointInPolygon(at, g.verts, g.vertCount)) return false;
     // Over a level surface Detour's interpolation between equal heights gives that height.
-    const float level = LevelHeight(ref, tile, poly);
-    if (std::isnan(level))
+    if (std::isnan(g.level))
         query_->getPolyHeight(ref, at, &height);
     else
-        height = level;
+        height = g.level;
     return true;
 }
 
@@ -85,7 +99,7 @@ bool NavMesh::HeightOver(dtPolyRef ref, Vector3 p, float& height) const {
 // point is that far from any polygon beside it, and any other polygon over it lies a storey
 // away (the free height a surface needs, here more than twice the climb): only this one is at
 // distance 0, and the search ends on it, at the point brought to its height.
-bool NavMesh::WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh) const {
+bool NavMesh::WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh, NavGround& kept) const {
     constexpr float kHair = 1e-3f;
     constexpr float kStoreySlack = 0.1f;  // far above the rounding of heights to the grid's steps
     const Vector3 e = settings_.projectionExtents;
@@ -94,17 +108,14 @@ bool NavMesh::WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh) const {
         !(settings_.agentHeight > 2 * climb + kStoreySlack) || !std::isfinite(p.x) || !std::isfinite(p.y) ||
         !std::isfinite(p.z))
         return false;
-    const dtMeshTile* tile = nullptr;
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    const dtPoly* poly = Ground(ref, tile, verts);
-    if (!poly || !(poly->flags & filter_.getIncludeFlags()) || (poly->flags & filter_.getExcludeFlags())) return false;
-    const float level = LevelHeight(ref, tile, poly);
+    const NavGround& g = Read(ref, kept);
+    if (!g.ground || !(g.flags & filter_.getIncludeFlags()) || (g.flags & filter_.getExcludeFlags())) return false;
+    const float level = g.level;
     if (!(std::fabs(p.y - level) - climb <= 0)) return false;  // NaN for one not level
     const float at[3] = {p.x, p.y, p.z};
     float edge[DT_VERTS_PER_POLYGON], along[DT_VERTS_PER_POLYGON];
-    if (!dtPointInPolygon(at, verts, poly->vertCount) ||
-        !dtDistancePtPolyEdgesSqr(at, verts, poly->vertCount, edge, along) ||
-        !(*std::min_element(edge, edge + poly->vertCount) > kHair * kHair))
+    if (!dtPointInPolygon(at, g.verts, g.vertCount) || !dtDistancePtPolyEdgesSqr(at, g.verts, g.vertCount, edge, along) ||
+        !(*std::min_element(edge, edge + g.vertCount) > kHair * kHair))
         return false;
     onMesh = {p.x, level, p.z};
     return true;

@@ -21,6 +21,17 @@ struct NavBox {
     Vector3 size;
 };
 
+// A ground polygon's corners and level height (NaN where it is not level), kept by one who
+// asks about the same polygon step after step; none (ref 0) at first.
+struct NavGround {
+    dtPolyRef ref = 0;
+    bool ground = false;  // a ground polygon
+    unsigned short flags = 0;
+    int vertCount = 0;
+    float level = 0;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+};
+
 // A built navigation mesh and the queries on it.
 class NavMesh {
 public:
@@ -38,14 +49,16 @@ public:
     int polygonCount() const { return polygonCount_; }
 
     // The nearest mesh point within the projection extents. `likely` is a polygon the point
-    // may well lie over, whose answer then comes without the search.
-    bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely = 0) const;
+    // may well lie over, whose answer then comes without the search; `kept`, if given, holds
+    // what was last read of such a polygon (HeightOver).
+    bool Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely = 0, NavGround* kept = nullptr) const;
     // The point of the polygon nearest `p`, as Project weighs it.
     bool NearestOnPoly(dtPolyRef ref, Vector3 p, Vector3& onPoly) const;
     // Whether `p` lies over or under the ground polygon, seen from above, as Detour's own
     // searches tell; then `height` is the polygon's surface there as Detour's getPolyHeight
     // gives it, or stays as it was where that gives none.
-    bool HeightOver(dtPolyRef ref, Vector3 p, float& height) const;
+    // `kept` holds what it last read of a polygon, read again for another.
+    bool HeightOver(dtPolyRef ref, Vector3 p, float& height, NavGround& kept) const;
     // The lowest and highest point of the polygon's surface; false for no such polygon.
     bool HeightRange(dtPolyRef ref, float& low, float& high) const;
     // A path from a point on the mesh to the projection of `to`. A path that ends short
@@ -63,8 +76,9 @@ private:
     void FindLevelPolys();
     // The ground polygon, its tile and its corners; null for another kind or no polygon.
     const dtPoly* Ground(dtPolyRef ref, const dtMeshTile*& tile, float* verts) const;
+    const NavGround& Read(dtPolyRef ref, NavGround& kept) const;
     float LevelHeight(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly) const;
-    bool WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh) const;
+    bool WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh, NavGround& kept) const;
 
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;

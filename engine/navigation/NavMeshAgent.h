@@ -76,6 +76,10 @@ private:
     bool writtenKnown_ = false;
     Vector3 written_;
     std::uint32_t writtenStamp_ = 0;
+    // The rotation it last turned from, and its heading (degrees about the vertical).
+    bool facingKnown_ = false;
+    Quaternion facing_;
+    float facingYaw_ = 0;
     bool velocitySet_ = false;
     Vector3 velocity_;
 };

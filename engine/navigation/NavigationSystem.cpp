@@ -154,7 +154,7 @@ bool NavigationSystem::Place(NavMeshObstacle& o) {
     Vector3 onMesh;
     // Moved on, it is most often still over the polygon it was on.
     const dtPolyRef was = o.slot_ >= 0 && crowd_ ? crowd_->FirstPoly(o.slot_) : 0;
-    if (!mesh_ || !crowd_ || !mesh_->Project(o.lastPosition_, ref, onMesh, was)) {
+    if (!mesh_ || !crowd_ || !mesh_->Project(o.lastPosition_, ref, onMesh, was, was ? &crowd_->GroundRead(o.slot_) : nullptr)) {
         Unplace(o);
         return false;
     }
@@ -443,9 +443,16 @@ void NavigationSystem::WriteBack(NavMeshAgent& a, float deltaTime) {
     if (!a.updateRotation || deltaTime <= 0) return;
     const Vector3 v = crowd_->Velocity(a.slot_);
     if (v.x * v.x + v.z * v.z < 1e-4f) return;
-    // Upright, turning about the vertical towards where it goes.
-    const Vector3 f = t.forward();
-    const float yaw = std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+    // Upright, turning about the vertical towards where it goes. Its heading comes from the rotation
+    // alone: one that did not turn since keeps the heading found for it.
+    const Quaternion r = t.rotation();
+    if (!a.facingKnown_ || !SameBits(r, a.facing_)) {
+        const Vector3 f = r * Vector3::forward();
+        a.facing_ = r;
+        a.facingYaw_ = std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+        a.facingKnown_ = true;
+    }
+    const float yaw = a.facingYaw_;
     const float turned = Mathf::MoveTowardsAngle(yaw, std::atan2(v.x, v.z) * Mathf::Rad2Deg, a.angularSpeed * deltaTime);
     if (std::fabs(Mathf::DeltaAngle(yaw, turned)) > 1e-3f) t.SetRotation(Quaternion::AngleAxis(turned, Vector3::up()));
 }

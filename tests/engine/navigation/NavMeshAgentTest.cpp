@@ -226,6 +226,106 @@ TEST_F(NavMeshAgentTest, AVelocitySetEveryFrameMovesTheAgentByItOverTheFloorOnly
     EXPECT_TRUE(agent->isOnNavMesh());
 }
 
+// Walking one way at a set velocity it comes to face that way; turned away then, by code or with
+// its parent, it turns to face that way again as it walks on.
+TEST_F(NavMeshAgentTest, AWalkerTurnedAwayFacesWhereItGoesAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(NavMeshAgent&)> turnAway;
+    };
+    const std::vector<Case> cases = {
+        {"by code", [](NavMeshAgent& a) { a.transform().SetRotation(Quaternion::AngleAxis(-90, Vector3::up())); }},
+        {"with its parent",  // its own rotation stays as it was
+         [&](NavMeshAgent& a) {
+             Transform& carrier = world.CreateGameObject("Carrier")->transform();
+             carrier.SetPosition(a.transform().position());
+             a.transform().SetParent(&carrier);
+             carrier.SetRotation(Quaternion::AngleAxis(180, Vector3::up()));
+         }},
+    };
+    float lane = -3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavMeshAgent* agent = Agent({-4, 0, lane});
+        lane += 3;
+        const auto walk = [&](int frames) {
+            for (int i = 0; i < frames; ++i) Frame([&] { agent->SetVelocity({1, 0, 0}); });
+        };
+        walk(60);
+        EXPECT_NEAR(agent->transform().forward().x, 1.0f, 1e-3f);
+        Frame([&] {
+            c.turnAway(*agent);
+            agent->SetVelocity({1, 0, 0});
+        });
+        EXPECT_LT(agent->transform().forward().x, -0.99f) << "one step of a turn";
+        walk(100);
+        EXPECT_GT(agent->transform().forward().x, 0.999f);
+    }
+}
+
+// An agent that leaves the crowd for good leaves no trace where it stood, in a walker's way; one
+// that joins in the frame another leaves, before or while that one meets the walker, walks on as
+// the one that left would, put where it joins with its way to go.
+TEST(NavMeshAgentJoining, WalksAsOneWarpedThereWould) {
+    struct Run {
+        std::vector<Vector3> walker, newcomer;
+    };
+    const auto run = [](bool joined, int joinAt) {
+        World world;
+        auto* floor = world.CreateGameObject("Floor")->AddComponent<NavMeshSurface>();
+        floor->center = {0, -0.05f, 0};
+        floor->size = {10, 0.1f, 10};
+        const auto agentAt = [&](Vector3 at, Quaternion facing) {
+            GameObject* go = world.CreateGameObject("Agent");
+            go->transform().SetPosition(at);
+            go->transform().SetRotation(facing);
+            return go->AddComponent<NavMeshAgent>();
+        };
+        NavMeshAgent* walker = agentAt({-4, 0, 0}, Quaternion::identity());
+        NavMeshAgent* leaver = agentAt({3, 0, 0.1f}, Quaternion::identity());
+        // Far from the others while it walks, and gone before the walker comes by.
+        NavMeshAgent* past = joined ? agentAt({0, 0, 1.1f}, Quaternion::identity()) : nullptr;
+        world.Step(0.02);
+        EXPECT_TRUE(walker->SetDestination({4, 0, 0}));
+        EXPECT_TRUE(leaver->SetDestination({-4, 0, 0.3f}));
+        if (past) EXPECT_TRUE(past->SetDestination({0, 0, -4}));
+        const Vector3 from{1.5f, 0, -0.2f}, to{-4, 0, -0.5f};
+        const Quaternion facing = Quaternion::AngleAxis(-100, Vector3::up());
+        NavMeshAgent* newcomer = leaver;
+        Run r;
+        for (int f = 0; f < 300; ++f) {
+            if (past && f == 30) {
+                EXPECT_LT(std::fabs(past->transform().position().z), 0.45f) << "in the walker's way";
+                past->SetEnabled(false);
+            }
+            if (f == joinAt) {
+                if (joined) {
+                    leaver->SetEnabled(false);
+                    newcomer = agentAt(from, facing);
+                } else {
+                    leaver->transform().SetRotation(facing);
+                    EXPECT_TRUE(leaver->Warp(from));
+                }
+                EXPECT_TRUE(newcomer->SetDestination(to));
+            }
+            world.Step(0.02);
+            r.walker.push_back(walker->transform().position());
+            if (f >= joinAt) r.newcomer.push_back(newcomer->transform().position());
+        }
+        return r;
+    };
+    const auto flat = [](Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
+    for (int at : {40, 100}) {
+        SCOPED_TRACE(::testing::Message() << "frame " << at);
+        const Run joined = run(true, at), warped = run(false, at);
+        EXPECT_EQ(joined.walker, warped.walker);
+        EXPECT_EQ(joined.newcomer, warped.newcomer);
+        ASSERT_FALSE(joined.newcomer.empty());
+        EXPECT_LT(flat(joined.newcomer.back(), {-4, 0, -0.5f}), 0.1f) << "and arrived";
+        EXPECT_LT(flat(joined.walker.back(), {4, 0, 0}), 0.1f);
+    }
+}
+
 TEST_F(NavMeshAgentTest, AgentsMeetingHeadOnPassWithoutOverlapping) {
     NavMeshAgent* a = Agent({-4, 0, 0.05f}, "A");
     NavMeshAgent* b = Agent({4, 0, -0.05f}, "B");

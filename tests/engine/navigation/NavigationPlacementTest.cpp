@@ -32,6 +32,7 @@ TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
     for (float v = -3.9f; v < 3.9f; v += 0.41f) zs.push_back(v);
     int found = 0, missed = 0;
     dtPolyRef before = 0;
+    NavGround kept;  // what the hinted projections last read, one polygon after another
     for (float x : xs)
         for (float z : zs)
             for (float y : {-0.6f, 0.0f, 0.1f, 0.29f, 0.31f, 0.5f, 0.74f, 1.5f, 2.2f, 2.5f, 2.81f, 3.4f}) {
@@ -58,13 +59,14 @@ TEST_F(NavigationPlacementTest, SamplingGivesWhatDetoursWholeSearchBoxGives) {
                     Vector3 unused;
                     if (mesh->Project(Vector3(x, y, z) + nudge, beside, unused)) hints.push_back(beside);
                 }
-                for (dtPolyRef hint : hints) {
-                    dtPolyRef hinted = 0;
-                    Vector3 at;
-                    ASSERT_TRUE(mesh->Project({x, y, z}, hinted, at, hint));
-                    EXPECT_EQ(hinted, own) << x << ", " << y << ", " << z;
-                    EXPECT_TRUE(SameBits(at, unhinted)) << x << ", " << y << ", " << z;
-                }
+                for (dtPolyRef hint : hints)
+                    for (NavGround* read : {static_cast<NavGround*>(nullptr), &kept}) {
+                        dtPolyRef hinted = 0;
+                        Vector3 at;
+                        ASSERT_TRUE(mesh->Project({x, y, z}, hinted, at, hint, read));
+                        EXPECT_EQ(hinted, own) << x << ", " << y << ", " << z;
+                        EXPECT_TRUE(SameBits(at, unhinted)) << x << ", " << y << ", " << z;
+                    }
                 before = own;
             }
     EXPECT_GT(found, 1000);
@@ -115,18 +117,20 @@ TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
             }
         }
         int told = 0;
+        NavGround kept;  // what the hinted projections last read, one polygon after another
         for (Vector3 p : onEdges) {
             dtPolyRef own = 0;
             Vector3 unhinted;
             if (!mesh->Project(p, own, unhinted)) continue;
-            for (dtPolyRef hint : all) {
-                dtPolyRef hinted = 0;
-                Vector3 at;
-                ASSERT_TRUE(mesh->Project(p, hinted, at, hint));
-                EXPECT_EQ(hinted, own) << p.x << ", " << p.y << ", " << p.z;
-                EXPECT_TRUE(SameBits(at, unhinted)) << p.x << ", " << p.y << ", " << p.z;
-                ++told;
-            }
+            for (dtPolyRef hint : all)
+                for (NavGround* read : {static_cast<NavGround*>(nullptr), &kept}) {
+                    dtPolyRef hinted = 0;
+                    Vector3 at;
+                    ASSERT_TRUE(mesh->Project(p, hinted, at, hint, read));
+                    EXPECT_EQ(hinted, own) << p.x << ", " << p.y << ", " << p.z;
+                    EXPECT_TRUE(SameBits(at, unhinted)) << p.x << ", " << p.y << ", " << p.z;
+                    ++told;
+                }
         }
         EXPECT_GT(told, 30);
     }
@@ -167,6 +171,7 @@ TEST(NavigationSliding, GoesWhereDetoursCorridorMoveGoes) {
         std::vector<Vector3> moves;
         const Vector3 ahead = Vector3(end.x - start.x, 0, end.z - start.z).normalized() * 0.15f;
         for (int i = 0; i < 70; ++i) moves.push_back(ahead + Vector3(0.04f * float((i % 5) - 2), 0.01f * float(i % 3), 0));
+        for (int i = 0; i < 80; ++i) moves.push_back(-ahead);  // back over the polygons it crossed
         for (Vector3 m : {Vector3(0.9f, 0, 0.4f), Vector3(-0.7f, 0.3f, 0), Vector3(0, 0, 9), Vector3(0, 0, -9),
                           Vector3(0, Mathf::Infinity, 0), Vector3(0.05f, -0.2f, 0.05f)})
             moves.push_back(m);
