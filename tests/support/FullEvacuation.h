@@ -81,6 +81,10 @@ public:
         if (!sm_ || !sm_->airplane) return false;
         sm_->evacuationIsOnWater = false;
         usable_ = usable;
+        // Exits and slides are scene content: looked up once, not by name every frame.
+        for (const std::string& exit : usable) watched_.push_back({exit, world_.Find(exit)});
+        for (const char* name : {"LeftOverwingSlide", "RightOverwingSlide"})
+            if (engine::GameObject* go = world_.Find(name)) overwingSlides_.emplace_back(go);
         for (const auto& [exit, at] : sm_->airplane->exitPositions) {
             bool open = std::find(usable.begin(), usable.end(), exit) != usable.end();
             if (!open) unusable_.push_back(exit);
@@ -114,21 +118,24 @@ public:
         if (trace_ && ++frames_ % 25 == 0)
             std::fprintf(trace_, "%s | %d %s\n", scene_.c_str(), frames_,
                          SimulationStateHash::Text(SimulationStateHash::Of(world_)).c_str());
-        for (const std::string& exit : usable_) {
-            engine::GameObject* go = world_.Find(exit);
+        for (const Watched& w : watched_) {
+            engine::GameObject* go = w.exit.get();
             Door* d = go->GetComponent<Door>();
-            if (d && d->open && !openedAt.count(exit)) openedAt[exit] = time;
+            if (d && d->open && !openedAt.count(w.name)) openedAt[w.name] = time;
             Slide* s = go->GetComponent<Slide>();
             if (s && d && d->open) s->deployable = true;
         }
-        for (const char* name : {"LeftOverwingSlide", "RightOverwingSlide"})
-            if (engine::GameObject* go = world_.Find(name))
+        for (const engine::Handle<engine::GameObject>& h : overwingSlides_)
+            if (engine::GameObject* go = h.get())
                 if (Slide* s = go->GetComponent<Slide>(); s && s->deployingRequested) s->deployable = true;
+        // Read in place: copying 369 names a frame would weigh on the benchmark's frames.
         for (Leaver& l : leavers) {
             Passenger* p = l.person.get();
             if (!p || l.doneAt >= 0) continue;
-            if (l.outAt < 0 && Leaving(p->CurrentLeafName())) l.outAt = time;
-            if (l.outAt >= 0 && p->MainBehaviorName() == "Idle") {
+            if (l.outAt < 0 && p->currentLeafBehavior && p->currentLeafBehavior->Name &&
+                Leaving(*p->currentLeafBehavior->Name))
+                l.outAt = time;
+            if (l.outAt >= 0 && p->mainBehavior && p->mainBehavior->behaviorName == "Idle") {
                 l.doneAt = time;
                 ++done_;
             }
@@ -203,6 +210,12 @@ private:
     engine::World& world_;
     SimulationManager* sm_ = nullptr;
     std::vector<std::string> usable_, unusable_;
+    struct Watched {
+        std::string name;
+        engine::Handle<engine::GameObject> exit;
+    };
+    std::vector<Watched> watched_;
+    std::vector<engine::Handle<engine::GameObject>> overwingSlides_;
     std::FILE* trace_ = nullptr;
     std::string scene_;
     int frames_ = 0;
