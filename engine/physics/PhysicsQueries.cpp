@@ -240,7 +240,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
 }
 
 bool PhysicsWorld::RaycastMeets(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
-                                ColliderMark& mark) const {
+                                ColliderMark& mark, bool* unsure) const {
     impl_->scene.PlacePending();
     const Collider* c = mark.collider.get();
     const ColliderEntry* e = c ? c->entry_ : nullptr;
@@ -250,7 +250,7 @@ bool PhysicsWorld::RaycastMeets(Vector3 origin, Vector3 direction, float maxDist
     RayCollector cb(impl_->scene, layerMask, RayWant::Any);
     cb.from = from;
     cb.length = length;
-    impl_->scene.RayTestOne(from, to, layerMask, *e->object, cb, true);
+    impl_->scene.RayTestOne(from, to, layerMask, *e->object, cb, true, unsure);
     if (!cb.first) return false;
     mark.sync = impl_->scene.syncs();
     return true;

@@ -77,9 +77,11 @@ public:
     bool StillSince(const ColliderMark& mark) const;
     // Whether the yes-or-no Raycast would meet the marked collider as it stands now, which
     // settles that Raycast's answer at the cost of one shape; the mark is then renewed. False
-    // also when that cannot be told so (a collider of a dynamic body, or gone).
+    // also when that cannot be told so (a collider of a dynamic body, or gone). Given
+    // `unsure`, a ray that only the general shape test could settle (one grazing the shape or
+    // starting at its surface) is not tested: false, with *unsure set.
     bool RaycastMeets(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
-                      ColliderMark& mark) const;
+                      ColliderMark& mark, bool* unsure = nullptr) const;
 
     // The colliders on some layers as the queries saw them at some moment.
     struct LayersMark {

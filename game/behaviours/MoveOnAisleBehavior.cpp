@@ -60,9 +60,9 @@ bool Holds(const CrewMember& crew, const std::string& exit) {
 
 // From one pass over the components rather than one per kind. The casts are the engine's,
 // remembered by concrete type (a person has three bases to search).
-MoveOnAisleBehavior::PersonKinds MoveOnAisleBehavior::KindsOn(engine::GameObject& go) {
-    for (const KindsMet& m : kindsMet_)
-        if (m.object.get() == &go && m.components == go.componentsRevision()) return m.kinds;
+MoveOnAisleBehavior::KindsMet& MoveOnAisleBehavior::Met(engine::GameObject& go) {
+    for (KindsMet& m : kindsMet_)
+        if (m.object.get() == &go && m.components == go.componentsRevision()) return m;
     using engine::detail::ComponentAs;
     PersonKinds k;
     for (const auto& c : go.components()) {
@@ -71,10 +71,13 @@ MoveOnAisleBehavior::PersonKinds MoveOnAisleBehavior::KindsOn(engine::GameObject
         if (!k.passenger) k.passenger = ComponentAs<Passenger>(c.get());
         if (!k.crew) k.crew = ComponentAs<CrewMember>(c.get());
     }
-    kindsMet_[nextKindsMet_] = {&go, go.componentsRevision(), k};
+    KindsMet& m = kindsMet_[nextKindsMet_];
+    m = {&go, go.componentsRevision(), k};
     nextKindsMet_ = (nextKindsMet_ + 1) % kindsMet_.size();
-    return k;
+    return m;
 }
+
+MoveOnAisleBehavior::PersonKinds MoveOnAisleBehavior::KindsOn(engine::GameObject& go) { return Met(go).kinds; }
 
 void MoveOnAisleBehavior::Start() {
     user = world().FindWithTag("Player");
@@ -374,9 +377,14 @@ bool MoveOnAisleBehavior::IsStoppedByStepCube() {
 
 bool MoveOnAisleBehavior::IsStoppedByPerson(Person& other) {
     if (other.currentSeat) return false;
-    auto* obstacleOn = other.gameObject().GetComponent<engine::NavMeshObstacle>();
-    bool standing = obstacleOn && obstacleOn->enabled();
-    auto* walk = other.gameObject().GetComponent<MoveOnAisleBehavior>();
+    KindsMet& met = Met(other.gameObject());
+    if (!met.bodyKnown) {
+        met.obstacle = other.gameObject().GetComponent<engine::NavMeshObstacle>();
+        met.walk = other.gameObject().GetComponent<MoveOnAisleBehavior>();
+        met.bodyKnown = true;
+    }
+    bool standing = met.obstacle && met.obstacle->enabled();
+    MoveOnAisleBehavior* walk = met.walk;
     if (walk && walk->destroyRequested()) walk = nullptr;
     if (!standing && !walk) return false;
     if (standing || !walk->currentDestination) return IsPersonOnMyWay(*this, other);

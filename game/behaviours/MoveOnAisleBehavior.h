@@ -103,13 +103,19 @@ private:
     PersonKinds KindsOn(engine::GameObject& go);
     // The kinds of the objects the checks met last: a queue meets the same people check
     // after check, and telling them apart walks a dozen components each. An entry holds
-    // while its object lives with the same components.
+    // while its object lives with the same components; so do the obstacle and walk of a
+    // person asked whether it stops this one, found at the first such ask.
     struct KindsMet {
         engine::Handle<engine::GameObject> object;
         std::uint64_t components = 0;
         PersonKinds kinds;
+        bool bodyKnown = false;
+        engine::NavMeshObstacle* obstacle = nullptr;
+        MoveOnAisleBehavior* walk = nullptr;
     };
-    std::array<KindsMet, 8> kindsMet_;
+    KindsMet& Met(engine::GameObject& go);
+    // A check meets the cabin's seats and walls besides the people: room for all of them.
+    std::array<KindsMet, 16> kindsMet_;
     std::size_t nextKindsMet_ = 0;
 
     // The last angle worked out, and from where, facing which way, toward what.

@@ -78,13 +78,22 @@ bool StepOnAisleBehavior::BlockedByRay() {
     const int likeliest = placed ? blocker_.ray : 0;
     auto order = [likeliest](int i) { return i == 0 ? likeliest : i <= likeliest ? i - 1 : i; };
     // Whoever stood in the way mostly still does, a little moved: one shape asked per ray
-    // instead of the whole crowd.
-    for (int i = 0; i < 4; ++i) {
-        int ray = order(i);
-        if (physics.RaycastMeets(origin + along * kOffsets[ray], side, kRayLength, peopleMask_, blocker_.mark)) {
-            blocker_ = {origin, along, side, ray, blocker_.mark};
-            return true;
+    // instead of the whole crowd. A ray that grazes it costs the general shape test, which
+    // is put off while another ray may settle the answer at once.
+    unsigned grazing = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 4; ++i) {
+            int ray = order(i);
+            if (pass == 1 && !(grazing & (1u << ray))) continue;
+            bool unsure = false;
+            if (physics.RaycastMeets(origin + along * kOffsets[ray], side, kRayLength, peopleMask_, blocker_.mark,
+                                     pass == 0 ? &unsure : nullptr)) {
+                blocker_ = {origin, along, side, ray, blocker_.mark};
+                return true;
+            }
+            if (unsure) grazing |= 1u << ray;
         }
+        if (!grazing) break;
     }
     blocker_ = {origin, along, side, 0, {}};
     for (int i = 0; i < 4; ++i) {

@@ -329,7 +329,7 @@ RaySlabs SlabsOf(const btVector3& from, const btVector3& to) {
 
 // The ray at one leaf the walk reached.
 void RayAtLeaf(const RaySlabs& ray, const btDbvtNode* leaf, const btVector3& from, const btVector3& to,
-               btCollisionWorld::RayResultCallback& result, bool anyHit) {
+               btCollisionWorld::RayResultCallback& result, bool anyHit, bool* unsure = nullptr) {
     auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!ray.Crosses(proxy->m_aabbMin, proxy->m_aabbMax) || !result.needsCollision(proxy)) return;
@@ -341,6 +341,10 @@ void RayAtLeaf(const RaySlabs& ray, const btDbvtNode* leaf, const btVector3& fro
     if (v.kind == RayVerdict::Kind::Hit && anyHit) {
         btCollisionWorld::LocalRayResult hit(o, nullptr, v.normal, v.fraction);
         result.addSingleResult(hit, true);
+        return;
+    }
+    if (unsure) {
+        *unsure = true;
         return;
     }
     btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
@@ -367,7 +371,7 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
 
 void LayeredBroadphase::RayTestOne(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
                                    const btBroadphaseProxy* proxy, btCollisionWorld::RayResultCallback& result,
-                                   bool anyHit) const {
+                                   bool anyHit, bool* unsure) const {
     auto it = leaves_.find(proxy);
     if (it == leaves_.end()) return;
     const int t = it->second.tree;
@@ -375,7 +379,7 @@ void LayeredBroadphase::RayTestOne(const btVector3& from, const btVector3& to, s
     // A node holds its children's volumes and the slab test is monotonic in the box, so the
     // walk reaches the leaf exactly when the leaf's own volume is crossed.
     const RaySlabs ray = SlabsOf(from, to);
-    if (ray.Crosses(it->second.node->volume)) RayAtLeaf(ray, it->second.node, from, to, result, anyHit);
+    if (ray.Crosses(it->second.node->volume)) RayAtLeaf(ray, it->second.node, from, to, result, anyHit, unsure);
 }
 
 }  // namespace engine::physics_detail

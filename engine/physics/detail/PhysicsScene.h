@@ -164,11 +164,12 @@ public:
                  btCollisionWorld::RayResultCallback& result, bool anyHit) const {
         broadphase_->RayTest(from, to, layerMask, result, anyHit);
     }
-    // RayTest's look at one object, for a result with no hit yet.
+    // RayTest's look at one object, for a result with no hit yet (see LayeredBroadphase for
+    // `unsure`).
     void RayTestOne(const btVector3& from, const btVector3& to, std::uint32_t layerMask, const btCollisionObject& o,
-                    btCollisionWorld::RayResultCallback& result, bool anyHit) const {
+                    btCollisionWorld::RayResultCallback& result, bool anyHit, bool* unsure = nullptr) const {
         if (const btBroadphaseProxy* p = o.getBroadphaseHandle())
-            broadphase_->RayTestOne(from, to, layerMask, p, result, anyHit);
+            broadphase_->RayTestOne(from, to, layerMask, p, result, anyHit, unsure);
     }
     // The broadphase's box test through only the objects that may hold colliders on the
     // mask's layers, in no set order.

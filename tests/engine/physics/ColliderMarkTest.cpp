@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                false}));
 
 // The marked collider alone, asked again once moved: with nobody else about, the same answer
-// as the whole cast, down to rays that only graze it.
+// as the whole cast, down to rays that only graze it. Asked for a quick answer, a grazing
+// ray is declined and every other one answered.
 struct Ask {
     const char* what;
     Vector3 moveTo;  // of the marked person
@@ -76,6 +77,7 @@ struct Ask {
     float length;
     const char* layers;
     bool meets;
+    bool grazes = false;
 };
 
 class MarkedRay : public PeopleTest, public ::testing::WithParamInterface<Ask> {};
@@ -91,6 +93,10 @@ TEST_P(MarkedRay, MeetsTheMarkedColliderAsTheWholeCastWould) {
 
     const Ask& a = GetParam();
     const std::uint32_t mask = Layers::GetMask(a.layers);
+    bool unsure = false;
+    EXPECT_EQ(physics().RaycastMeets(a.origin, Vector3::forward(), a.length, mask, met, &unsure), a.meets && !a.grazes)
+        << a.what;
+    EXPECT_EQ(unsure, a.grazes) << a.what;
     EXPECT_EQ(physics().RaycastMeets(a.origin, Vector3::forward(), a.length, mask, met), a.meets) << a.what;
     EXPECT_EQ(physics().Raycast(a.origin, Vector3::forward(), a.length, mask), a.meets) << a.what;
     if (a.meets) {
@@ -103,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Ask{"moved along the ray", {0, 0, 2}, {0, 1, 0}, 5.0f, "Person", true},
                       Ask{"moved aside, still across", {0.2f, 0, 3}, {0, 1, 0}, 5.0f, "Person", true},
                       Ask{"moved off the ray", {1, 0, 3}, {0, 1, 0}, 5.0f, "Person", false},
-                      Ask{"grazed at its side", {0.3f, 0, 3}, {0, 1, 0}, 5.0f, "Person", true},
+                      Ask{"grazed at its side", {0.3f, 0, 3}, {0, 1, 0}, 5.0f, "Person", true, true},
                       Ask{"beyond the ray", {0, 0, 6}, {0, 1, 0}, 5.0f, "Person", false},
                       Ask{"the ray starts inside it", {0, 0, 3}, {0, 1, 3}, 5.0f, "Person", false},
                       Ask{"its layer not asked", {0, 0, 3}, {0, 1, 0}, 5.0f, "Player", false}));

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"
 #include "game/behaviours/BehaviorSupport.h"
 #include "game/behaviours/MoveOnAisleBehavior.h"
@@ -20,20 +21,31 @@ struct Met {
     std::size_t passengers, crew, cubes;
 };
 
+// A walking passenger at the origin, as its start step leaves it.
+MoveOnAisleBehavior* Walker(RuntimeWorld& w) {
+    Passenger* me = w.AddPerson("Walker");
+    me->gameObject().AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
+    auto* walk = me->gameObject().AddComponent<MoveOnAisleBehavior>();
+    walk->myPerson = me;
+    return walk;
+}
+
+// A body just ahead of the walker, where its check meets it.
+engine::GameObject& Ahead(engine::GameObject& go) {
+    go.transform().SetPosition({0, 0, 0.3f});
+    auto* capsule = go.AddComponent<engine::CapsuleCollider>();
+    capsule->center = {0, 1, 0};
+    capsule->radius = 0.2f;
+    return go;
+}
+
 class AisleWalkCheck : public ::testing::TestWithParam<Met> {};
 
 TEST_P(AisleWalkCheck, TellsWhatItMeetsByKind) {
     const Met& m = GetParam();
     RuntimeWorld w;
-    Passenger* me = w.AddPerson("Walker");
-    me->gameObject().AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
-    auto* walk = me->gameObject().AddComponent<MoveOnAisleBehavior>();
-    walk->myPerson = me;  // as its start step finds it
-    engine::GameObject* other = w.world.CreateGameObject("Other");
-    other->transform().SetPosition({0, 0, 0.3f});
-    auto* capsule = other->AddComponent<engine::CapsuleCollider>();
-    capsule->center = {0, 1, 0};
-    capsule->radius = 0.2f;
+    MoveOnAisleBehavior* walk = Walker(w);
+    engine::GameObject* other = &Ahead(*w.world.CreateGameObject("Other"));
     m.make(*other);
     walk->DetectCollisions();
     EXPECT_EQ(walk->hitByUser, m.user) << m.what;
@@ -67,18 +79,9 @@ TEST(AisleWalkCheckAgain, TheKindsFollowTheComponentsOfWhatTheSameWalkerMeets) {
     // One walker checks again and again beside an object whose components change, and at
     // last beside a new object where the old one was: every check tells the kinds anew.
     RuntimeWorld w;
-    Passenger* me = w.AddPerson("Walker");
-    me->gameObject().AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
-    auto* walk = me->gameObject().AddComponent<MoveOnAisleBehavior>();
-    walk->myPerson = me;
+    MoveOnAisleBehavior* walk = Walker(w);
     engine::GameObject* other = nullptr;
-    auto place = [&] {
-        other = w.world.CreateGameObject("Other");
-        other->transform().SetPosition({0, 0, 0.3f});
-        auto* capsule = other->AddComponent<engine::CapsuleCollider>();
-        capsule->center = {0, 1, 0};
-        capsule->radius = 0.2f;
-    };
+    auto place = [&] { other = &Ahead(*w.world.CreateGameObject("Other")); };
     place();
     struct Check {
         const char* change;
@@ -111,6 +114,48 @@ TEST(AisleWalkCheckAgain, TheKindsFollowTheComponentsOfWhatTheSameWalkerMeets) {
         EXPECT_EQ(walk->hitByUser, c.user);
         EXPECT_EQ(walk->collidedPassengers.size(), c.passengers);
         EXPECT_EQ(walk->collidedCrewMembers.size(), c.crew);
+    }
+}
+
+TEST(AisleWalkCheckAgain, AStopFollowsTheObstacleAndWalkOfThePersonAhead) {
+    // The person ahead, between the walker and its goal, stands in the way while its obstacle
+    // is on or it walks the same way; each check must see what it has now.
+    RuntimeWorld w;
+    MoveOnAisleBehavior* walk = Walker(w);
+    engine::GameObject* goal = w.world.CreateGameObject("AislePlace");
+    goal->transform().SetPosition({0, 0, 5});
+    walk->currentDestination = goal;
+    Passenger* ahead = Ahead(*w.world.CreateGameObject("Ahead")).AddComponent<Passenger>();
+    engine::NavMeshObstacle* obstacle = nullptr;
+    MoveOnAisleBehavior* aheadWalk = nullptr;
+    struct Check {
+        const char* change;
+        std::function<void()> apply;
+        bool stopped;
+    } checks[] = {
+        {"neither standing nor walking", [] {}, false},
+        {"stands as an obstacle", [&] { obstacle = ahead->gameObject().AddComponent<engine::NavMeshObstacle>(); }, true},
+        {"its obstacle off", [&] { obstacle->SetEnabled(false); }, false},
+        {"walks to the same place",
+         [&] {
+             aheadWalk = ahead->gameObject().AddComponent<MoveOnAisleBehavior>();
+             aheadWalk->currentDestination = goal;
+         },
+         true},
+        {"its walk ends", [&] { w.world.Destroy(aheadWalk); }, false},
+        {"its walk gone, the obstacle on again",
+         [&] {
+             w.Step();
+             obstacle->SetEnabled(true);
+         },
+         true},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        walk->DetectCollisions();
+        ASSERT_EQ(walk->collidedPassengers.size(), 1u);
+        EXPECT_EQ(walk->stopped, c.stopped);
     }
 }
 
