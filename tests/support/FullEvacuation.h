@@ -24,6 +24,7 @@
 #include "game/common/Utility.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/Passenger.h"
+#include "game/runtime/QuorvinBehavior.h"
 #include "game/runtime/SimulationManager.h"
 #include "game/runtime/SimulationStateHash.h"
 #include "game/runtime/UserPassenger.h"
