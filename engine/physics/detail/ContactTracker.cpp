@@ -130,24 +130,23 @@ bool ContactTracker::Retest(const PhysicsScene& scene, std::uint64_t& memo, cons
     return touching;
 }
 
-std::uint32_t ContactTracker::NewRecord(btBroadphasePair& pair) {
-    std::uint32_t id;
+ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
+    Record* id;
     if (freeRecords_.empty()) {
-        id = std::uint32_t(records_.size());
-        records_.emplace_back();
+        id = &records_.emplace_back();
     } else {
         id = freeRecords_.back();
         freeRecords_.pop_back();
-        records_[id] = Record{};
+        *id = Record{};
     }
-    pair.m_internalInfo1 = reinterpret_cast<void*>(std::uintptr_t(id) + 1);
+    pair.m_internalInfo1 = id;
     // Whether a side can stand still is fixed while its Bullet object lasts: a collider that
     // comes to move with a dynamic body, or leaves one, gets a new object and new pairs.
     auto still = [](ColliderEntry* e) { return e && e->object && !(e->attached && e->attached->dynamic); };
     ColliderEntry* x = PhysicsScene::SingleOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
     ColliderEntry* y = PhysicsScene::SingleOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
     if (still(x) && still(y)) {
-        Record& r = records_[id];
+        Record& r = *id;
         r.x = x;
         r.y = y;
         r.yFirst = x->serial > y->serial;
@@ -176,21 +175,20 @@ void ContactTracker::Reread(Record& r, const btBroadphasePair& pair, std::uint64
 // are taken back.
 void ContactTracker::Reclaim(std::uint32_t walked) {
     if (records_.size() - freeRecords_.size() <= walked + walked / 8 + 32) return;
-    for (std::uint32_t id = 0; id < records_.size(); ++id) {
-        Record& r = records_[id];
+    for (Record& r : records_) {
         if (r.seen == walks_ || r.seen == 0) continue;
         r.seen = 0;  // free
-        freeRecords_.push_back(id);
+        freeRecords_.push_back(&r);
     }
 }
 
-std::uint32_t ContactTracker::Open(Key key, ColliderEntry* a, ColliderEntry* b, std::uint32_t owner) {
+std::uint32_t ContactTracker::Open(Key key, ColliderEntry* a, ColliderEntry* b, Record* owner) {
     std::uint32_t slot;
     if (freeSlots_.empty()) {
         slot = std::uint32_t(pairOf_.size());
         pairOf_.emplace_back();
         seenAt_.push_back(0);
-        ownerOf_.push_back(0);
+        ownerOf_.push_back(nullptr);
     } else {
         slot = freeSlots_.back();
         freeSlots_.pop_back();
@@ -200,6 +198,29 @@ std::uint32_t ContactTracker::Open(Key key, ColliderEntry* a, ColliderEntry* b, 
     ownerOf_[slot] = owner;
     fresh_.push_back(slot);
     return slot;
+}
+
+std::uint32_t ContactTracker::Admit(Key key, ColliderEntry* lo, ColliderEntry* hi, Record* owner, bool& opened) {
+    std::uint32_t slot = index_.Find(key);
+    if (slot != PairIndex::kNone) {
+        ownerOf_[slot] = owner;
+    } else if (Ready(*lo) && Ready(*hi)) {
+        slot = Open(key, lo, hi, owner);
+        opened = true;
+    }
+    return slot;
+}
+
+inline void ContactTracker::Consider(const PhysicsScene& scene, std::uint64_t& memo, ColliderEntry& a, ColliderEntry& b,
+                                     std::uint64_t sync, std::vector<Pair>& found) {
+    // Triggers need a rigid body on one side.
+    if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
+    if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
+    if (!Touching(scene, memo, a, b, sync)) return;
+    ColliderEntry* lo = &a;
+    ColliderEntry* hi = &b;
+    if (lo->serial > hi->serial) std::swap(lo, hi);
+    found.push_back({KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr});
 }
 
 // Trigger pairs: every broadphase pair with a trigger on one side, tested exactly.
@@ -221,50 +242,35 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     std::uint32_t n = 0, staying = 0, quiet = 0;
     std::uint32_t* order = order_.data();
     std::uint32_t* stays = stays_.data();
-    // Taken again where the lists grow.
-    Record* records = records_.data();
+    // Taken again where the list grows.
     std::uint64_t* seen = seenAt_.data();
     // A trigger pair that was active before this step.
     auto stay = [&](std::uint32_t slot, bool q) __attribute__((always_inline)) {
         seen[slot] = now;
-        stays[staying] = n;
-        staying += !q;
-        quiet += q;
+        if (q) ++quiet;
+        else stays[staying++] = n;
         order[n++] = slot;
     };
     // A trigger pair found by its tests: its slot, or none while it waits for its hearers'
-    // start steps.
-    auto match = [&](Key key, ColliderEntry* lo, ColliderEntry* hi, bool q, std::uint32_t owner) {
-        std::uint32_t slot = index_.Find(key);
-        if (slot != PairIndex::kNone) {
-            ownerOf_[slot] = owner;
-            stay(slot, q);
-        } else if (Ready(*lo) && Ready(*hi)) {
-            slot = Open(key, lo, hi, owner);
+    // start steps. What the walk writes stays out of calls' reach, in registers.
+    auto match = [&](Key key, ColliderEntry* lo, ColliderEntry* hi, bool q, Record* owner)
+                     __attribute__((always_inline)) {
+        bool opened = false;
+        const std::uint32_t slot = Admit(key, lo, hi, owner, opened);
+        if (opened) {
             seen = seenAt_.data();
-            enters_.push_back(n);
+            enters_.push_back(std::uint32_t(n));
             order[n++] = slot;
+        } else if (slot != PairIndex::kNone) {
+            stay(slot, q);
         }
         return slot;
     };
-    auto consider = [&](std::uint64_t& memo, ColliderEntry& a, ColliderEntry& b) __attribute__((always_inline)) {
-        // Triggers need a rigid body on one side.
-        if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
-        if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
-        if (!Touching(scene, memo, a, b, sync)) return;
-        ColliderEntry* lo = &a;
-        ColliderEntry* hi = &b;
-        if (lo->serial > hi->serial) std::swap(lo, hi);
-        match(KeyOf(lo->serial, hi->serial, true), lo, hi, false, 0);
-    };
     for (int i = 0; i < count; ++i) {
         btBroadphasePair& pair = pairs[i];
-        auto id = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
-        if (!id) {
-            id = NewRecord(pair) + 1;
-            records = records_.data();
-        }
-        Record& r = records[id - 1];
+        auto* id = static_cast<Record*>(pair.m_internalInfo1);
+        if (!id) id = NewRecord(pair);
+        Record& r = *id;
         r.seen = walk;
         if (ColliderEntry* x = r.x) {
             // Of two colliders that stood still, every test gives what it gave.
@@ -292,7 +298,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                     r.quiet = Unheard(*x) && Unheard(*y);
                 }
                 if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
-                else if ((r.act = match(r.key, r.yFirst ? y : x, r.yFirst ? x : y, r.quiet, std::uint32_t(id))) ==
+                else if ((r.act = match(r.key, r.yFirst ? y : x, r.yFirst ? x : y, r.quiet, id)) ==
                          PairIndex::kNone)
                     stable = 0;  // waiting: looked at again next step
             }
@@ -320,10 +326,11 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
             order = order_.data();
             stays = stays_.data();
         }
-        std::uint64_t& memo = r.memo;
-        PhysicsScene::ForEachColliderOf(o0, [&](ColliderEntry& a) {
-            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) { consider(memo, a, b); });
+        loose_.clear();
+        PhysicsScene::ForEachColliderOf(o0, [&, &memo = r.memo](ColliderEntry& a) {
+            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) { Consider(scene, memo, a, b, sync, loose_); });
         });
+        for (const Pair& p : loose_) match(p.key, p.a, p.b, false, nullptr);
     }
     listed_ = n;
     staying_ = staying;
@@ -358,9 +365,9 @@ void ContactTracker::CollectContacts(PhysicsScene& scene) {
         std::uint32_t slot = index_.Find(p.key);
         if (slot != PairIndex::kNone) {
             seenAt_[slot] = updates_;
-            ownerOf_[slot] = 0;
+            ownerOf_[slot] = nullptr;
         } else if (Ready(*p.a) && Ready(*p.b)) {
-            slot = Open(p.key, p.a, p.b, 0);
+            slot = Open(p.key, p.a, p.b, nullptr);
             contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
         } else {
             continue;
@@ -396,8 +403,8 @@ void ContactTracker::Merge() {
 void ContactTracker::Drop(std::uint32_t slot) {
     index_.Erase(pairOf_[slot].key);
     freeSlots_.push_back(slot);
-    if (std::uint32_t owner = std::exchange(ownerOf_[slot], 0)) {
-        Record& r = records_[owner - 1];
+    if (Record* owner = std::exchange(ownerOf_[slot], nullptr)) {
+        Record& r = *owner;
         if (r.act == slot) {
             r.act = PairIndex::kNone;
             r.stable = 0;

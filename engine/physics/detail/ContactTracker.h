@@ -3,6 +3,7 @@
 // and the notifications their changes send.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -60,15 +61,22 @@ private:
     void Dispatch();
     void Restay(std::uint32_t from);
     void Reindex();
-    // A slot for a new pair, owned by a record (its number plus one) or by none (0).
-    std::uint32_t Open(Key key, ColliderEntry* a, ColliderEntry* b, std::uint32_t owner);
+    struct Record;
+    // A slot for a new pair, owned by a record or by none.
+    std::uint32_t Open(Key key, ColliderEntry* a, ColliderEntry* b, Record* owner);
+    // A trigger pair found: its slot if active (now owned by `owner`), a new one if its hearers
+    // have started (`opened`), else none.
+    std::uint32_t Admit(Key key, ColliderEntry* lo, ColliderEntry* hi, Record* owner, bool& opened);
+    // The tests of two colliders of a pair looked at afresh; a trigger pair found goes to `found`.
+    static void Consider(const PhysicsScene& scene, std::uint64_t& memo, ColliderEntry& a, ColliderEntry& b,
+                         std::uint64_t sync, std::vector<Pair>& found);
     void Drop(std::uint32_t slot);
     bool StillActive(Key key) const { return index_.Find(key) != PairIndex::kNone; }
     // This step's pairs, as Dispatch sends them: slots, which keep their pairs to the end of
     // the step even when dropped.
     const std::vector<std::uint32_t>& sent() const { return handedOver_ ? active_ : order_; }
     const Pair& SentAt(std::uint32_t place) const { return pairOf_[sent()[place]]; }
-    // What the tracker keeps of a broadphase pair, found through the pair's spare field
+    // What the tracker keeps of a broadphase pair, which the pair's spare field points at
     // (Bullet zeroes it when the pair appears and copies it when the pair moves in its array).
     struct Record {
         // A pair of two lone colliders that stand still unless moved by code, in the
@@ -99,8 +107,8 @@ private:
     };
     // Whether no component of a collider's object, nor of its body's, hears stays.
     static bool Unheard(ColliderEntry& e);
-    // A new pair's record, whose number, plus one, it keeps.
-    std::uint32_t NewRecord(btBroadphasePair& pair);
+    // A new pair's record, which it points at.
+    Record* NewRecord(btBroadphasePair& pair);
     static void Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync);
     void Reclaim(std::uint32_t walked);
     static bool Touching(const PhysicsScene& scene, std::uint64_t& memo, const ColliderEntry& a,
@@ -110,15 +118,15 @@ private:
                        const ColliderEntry& b, std::uint64_t sync);
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
-    std::vector<Record> records_;  // by the number a pair keeps, less one
-    std::vector<std::uint32_t> freeRecords_;
+    std::deque<Record> records_;  // which stay in place as more come
+    std::vector<Record*> freeRecords_;
     std::uint32_t walks_ = 0;
     // What the last walk saw of the hearers' count and of the layer matrix's changes.
     std::uint64_t heardWalked_ = 0, rowsWalked_ = 0;
     // The active pairs by slot: a pair keeps its slot while it stays. Entries outlive their pairs.
     std::vector<Pair> pairOf_;
     std::vector<std::uint64_t> seenAt_;   // the last update that found the pair
-    std::vector<std::uint32_t> ownerOf_;  // the record whose `act` it is, plus one; 0 for none
+    std::vector<Record*> ownerOf_;  // the record whose `act` it is, if any
     std::vector<std::uint32_t> freeSlots_;
     // Every active pair's key to its slot.
     PairIndex index_;
@@ -129,6 +137,7 @@ private:
     // Of the list being found: its length, its stays and the quiet ones.
     std::uint32_t listed_ = 0, staying_ = 0, quiet_ = 0;
     std::vector<Pair> contactsFound_;
+    std::vector<Pair> loose_;  // a broadphase pair's trigger pairs, of a body's colliders
     std::vector<std::uint32_t> enters_, stays_;  // places in sent(), which holds still while they are sent
     // The world's counts, and its count of stay hearers as the pairs were found: quiet
     // pairs are left out of stays_ while it holds.
