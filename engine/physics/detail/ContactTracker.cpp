@@ -91,14 +91,15 @@ bool Ready(const ColliderEntry& e) { return Started(&e.collider->gameObject()) &
 void ContactTracker::Update(PhysicsScene& scene, const World::Changes& changes) {
     changes_ = &changes;
     heardAt_ = changes.stayHearers;
-    Collect(scene);
-    Merge(scene);
-    Dispatch();
-}
-
-void ContactTracker::Collect(PhysicsScene& scene) {
+    enters_.clear();
+    contacts_.clear();
+    exits_.clear();
+    fresh_.clear();
+    ++updates_;
     CollectTriggers(scene);  // each broadphase pair once: no pair twice
     CollectContacts(scene);
+    Merge();
+    Dispatch();
 }
 
 // A pair whose sides both stood still since its last exact test is as that test found it,
@@ -129,24 +130,23 @@ bool ContactTracker::Retest(const PhysicsScene& scene, std::uint64_t& memo, cons
     return touching;
 }
 
-std::uint32_t ContactTracker::NewRecord(btBroadphasePair& pair) {
-    std::uint32_t id;
+ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
+    Record* id;
     if (freeRecords_.empty()) {
-        id = std::uint32_t(records_.size());
-        records_.emplace_back();
+        id = &records_.emplace_back();
     } else {
         id = freeRecords_.back();
         freeRecords_.pop_back();
-        records_[id] = Record{};
+        *id = Record{};
     }
-    pair.m_internalInfo1 = reinterpret_cast<void*>(std::uintptr_t(id) + 1);
+    pair.m_internalInfo1 = id;
     // Whether a side can stand still is fixed while its Bullet object lasts: a collider that
     // comes to move with a dynamic body, or leaves one, gets a new object and new pairs.
     auto still = [](ColliderEntry* e) { return e && e->object && !(e->attached && e->attached->dynamic); };
     ColliderEntry* x = PhysicsScene::SingleOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
     ColliderEntry* y = PhysicsScene::SingleOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
     if (still(x) && still(y)) {
-        Record& r = records_[id];
+        Record& r = *id;
         r.x = x;
         r.y = y;
         r.yFirst = x->serial > y->serial;
@@ -175,12 +175,52 @@ void ContactTracker::Reread(Record& r, const btBroadphasePair& pair, std::uint64
 // are taken back.
 void ContactTracker::Reclaim(std::uint32_t walked) {
     if (records_.size() - freeRecords_.size() <= walked + walked / 8 + 32) return;
-    for (std::uint32_t id = 0; id < records_.size(); ++id) {
-        Record& r = records_[id];
+    for (Record& r : records_) {
         if (r.seen == walks_ || r.seen == 0) continue;
         r.seen = 0;  // free
-        freeRecords_.push_back(id);
+        freeRecords_.push_back(&r);
     }
+}
+
+std::uint32_t ContactTracker::Open(Key key, ColliderEntry* a, ColliderEntry* b, Record* owner) {
+    std::uint32_t slot;
+    if (freeSlots_.empty()) {
+        slot = std::uint32_t(pairOf_.size());
+        pairOf_.emplace_back();
+        seenAt_.push_back(0);
+        ownerOf_.push_back(nullptr);
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    pairOf_[slot] = {key, a, b, nullptr};
+    seenAt_[slot] = updates_;
+    ownerOf_[slot] = owner;
+    fresh_.push_back(slot);
+    return slot;
+}
+
+std::uint32_t ContactTracker::Admit(Key key, ColliderEntry* lo, ColliderEntry* hi, Record* owner, bool& opened) {
+    std::uint32_t slot = index_.Find(key);
+    if (slot != PairIndex::kNone) {
+        ownerOf_[slot] = owner;
+    } else if (Ready(*lo) && Ready(*hi)) {
+        slot = Open(key, lo, hi, owner);
+        opened = true;
+    }
+    return slot;
+}
+
+inline void ContactTracker::Consider(const PhysicsScene& scene, std::uint64_t& memo, ColliderEntry& a, ColliderEntry& b,
+                                     std::uint64_t sync, std::vector<Pair>& found) {
+    // Triggers need a rigid body on one side.
+    if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
+    if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
+    if (!Touching(scene, memo, a, b, sync)) return;
+    ColliderEntry* lo = &a;
+    ColliderEntry* hi = &b;
+    if (lo->serial > hi->serial) std::swap(lo, hi);
+    found.push_back({KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr});
 }
 
 // Trigger pairs: every broadphase pair with a trigger on one side, tested exactly.
@@ -189,49 +229,80 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     const std::uint64_t sync = scene.syncs();
     const std::uint64_t heard = heardAt_ + 1;
     const std::uint32_t walk = ++walks_;
-    // Written over last step's pairs: most broadphase pairs give one trigger pair at most, and
-    // the vector's own push is not inlined.
-    std::size_t n = 0;
-    found_.resize(std::size_t(pairs.size()));
-    // Taken again where the lists grow.
-    Record* records = records_.data();
-    Pair* out = found_.data();
-    auto consider = [&](std::uint64_t& memo, ColliderEntry& a, ColliderEntry& b) __attribute__((always_inline)) {
-        // Triggers need a rigid body on one side.
-        if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return;
-        if (!scene.LayersCollide(a.state.layer, b.state.layer)) return;
-        if (!Touching(scene, memo, a, b, sync)) return;
-        ColliderEntry* lo = &a;
-        ColliderEntry* hi = &b;
-        if (lo->serial > hi->serial) std::swap(lo, hi);
-        out[n++] = {KeyOf(lo->serial, hi->serial, true), lo, hi, nullptr, PairIndex::kNone};
-    };
+    const std::uint64_t now = updates_;
+    // What a record holds was found under the last step's hearers and layer matrix.
+    const bool afresh = heard != heardWalked_ || scene.layerRowsChanges() != rowsWalked_;
+    heardWalked_ = heard;
+    rowsWalked_ = scene.layerRowsChanges();
     const int count = pairs.size();
+    // Written over last step's lists: most broadphase pairs give one trigger pair at most,
+    // and the vector's own push is not inlined.
+    order_.resize(std::size_t(count));
+    stays_.resize(std::size_t(count));
+    std::uint32_t n = 0, staying = 0, quiet = 0;
+    std::uint32_t* order = order_.data();
+    std::uint32_t* stays = stays_.data();
+    // Taken again where the list grows.
+    std::uint64_t* seen = seenAt_.data();
+    // A trigger pair that was active before this step.
+    auto stay = [&](std::uint32_t slot, bool q) __attribute__((always_inline)) {
+        seen[slot] = now;
+        if (q) ++quiet;
+        else stays[staying++] = n;
+        order[n++] = slot;
+    };
+    // A trigger pair found by its tests: its slot, or none while it waits for its hearers'
+    // start steps. What the walk writes stays out of calls' reach, in registers.
+    auto match = [&](Key key, ColliderEntry* lo, ColliderEntry* hi, bool q, Record* owner)
+                     __attribute__((always_inline)) {
+        bool opened = false;
+        const std::uint32_t slot = Admit(key, lo, hi, owner, opened);
+        if (opened) {
+            seen = seenAt_.data();
+            enters_.push_back(std::uint32_t(n));
+            order[n++] = slot;
+        } else if (slot != PairIndex::kNone) {
+            stay(slot, q);
+        }
+        return slot;
+    };
     for (int i = 0; i < count; ++i) {
         btBroadphasePair& pair = pairs[i];
-        auto id = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
-        if (!id) {
-            id = NewRecord(pair) + 1;
-            records = records_.data();
-        }
-        Record& r = records[id - 1];
+        auto* id = static_cast<Record*>(pair.m_internalInfo1);
+        if (!id) id = NewRecord(pair);
+        Record& r = *id;
         r.seen = walk;
         if (ColliderEntry* x = r.x) {
             // Of two colliders that stood still, every test gives what it gave.
             ColliderEntry* y = r.y;
             const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
-            if (changed > r.at) Reread(r, pair, sync);
-            if (!r.candidate || !scene.LayersCollide(r.layerX, r.layerY)) continue;
-            // The exact test's answer holds while neither moved since it (Touching, for two
-            // colliders that can stand still).
-            const bool touching = r.memo && changed <= (r.memo >> 1) - 1 ? (r.memo & 1) : Retest(scene, r.memo, *x, *y, sync);
-            if (!touching) continue;
-            // Whether anyone hears its stays, asked again only once a hearer comes or goes.
-            if (r.heardAt != heard) {
-                r.heardAt = heard;
-                r.quiet = Unheard(*x) && Unheard(*y);
+            if (!afresh && changed <= r.stable) {
+                if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
+                continue;
             }
-            out[n++] = {r.key, r.yFirst ? y : x, r.yFirst ? x : y, nullptr, PairIndex::kNone, r.quiet};
+            if (changed > r.at) Reread(r, pair, sync);
+            std::uint64_t stable = r.at;
+            bool touching = false;
+            if (r.candidate && scene.LayersCollide(r.layerX, r.layerY)) {
+                // The exact test's answer holds while neither moved since it (Touching, for
+                // two colliders that can stand still).
+                touching = r.memo && changed <= (r.memo >> 1) - 1 ? (r.memo & 1) : Retest(scene, r.memo, *x, *y, sync);
+                stable = std::min(stable, (r.memo >> 1) - 1);
+            }
+            if (!touching) {
+                r.act = PairIndex::kNone;
+            } else {
+                // Whether anyone hears its stays, asked again only once a hearer comes or goes.
+                if (r.heardAt != heard) {
+                    r.heardAt = heard;
+                    r.quiet = Unheard(*x) && Unheard(*y);
+                }
+                if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
+                else if ((r.act = match(r.key, r.yFirst ? y : x, r.yFirst ? x : y, r.quiet, id)) ==
+                         PairIndex::kNone)
+                    stable = 0;  // waiting: looked at again next step
+            }
+            r.stable = stable;
             continue;
         }
         const btBroadphaseProxy* p0 = pair.m_pProxy0;
@@ -249,22 +320,27 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
         for (const btCollisionObject* o : {o0, o1})
             if (!PhysicsScene::SingleOf(o) && o->getUserIndex() == PhysicsScene::kBodyTag)
                 most *= static_cast<const BodyEntry*>(o->getUserPointer())->children.size();
-        if (n + most + std::size_t(count - i) > found_.size()) {
-            found_.resize(2 * found_.size() + most + 16);
-            out = found_.data();
+        if (n + most + std::size_t(count - i) > order_.size()) {
+            order_.resize(2 * order_.size() + most + 16);
+            stays_.resize(order_.size());
+            order = order_.data();
+            stays = stays_.data();
         }
-        std::uint64_t& memo = r.memo;
-        PhysicsScene::ForEachColliderOf(o0, [&](ColliderEntry& a) {
-            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) { consider(memo, a, b); });
+        loose_.clear();
+        PhysicsScene::ForEachColliderOf(o0, [&, &memo = r.memo](ColliderEntry& a) {
+            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) { Consider(scene, memo, a, b, sync, loose_); });
         });
+        for (const Pair& p : loose_) match(p.key, p.a, p.b, false, nullptr);
     }
-    found_.resize(n);
+    listed_ = n;
+    staying_ = staying;
+    quiet_ = quiet;
     Reclaim(std::uint32_t(count));
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.
 void ContactTracker::CollectContacts(PhysicsScene& scene) {
-    std::size_t triggers = found_.size();
+    contactsFound_.clear();
     btDispatcher* dispatcher = scene.world().getDispatcher();
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -279,116 +355,66 @@ void ContactTracker::CollectContacts(PhysicsScene& scene) {
         }
     }
     // A body's colliders meet through several points and manifolds: keep the first.
-    std::stable_sort(found_.begin() + std::ptrdiff_t(triggers), found_.end(),
-                     [](const Pair& x, const Pair& y) { return x.key < y.key; });
-    found_.erase(std::unique(found_.begin() + std::ptrdiff_t(triggers), found_.end(),
-                             [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-                 found_.end());
+    std::stable_sort(contactsFound_.begin(), contactsFound_.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    contactsFound_.erase(std::unique(contactsFound_.begin(), contactsFound_.end(),
+                                     [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                         contactsFound_.end());
+    // After the trigger pairs.
+    order_.resize(listed_ + contactsFound_.size());
+    for (const Pair& p : contactsFound_) {
+        std::uint32_t slot = index_.Find(p.key);
+        if (slot != PairIndex::kNone) {
+            seenAt_[slot] = updates_;
+            ownerOf_[slot] = nullptr;
+        } else if (Ready(*p.a) && Ready(*p.b)) {
+            slot = Open(p.key, p.a, p.b, nullptr);
+            contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
+        } else {
+            continue;
+        }
+        order_[listed_++] = slot;
+    }
 }
 
-void ContactTracker::Merge(const PhysicsScene& scene) {
-    enters_.clear();
-    contacts_.clear();
-    exits_.clear();
-    waiting_.clear();
-    fresh_.clear();
-    const std::uint64_t now = ++updates_;
-    std::uint32_t next = 0;
-    passed_.clear();
-    // Written in place over last step's: nearly every pair stays.
-    std::size_t staying = 0, quiet = 0;
-    stays_.resize(found_.size());
-    // None of these lists changes size in the loop.
-    Pair* const found = found_.data();
-    const std::uint32_t count = std::uint32_t(found_.size());
-    const Pair* const active = active_.data();
-    const std::uint32_t activeCount = std::uint32_t(active_.size());
-    std::uint64_t* const seenAt = seenAt_.data();
-    std::uint32_t* const placeOf = placeOf_.data();
-    std::uint32_t* const stays = stays_.data();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        Pair& p = found[i];
-        // The slot of an active pair. The broadphase lists its pairs in much the same order
-        // step after step, so it is looked for first just after the last one found (`next`,
-        // a place in active_).
-        std::uint32_t slot;
-        if (next < activeCount && active[next].key == p.key) {
-            slot = active[next++].slot;
-        } else if ((slot = index_.Find(p.key)) != PairIndex::kNone) {
-            const std::uint32_t at = placeOf[slot];
-            if (at > next) passed_.push_back({next, at});
-            next = at + 1;
-        }
-        if (slot != PairIndex::kNone) {
-            seenAt[slot] = now;
-            p.slot = slot;
-            placeOf[slot] = i;  // read above for this slot only, and right if no pair waits
-            if (p.trigger()) {
-                if (p.quiet) ++quiet;
-                else stays[staying++] = i;
-            }
-        } else if (Ready(*p.a) && Ready(*p.b)) {
-            fresh_.push_back(i);
-            if (p.trigger()) enters_.push_back(i);
-            else contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
-        } else {
-            waiting_.push_back(i);
-        }
-    }
-    stays_.resize(staying);
-    quietStays_ = quiet;
-    // A pair that ended is one that `next` never stopped on: it was passed over, or lies
-    // beyond where `next` ended. Each is looked at once, in the order of active_.
-    if (next < activeCount) passed_.push_back({next, activeCount});
-    std::sort(passed_.begin(), passed_.end());
-    std::uint32_t looked = 0;
-    for (auto [from, to] : passed_) {
-        for (std::uint32_t k = std::max(from, looked); k < to; ++k) {
-            const Pair& p = active[k];
-            if (seenAt[p.slot] == now) continue;
-            if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-            Drop(p);
-        }
-        looked = std::max(looked, to);
+void ContactTracker::Merge() {
+    // A pair that ended is one of last step's that this step's list did not find: as many as
+    // the list found fewer of them than there were. They are looked for in the order of last
+    // step's list.
+    std::size_t ended = active_.size() - (listed_ - fresh_.size());
+    for (auto slot = active_.begin(); ended && slot != active_.end(); ++slot) {
+        if (seenAt_[*slot] == updates_) continue;
+        const Pair& p = pairOf_[*slot];
+        if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+        Drop(*slot);
+        --ended;
     }
     const bool room = index_.Holds(fresh_.size());
-    for (std::uint32_t i : fresh_) {
-        Pair& p = found_[i];
-        if (freeSlots_.empty()) {
-            p.slot = std::uint32_t(placeOf_.size());
-            placeOf_.push_back(0);
-            seenAt_.push_back(0);
-        } else {
-            p.slot = freeSlots_.back();
-            freeSlots_.pop_back();
-        }
-        if (room) index_.Insert(p.key, p.slot);
-        placeOf_[p.slot] = i;
-    }
-    // This step's pairs less those still waiting for their start steps. With none waiting
-    // (nearly always) the lists trade places, found_ to be written over next step.
-    handedOver_ = waiting_.empty();
-    if (handedOver_) {
-        active_.swap(found_);
-    } else {
-        active_.resize(found_.size() - waiting_.size());
-        for (std::uint32_t i = 0, w = 0, k = 0; i < found_.size(); ++i) {
-            if (w < waiting_.size() && waiting_[w] == i) ++w;
-            else active_[k++] = found_[i];
-        }
-        for (std::uint32_t k = 0; k < active_.size(); ++k) placeOf_[active_[k].slot] = k;
-    }
+    if (room)
+        for (std::uint32_t slot : fresh_) index_.Insert(pairOf_[slot].key, slot);
+    order_.resize(listed_);
+    stays_.resize(staying_);
+    quietStays_ = quiet_;
+    active_.swap(order_);
+    handedOver_ = true;
     if (!room) Reindex();
 }
 
-void ContactTracker::Drop(const Pair& p) {
-    index_.Erase(p.key);
-    freeSlots_.push_back(p.slot);
+// A record that held the slot looks at its pair afresh.
+void ContactTracker::Drop(std::uint32_t slot) {
+    index_.Erase(pairOf_[slot].key);
+    freeSlots_.push_back(slot);
+    if (Record* owner = std::exchange(ownerOf_[slot], nullptr)) {
+        Record& r = *owner;
+        if (r.act == slot) {
+            r.act = PairIndex::kNone;
+            r.stable = 0;
+        }
+    }
 }
 
 void ContactTracker::Reindex() {
     index_.Reset(active_.size());
-    for (const Pair& p : active_) index_.Insert(p.key, p.slot);
+    for (std::uint32_t slot : active_) index_.Insert(pairOf_[slot].key, slot);
 }
 
 // Exits first, so that moving from one zone into the next reads as leaving, then entering.
@@ -425,7 +451,7 @@ void ContactTracker::Dispatch() {
     };
 
     Send(exits_);
-    for (std::uint32_t i : enters_) both(sent()[i], enter, enter);
+    for (std::uint32_t i : enters_) both(SentAt(i), enter, enter);
     for (const Contact& k : contacts_)
         both(k.pair, [&](Component& c, Collider&) { c.OnCollisionEnter(k.forA); },
              [&](Component& c, Collider&) { c.OnCollisionEnter(k.forB); });
@@ -437,44 +463,48 @@ void ContactTracker::Dispatch() {
             k = 0;
         }
         if (k == stays_.size()) break;
-        stay(sent()[stays_[k++]]);
+        stay(SentAt(stays_[k++]));
     }
     handedOver_ = false;
 }
 
 // Every trigger pair from `from` on in sent() that was active before this step, quiet or not.
 void ContactTracker::Restay(std::uint32_t from) {
-    const std::vector<Pair>& pairs = sent();
+    const std::size_t count = sent().size();
     stays_.clear();
     auto e = std::lower_bound(enters_.begin(), enters_.end(), from);
-    for (std::uint32_t i = from; i < pairs.size(); ++i) {
+    for (std::uint32_t i = from; i < count; ++i) {
         if (e != enters_.end() && *e == i) {
             ++e;
             continue;
         }
-        if (pairs[i].trigger() && pairs[i].slot != PairIndex::kNone) stays_.push_back(i);
+        if (SentAt(i).trigger()) stays_.push_back(i);
     }
     quietStays_ = 0;
 }
 
 std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e) {
     std::vector<Exit> exits;
-    auto involved = [&](const Pair& p) { return p.a == &e || p.b == &e; };
+    auto involved = [&](std::uint32_t slot) { return pairOf_[slot].a == &e || pairOf_[slot].b == &e; };
+    auto first = std::find_if(active_.begin(), active_.end(), involved);
+    if (first == active_.end()) return exits;
     if (handedOver_) {
         // The step's notifications are still going out from active_: they keep a copy.
-        found_ = active_;
+        order_ = active_;
         handedOver_ = false;
     }
-    for (const Pair& p : active_)
-        if (involved(p) && p.trigger())
+    auto kept = first;
+    for (auto at = first; at != active_.end(); ++at) {
+        if (!involved(*at)) {
+            *kept++ = *at;
+            continue;
+        }
+        if (const Pair& p = pairOf_[*at]; p.trigger())
             exits.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-    auto end = std::stable_partition(active_.begin(), active_.end(), [&](const Pair& p) { return !involved(p); });
-    if (end != active_.end()) {
-        std::for_each(end, active_.end(), [&](const Pair& p) { Drop(p); });
-        active_.erase(end, active_.end());
-        for (std::uint32_t k = 0; k < active_.size(); ++k) placeOf_[active_[k].slot] = k;
-        ++forgets_;
+        Drop(*at);
     }
+    active_.erase(kept, active_.end());
+    ++forgets_;
     return exits;
 }
 

@@ -3,6 +3,7 @@
 // and the notifications their changes send.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -35,66 +36,79 @@ private:
         return (Key(lo) << 65) | (Key(hi) << 1) | Key(trigger);
     }
     struct Pair {
-        Pair() {}  // unset: the lists are resized ahead and written before they are read
-        Pair(Key k, ColliderEntry* x, ColliderEntry* y, const btPersistentManifold* m, std::uint32_t s,
-             bool q = false)
-            : key(k), a(x), b(y), manifold(m), slot(s), quiet(q) {}
         Key key;
         ColliderEntry* a;  // the lower serial
         ColliderEntry* b;
         const btPersistentManifold* manifold;  // a contact's, this step only
-        std::uint32_t slot;                    // an active pair's, in the index
-        // A trigger pair whose sides had no component hearing stays when it was found.
-        bool quiet;
         bool trigger() const { return key & 1; }
     };
     void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
         if (x->serial > y->serial) std::swap(x, y);
-        found_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m, PairIndex::kNone});
+        contactsFound_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m});
     }
     struct Contact {
         Pair pair;
         Collision forA, forB;
     };
 
-    void Collect(PhysicsScene& scene);
+    // Walks the broadphase's pairs and lists this step's pairs in the order found (which is
+    // repeatable): a pair whose record holds its answer is listed without a look at anything
+    // else, the others are matched with the active pairs by key.
     void CollectTriggers(PhysicsScene& scene);
     void CollectContacts(PhysicsScene& scene);
-    void Merge(const PhysicsScene& scene);
+    // The pairs that ended, and the new ones into the index.
+    void Merge();
     void Dispatch();
     void Restay(std::uint32_t from);
     void Reindex();
-    void Drop(const Pair& p);
+    struct Record;
+    // A slot for a new pair, owned by a record or by none.
+    std::uint32_t Open(Key key, ColliderEntry* a, ColliderEntry* b, Record* owner);
+    // A trigger pair found: its slot if active (now owned by `owner`), a new one if its hearers
+    // have started (`opened`), else none.
+    std::uint32_t Admit(Key key, ColliderEntry* lo, ColliderEntry* hi, Record* owner, bool& opened);
+    // The tests of two colliders of a pair looked at afresh; a trigger pair found goes to `found`.
+    static void Consider(const PhysicsScene& scene, std::uint64_t& memo, ColliderEntry& a, ColliderEntry& b,
+                         std::uint64_t sync, std::vector<Pair>& found);
+    void Drop(std::uint32_t slot);
     bool StillActive(Key key) const { return index_.Find(key) != PairIndex::kNone; }
-    // This step's pairs, as Dispatch sends them.
-    const std::vector<Pair>& sent() const { return handedOver_ ? active_ : found_; }
-    // What the tracker keeps of a broadphase pair, found through the pair's spare field
+    // This step's pairs, as Dispatch sends them: slots, which keep their pairs to the end of
+    // the step even when dropped.
+    const std::vector<std::uint32_t>& sent() const { return handedOver_ ? active_ : order_; }
+    const Pair& SentAt(std::uint32_t place) const { return pairOf_[sent()[place]]; }
+    // What the tracker keeps of a broadphase pair, which the pair's spare field points at
     // (Bullet zeroes it when the pair appears and copies it when the pair moves in its array).
     struct Record {
         // A pair of two lone colliders that stand still unless moved by code, in the
         // broadphase's order; null for any other pair, which is looked at afresh every step.
         ColliderEntry* x = nullptr;
         ColliderEntry* y = nullptr;
-        Key key = 0;  // of their trigger pair
+        // While neither collider changed after this sync, and the hearers' count and the layer
+        // matrix hold, every test below answers as it did, and the pair is as the last walk
+        // left it: active in the slot `act`, or not. 0: to be looked at (new, waiting for its
+        // hearers' start steps, or its slot dropped).
+        std::uint64_t stable = 0;
+        std::uint32_t act = PairIndex::kNone;
+        std::uint32_t seen = 0;  // the last walk that met it; 0 for a free record
+        bool quiet = false;
+        bool candidate = false;
+        bool yFirst = false;  // y has the lower serial
+        Key key = 0;          // of their trigger pair
         // As of the sync `at`, which neither collider has changed since: the layers they are
         // on, and whether the pair passes every test but the layer matrix and the exact one.
         std::uint64_t at = 0;
         int layerX = 0, layerY = 0;
-        bool candidate = false;
-        bool yFirst = false;  // y has the lower serial
-        std::uint32_t seen = 0;  // the last walk that met it; 0 for a free record
         // The last exact test: the sync it was taken at, plus one, and its answer in the low bit.
         std::uint64_t memo = 0;
-        // As of the world's count of stay hearers `heardAt` less one: whether neither side
-        // has a component that hears stays. Which bodies carry the two colliders holds while the
-        // record does (another body means new Bullet objects, so a new broadphase pair).
+        // As of the world's count of stay hearers `heardAt` less one, `quiet`: whether neither
+        // side has a component that hears stays. Which bodies carry the two colliders holds
+        // while the record does (another body means new Bullet objects, so a new broadphase pair).
         std::uint64_t heardAt = 0;
-        bool quiet = false;
     };
     // Whether no component of a collider's object, nor of its body's, hears stays.
     static bool Unheard(ColliderEntry& e);
-    // A new pair's record, whose number, plus one, it keeps.
-    std::uint32_t NewRecord(btBroadphasePair& pair);
+    // A new pair's record, which it points at.
+    Record* NewRecord(btBroadphasePair& pair);
     static void Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync);
     void Reclaim(std::uint32_t walked);
     static bool Touching(const PhysicsScene& scene, std::uint64_t& memo, const ColliderEntry& a,
@@ -104,31 +118,34 @@ private:
                        const ColliderEntry& b, std::uint64_t sync);
     static Collision Describe(const PhysicsScene& scene, const Pair& p, bool forA);
 
-    std::vector<Record> records_;  // by the number a pair keeps, less one
-    std::vector<std::uint32_t> freeRecords_;
+    std::deque<Record> records_;  // which stay in place as more come
+    std::vector<Record*> freeRecords_;
     std::uint32_t walks_ = 0;
-    // This step's pairs in the order found (which is repeatable), each once; entries outlive
-    // their pairs.
-    std::vector<Pair> active_;
-    // Every active pair's key to its slot: a pair keeps its slot while it stays, so the index
-    // changes only with the pairs that come and go, however the others shift in active_.
-    PairIndex index_;
-    std::vector<std::uint32_t> placeOf_;    // by slot: the place in active_
-    std::vector<std::uint64_t> seenAt_;     // by slot: the last update that found the pair
+    // What the last walk saw of the hearers' count and of the layer matrix's changes.
+    std::uint64_t heardWalked_ = 0, rowsWalked_ = 0;
+    // The active pairs by slot: a pair keeps its slot while it stays. Entries outlive their pairs.
+    std::vector<Pair> pairOf_;
+    std::vector<std::uint64_t> seenAt_;   // the last update that found the pair
+    std::vector<Record*> ownerOf_;  // the record whose `act` it is, if any
     std::vector<std::uint32_t> freeSlots_;
-    // Spans of last step's active_ that Merge's walk went past without finding there.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> passed_;
+    // Every active pair's key to its slot.
+    PairIndex index_;
+    // The slots of this step's pairs in the order found, each once; last step's until Merge.
+    std::vector<std::uint32_t> active_;
+    std::vector<std::uint32_t> order_;  // the list being found, then a copy Dispatch keeps
     std::uint64_t updates_ = 0;
-    std::vector<Pair> found_;
-    std::vector<std::uint32_t> waiting_;  // into found_: new pairs whose hearers have not started
-    std::vector<std::uint32_t> enters_, stays_;  // into sent(), which holds still while they are sent
+    // Of the list being found: its length, its stays and the quiet ones.
+    std::uint32_t listed_ = 0, staying_ = 0, quiet_ = 0;
+    std::vector<Pair> contactsFound_;
+    std::vector<Pair> loose_;  // a broadphase pair's trigger pairs, of a body's colliders
+    std::vector<std::uint32_t> enters_, stays_;  // places in sent(), which holds still while they are sent
     // The world's counts, and its count of stay hearers as the pairs were found: quiet
     // pairs are left out of stays_ while it holds.
     const World::Changes* changes_ = nullptr;
     std::uint64_t heardAt_ = 0;
     std::size_t quietStays_ = 0;
-    bool handedOver_ = false;                    // this step's pairs went whole to active_
-    std::vector<std::uint32_t> fresh_;           // into found_: new pairs that become active
+    bool handedOver_ = false;           // this step's list is active_ itself
+    std::vector<std::uint32_t> fresh_;  // slots of new pairs, for the index
     std::vector<Contact> contacts_;
     std::vector<Exit> exits_;
     std::uint64_t forgets_ = 0;  // pairs ended by a collider leaving

@@ -442,6 +442,7 @@ void PhysicsScene::SetGravity(Vector3 g) {
 
 void PhysicsScene::SetLayerCollision(int a, int b, bool collide) {
     unsigned sa = Slot(a), sb = Slot(b);
+    ++rowsChanges_;
     if (collide) {
         rows_[sa] |= 1u << sb;
         rows_[sb] |= 1u << sa;

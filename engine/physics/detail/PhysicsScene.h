@@ -138,6 +138,8 @@ public:
     void SetGravity(Vector3 g);
     void SetLayerCollision(int a, int b, bool collide);
     bool LayersCollide(int a, int b) const { return (rows_[Slot(a)] >> Slot(b)) & 1u; }
+    // Counts the changes of the layer matrix.
+    std::uint64_t layerRowsChanges() const { return rowsChanges_; }
 
     // The collider behind a Bullet object (childIndex picks a compound's child).
     ColliderEntry* EntryOf(const btCollisionObject* o, int childIndex) const;
@@ -257,6 +259,7 @@ private:
     std::unique_ptr<DynamicsWorld> world_;
     PairFilter filter_;
     std::array<std::uint32_t, Layers::Count> rows_;
+    std::uint64_t rowsChanges_ = 0;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
