@@ -87,6 +87,7 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderEntry*> children;
+    std::vector<ColliderEntry*> attachments;  // the colliders attached to it, in no set order
     Pose written;  // the object's pose as the last write-back left it
     btVector3 velocityBefore{0, 0, 0};  // at the start of the step, for the impacts it finds
     btTransform stepStart;              // for StopAtFirstHit
@@ -225,6 +226,9 @@ private:
     static unsigned Slot(int layer) { return layer >= 0 && layer < Layers::Count ? unsigned(layer) : 0u; }
 
     BodyEntry* Resolve(const Collider& c, const BodyEntry* excluded = nullptr) const;
+    static void Attach(ColliderEntry& e, BodyEntry* b);
+    // The body's attachments in the order of colliders_.
+    static std::vector<ColliderEntry*> AttachmentsInOrder(const BodyEntry& b);
     ColliderState Read(const ColliderEntry& e) const;
     static bool FieldsHold(const ColliderEntry& e, bool layersHeld);
     bool SyncStill(ColliderEntry& e, bool layersHeld);

@@ -39,12 +39,8 @@ Pose PhysicsScene::ObjectPose(const BodyEntry& b) const {
 }
 
 void PhysicsScene::SetDynamic(BodyEntry& b, bool dynamic) {
-    std::vector<ColliderEntry*> mine;
-    for (auto& e : colliders_)
-        if (e->attached == &b) {
-            mine.push_back(e.get());
-            Unplace(*e);
-        }
+    const std::vector<ColliderEntry*> mine = AttachmentsInOrder(b);
+    for (ColliderEntry* e : mine) Unplace(*e);
     b.dynamic = dynamic;
     Rigidbody& rb = *b.rb;
     if (dynamic) {

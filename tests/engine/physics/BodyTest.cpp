@@ -157,6 +157,50 @@ TEST_F(BodyTest, FrictionChangedOnAStillColliderTakesEffect) {
     }
 }
 
+// A body's friction is its first solid collider's, in the order the world keeps its colliders,
+// where a removal moves the last one up: sleds of a grip and an ice runner, made dynamic
+// after that, on ice.
+TEST_F(BodyTest, ABodyMadeDynamicTakesTheFrictionOfItsFirstColliderInTheWorldsOrder) {
+    ground->material = {0, 0};
+    struct Case {
+        const char* name;
+        bool spareFirst;  // a collider registered before the runners and then switched off
+        float minSpeed, maxSpeed;  // after half a second's slide from 3 m/s
+    } cases[] = {{"grip first", false, 0, 2.0f}, {"ice moved up", true, 2.9f, 3.1f}};
+    std::vector<GameObject*> sleds;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        GameObject* sled = world.CreateGameObject("Sled");
+        sled->transform().SetPosition({0, 0.25f, 4.0f * float(i)});
+        sled->AddComponent<Rigidbody>()->isKinematic = true;
+        auto runner = [&](const char* name, float x, float friction) {
+            GameObject* go = world.CreateGameObject(name);
+            go->transform().SetParent(&sled->transform(), false);
+            go->transform().SetLocalPosition({x, 0, 0});
+            auto* c = go->AddComponent<BoxCollider>();
+            c->size = {0.5f, 0.5f, 0.5f};
+            c->material = {friction, friction};
+            return c;
+        };
+        BoxCollider* spare = cases[i].spareFirst ? runner("Spare", 0, 1) : nullptr;
+        runner("Grip", -0.3f, 1);
+        runner("Ice", 0.3f, 0);
+        Frames(2);
+        if (spare) spare->SetEnabled(false);
+        sleds.push_back(sled);
+    }
+    Frames();
+    for (GameObject* sled : sleds) sled->GetComponent<Rigidbody>()->isKinematic = false;
+    Frames(10);
+    for (GameObject* sled : sleds) sled->GetComponent<Rigidbody>()->SetVelocity({3, 0, 0});
+    Frames(25);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const float speed = sleds[i]->GetComponent<Rigidbody>()->velocity().x;
+        EXPECT_GE(speed, cases[i].minSpeed);
+        EXPECT_LE(speed, cases[i].maxSpeed);
+    }
+}
+
 TEST_F(BodyTest, FreezeRotationKeepsATiltedBodyTilted) {
     auto* free = Crate({-2, 1, 0});
     auto* frozen = Crate({2, 1, 0});
