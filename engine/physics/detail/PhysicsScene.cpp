@@ -135,7 +135,13 @@ void PhysicsScene::Remove(BodyEntry* b, bool reattach) {
     if (b->body) world_->removeRigidBody(b->body.get());
     if (auto it = owners_.find(b->owner); --it->second.count == 0) owners_.erase(it);
     else it->second.body = nullptr;  // which one is left is found by looking
+    const bool reorder = b->dynamic || (bodies_.back()->dynamic && bodies_.back().get() != b);
     SwapRemove(bodies_, b);
+    if (reorder) {
+        dynamic_.clear();
+        for (auto& body : bodies_)
+            if (body->dynamic) dynamic_.push_back(body.get());
+    }
 }
 
 void PhysicsScene::Attach(ColliderEntry& e, BodyEntry* b) {
@@ -355,7 +361,7 @@ void PhysicsScene::Sync(const World::Changes& changes) {
             Place(*e);
         }
     }
-    for (auto& b : bodies_) SyncBody(*b);
+    for (auto& b : bodies_) SyncBody(*b, layersHeld);
     // Any other collider would be found still, with nothing to do.
     for (ColliderEntry* e : marked_) {
         e->marked = false;

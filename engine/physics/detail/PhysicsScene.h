@@ -238,7 +238,7 @@ private:
     void Unplace(ColliderEntry& e);
     void SyncCollider(ColliderEntry& e);
     void PrefetchAhead(std::size_t i) const;
-    void SyncBody(BodyEntry& b);
+    void SyncBody(BodyEntry& b, bool layersHeld);
     void SetDynamic(BodyEntry& b, bool dynamic);
     void RebuildCompound(BodyEntry& b);
     void StopAtFirstHit(BodyEntry& b);
@@ -264,6 +264,7 @@ private:
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
+    std::vector<BodyEntry*> dynamic_;  // those of bodies_ that are dynamic, in its order
     // The objects with bodies: how many, and the body when it is the only one.
     struct Owner {
         BodyEntry* body = nullptr;

@@ -265,6 +265,39 @@ TEST_F(BodyTest, BodyAddedAtRunTimeFallsAndRemovedStops) {
     EXPECT_EQ(Y(crate), 2.0f);
 }
 
+// Bodies going (the first, a kinematic one, the last) and switching either way: after each
+// change, every crate lifted falls back if its body is dynamic and stays up if it is kinematic
+// or gone.
+TEST_F(BodyTest, EveryDynamicBodyFallsAsBodiesGoAndSwitch) {
+    std::vector<BoxCollider*> crates;
+    for (int i = 0; i < 6; ++i)
+        crates.push_back(Crate({1.5f * float(i) - 4, 0.25f, 0}, i % 3 == 1 ? Body::Kinematic : Body::Dynamic));
+    Frames(30);
+    struct Change {
+        const char* name;
+        int crate;
+        bool remove;  // or switch
+    } changes[] = {{"a kinematic one goes", 4, true},         {"the first goes", 0, true},
+                   {"a kinematic one turns dynamic", 1, false}, {"the last goes", 5, true},
+                   {"a dynamic one turns kinematic", 2, false}};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        auto* body = crates[std::size_t(c.crate)]->gameObject().GetComponent<Rigidbody>();
+        if (c.remove) world.Destroy(body);
+        else body->isKinematic = !body->isKinematic;
+        Frames();
+        for (BoxCollider* crate : crates) {
+            if (Rigidbody* body = crate->attachedRigidbody()) body->SetVelocity({});
+            crate->transform().SetPosition({crate->transform().position().x, 1.5f, 0});
+        }
+        Frames(60);
+        for (BoxCollider* crate : crates) {
+            const Rigidbody* body = crate->gameObject().GetComponent<Rigidbody>();
+            EXPECT_NEAR(Y(crate), body && !body->isKinematic ? 0.25f : 1.5f, 0.02f) << crate->transform().position().x;
+        }
+    }
+}
+
 TEST_F(BodyTest, FastBodiesDoNotTunnelUnlessTheirLayersIgnoreTheGround) {
     // A 20 cm ball at 80 m/s moves 1.6 m a frame: from 30 cm above the 1 m ground to below it.
     auto fastBall = [&](const char* name, float x) {
