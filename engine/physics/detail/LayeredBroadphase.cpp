@@ -117,7 +117,10 @@ void* BodyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadpha
 }
 
 void BodyPairCache::MarkPartners(const btBroadphaseProxy* proxy) {
-    ++mark_;
+    if (++mark_ == 0) {  // wrapped round: an old mark could pass for this one
+        std::fill(marks_.begin(), marks_.end(), 0u);
+        mark_ = 1;
+    }
     const btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
     for (int slot : SlotsOf(proxy)) {
         const btBroadphasePair& pair = pairs[slot];
