@@ -361,7 +361,11 @@ void PhysicsScene::Sync(const World::Changes& changes) {
             Place(*e);
         }
     }
-    for (auto& b : bodies_) SyncBody(*b, layersHeld);
+    for (auto& b : bodies_) {
+        // Most are kinematic and stay so, with nothing to read while no layer changed.
+        if (layersHeld && !b->dynamic && b->rb->isKinematic) continue;
+        SyncBody(*b, layersHeld);
+    }
     // Any other collider would be found still, with nothing to do.
     for (ColliderEntry* e : marked_) {
         e->marked = false;

@@ -130,7 +130,7 @@ void PhysicsScene::SyncBody(BodyEntry& b, bool layersHeld) {
     Rigidbody& rb = *b.rb;
     if (rb.isKinematic == b.dynamic) SetDynamic(b, !rb.isKinematic);
     if (!b.dynamic) {
-        // Most bodies are kinematic, and their layers change only where some layer did.
+        // Its layer changes only where some layer did.
         if (!layersHeld) b.layer = rb.gameObject().layer();
         return;
     }
