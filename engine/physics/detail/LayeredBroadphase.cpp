@@ -116,6 +116,20 @@ void* BodyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadpha
     return user;
 }
 
+void BodyPairCache::MarkPartners(const btBroadphaseProxy* proxy) {
+    if (++mark_ == 0) {  // wrapped round: an old mark could pass for this one
+        std::fill(marks_.begin(), marks_.end(), 0u);
+        mark_ = 1;
+    }
+    const btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
+    for (int slot : SlotsOf(proxy)) {
+        const btBroadphasePair& pair = pairs[slot];
+        const auto id = std::size_t((pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0)->m_uniqueId);
+        if (id >= marks_.size()) marks_.resize(id + 1);
+        marks_[id] = mark_;
+    }
+}
+
 void BodyPairCache::Set(int slot, bool withBody, bool ofBodies) {
     const std::size_t word = std::size_t(slot) / 64;
     const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
@@ -178,6 +192,9 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
     m_needcleanup = placed || cleanup;
     if (placed && !deferred) {
         const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
+        // The proxy is in one of the two trees, so no pair is offered twice: the marks hold
+        // through both searches.
+        pairs.MarkPartners(proxy);
         Collide(m_sets[FIXED_SET].m_root, leaf);
         Collide(m_sets[DYNAMIC_SET].m_root, leaf);
     }
@@ -213,7 +230,9 @@ namespace {
 // Whether a tree node's volume meets the box lo..hi (Bullet's Intersect: faces touching count).
 #if defined(__SSE__)
 inline bool Meets(const btDbvtVolume& v, __m128 lo, __m128 hi) {
-    __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(v.Mins()), hi), _mm_cmpge_ps(_mm_loadu_ps(v.Maxs()), lo));
+    // Bullet makes its tree nodes on 16-byte boundaries, with the volume first: the corners
+    // are read with aligned loads, which the compares can take in place.
+    __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(v.Mins()), hi), _mm_cmpge_ps(_mm_load_ps(v.Maxs()), lo));
     return (_mm_movemask_ps(in) & 7) == 7;
 }
 #else
@@ -277,8 +296,9 @@ void LayeredBroadphase::Collide(const btDbvtNode* root, const btDbvtNode* leaf) 
 #endif
     auto* moved = static_cast<btBroadphaseProxy*>(leaf->data);
     collideStack_.Walk(
-        root, [&](const btDbvtNode* node) { return node != leaf && Meets(node->volume, lo, hi); },
+        root, [&](const btDbvtNode* node) { return Meets(node->volume, lo, hi); },
         [&](const btDbvtNode* node) {
+            if (node == leaf) return true;  // itself, met in its own tree
             pairs.Offer(static_cast<btBroadphaseProxy*>(node->data), moved);
             ++m_newpairs;
             return true;

@@ -31,11 +31,16 @@ public:
     // the order the walk meets them, with the same calls.
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
-    // addOverlappingPair but for its filter on a pair already held, which stays either way:
-    // most of a moved proxy's pairs are.
-    void Offer(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
-        if (!btHashedOverlappingPairCache::findPair(proxy0, proxy1))
-            btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    // Before a pair search of the proxy: marks the proxies it is paired with, so that an
+    // offer of a pair already held, most of a moved proxy's, is told by its mark instead of a
+    // look through the hash table.
+    void MarkPartners(const btBroadphaseProxy* proxy);
+    // addOverlappingPair of another proxy and the one last marked for, but for its filter on
+    // a pair already held, which stays either way.
+    void Offer(btBroadphaseProxy* other, btBroadphaseProxy* marked) {
+        const auto id = std::size_t(other->m_uniqueId);
+        if (id < marks_.size() && marks_[id] == mark_) return;
+        btHashedOverlappingPairCache::addOverlappingPair(other, marked);
     }
 
     // f(slot) for the pairs with a body on a side (on both sides), in slot order. f leaves the
@@ -79,6 +84,8 @@ private:
 
     int bodyTag_;
     std::vector<std::uint64_t> withBody_, ofBodies_;  // a bit per slot
+    std::vector<std::uint32_t> marks_;  // by unique id: the search that last marked the proxy
+    std::uint32_t mark_ = 0;
     Arrivals arrivals_;
 };
 

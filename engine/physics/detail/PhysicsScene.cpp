@@ -83,6 +83,7 @@ ColliderEntry* PhysicsScene::Add(Collider& c) {
 
 void PhysicsScene::Remove(ColliderEntry* e) {
     Unplace(*e);
+    Attach(*e, nullptr);
     std::erase(pending_, e);
     if (e->marked) std::erase(marked_, e);
     onTransform_.Remove(e->collider->transform(), *e);
@@ -99,7 +100,7 @@ void PhysicsScene::Follow(ColliderEntry& e, bool follow) {
 void PhysicsScene::PlacePending() {
     for (ColliderEntry* e : pending_)
         if (!Placed(*e)) {
-            e->attached = Resolve(*e->collider);
+            Attach(*e, Resolve(*e->collider));
             Place(*e);
         }
     pending_.clear();
@@ -121,21 +122,39 @@ BodyEntry* PhysicsScene::Add(Rigidbody& rb) {
 }
 
 void PhysicsScene::Remove(BodyEntry* b, bool reattach) {
-    for (auto& e : colliders_)
-        if (e->attached == b) {
-            Unplace(*e);
-            e->attached = reattach ? Resolve(*e->collider, b) : nullptr;
-            if (reattach) {
-                Place(*e);
-            } else {
-                unplaced_ = true;
-                Mark(*e);
-            }
+    for (ColliderEntry* e : AttachmentsInOrder(*b)) {
+        Unplace(*e);
+        Attach(*e, reattach ? Resolve(*e->collider, b) : nullptr);
+        if (reattach) {
+            Place(*e);
+        } else {
+            unplaced_ = true;
+            Mark(*e);
         }
+    }
     if (b->body) world_->removeRigidBody(b->body.get());
     if (auto it = owners_.find(b->owner); --it->second.count == 0) owners_.erase(it);
     else it->second.body = nullptr;  // which one is left is found by looking
+    const bool reorder = b->dynamic || (bodies_.back()->dynamic && bodies_.back().get() != b);
     SwapRemove(bodies_, b);
+    if (reorder) {
+        dynamic_.clear();
+        for (auto& body : bodies_)
+            if (body->dynamic) dynamic_.push_back(body.get());
+    }
+}
+
+void PhysicsScene::Attach(ColliderEntry& e, BodyEntry* b) {
+    if (e.attached == b) return;
+    if (e.attached) std::erase(e.attached->attachments, &e);
+    e.attached = b;
+    if (b) b->attachments.push_back(&e);
+}
+
+std::vector<ColliderEntry*> PhysicsScene::AttachmentsInOrder(const BodyEntry& b) {
+    std::vector<ColliderEntry*> mine = b.attachments;
+    std::sort(mine.begin(), mine.end(), [](const ColliderEntry* x, const ColliderEntry* y) { return x->index < y->index; });
+    return mine;
 }
 
 // The nearest object up the tree with a body; of several bodies on one object, the first
@@ -335,14 +354,18 @@ void PhysicsScene::Sync(const World::Changes& changes) {
         e->parent = parent;
         BodyEntry* now = Resolve(*e->collider);
         if (!Placed(*e)) {
-            e->attached = now;  // placed below, once the bodies are
+            Attach(*e, now);  // placed below, once the bodies are
         } else if (now != e->attached) {
             Unplace(*e);
-            e->attached = now;
+            Attach(*e, now);
             Place(*e);
         }
     }
-    for (auto& b : bodies_) SyncBody(*b);
+    for (auto& b : bodies_) {
+        // Most are kinematic and stay so, with nothing to read while no layer changed.
+        if (layersHeld && !b->dynamic && b->rb->isKinematic) continue;
+        SyncBody(*b, layersHeld);
+    }
     // Any other collider would be found still, with nothing to do.
     for (ColliderEntry* e : marked_) {
         e->marked = false;

@@ -87,6 +87,7 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderEntry*> children;
+    std::vector<ColliderEntry*> attachments;  // the colliders attached to it, in no set order
     Pose written;  // the object's pose as the last write-back left it
     btVector3 velocityBefore{0, 0, 0};  // at the start of the step, for the impacts it finds
     btTransform stepStart;              // for StopAtFirstHit
@@ -228,6 +229,9 @@ private:
     static unsigned Slot(int layer) { return layer >= 0 && layer < Layers::Count ? unsigned(layer) : 0u; }
 
     BodyEntry* Resolve(const Collider& c, const BodyEntry* excluded = nullptr) const;
+    static void Attach(ColliderEntry& e, BodyEntry* b);
+    // The body's attachments in the order of colliders_.
+    static std::vector<ColliderEntry*> AttachmentsInOrder(const BodyEntry& b);
     ColliderState Read(const ColliderEntry& e) const;
     static bool FieldsHold(const ColliderEntry& e, bool layersHeld);
     bool SyncStill(ColliderEntry& e, bool layersHeld);
@@ -237,7 +241,7 @@ private:
     void Unplace(ColliderEntry& e);
     void SyncCollider(ColliderEntry& e);
     void PrefetchAhead(std::size_t i) const;
-    void SyncBody(BodyEntry& b);
+    void SyncBody(BodyEntry& b, bool layersHeld);
     void SetDynamic(BodyEntry& b, bool dynamic);
     void RebuildCompound(BodyEntry& b);
     void StopAtFirstHit(BodyEntry& b);
@@ -264,6 +268,7 @@ private:
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
+    std::vector<BodyEntry*> dynamic_;  // those of bodies_ that are dynamic, in its order
     // The objects with bodies: how many, and the body when it is the only one.
     struct Owner {
         BodyEntry* body = nullptr;

@@ -39,13 +39,13 @@ Pose PhysicsScene::ObjectPose(const BodyEntry& b) const {
 }
 
 void PhysicsScene::SetDynamic(BodyEntry& b, bool dynamic) {
-    std::vector<ColliderEntry*> mine;
-    for (auto& e : colliders_)
-        if (e->attached == &b) {
-            mine.push_back(e.get());
-            Unplace(*e);
-        }
+    const std::vector<ColliderEntry*> mine = AttachmentsInOrder(b);
+    for (ColliderEntry* e : mine) Unplace(*e);
     b.dynamic = dynamic;
+    auto at = std::lower_bound(dynamic_.begin(), dynamic_.end(), &b,
+                               [](const BodyEntry* x, const BodyEntry* y) { return x->index < y->index; });
+    if (!dynamic && at != dynamic_.end() && *at == &b) dynamic_.erase(at);
+    else if (dynamic && (at == dynamic_.end() || *at != &b)) dynamic_.insert(at, &b);
     Rigidbody& rb = *b.rb;
     if (dynamic) {
         b.compound = std::make_unique<btCompoundShape>();
@@ -126,14 +126,15 @@ void PhysicsScene::ApplyBodyFlags(BodyEntry& b) {
     b.sweepThreshold = 0.5f * extent;
 }
 
-void PhysicsScene::SyncBody(BodyEntry& b) {
+void PhysicsScene::SyncBody(BodyEntry& b, bool layersHeld) {
     Rigidbody& rb = *b.rb;
     if (rb.isKinematic == b.dynamic) SetDynamic(b, !rb.isKinematic);
-    int layer = rb.gameObject().layer();
     if (!b.dynamic) {
-        b.layer = layer;
+        // Its layer changes only where some layer did.
+        if (!layersHeld) b.layer = rb.gameObject().layer();
         return;
     }
+    int layer = rb.gameObject().layer();
     if (layer != b.layer) {
         b.layer = layer;
         FilterSweeps(b);
@@ -152,8 +153,7 @@ void PhysicsScene::SyncBody(BodyEntry& b) {
 }
 
 void PhysicsScene::WriteBack() {
-    for (auto& b : bodies_) {
-        if (!b->dynamic) continue;
+    for (BodyEntry* b : dynamic_) {
         const btTransform& t = b->body->getWorldTransform();
         Transform& tr = b->rb->transform();
         tr.SetPosition(FromBt(t.getOrigin()));
@@ -163,11 +163,10 @@ void PhysicsScene::WriteBack() {
 }
 
 void PhysicsScene::Simulate(float dt) {
-    for (auto& b : bodies_)
-        if (b->dynamic) b->stepStart = b->body->getWorldTransform();
+    for (BodyEntry* b : dynamic_) b->stepStart = b->body->getWorldTransform();
     world_->stepSimulation(dt, 0, dt);
-    for (auto& b : bodies_)
-        if (b->dynamic && !b->children.empty()) StopAtFirstHit(*b);  // one with no solid passes all
+    for (BodyEntry* b : dynamic_)
+        if (!b->children.empty()) StopAtFirstHit(*b);  // one with no solid passes all
 }
 
 // Bullet's own guard against tunnelling skips compound shapes, so fast small bodies would

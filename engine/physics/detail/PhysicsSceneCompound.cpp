@@ -6,7 +6,69 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::physics_detail {
+
+#if defined(__SSE2__)
+namespace {
+
+// Bullet's scalar code works each float out as (x * a + y * b) + z * c, then + d: here the
+// same operations in the same order, four lanes at a time. The fourth lane, which Bullet's
+// vectors hold at zero, is cleared.
+template <int k>
+__m128 Splat(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(k, k, k, k));
+}
+
+// v.x r0 + v.y r1 + v.z r2, lane by lane.
+__m128 Combine(__m128 v, __m128 r0, __m128 r1, __m128 r2) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Splat<0>(v), r0), _mm_mul_ps(Splat<1>(v), r1)), _mm_mul_ps(Splat<2>(v), r2));
+}
+
+struct Frame {
+    explicit Frame(const btTransform& t)
+        : rows{_mm_loadu_ps(t.getBasis()[0]), _mm_loadu_ps(t.getBasis()[1]), _mm_loadu_ps(t.getBasis()[2])},
+          origin(_mm_loadu_ps(t.getOrigin())) {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 xy = _mm_unpacklo_ps(rows[0], rows[1]), zw = _mm_unpackhi_ps(rows[0], rows[1]);
+        const __m128 x0 = _mm_unpacklo_ps(rows[2], zero), z0 = _mm_unpackhi_ps(rows[2], zero);
+        columns[0] = _mm_movelh_ps(xy, x0);
+        columns[1] = _mm_movehl_ps(x0, xy);
+        columns[2] = _mm_movelh_ps(zw, z0);
+    }
+    __m128 rows[3], columns[3], origin;
+};
+
+btTransform Compose(const __m128 (&rows)[3], const __m128 (&columns)[3], __m128 origin, const btTransform& b) {
+    const Frame f(b);
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    btTransform t;
+    for (int i = 0; i < 3; ++i)
+        _mm_storeu_ps(t.getBasis()[i], _mm_and_ps(Combine(rows[i], f.rows[0], f.rows[1], f.rows[2]), xyz));
+    _mm_storeu_ps(t.getOrigin(), _mm_and_ps(_mm_add_ps(Combine(f.origin, columns[0], columns[1], columns[2]), origin), xyz));
+    return t;
+}
+
+}  // namespace
+
+btTransform Times(const btTransform& a, const btTransform& b) {
+    const Frame f(a);
+    return Compose(f.rows, f.columns, f.origin, b);
+}
+
+// The inverse's rows are a's columns, its origin the rows taken by -origin.
+btTransform InverseTimes(const btTransform& a, const btTransform& b) {
+    const Frame f(a);
+    const __m128 back = _mm_xor_ps(f.origin, _mm_set1_ps(-0.0f));
+    return Compose(f.columns, f.rows, Combine(back, f.rows[0], f.rows[1], f.rows[2]), b);
+}
+#else
+btTransform Times(const btTransform& a, const btTransform& b) { return a * b; }
+btTransform InverseTimes(const btTransform& a, const btTransform& b) { return a.inverse() * b; }
+#endif
 
 // The dispatcher's pool holds algorithms of the sizes its configuration makes.
 static_assert(sizeof(OneChildCompoundAlgorithm) == sizeof(btCompoundCollisionAlgorithm));
@@ -48,7 +110,7 @@ void OneChildCompoundAlgorithm::processCollision(const btCollisionObjectWrapper*
     // The tree walk: the other's bounds in the compound's space against the leaf's.
     const btScalar threshold = resultOut->m_closestPointDistanceThreshold;
     const btVector3 extra(threshold, threshold, threshold);
-    btTransform otherInCompoundSpace = colObjWrap->getWorldTransform().inverse() * otherObjWrap->getWorldTransform();
+    btTransform otherInCompoundSpace = InverseTimes(colObjWrap->getWorldTransform(), otherObjWrap->getWorldTransform());
     btVector3 localAabbMin, localAabbMax;
     otherObjWrap->getCollisionShape()->getAabb(otherInCompoundSpace, localAabbMin, localAabbMax);
     localAabbMin -= extra;
@@ -63,8 +125,7 @@ void OneChildCompoundAlgorithm::processCollision(const btCollisionObjectWrapper*
     btTransform newChildWorldTrans;
     btVector3 childMin, childMax, otherMin, otherMax;
     auto measure = [&] {
-        const btTransform orgTrans = colObjWrap->getWorldTransform();
-        newChildWorldTrans = orgTrans * childTrans;
+        newChildWorldTrans = Times(colObjWrap->getWorldTransform(), childTrans);
         childShape->getAabb(newChildWorldTrans, childMin, childMax);
         otherObjWrap->getCollisionShape()->getAabb(otherObjWrap->getWorldTransform(), otherMin, otherMax);
     };

@@ -5,6 +5,11 @@
 
 namespace engine::physics_detail {
 
+// Bullet's a * b and a.inverse() * b, to the bit, without its calls and copies: the compound's
+// contacts take two such products per pair and step.
+btTransform Times(const btTransform& a, const btTransform& b);
+btTransform InverseTimes(const btTransform& a, const btTransform& b);
+
 // Bullet's compound algorithm, to the bit, for a compound of one child (a person's body
 // holds one capsule): with a single leaf, its tree walk is one box test, and the pass that
 // drops the child's algorithm once the bounds part reuses the child's pose and both bounds

@@ -157,6 +157,50 @@ TEST_F(BodyTest, FrictionChangedOnAStillColliderTakesEffect) {
     }
 }
 
+// A body's friction is its first solid collider's, in the order the world keeps its colliders,
+// where a removal moves the last one up: sleds of a grip and an ice runner, made dynamic
+// after that, on ice.
+TEST_F(BodyTest, ABodyMadeDynamicTakesTheFrictionOfItsFirstColliderInTheWorldsOrder) {
+    ground->material = {0, 0};
+    struct Case {
+        const char* name;
+        bool spareFirst;  // a collider registered before the runners and then switched off
+        float minSpeed, maxSpeed;  // after half a second's slide from 3 m/s
+    } cases[] = {{"grip first", false, 0, 2.0f}, {"ice moved up", true, 2.9f, 3.1f}};
+    std::vector<GameObject*> sleds;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        GameObject* sled = world.CreateGameObject("Sled");
+        sled->transform().SetPosition({0, 0.25f, 4.0f * float(i)});
+        sled->AddComponent<Rigidbody>()->isKinematic = true;
+        auto runner = [&](const char* name, float x, float friction) {
+            GameObject* go = world.CreateGameObject(name);
+            go->transform().SetParent(&sled->transform(), false);
+            go->transform().SetLocalPosition({x, 0, 0});
+            auto* c = go->AddComponent<BoxCollider>();
+            c->size = {0.5f, 0.5f, 0.5f};
+            c->material = {friction, friction};
+            return c;
+        };
+        BoxCollider* spare = cases[i].spareFirst ? runner("Spare", 0, 1) : nullptr;
+        runner("Grip", -0.3f, 1);
+        runner("Ice", 0.3f, 0);
+        Frames(2);
+        if (spare) spare->SetEnabled(false);
+        sleds.push_back(sled);
+    }
+    Frames();
+    for (GameObject* sled : sleds) sled->GetComponent<Rigidbody>()->isKinematic = false;
+    Frames(10);
+    for (GameObject* sled : sleds) sled->GetComponent<Rigidbody>()->SetVelocity({3, 0, 0});
+    Frames(25);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const float speed = sleds[i]->GetComponent<Rigidbody>()->velocity().x;
+        EXPECT_GE(speed, cases[i].minSpeed);
+        EXPECT_LE(speed, cases[i].maxSpeed);
+    }
+}
+
 TEST_F(BodyTest, FreezeRotationKeepsATiltedBodyTilted) {
     auto* free = Crate({-2, 1, 0});
     auto* frozen = Crate({2, 1, 0});
@@ -219,6 +263,39 @@ TEST_F(BodyTest, BodyAddedAtRunTimeFallsAndRemovedStops) {
     world.Destroy(body);
     Frames(25);
     EXPECT_EQ(Y(crate), 2.0f);
+}
+
+// Bodies going (the first, a kinematic one, the last) and switching either way: after each
+// change, every crate lifted falls back if its body is dynamic and stays up if it is kinematic
+// or gone.
+TEST_F(BodyTest, EveryDynamicBodyFallsAsBodiesGoAndSwitch) {
+    std::vector<BoxCollider*> crates;
+    for (int i = 0; i < 6; ++i)
+        crates.push_back(Crate({1.5f * float(i) - 4, 0.25f, 0}, i % 3 == 1 ? Body::Kinematic : Body::Dynamic));
+    Frames(30);
+    struct Change {
+        const char* name;
+        int crate;
+        bool remove;  // or switch
+    } changes[] = {{"a kinematic one goes", 4, true},         {"the first goes", 0, true},
+                   {"a kinematic one turns dynamic", 1, false}, {"the last goes", 5, true},
+                   {"a dynamic one turns kinematic", 2, false}};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        auto* body = crates[std::size_t(c.crate)]->gameObject().GetComponent<Rigidbody>();
+        if (c.remove) world.Destroy(body);
+        else body->isKinematic = !body->isKinematic;
+        Frames();
+        for (BoxCollider* crate : crates) {
+            if (Rigidbody* body = crate->attachedRigidbody()) body->SetVelocity({});
+            crate->transform().SetPosition({crate->transform().position().x, 1.5f, 0});
+        }
+        Frames(60);
+        for (BoxCollider* crate : crates) {
+            const Rigidbody* body = crate->gameObject().GetComponent<Rigidbody>();
+            EXPECT_NEAR(Y(crate), body && !body->isKinematic ? 0.25f : 1.5f, 0.02f) << crate->transform().position().x;
+        }
+    }
 }
 
 TEST_F(BodyTest, FastBodiesDoNotTunnelUnlessTheirLayersIgnoreTheGround) {

@@ -99,6 +99,7 @@ bool Asked(const btBroadphaseProxy* p, std::uint32_t mask) {
 
 // Boxes that walk, stand still for a while (and so move to Bullet's fixed tree), now and
 // then jump far (a move out of the old bounds) or change layer, in both broadphases alike.
+// Some refuse pairs with a layer, which the pair searches of their moves offer again and again.
 // Between moves, boxes and rays on some layers are asked for: a box gets exactly those of
 // Bullet's box test that are on them, or are bodies or on several layers (which may hold
 // colliders on any); a ray looks at exactly those whose bounds the slab test lets it reach.
@@ -116,9 +117,9 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndQueriesTheRigh
         centres.emplace_back(place(random), place(random) * 0.2f, place(random));
         halves.emplace_back(size(random), size(random), size(random));
         Box box = Around(centres.back(), halves.back());
-        int group = i % 7 == 3 ? 0b101 : 1 << (i % 3);
-        a.push_back(plain.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], group, -1, nullptr));
-        b.push_back(layered.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], group, -1, nullptr));
+        int group = i % 7 == 3 ? 0b101 : 1 << (i % 3), mask = i % 4 == 1 ? ~0b10 : -1;
+        a.push_back(plain.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], group, mask, nullptr));
+        b.push_back(layered.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects[std::size_t(i)], group, mask, nullptr));
     }
     ASSERT_EQ(Pairs(plain), Pairs(layered));
     std::size_t most = 0, boxesMet = 0, raysMet = 0, regroups = 0;

@@ -53,11 +53,13 @@ struct Stage {
             if (o->getBroadphaseHandle()) Remove(*o);
     }
 
-    btRigidBody& Add(btCollisionShape& shape, const btVector3& at, float mass, int flags, int tag) {
+    btRigidBody& Add(btCollisionShape& shape, const btVector3& at, float mass, int flags, int tag,
+                     const btQuaternion& turn = btQuaternion::getIdentity()) {
         btVector3 inertia(0, 0, 0);
         if (mass > 0) shape.calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
         info.m_startWorldTransform.setOrigin(at);
+        info.m_startWorldTransform.setRotation(turn);
         objects.push_back(std::make_unique<btRigidBody>(info));
         btRigidBody& o = *objects.back();
         o.setUserIndex(tag);
@@ -131,7 +133,7 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
     Stage plain(false), ours(true);
     Stage* stages[] = {&plain, &ours};
     btBoxShape ground(btVector3(20, 0.5f, 20)), wall(btVector3(0.3f, 1, 2)), zone(btVector3(1.5f, 1, 1.5f));
-    btBoxShape crate(btVector3(0.3f, 0.3f, 0.3f));
+    btBoxShape crate(btVector3(0.3f, 0.3f, 0.3f)), slab(btVector3(0.6f, 0.15f, 0.8f));
     btCapsuleShape person(0.2f, 1.35f), walker(0.25f, 1.2f);
     std::mt19937 random(5);
     std::uniform_real_distribution<float> place(-4, 4);
@@ -145,6 +147,12 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
     for (int i = 0; i < 4; ++i) {
         btVector3 at(place(random), 1, place(random));
         for (Stage* s : stages) s->Add(wall, at, 0, 0, 1);
+    }
+    // Slabs turned every way across the rings, for bodies and walkers to meet.
+    for (int i = 0; i < 3; ++i) {
+        const float angle = 2.1f * float(i);
+        const btQuaternion turn(btVector3(std::cos(angle), 2, std::sin(angle)).normalized(), 0.4f + 0.5f * float(i));
+        for (Stage* s : stages) s->Add(slab, btVector3(2 * std::cos(angle), 0, 2 * std::sin(angle)), 0, 0, 1, turn);
     }
     for (int i = 0; i < 3; ++i) {
         btVector3 at(place(random), 1, place(random));
@@ -174,7 +182,10 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
     };
     for (int i = 0; i < 8; ++i) addWalker();
 
-    int contacts = 0, shared = 0, pushed = 0;
+    int contacts = 0, shared = 0, pushed = 0, slanted = 0;
+    auto turnedStill = [](const btCollisionObject* o) {
+        return o->isStaticObject() && !(o->getWorldTransform().getBasis() == btMatrix3x3::getIdentity());
+    };
     for (int frame = 0; frame < 400; ++frame) {
         const float t = float(frame) * 0.02f;
         for (std::size_t w = 0; w < walkers.size(); ++w) {
@@ -219,11 +230,39 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
             const btCollisionObject *a = manifold->getBody0(), *b = manifold->getBody1();
             shared += !a->isStaticOrKinematicObject() && !b->isStaticOrKinematicObject();
             pushed += a->isKinematicObject() || b->isKinematicObject();
+            slanted += turnedStill(a) || turnedStill(b);
         }
     }
     EXPECT_GT(contacts, 4000);  // the bodies stand on things
     EXPECT_GT(shared, 400);     // and on each other
     EXPECT_GT(pushed, 300);     // and walkers push them
+    EXPECT_GT(slanted, 150);    // and lean on the slabs
+}
+
+// The compound's products of poses: turned every way or not at all, far out or at the origin,
+// every float of both as Bullet's own products give it (its unused fourth lanes too).
+TEST(PhysicsSceneWorldTest, PoseProductsAreBulletsToTheBit) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(-1, 1), angle(-3.2f, 3.2f);
+    auto pose = [&](int kind) {
+        btTransform t = btTransform::getIdentity();
+        if (kind & 1) t.setRotation(btQuaternion(btVector3(unit(random), unit(random), unit(random) + 1.5f).normalized(), angle(random)));
+        const float scale = kind & 2 ? 300.0f : 0.7f;
+        if (kind & 4) t.setOrigin(btVector3(unit(random), unit(random), unit(random)) * scale);
+        return t;
+    };
+    auto bits = [](const btTransform& t) {
+        std::vector<std::uint32_t> out;
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 4; ++k) out.push_back(Bits(t.getBasis()[r][k]));
+        for (int k = 0; k < 4; ++k) out.push_back(Bits(t.getOrigin()[k]));
+        return out;
+    };
+    for (int n = 0; n < 4000; ++n) {
+        const btTransform a = pose(n % 8), b = pose((n / 8) % 8);
+        ASSERT_EQ(bits(engine::physics_detail::Times(a, b)), bits(a * b)) << "case " << n;
+        ASSERT_EQ(bits(engine::physics_detail::InverseTimes(a, b)), bits(a.inverse() * b)) << "case " << n;
+    }
 }
 
 }  // namespace
