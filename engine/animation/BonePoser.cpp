@@ -394,7 +394,7 @@ void BonePoser::Follow(Animator& animator) {
         } else if (!turnStill || !SameBits(t.localRotation(), posed.rotation)) {
             Quaternion r = RotationOf(a, i);
             if (blend > 0) r = Quaternion::Slerp(r, RotationOf(c, i), blend);
-            if (!SameBits(r.normalized(), t.localRotation())) t.SetLocalRotation(r);
+            t.SetLocalRotationIfChanged(r);
             posed.rotation = t.localRotation();
         }
         if (x.places && (!y || (y->places && SameBits(x.place, y->place)))) {
