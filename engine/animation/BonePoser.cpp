@@ -382,6 +382,7 @@ void BonePoser::Follow(Animator& animator) {
     auto poseBones = [&](auto blending) {
         constexpr bool kBlend = decltype(blending)::value;
         const Turns::Fixed* fixedTo = kBlend ? turns_->FixedIn(to.pose) : nullptr;
+        const bool atRest = from.pose < 0;
         for (std::size_t i = 0; i < bones_.size(); ++i) {
             GameObject* bone = bones_[i].object.get();
             if (!bone) continue;
@@ -395,13 +396,13 @@ void BonePoser::Follow(Animator& animator) {
                 fixedTurn = fixedTurn && y.turns && SameBits(x.turn, y.turn);
                 fixedPlace = fixedPlace && y.places && SameBits(x.place, y.place);
             }
-            // A blend is never the same shape.
-            const bool turnStill = !kBlend && sameShape && (from.pose < 0 || stillTurn[i]);
-            const bool placeStill = !kBlend && sameShape && (from.pose < 0 || stillPlace[i]);
+            // Whether the last frame's value stands (a blend is never the same shape); asked only
+            // of a bone without a fixed value.
+            auto still = [&](const char* stillIn) { return !kBlend && sameShape && (atRest || stillIn[i]); };
             if (fixedTurn) {
                 if (!SameBits(x.turn, t.localRotation())) t.SetLocalRotation(x.turn);
                 posed.rotation = t.localRotation();
-            } else if (!turnStill || !SameBits(t.localRotation(), posed.rotation)) {
+            } else if (!still(stillTurn) || !SameBits(t.localRotation(), posed.rotation)) {
                 Quaternion r = RotationOf(a, i);
                 if constexpr (kBlend) r = Quaternion::Slerp(r, RotationOf(c, i), blend);
                 t.SetLocalRotationIfChanged(r);
@@ -410,7 +411,7 @@ void BonePoser::Follow(Animator& animator) {
             if (fixedPlace) {
                 if (!SameBits(x.place, t.localPosition())) t.SetLocalPosition(x.place);
                 posed.position = t.localPosition();
-            } else if (!placeStill || !SameBits(t.localPosition(), posed.position)) {
+            } else if (!still(stillPlace) || !SameBits(t.localPosition(), posed.position)) {
                 Vector3 p = PositionOf(a, i);
                 if constexpr (kBlend) p = Vector3::Lerp(p, PositionOf(c, i), blend);
                 if (!SameBits(p, t.localPosition())) t.SetLocalPosition(p);
