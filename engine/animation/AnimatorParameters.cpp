@@ -8,6 +8,9 @@ namespace engine {
 
 void AnimatorParameters::Reset(const AnimatorController* controller) {
     ++revision_;
+    // Every value changes at this revision: a revision taken before it asks about all of them.
+    recent_ = 0;
+    recentFrom_ = revision_;
     controller_ = controller;
     values_.clear();
     if (!controller) return;
@@ -30,13 +33,17 @@ void AnimatorParameters::DampFloat(int i, float target, float dampTime, float de
     } else {
         v.f = Mathf::SmoothDamp(v.f, target, v.velocity, dampTime, deltaTime);
     }
-    if (v.f != was) v.changed = ++revision_;
+    if (v.f != was) Mark(i);
 }
 
 std::uint64_t AnimatorParameters::ChangedSince(std::uint64_t revision, std::uint64_t among) const {
     if (revision == revision_) return 0;
     if (values_.size() > 64) return ~std::uint64_t(0);
     if (values_.size() < 64) among &= (std::uint64_t(1) << values_.size()) - 1;
+    // What changed after a revision at or after recentFrom_ changed after recentFrom_ too.
+    if (revision >= recentFrom_) among &= recent_;
+    recent_ = 0;
+    recentFrom_ = revision_;
     std::uint64_t changed = 0;
     for (; among; among &= among - 1) {
         int i = std::countr_zero(among);
@@ -71,7 +78,7 @@ void AnimatorParameters::Consume(const AnimatorTransition& t) {
         if (controller_->parameters()[std::size_t(c.parameter)].type == AnimatorParameterType::Trigger &&
             values_[std::size_t(c.parameter)].b) {
             values_[std::size_t(c.parameter)].b = false;
-            values_[std::size_t(c.parameter)].changed = ++revision_;
+            Mark(c.parameter);
         }
 }
 

@@ -17,7 +17,7 @@ public:
     bool GetBool(int i) const { return values_[std::size_t(i)].b; }
     void SetFloat(int i, float v) {
         Slot& s = values_[std::size_t(i)];
-        if (s.f != v) s.changed = ++revision_;
+        if (s.f != v) Mark(i);
         s.f = v;
         s.velocity = 0.0f;
     }
@@ -25,18 +25,19 @@ public:
     void DampFloat(int i, float target, float dampTime, float deltaTime);
     void SetInt(int i, int v) {
         Slot& s = values_[std::size_t(i)];
-        if (s.i != v) s.changed = ++revision_;
+        if (s.i != v) Mark(i);
         s.i = v;
     }
     void SetBool(int i, bool v) {
         Slot& s = values_[std::size_t(i)];
-        if (s.b != v) s.changed = ++revision_;
+        if (s.b != v) Mark(i);
         s.b = v;
     }
     // Moves on whenever a value changes: while it holds, so do the conditions.
     std::uint64_t revision() const { return revision_; }
     // Of the parameters in `among` (a bit per index, as AnimatorTransition::reads), those
     // changed after the revision; every bit when the controller has more than the mask holds.
+    // Quickest for a revision taken at or after the last call (a layer's scan of the frame before).
     std::uint64_t ChangedSince(std::uint64_t revision, std::uint64_t among) const;
 
     bool Holds(const AnimatorCondition& c) const;
@@ -53,8 +54,16 @@ private:
         float velocity = 0.0f;  // of the damped approach
         std::uint64_t changed = 0;  // the revision of its last change
     };
+    void Mark(int i) {
+        values_[std::size_t(i)].changed = ++revision_;
+        if (i < 64) recent_ |= std::uint64_t(1) << i;
+    }
+
     std::vector<Slot> values_;
     std::uint64_t revision_ = 0;
+    // The parameters changed after revision recentFrom_, the revision at the last ChangedSince:
+    // most frames a walker's speed alone moves, so only those need their revisions compared.
+    mutable std::uint64_t recent_ = 0, recentFrom_ = 0;
     const AnimatorController* controller_ = nullptr;
 };
 

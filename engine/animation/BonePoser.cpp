@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
@@ -377,36 +378,49 @@ void BonePoser::Follow(Animator& animator) {
     const char* stillTurn = turns_->stillTurn.data() + still;
     const char* stillPlace = turns_->stillPlace.data() + still;
     const Turns::Fixed* fixedFrom = turns_->FixedIn(from.pose);
-    const Turns::Fixed* fixedTo = blend > 0 ? turns_->FixedIn(to.pose) : nullptr;
-    for (std::size_t i = 0; i < bones_.size(); ++i) {
-        GameObject* bone = bones_[i].object.get();
-        if (!bone) continue;
-        Transform& t = bone->transform();
-        Posed& posed = posed_[i];
-        const bool turnStill = sameShape && (from.pose < 0 || stillTurn[i]);
-        const bool placeStill = sameShape && (from.pose < 0 || stillPlace[i]);
-        // A fixed value is what the sums below would come to.
-        const Turns::Fixed& x = fixedFrom[i];
-        const Turns::Fixed* y = fixedTo ? fixedTo + i : nullptr;
-        if (x.turns && (!y || (y->turns && SameBits(x.turn, y->turn)))) {
-            if (!SameBits(x.turn, t.localRotation())) t.SetLocalRotation(x.turn);
-            posed.rotation = t.localRotation();
-        } else if (!turnStill || !SameBits(t.localRotation(), posed.rotation)) {
-            Quaternion r = RotationOf(a, i);
-            if (blend > 0) r = Quaternion::Slerp(r, RotationOf(c, i), blend);
-            if (!SameBits(r.normalized(), t.localRotation())) t.SetLocalRotation(r);
-            posed.rotation = t.localRotation();
+    // The walk twice over: most frames show one pose, a transition's blend two.
+    auto poseBones = [&](auto blending) {
+        constexpr bool kBlend = decltype(blending)::value;
+        const Turns::Fixed* fixedTo = kBlend ? turns_->FixedIn(to.pose) : nullptr;
+        const bool atRest = from.pose < 0;
+        for (std::size_t i = 0; i < bones_.size(); ++i) {
+            GameObject* bone = bones_[i].object.get();
+            if (!bone) continue;
+            Transform& t = bone->transform();
+            Posed& posed = posed_[i];
+            // A fixed value is what the sums below would come to.
+            const Turns::Fixed& x = fixedFrom[i];
+            bool fixedTurn = x.turns, fixedPlace = x.places;
+            if constexpr (kBlend) {
+                const Turns::Fixed& y = fixedTo[i];
+                fixedTurn = fixedTurn && y.turns && SameBits(x.turn, y.turn);
+                fixedPlace = fixedPlace && y.places && SameBits(x.place, y.place);
+            }
+            // Whether the last frame's value stands (a blend is never the same shape); asked only
+            // of a bone without a fixed value.
+            auto still = [&](const char* stillIn) { return !kBlend && sameShape && (atRest || stillIn[i]); };
+            if (fixedTurn) {
+                if (!SameBits(x.turn, t.localRotation())) t.SetLocalRotation(x.turn);
+                posed.rotation = t.localRotation();
+            } else if (!still(stillTurn) || !SameBits(t.localRotation(), posed.rotation)) {
+                Quaternion r = RotationOf(a, i);
+                if constexpr (kBlend) r = Quaternion::Slerp(r, RotationOf(c, i), blend);
+                t.SetLocalRotationIfChanged(r);
+                posed.rotation = t.localRotation();
+            }
+            if (fixedPlace) {
+                if (!SameBits(x.place, t.localPosition())) t.SetLocalPosition(x.place);
+                posed.position = t.localPosition();
+            } else if (!still(stillPlace) || !SameBits(t.localPosition(), posed.position)) {
+                Vector3 p = PositionOf(a, i);
+                if constexpr (kBlend) p = Vector3::Lerp(p, PositionOf(c, i), blend);
+                if (!SameBits(p, t.localPosition())) t.SetLocalPosition(p);
+                posed.position = t.localPosition();
+            }
         }
-        if (x.places && (!y || (y->places && SameBits(x.place, y->place)))) {
-            if (!SameBits(x.place, t.localPosition())) t.SetLocalPosition(x.place);
-            posed.position = t.localPosition();
-        } else if (!placeStill || !SameBits(t.localPosition(), posed.position)) {
-            Vector3 p = PositionOf(a, i);
-            if (blend > 0) p = Vector3::Lerp(p, PositionOf(c, i), blend);
-            if (!SameBits(p, t.localPosition())) t.SetLocalPosition(p);
-            posed.position = t.localPosition();
-        }
-    }
+    };
+    if (blend > 0) poseBones(std::true_type{});
+    else poseBones(std::false_type{});
 }
 
 }  // namespace engine

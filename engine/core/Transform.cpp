@@ -66,6 +66,8 @@ void Transform::Refresh() const {
         };
         std::memcpy(local_, m, sizeof m);
         localStale_ = false;
+        localIdentity_ = SameBits(localPosition_, Vector3{}) && SameBits(localRotation_, Quaternion::identity()) &&
+                         SameBits(localScale_, Vector3::one());
     }
     const auto& local = local_;
     if (!parent_) {
@@ -73,6 +75,17 @@ void Transform::Refresh() const {
         worldScale_ = localScale_;
     } else {
         parent_->Refresh();
+        if (localIdentity_) {
+            // A fresh sibling with no local placement either was worked out from the parent as
+            // it stands (a parent's move makes every child stale), by the same sums.
+            if (const Transform* s = parent_->identityChild_; s && s != this && !s->stale_ && s->localIdentity_) {
+                std::memcpy(matrix_, s->matrix_, sizeof matrix_);
+                worldScale_ = s->worldScale_;
+                stale_ = false;
+                return;
+            }
+            parent_->identityChild_ = this;
+        }
         const Row l0 = LoadRow(local[0]), l1 = LoadRow(local[1]), l2 = LoadRow(local[2]);
         for (int r = 0; r < 3; ++r) {
             const float* p = parent_->matrix_[r];
@@ -159,6 +172,7 @@ void Transform::Detach() {
     if (!parent_) return;
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    if (parent_->identityChild_ == this) parent_->identityChild_ = nullptr;
     parent_ = nullptr;
     Moved();
 }

@@ -42,6 +42,15 @@ public:
         localScale_ = s;
         LocalMoved();
     }
+    // As the setters above, but a value the transform already holds, to the bit, is no move:
+    // true when it was written. A rig posed every frame leaves the bones that keep their turn.
+    bool SetLocalRotationIfChanged(Quaternion q) {
+        q = q.normalized();
+        if (SameBits(q, localRotation_)) return false;
+        localRotation_ = q;
+        LocalMoved();
+        return true;
+    }
 
     // Inline, with the refresh out of line: read far more often than anything moves.
     Vector3 position() const {
@@ -158,9 +167,16 @@ private:
     // on the matrix and the scale alone. Fresh only while the matrix is (so a stale matrix marks
     // its subtree's rotations stale too).
     mutable bool rotationStale_ = true;
+    // The local placement is none (no offset, turn or scale, to the bit): the world matrix is a
+    // function of the parent's alone, the same for every such child of one parent.
+    mutable bool localIdentity_ = false;
     std::uint8_t watchedBy_ = 0;  // bits of World watchers
     std::uint32_t stamp_ = 0;
     std::uint32_t watchId_ = 0;
+    // The last child with no local placement to have worked its matrix out from this one's: its
+    // siblings of the same kind copy that matrix while it is fresh (a person's body parts all
+    // sit on its root). Cleared when that child detaches.
+    mutable const Transform* identityChild_ = nullptr;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_{1, 1, 1};
     mutable float matrix_[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};

@@ -161,11 +161,13 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
 [[gnu::always_inline]] inline bool RenderWorld::Remeasure(std::size_t i) {
     Seen& s = seen_[i];
     const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
-    // The mesh field tells the bounds without the virtual call.
-    const Bounds local = s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
+    // The mesh field tells the bounds without the virtual call, and a mesh's bounds are fixed:
+    // the same mesh has them as they were taken (a mesh set since is not known; TakeMoved).
+    const bool sameMesh = s.known && s.boundsMesh && mesh == s.mesh;
+    const Bounds local = sameMesh ? s.local : s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
     const Transform& t = *s.transform;
     s.mesh = mesh;
-    if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
+    if (s.known && s.stamp == t.worldStamp() && (sameMesh || local == s.local)) return false;
     const Vector3 scale = t.lossyScale();
     const Vector3 e = local.extents;
     Sphere sphere;
@@ -326,6 +328,8 @@ bool RenderWorld::InView(std::size_t i) {
 void RenderWorld::TakeMoved() {
     for (Renderer* r : meshSet_) {
         r->meshSet_ = false;
+        // A new mesh may have the place of one gone: its bounds are read again.
+        seen_[r->slot_].known = false;
         moved_.Add(r->slot_);
     }
     meshSet_.clear();

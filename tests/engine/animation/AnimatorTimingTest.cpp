@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/animation/AnimatorParameters.h"
 #include "engine/core/Log.h"
 #include "tests/engine/animation/AnimatorFixture.h"
 
@@ -154,6 +159,55 @@ TEST_F(AnimatorTest, OnlyTheTransitionsReadingAChangedParameterAreWeighedAgain) 
         AnimatorStateInfo shown = a->IsInTransition(0) ? a->GetNextAnimatorStateInfo(0) : a->GetCurrentAnimatorStateInfo(0);
         EXPECT_EQ(shown.fullPath(), std::string_view(c.at50));
     }
+}
+
+// What changed since a revision is answered alike whoever asks and however old the revision:
+// the layers of one animator ask with revisions of their own. The reference keeps the revision
+// of each parameter's last change, seen as the revision moving on.
+TEST(AnimatorParametersTest, ChangedSinceAnswersForRevisionsOfAnyAge) {
+    auto result = AnimatorController::Parse(R"({"parameters": [{"name": "F", "type": "float"},
+        {"name": "I", "type": "int"}, {"name": "B", "type": "bool"}, {"name": "T", "type": "trigger"}],
+        "layers": [{"name": "Base", "states": [{"name": "A", "transitions": [{"to": "A", "when": ["T"]}]}]}]})",
+                                            "Animation/Changes");
+    ASSERT_TRUE(result.controller) << result.error;
+    const AnimatorTransition& consumer = result.controller->layers()[0].states[0].transitions[0];
+    AnimatorParameters params;
+    std::vector<std::uint64_t> last(4, 0);
+    auto reset = [&] {
+        params.Reset(result.controller.get());
+        std::fill(last.begin(), last.end(), params.revision());
+    };
+    reset();
+    // Each step changes one parameter or none (a value set as it stands), or all of them.
+    const std::vector<std::function<int()>> steps = {
+        [&] { return params.SetFloat(0, 1), 0; },  [&] { return params.SetFloat(0, 1), 0; },
+        [&] { return params.SetInt(1, 3), 1; },    [&] { return params.DampFloat(0, 5, 0.1f, 0.02f), 0; },
+        [&] { return params.SetBool(3, true), 3; }, [&] { return params.Consume(consumer), 3; },
+        [&] { return params.SetBool(2, true), 2; }, [&] { return reset(), -1; },
+        [&] { return params.SetInt(1, 4), 1; },    [&] { return params.SetBool(2, true), 2; },
+    };
+    std::uint64_t every = params.revision(), everyThird = every;
+    const std::uint64_t first = every;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", step " + std::to_string(k));
+            const std::uint64_t before = params.revision();
+            const int changed = steps[k]();
+            if (changed >= 0 && params.revision() != before) last[std::size_t(changed)] = params.revision();
+            auto want = [&](std::uint64_t since, std::uint64_t among) {
+                std::uint64_t bits = 0;
+                for (std::size_t i = 0; i < last.size(); ++i)
+                    if (last[i] > since && (among >> i & 1)) bits |= std::uint64_t(1) << i;
+                return bits;
+            };
+            for (std::uint64_t among : {std::uint64_t(0b1111), std::uint64_t(0b0101), std::uint64_t(0b1010)}) {
+                EXPECT_EQ(params.ChangedSince(every, among), want(every, among)) << "asked every step";
+                if (k % 3 == 0) EXPECT_EQ(params.ChangedSince(everyThird, among), want(everyThird, among)) << "every third";
+                EXPECT_EQ(params.ChangedSince(first, among), want(first, among)) << "since the start";
+            }
+            every = params.revision();
+            if (k % 3 == 0) everyThird = params.revision();
+        }
 }
 
 // Past the 64 parameters a transition can name by bit, a change of any parameter weighs

@@ -785,6 +785,100 @@ TEST_F(LifecycleTest, WatchersAreHandedWhatMayHaveChangedOnce) {
     }
 }
 
+// Children with no local placement of their own (a person's body parts on its root) share the
+// matrix the first of them works out. Each must still read, bit for bit, what a lone child of a
+// parent placed alike reads, whichever of them is read first, after any of them moved, left or
+// was destroyed.
+TEST_F(LifecycleTest, ChildrenAtTheirParentsPlacementReadAsALoneChildDoes) {
+    auto* parent = world.CreateGameObject("Parent");
+    auto* other = world.CreateGameObject("Other");
+    // Turns with negative components put -0 into the matrix, where sums of zeros would differ;
+    // these are unit to the bit, so that a twin set to them holds the same bits.
+    parent->transform().SetLocalPosition({1, -2, 3});
+    parent->transform().SetLocalRotation({-0.5f, -0.5f, 0.5f, 0.5f});
+    other->transform().SetLocalRotation({0.5f, 0.5f, 0.5f, -0.5f});
+    std::vector<GameObject*> kids;
+    for (const char* name : {"A", "B", "C", "D"}) kids.push_back(world.CreateGameObject(name, &parent->transform()));
+    GameObject *a = kids[0], *b = kids[1], *c = kids[2], *d = kids[3];
+    d->transform().SetLocalPosition({0, 0.5f, 0});
+
+    // Reads every child in the given order and compares each with a lone child, under a root
+    // placed as its parent, holding its local values.
+    auto check = [&](std::vector<GameObject*> order) {
+        for (GameObject* kid : order) {
+            SCOPED_TRACE(kid->name());
+            const Transform& t = kid->transform();
+            const Transform& p = *t.parent();
+            GameObject* twinParent = world.CreateGameObject("TwinParent");
+            twinParent->transform().SetLocalPosition(p.localPosition());
+            twinParent->transform().SetLocalRotation(p.localRotation());
+            twinParent->transform().SetLocalScale(p.localScale());
+            Transform& twin = world.CreateGameObject("Twin", &twinParent->transform())->transform();
+            twin.SetLocalPosition(t.localPosition());
+            twin.SetLocalRotation(t.localRotation());
+            twin.SetLocalScale(t.localScale());
+            ASSERT_TRUE(SameBits(twinParent->transform().localRotation(), p.localRotation()));
+            ASSERT_TRUE(SameBits(twin.localRotation(), t.localRotation()));
+            for (Vector3 v : {Vector3{}, Vector3{-0.0f, 1, -0.0f}, Vector3{0.25f, -3, 7}}) {
+                const Vector3 got = t.TransformPoint(v), want = twin.TransformPoint(v);
+                EXPECT_TRUE(SameBits(got, want)) << got.x << " " << got.y << " " << got.z;
+            }
+            const Vector3 gotScale = t.lossyScale(), wantScale = twin.lossyScale();
+            EXPECT_TRUE(SameBits(gotScale, wantScale));
+            world.Destroy(twinParent);
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<GameObject*> order;
+    };
+    const std::vector<Step> steps = {
+        {"first read", [] {}, {a, b, c, d}},
+        {"the parent moves, the last read first", [&] { parent->transform().SetPosition({4, 0, -1}); }, {d, c, b, a}},
+        {"the one read first takes an offset as the parent moves",
+         [&] {
+             c->transform().SetLocalPosition({0, 1, 0});
+             parent->transform().SetPosition({4, 0, -2});
+         },
+         {c, b, a}},
+        {"and gives it back while the parent turns",
+         [&] {
+             c->transform().SetLocalPosition({});
+             parent->transform().SetLocalRotation({0, -1, 0, 0});
+         },
+         {c, a, b, d}},
+        {"the parent scales, one of them is scaled",
+         [&] {
+             parent->transform().SetLocalScale({2, -1, 0.5f});
+             b->transform().SetLocalScale({1, 1, 2});
+         },
+         {b, a, c}},
+        {"the one read first leaves for another parent",
+         [&] {
+             b->transform().SetLocalScale(Vector3::one());
+             parent->transform().SetPosition({0, 1, 0});
+             (void)b->transform().position();
+             b->transform().SetParent(&other->transform(), false);
+         },
+         {b, a, c}},
+        {"the one read first is destroyed",
+         [&] {
+             parent->transform().SetPosition({0, 1.5f, 0});
+             (void)a->transform().position();
+             world.Destroy(a);
+             world.Step(0.02);
+             parent->transform().SetPosition({0, 2, 0});
+         },
+         {c, d}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        check(s.order);
+    }
+}
+
 // The state hash reads placements bit for bit, so a child's world placement keeps even the
 // sign of a zero: a mirrored child of a parent at -0 maps -0 to -0.
 TEST_F(LifecycleTest, WorldPlacementKeepsTheSignOfZero) {
