@@ -12,6 +12,11 @@
 #include "engine/core/Registry.h"
 #include "engine/core/SceneManager.h"
 
+// The step walks call the steps of types that override them: the compiler's guess that the
+// callee may be Component's empty default costs a compare and a branch for every member. For
+// the whole file, since code built with other options is not taken inline.
+#pragma GCC optimize("no-devirtualize-speculatively")
+
 namespace engine {
 
 World* World::current_ = nullptr;
@@ -139,13 +144,6 @@ void World::SetWatched(std::uint32_t id, int watcher, bool on) {
     w.pending[word] &= ~bit;
     w.watches[word] = on ? w.watches[word] | bit : w.watches[word] & ~bit;
 }
-
-World& World::Current() {
-    assert(current_ && "no world");
-    return *current_;
-}
-
-bool World::HasCurrent() { return current_ != nullptr; }
 
 // ---------------------------------------------------------------- objects
 
@@ -583,11 +581,6 @@ void World::DrainMainThreadQueue() {
     }
 }
 
-// The walks call the steps of types that override them: the compiler's guess that the
-// callee may be Component's empty default costs a compare and a branch for every member.
-#pragma GCC push_options
-#pragma GCC optimize("no-devirtualize-speculatively")
-
 // The walk ends where the list ended as it began: one that joins during it has not started
 // and could not step yet. A step may grow the list, which moves its storage.
 template <class F>
@@ -648,8 +641,6 @@ void World::Step(double deltaTime) {
     inFrame_ = false;
     phase_ = FramePhase::Input;
 }
-
-#pragma GCC pop_options
 
 // ---------------------------------------------------------------- lookups
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cstdint>
 #include <deque>
@@ -56,8 +57,12 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World& Current();
-    static bool HasCurrent();
+    // Inline: the game's code asks for the current world millions of times a run.
+    static World& Current() {
+        assert(current_ && "no world");
+        return *current_;
+    }
+    static bool HasCurrent() { return current_ != nullptr; }
 
     // --- objects
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
