@@ -473,6 +473,34 @@ TEST_F(LifecycleTest, TypeLookupsAnswerAsCastsDoAcrossTypesAndBases) {
     EXPECT_EQ(m1->heard, 1);
 }
 
+// More pairs of types than casts are remembered for: pairs that share a place take turns in
+// it, and every cast answers as dynamic_cast does, asked over and over in changing orders.
+template <int N>
+struct CastRoot : Component {
+    int mark = N;
+};
+template <int N>
+struct CastLeaf : CastRoot<N % 8> {};
+
+template <int R>
+void ExpectCastAsDynamicCast(Component* c) {
+    EXPECT_EQ(c->gameObject().GetComponent<CastRoot<R>>(), dynamic_cast<CastRoot<R>*>(c)) << R;
+}
+
+template <int... L, int... R>
+void ExpectCastsAnswerAsDynamicCasts(World& world, std::integer_sequence<int, L...>, std::integer_sequence<int, R...>) {
+    std::vector<Component*> leaves{world.CreateGameObject("Leaf")->AddComponent<CastLeaf<L>>()...};
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            Component* c = leaves[round == 1 ? leaves.size() - 1 - i : i];
+            (ExpectCastAsDynamicCast<R>(c), ...);
+        }
+}
+
+TEST_F(LifecycleTest, CastsOfManyPairsOfTypesAnswerAsDynamicCasts) {
+    ExpectCastsAnswerAsDynamicCasts(world, std::make_integer_sequence<int, 48>{}, std::make_integer_sequence<int, 8>{});
+}
+
 // Many objects sharing a name and a tag, most of them destroyed (the indexes drop their holes
 // on the way), one renamed and retagged: lookups still answer in the order objects joined.
 TEST_F(LifecycleTest, NameAndTagLookupsKeepJoinOrderThroughDestroysAndRenames) {
