@@ -5,7 +5,6 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
-#include <utility>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -125,28 +124,17 @@ struct KnownCast {
     std::ptrdiff_t offset = 0;
 };
 inline constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
-inline KnownCast* KnownCasts() {
+inline KnownCast& KnownCastSlot(const std::type_info* type, const std::type_info* target) {
     static thread_local KnownCast known[256];
-    return known;
-}
-inline std::size_t KnownCastSlot(const std::type_info* type, const std::type_info* target) {
     const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(type) ^ (reinterpret_cast<std::uintptr_t>(target) << 1);
-    return (key * 0x9E3779B97F4A7C15ull) >> 56;
+    return known[(key * 0x9E3779B97F4A7C15ull) >> 56];
 }
 
 // Out of line, so that the lookup of a known pair stays small enough to go inline into the
-// loops over an object's components. Two pairs that share a slot take turns in it and the
-// one beside it, instead of casting again each time the other has been asked.
+// loops over an object's components.
 template <class T>
-[[gnu::noinline]] T* LearnCast(Component* c, const std::type_info* type, std::size_t slot) {
-    KnownCast& k = KnownCasts()[slot];
-    KnownCast& beside = KnownCasts()[slot ^ 1];
-    if (beside.type == type && beside.target == &typeid(T)) {
-        std::swap(k, beside);
-        return k.offset == kNoCast ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
-    }
+[[gnu::noinline]] T* LearnCast(Component* c, const std::type_info* type, KnownCast& k) {
     T* t = dynamic_cast<T*>(c);
-    beside = k;
     k = {type, &typeid(T), t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoCast};
     return t;
 }
@@ -158,10 +146,9 @@ inline T* ComponentAs(Component* c) {
     } else {
         if (!c) return nullptr;
         const std::type_info* type = &typeid(*c);
-        const std::size_t slot = KnownCastSlot(type, &typeid(T));
-        const KnownCast& k = KnownCasts()[slot];
+        KnownCast& k = KnownCastSlot(type, &typeid(T));
         if (k.type != type || k.target != &typeid(T)) [[unlikely]]
-            return LearnCast<T>(c, type, slot);
+            return LearnCast<T>(c, type, k);
         return k.offset == kNoCast ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
     }
 }
