@@ -39,11 +39,11 @@ std::vector<AudioSource*> AudioSystem::Sources() const {
     return out;
 }
 
-std::vector<AudioSource*> AudioSystem::Voiced() const {
-    std::vector<AudioSource*> out;
+const std::vector<AudioSource*>& AudioSystem::Voiced() const {
+    voicedNow_.clear();
     for (AudioSource* s : voiced_)
-        if (s->isActiveAndEnabled()) out.push_back(s);
-    return out;
+        if (s->isActiveAndEnabled()) voicedNow_.push_back(s);
+    return voicedNow_;
 }
 
 AudioListener* AudioSystem::ActiveListener() const {

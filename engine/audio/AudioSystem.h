@@ -50,7 +50,8 @@ public:
     std::vector<AudioSource*> Sources() const;
     // Those of them that may have a voice, in the same order: every source with a voice
     // is among them. A frame of playback walks only these, so that silence costs nothing.
-    std::vector<AudioSource*> Voiced() const;
+    // Refilled by each call, so that a frame of playback makes no list of its own.
+    const std::vector<AudioSource*>& Voiced() const;
     // The listener whose position positional sources are heard from (the first
     // enabled one); null when the scene has none.
     AudioListener* ActiveListener() const;
@@ -87,6 +88,7 @@ private:
     // By registration order (AudioSource::registered_); sources whose voices have all
     // ended leave at the next frame of playback.
     std::vector<AudioSource*> voiced_;
+    mutable std::vector<AudioSource*> voicedNow_;  // what Voiced() answered last
     std::uint64_t registrations_ = 0;
     std::vector<Handle<AudioListener>> listeners_;
     std::deque<AudioEvent> history_;

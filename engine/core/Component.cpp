@@ -24,8 +24,6 @@ void Component::RejoinLateUpdate() {
     if (world_) world_->lateUpdaters_.Rejoin(this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
-
 RoutineId Component::StartCoroutine(Routine routine) { return world_->StartRoutine(*this, std::move(routine)); }
 void Component::StopCoroutine(RoutineId id) { world_->StopRoutine(id); }
 void Component::StopAllCoroutines() { world_->StopRoutinesOf(*this); }

@@ -40,7 +40,7 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;  // in GameObject.h: asked every frame of thousands
     bool started() const { return started_; }
 
     // Timed routines owned by this component. The first segment runs at once; a routine
@@ -130,19 +130,25 @@ inline KnownCast& KnownCastSlot(const std::type_info* type, const std::type_info
     return known[(key * 0x9E3779B97F4A7C15ull) >> 56];
 }
 
+// Out of line, so that the lookup of a known pair stays small enough to go inline into the
+// loops over an object's components.
 template <class T>
-T* ComponentAs(Component* c) {
+[[gnu::noinline]] T* LearnCast(Component* c, const std::type_info* type, KnownCast& k) {
+    T* t = dynamic_cast<T*>(c);
+    k = {type, &typeid(T), t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoCast};
+    return t;
+}
+
+template <class T>
+inline T* ComponentAs(Component* c) {
     if constexpr (std::is_base_of_v<T, Component>) {
         return c;
     } else {
         if (!c) return nullptr;
         const std::type_info* type = &typeid(*c);
         KnownCast& k = KnownCastSlot(type, &typeid(T));
-        if (k.type != type || k.target != &typeid(T)) {
-            T* t = dynamic_cast<T*>(c);
-            k = {type, &typeid(T), t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoCast};
-            return t;
-        }
+        if (k.type != type || k.target != &typeid(T)) [[unlikely]]
+            return LearnCast<T>(c, type, k);
         return k.offset == kNoCast ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
     }
 }

@@ -134,4 +134,6 @@ private:
     std::size_t nameSlot_ = 0, tagSlot_ = 0;  // places in the world's name and tag indexes
 };
 
+inline bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+
 }  // namespace engine

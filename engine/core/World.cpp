@@ -7,11 +7,15 @@
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/core/Prefetch.h"
 #include "engine/core/Random.h"
 #include "engine/core/RunState.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneManager.h"
+
+// The step walks call the steps of types that override them: the compiler's guess that the
+// callee may be Component's empty default costs a compare and a branch for every member. For
+// the whole file, since code built with other options is not taken inline.
+#pragma GCC optimize("no-devirtualize-speculatively")
 
 namespace engine {
 
@@ -45,14 +49,6 @@ void Guarded(Component* c, const char* step, F&& f) {
     }
 }
 
-// The step loops read each component's flags and its object's active flag.
-void PrefetchStepper(const std::vector<Component*>& steppers, std::size_t i) {
-    const std::size_t n = steppers.size();
-    if (i + kPrefetchMid < n)
-        if (const Component* c = steppers[i + kPrefetchMid]) PrefetchObject(c, sizeof(Component));
-    if (i + kPrefetchNear < n)
-        if (const Component* c = steppers[i + kPrefetchNear]) PrefetchObject(&c->gameObject(), sizeof(GameObject));
-}
 }  // namespace
 
 std::string Component::typeName() const {
@@ -149,13 +145,6 @@ void World::SetWatched(std::uint32_t id, int watcher, bool on) {
     w.watches[word] = on ? w.watches[word] | bit : w.watches[word] & ~bit;
 }
 
-World& World::Current() {
-    assert(current_ && "no world");
-    return *current_;
-}
-
-bool World::HasCurrent() { return current_ != nullptr; }
-
 // ---------------------------------------------------------------- objects
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
@@ -236,10 +225,24 @@ void DropHoles(std::vector<T*>& members, std::size_t live, std::size_t atLeast, 
 
 void World::ProcessDestroys() {
     for (int round = 0; round < 16 && !destroyQueue_.empty(); ++round) {
-        std::vector<PendingDestroy> due, later;
-        for (auto& p : destroyQueue_) (p.at <= time_.time + kTimeEpsilon ? due : later).push_back(p);
-        destroyQueue_ = std::move(later);
-        if (due.empty()) break;
+        // The list of a round is kept for the next one; a destroy run from inside this one
+        // (outside a frame) makes its own.
+        std::vector<PendingDestroy> due = std::move(dueSpare_);
+        due.clear();
+        std::size_t later = 0;
+        for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+            if (destroyQueue_[i].at <= time_.time + kTimeEpsilon) {
+                due.push_back(std::move(destroyQueue_[i]));
+            } else {
+                if (later != i) destroyQueue_[later] = std::move(destroyQueue_[i]);
+                ++later;
+            }
+        }
+        destroyQueue_.resize(later);
+        if (due.empty()) {
+            dueSpare_ = std::move(due);
+            break;
+        }
         for (auto& p : due) {
             Object* o = p.target.get();
             if (!o) continue;
@@ -261,6 +264,8 @@ void World::ProcessDestroys() {
             else if (auto* c = dynamic_cast<Component*>(o))
                 DestroyComponentNow(c);
         }
+        due.clear();  // lets go of the handles
+        dueSpare_ = std::move(due);
     }
     // Compact the update and type lists once they are mostly holes.
     DropHoles(components_, componentCountLive_, 64, &Component::slot_);
@@ -576,6 +581,17 @@ void World::DrainMainThreadQueue() {
     }
 }
 
+// The walk ends where the list ended as it began: one that joins during it has not started
+// and could not step yet. A step may grow the list, which moves its storage.
+template <class F>
+void World::Steppers::Walk(F&& step) {
+    const std::size_t n = members.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = members[i];
+        if (c && c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy_) step(c);
+    }
+}
+
 void World::Step(double deltaTime) {
     if (deltaTime < 0) deltaTime = 0;
     inFrame_ = true;
@@ -596,12 +612,7 @@ void World::Step(double deltaTime) {
     RunStarts();
 
     phase_ = FramePhase::Update;
-    for (std::size_t i = 0; i < updaters_.members.size(); ++i) {
-        PrefetchStepper(updaters_.members, i);
-        Component* c = updaters_.members[i];
-        if (c && c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy_)
-            Guarded(c, "Update", [&] { c->Update(); });
-    }
+    updaters_.Walk([](Component* c) { Guarded(c, "Update", [&] { c->Update(); }); });
 
     phase_ = FramePhase::Routines;
     RunRoutines();
@@ -613,12 +624,7 @@ void World::Step(double deltaTime) {
     RunSystems(FramePhase::Animation);
 
     phase_ = FramePhase::LateUpdate;
-    for (std::size_t i = 0; i < lateUpdaters_.members.size(); ++i) {
-        PrefetchStepper(lateUpdaters_.members, i);
-        Component* c = lateUpdaters_.members[i];
-        if (c && c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy_)
-            Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
-    }
+    lateUpdaters_.Walk([](Component* c) { Guarded(c, "LateUpdate", [&] { c->LateUpdate(); }); });
 
     phase_ = FramePhase::PostLate;
     RunSystems(FramePhase::PostLate);
@@ -683,8 +689,7 @@ bool World::Listed(const Component* c, bool includeInactive) const {
     return includeInactive || go->activeInHierarchy_;
 }
 
-void World::Index(std::unordered_map<std::string, NameIndex>& index, const std::string& key,
-                  GameObject* go, std::size_t GameObject::*slot, bool add) {
+void World::Index(NameMap& index, const std::string& key, GameObject* go, std::size_t GameObject::*slot, bool add) {
     if (add) {
         NameIndex& list = index[key];
         go->*slot = list.members.size();
@@ -714,8 +719,7 @@ void World::IndexTag(GameObject* go, bool add) { Index(byTag_, go->tag_, go, &Ga
 
 GameObject* World::Find(std::string_view nameOrPath) const {
     auto slash = nameOrPath.find('/');
-    std::string first(nameOrPath.substr(0, slash));
-    auto it = byName_.find(first);
+    auto it = byName_.find(nameOrPath.substr(0, slash));
     if (it == byName_.end()) return nullptr;
     for (GameObject* go : it->second.members) {
         if (!go || !go->activeInHierarchy_ || !go->scene_) continue;
@@ -727,7 +731,7 @@ GameObject* World::Find(std::string_view nameOrPath) const {
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     if (it == byTag_.end()) return nullptr;
     for (GameObject* go : it->second.members)
         if (go && go->activeInHierarchy_ && go->scene_) return go;
@@ -736,7 +740,7 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     if (it == byTag_.end()) return out;
     for (GameObject* go : it->second.members)
         if (go && go->activeInHierarchy_ && go->scene_) out.push_back(go);

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cstdint>
 #include <deque>
@@ -56,8 +57,12 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World& Current();
-    static bool HasCurrent();
+    // Inline: the game's code asks for the current world millions of times a run.
+    static World& Current() {
+        assert(current_ && "no world");
+        return *current_;
+    }
+    static bool HasCurrent() { return current_ != nullptr; }
 
     // --- objects
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -282,6 +287,8 @@ private:
         std::size_t live = 0;  // in either list
         std::size_t Component::*slot;
         std::vector<Component*> out;  // as members, as far as anyone has sat out
+        template <class F>
+        void Walk(F&& step);
         void Join(Component* c);
         void Leave(Component* c);
         void SitOut(Component* c);
@@ -299,10 +306,15 @@ private:
         std::vector<GameObject*> members;
         std::size_t live = 0;
     };
-    static void Index(std::unordered_map<std::string, NameIndex>& index, const std::string& key,
-                      GameObject* go, std::size_t GameObject::*slot, bool add);
-    std::unordered_map<std::string, NameIndex> byName_;
-    std::unordered_map<std::string, NameIndex> byTag_;
+    // Looked up by the names and tags asked for as they come, without making a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using NameMap = std::unordered_map<std::string, NameIndex, NameHash, std::equal_to<>>;
+    static void Index(NameMap& index, const std::string& key, GameObject* go, std::size_t GameObject::*slot, bool add);
+    NameMap byName_;
+    NameMap byTag_;
     // The components waiting for their start step, in the order they came, null where one
     // left, and a bit for each place worth a look at the next walk: newcomers, and waiting
     // ones switched on since (nothing else can make one ready).
@@ -320,6 +332,7 @@ private:
     RoutineId nextRoutineId_ = 1;
 
     std::vector<PendingDestroy> destroyQueue_;
+    std::vector<PendingDestroy> dueSpare_;
     std::vector<System> systems_;
     SystemId nextSystemId_ = 1;
     std::unordered_map<std::type_index, std::shared_ptr<ServiceBase>> services_;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/CachedFind.h"
@@ -25,6 +26,7 @@ class Probe : public Component {
 public:
     std::string label = "p";
     std::function<void(Probe&)> onUpdate;
+    std::function<void(Probe&)> onLateUpdate;
     std::function<void(Probe&)> onStart;
 
 protected:
@@ -39,7 +41,10 @@ protected:
         Note("Update");
         if (onUpdate) onUpdate(*this);
     }
-    void LateUpdate() override { Note("LateUpdate"); }
+    void LateUpdate() override {
+        Note("LateUpdate");
+        if (onLateUpdate) onLateUpdate(*this);
+    }
     void OnDestroy() override { Note("OnDestroy"); }
 
 private:
@@ -75,6 +80,37 @@ TEST_F(LifecycleTest, CreationInsideAddStartNextFrameBeforeUpdates) {
     EXPECT_EQ(log, (std::vector<std::string>{"a.Update@2", "p.Awake@2", "p.OnEnable@2", "a.LateUpdate@2",
                                              "b.Start@3", "a.Update@3", "b.Update@3", "a.LateUpdate@3",
                                              "b.LateUpdate@3"}));
+}
+
+// A step that adds many components moves the storage of the walk's list: the walk goes on
+// over the members it began with, in order, and the newcomers step from the next frame.
+TEST_F(LifecycleTest, StepsThatGrowTheListLeaveTheWalkWhole) {
+    for (int i = 0; i < 4; ++i) world.CreateGameObject("P")->AddComponent<Probe>()->label = std::to_string(i);
+    Probe* grower = world.FindObjectsOfType<Probe>()[1];
+    world.Step(0.02);
+    auto stepped = [&](const std::string& step) {
+        log.clear();
+        world.Step(0.02);
+        std::vector<std::string> out;
+        for (const std::string& e : log)
+            if (e.find(step) != std::string::npos) out.push_back(e.substr(0, e.find('.')));
+        return out;
+    };
+    std::vector<std::string> members{"0", "1", "2", "3"};
+    for (const char* walk : {"Update", "LateUpdate"}) {
+        SCOPED_TRACE(walk);
+        const bool late = walk == std::string("LateUpdate");
+        bool grown = false;
+        (late ? grower->onLateUpdate : grower->onUpdate) = [&, walk](Probe&) {
+            if (std::exchange(grown, true)) return;
+            for (int i = 0; i < 300; ++i) world.CreateGameObject("N")->AddComponent<Probe>()->label = walk;
+        };
+        const std::string step = std::string(".") + walk + "@";
+        EXPECT_EQ(stepped(step), members);
+        members.insert(members.end(), 300, walk);
+        EXPECT_EQ(stepped(step), members);
+        grower->onUpdate = grower->onLateUpdate = nullptr;
+    }
 }
 
 TEST_F(LifecycleTest, InactiveObjectsWaitForActivation) {
@@ -435,6 +471,34 @@ TEST_F(LifecycleTest, TypeLookupsAnswerAsCastsDoAcrossTypesAndBases) {
     }
     mixed->GetComponent<Hearing>()->heard = 1;
     EXPECT_EQ(m1->heard, 1);
+}
+
+// More pairs of types than casts are remembered for: pairs that share a place take turns in
+// it, and every cast answers as dynamic_cast does, asked over and over in changing orders.
+template <int N>
+struct CastRoot : Component {
+    int mark = N;
+};
+template <int N>
+struct CastLeaf : CastRoot<N % 8> {};
+
+template <int R>
+void ExpectCastAsDynamicCast(Component* c) {
+    EXPECT_EQ(c->gameObject().GetComponent<CastRoot<R>>(), dynamic_cast<CastRoot<R>*>(c)) << R;
+}
+
+template <int... L, int... R>
+void ExpectCastsAnswerAsDynamicCasts(World& world, std::integer_sequence<int, L...>, std::integer_sequence<int, R...>) {
+    std::vector<Component*> leaves{world.CreateGameObject("Leaf")->AddComponent<CastLeaf<L>>()...};
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            Component* c = leaves[round == 1 ? leaves.size() - 1 - i : i];
+            (ExpectCastAsDynamicCast<R>(c), ...);
+        }
+}
+
+TEST_F(LifecycleTest, CastsOfManyPairsOfTypesAnswerAsDynamicCasts) {
+    ExpectCastsAnswerAsDynamicCasts(world, std::make_integer_sequence<int, 48>{}, std::make_integer_sequence<int, 8>{});
 }
 
 // Many objects sharing a name and a tag, most of them destroyed (the indexes drop their holes
