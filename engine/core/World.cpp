@@ -15,7 +15,9 @@
 // The step walks call the steps of types that override them: the compiler's guess that the
 // callee may be Component's empty default costs a compare and a branch for every member. For
 // the whole file, since code built with other options is not taken inline.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-devirtualize-speculatively")
+#endif
 
 namespace engine {
 
