@@ -48,13 +48,17 @@ void Relist(GameObject& target, StayHearers& hearers) {
         if (c && c->hearsTriggerStay()) hearers.list.push_back(c.get());
 }
 
-[[gnu::noinline]] void SendStay(GameObject& target, const StayHearers& hearers, Collider& other) {
+// A handler may take the pair's collider out, and the entry that holds `hearers` with it:
+// `live` tells after each one whether the pair, and so the list, is still there.
+template <class Live>
+[[gnu::noinline]] void SendStay(GameObject& target, const StayHearers& hearers, Collider& other, Live& live) {
     if (target.destroyRequested() || !target.activeInHierarchy()) return;
     // By index: the list is rebuilt only at the next stay after the components change.
     for (std::size_t i = 0; i < hearers.list.size(); ++i) {
         Component* c = hearers.list[i];
         if (c->destroyRequested()) continue;
         c->OnTriggerStay(other);
+        if (!live()) return;
     }
 }
 
@@ -66,8 +70,9 @@ inline bool Silent(GameObject* target, StayHearers& hearers) {
     return hearers.list.empty();
 }
 
-inline void Stay(GameObject* target, StayHearers& hearers, Collider& other) {
-    if (!Silent(target, hearers)) SendStay(*target, hearers, other);
+template <class Live>
+inline void Stay(GameObject* target, StayHearers& hearers, Collider& other, Live& live) {
+    if (!Silent(target, hearers)) SendStay(*target, hearers, other, live);
 }
 
 template <class F>
@@ -437,17 +442,22 @@ void ContactTracker::Dispatch() {
     };
     auto enter = [](Component& c, Collider& other) { c.OnTriggerEnter(other); };
     auto stay = [&](const Pair& p) {
-        auto side = [](ColliderEntry& self, Collider& other) {
-            Stay(&self.collider->gameObject(), self.hearers, other);
-            if (GameObject* body = BodyObject(self)) Stay(body, self.attached->hearers, other);
-        };
         const Key key = p.key;
+        auto alive = [&] { return live(key); };
+        // Nothing of a side is read once a handler has ended the pair: its entry may be gone.
+        auto side = [&](ColliderEntry& self, Collider& other) {
+            Stay(&self.collider->gameObject(), self.hearers, other, alive);
+            if (!alive()) return;
+            if (GameObject* body = BodyObject(self)) Stay(body, self.attached->hearers, other, alive);
+        };
         ColliderEntry* a = p.a;
         ColliderEntry* b = p.b;
+        Collider& ca = *a->collider;
+        Collider& cb = *b->collider;
         if (!live(key)) return;
-        side(*a, *b->collider);
+        side(*a, cb);
         if (!live(key)) return;
-        side(*b, *a->collider);
+        side(*b, ca);
     };
 
     Send(exits_);
