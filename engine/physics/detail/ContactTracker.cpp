@@ -452,9 +452,9 @@ void ContactTracker::Dispatch() {
         };
         ColliderEntry* a = p.a;
         ColliderEntry* b = p.b;
+        if (!live(key)) return;
         Collider& ca = *a->collider;
         Collider& cb = *b->collider;
-        if (!live(key)) return;
         side(*a, cb);
         if (!live(key)) return;
         side(*b, ca);
