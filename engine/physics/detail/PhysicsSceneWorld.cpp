@@ -2,6 +2,8 @@
 #include "engine/physics/detail/PhysicsSceneWorld.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
@@ -24,6 +26,30 @@ void Unlist(std::vector<btRigidBody*>& list, btRigidBody& o) {
 void Unlist(std::vector<btRigidBody*>& awake, btRigidBody& o) {
     Unlist<&btCollisionObject::getUserIndex3, &btCollisionObject::setUserIndex3>(awake, o);
     o.setUserIndex3(-1);
+}
+
+// Bit for bit, the fourth lanes too.
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+bool Finite(const btMatrix3x3& m) { return Finite(m[0]) && Finite(m[1]) && Finite(m[2]); }
+
+// Whether the solver's gyroscopic term for the body adds nothing. With no spin it works out
+// to zeros (of either sign) from finite inputs, and the torque impulse it is added to starts
+// as no torque times the inverse inertia, the step and the angular factor: +0 in each lane,
+// since each lane's sum holds the tensor's diagonal (never negative) times +0. +0 plus a zero
+// of either sign is +0, as without the term.
+bool Unturning(const btRigidBody& b, btScalar timeStep) {
+    const btVector3 &spin = b.getAngularVelocity(), &torque = b.getTotalTorque(), &factor = b.getAngularFactor();
+    if (spin.x() != 0 || spin.y() != 0 || spin.z() != 0) return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::signbit(torque[i]) || torque[i] != 0 || std::signbit(factor[i]) || !std::isfinite(factor[i]))
+            return false;
+    return timeStep > 0 && std::isfinite(timeStep) && Finite(b.getWorldTransform().getBasis()) &&
+           Finite(b.getInvInertiaTensorWorld()) && Finite(b.getLocalInertia());
 }
 
 // The order of Bullet's walks over all objects.
@@ -102,7 +128,17 @@ void DynamicsWorld::removeRigidBody(btRigidBody* body) {
 // The solver gives each kinematic object of a contact it solves a companion id, which it sets
 // back to -1 after.
 void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    unturned_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& b = *m_nonStaticRigidBodies[i];
+        if (b.isStaticOrKinematicObject() || !(b.getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) ||
+            !Unturning(b, info.m_timeStep))
+            continue;
+        b.setFlags(b.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        unturned_.push_back(&b);
+    }
     btDiscreteDynamicsWorld::solveConstraints(info);
+    for (btRigidBody* b : unturned_) b->setFlags(b->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
         const btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
         for (const btCollisionObject* o : {m->getBody0(), m->getBody1()})
@@ -115,6 +151,88 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
 // velocity from its move since the last step (its own alone, so the order is free).
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     ForEachAwake([&](btRigidBody& o) { o.saveKinematicState(timeStep); });
+}
+
+btScalar DynamicsWorld::Damping(btScalar damping, btScalar timeStep, btScalar (&kept)[3]) {
+    if (damping != kept[0] || timeStep != kept[1]) {
+        kept[0] = damping;
+        kept[1] = timeStep;
+        kept[2] = btPow(btScalar(1) - damping, timeStep);
+    }
+    return kept[2];
+}
+
+// Bullet's integration of the body's pose over the step; its turn (a quaternion's round trip,
+// most of the cost) is what it gave last time if basis, spin and step are the same bits.
+void DynamicsWorld::Integrate(btRigidBody& body, Motion& m, btScalar timeStep, btTransform& out) {
+    const btTransform& from = body.getWorldTransform();
+    for (Turn& t : m.turns) {
+        if (!(t.known && Same(t.step, timeStep) && Same(t.from, from.getBasis()) && Same(t.spin, body.getAngularVelocity())))
+            continue;
+        out.setOrigin(from.getOrigin() + body.getLinearVelocity() * timeStep);
+        out.setBasis(t.to);
+        return;
+    }
+    body.predictIntegratedTransform(timeStep, out);
+    Turn& t = m.turns[m.older];
+    m.older ^= 1;
+    t.from = from.getBasis();
+    t.spin = body.getAngularVelocity();
+    t.step = timeStep;
+    t.to = out.getBasis();
+    t.known = true;
+}
+
+// Bullet's proceedToTransform for a moving body; the world inverse inertia is left as it is
+// when it is the one worked out last from this basis and the same local inertia.
+void DynamicsWorld::Proceed(btRigidBody& body, Motion& m, const btTransform& to) {
+    body.setInterpolationWorldTransform(to);
+    body.setInterpolationLinearVelocity(body.getLinearVelocity());
+    body.setInterpolationAngularVelocity(body.getAngularVelocity());
+    body.setWorldTransform(to);
+    if (m.measured && Same(m.basis, to.getBasis()) && Same(m.local, body.getInvInertiaDiagLocal()) &&
+        Same(m.inertia, body.getInvInertiaTensorWorld()))
+        return;
+    body.updateInertiaTensor();
+    m.basis = to.getBasis();
+    m.local = body.getInvInertiaDiagLocal();
+    m.inertia = body.getInvInertiaTensorWorld();
+    m.measured = true;
+}
+
+// Bullet's: each moving body damped (its pow worked out once for all) and its pose at the
+// step's end predicted. The scene's bodies take no additional damping.
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    motions_.resize(std::size_t(m_nonStaticRigidBodies.size()));
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& body = *m_nonStaticRigidBodies[i];
+        if (body.isStaticOrKinematicObject()) continue;
+        btVector3 linear = body.getLinearVelocity(), angular = body.getAngularVelocity();
+        linear *= Damping(body.getLinearDamping(), timeStep, linearDamping_);
+        angular *= Damping(body.getAngularDamping(), timeStep, angularDamping_);
+        body.setLinearVelocity(linear);
+        body.setAngularVelocity(angular);
+        Integrate(body, motions_[std::size_t(i)], timeStep, body.getInterpolationWorldTransform());
+    }
+}
+
+// Bullet's, for bodies with no motion threshold (ours): each active moving body goes to the
+// pose its velocities give.
+void DynamicsWorld::integrateTransforms(btScalar timeStep) {
+    if (m_applySpeculativeContactRestitution) return btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+            return btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    motions_.resize(std::size_t(m_nonStaticRigidBodies.size()));
+    btTransform to;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& body = *m_nonStaticRigidBodies[i];
+        body.setHitFraction(1);
+        if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+        Motion& m = motions_[std::size_t(i)];
+        Integrate(body, m, timeStep, to);
+        Proceed(body, m, to);
+    }
 }
 
 // Bullet's pass sweeps the bodies that move further in a step than their motion threshold;

@@ -32,11 +32,35 @@ public:
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& info) override;
+    void integrateTransforms(btScalar timeStep) override;
 
 private:
+    // Bullet's integration turns basis `from` by `spin` over `step` into `to`.
+    struct Turn {
+        btMatrix3x3 from, to;
+        btVector3 spin{0, 0, 0};
+        btScalar step = 0;
+        bool known = false;
+    };
+    // What a moving body's step last worked out from inputs that often come again bit for bit,
+    // each kept with the inputs it came from. A body kept from turning still has its basis
+    // taken through a quaternion and back each step, which settles on one or two bases.
+    struct Motion {
+        Turn turns[2];
+        int older = 0;
+        btMatrix3x3 basis, inertia;  // Bullet's world inverse inertia of `basis`
+        btVector3 local{0, 0, 0};
+        bool measured = false;
+    };
+    void Integrate(btRigidBody& body, Motion& m, btScalar timeStep, btTransform& out);
+    void Proceed(btRigidBody& body, Motion& m, const btTransform& to);
+    // Bullet's damping factor pow(1 - damping, step), kept for the last damping and step.
+    btScalar Damping(btScalar damping, btScalar timeStep, btScalar (&kept)[3]);
+
     void Unsettled(btCollisionObject& o) {
         if (o.isStaticOrKinematicObject()) unsettled_.push_back(&o);
     }
@@ -53,6 +77,9 @@ private:
     // numbered since (it leaves them at companion -1).
     std::vector<btCollisionObject*> unsettled_;
     std::vector<btRigidBody*> movers_;  // the island pass's moving bodies, in the world's order
+    std::vector<Motion> motions_;       // by place in the list of moving bodies
+    btScalar linearDamping_[3] = {-1, 0, 0}, angularDamping_[3] = {-1, 0, 0};  // damping, step, factor
+    std::vector<btRigidBody*> unturned_;  // bodies whose gyroscopic term the solver is spared this step
 };
 
 }  // namespace engine::physics_detail

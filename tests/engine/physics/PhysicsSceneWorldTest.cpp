@@ -107,17 +107,23 @@ std::string Differences(const btDiscreteDynamicsWorld& a, const btDiscreteDynami
     for (int i = 0; i < a.getNumCollisionObjects(); ++i) {
         const btCollisionObject& x = *a.getCollisionObjectArray()[i];
         const btCollisionObject& y = *b.getCollisionObjectArray()[i];
+        auto sameMatrix = [&](const btMatrix3x3& p, const btMatrix3x3& q) {
+            return same(p[0], q[0]) && same(p[1], q[1]) && same(p[2], q[2]);
+        };
         const btTransform &tx = x.getWorldTransform(), &ty = y.getWorldTransform();
         const std::string at = "object " + std::to_string(i) + ": ";
-        if (!same(tx.getOrigin(), ty.getOrigin()) || !same(tx.getBasis()[0], ty.getBasis()[0]) ||
-            !same(tx.getBasis()[1], ty.getBasis()[1]) || !same(tx.getBasis()[2], ty.getBasis()[2]))
-            return at + "pose";
+        if (!same(tx.getOrigin(), ty.getOrigin()) || !sameMatrix(tx.getBasis(), ty.getBasis())) return at + "pose";
         const auto *rx = btRigidBody::upcast(&x), *ry = btRigidBody::upcast(&y);
         if (!same(rx->getLinearVelocity(), ry->getLinearVelocity()) ||
-            !same(rx->getAngularVelocity(), ry->getAngularVelocity()))
+            !same(rx->getAngularVelocity(), ry->getAngularVelocity()) ||
+            !same(rx->getInterpolationLinearVelocity(), ry->getInterpolationLinearVelocity()) ||
+            !same(rx->getInterpolationAngularVelocity(), ry->getInterpolationAngularVelocity()))
             return at + "velocity";
-        if (!same(x.getInterpolationWorldTransform().getOrigin(), y.getInterpolationWorldTransform().getOrigin()))
+        const btTransform &ix = x.getInterpolationWorldTransform(), &iy = y.getInterpolationWorldTransform();
+        if (!same(ix.getOrigin(), iy.getOrigin()) || !sameMatrix(ix.getBasis(), iy.getBasis()))
             return at + "interpolated pose";
+        if (!sameMatrix(rx->getInvInertiaTensorWorld(), ry->getInvInertiaTensorWorld())) return at + "inertia";
+        if (rx->getFlags() != ry->getFlags()) return at + "flags";
         if (x.getIslandTag() != y.getIslandTag()) return at + "island";
         if (x.getCompanionId() != y.getCompanionId()) return at + "companion";
         if (Bits(x.getHitFraction()) != Bits(y.getHitFraction())) return at + "hit fraction";
@@ -126,9 +132,11 @@ std::string Differences(const btDiscreteDynamicsWorld& a, const btDiscreteDynami
     return "";
 }
 
-// Bodies stacked two high on the ground and on each other (so their islands join), kinematic
-// capsules walking through them, static walls and triggers; now and then a walker stops and
-// sleeps or wakes, one goes and a new one comes, a body is taken out and put back.
+// Bodies stacked two high on the ground and on each other (so their islands join), most kept
+// from turning and damped as the scene's people, kinematic capsules walking through them,
+// static walls and triggers; now and then a walker stops and sleeps or wakes, one goes and a
+// new one comes, a body is taken out and put back, one is twisted, one is teleported turned
+// and given a new mass, masses change behind the inertia's back.
 TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
     Stage plain(false), ours(true);
     Stage* stages[] = {&plain, &ours};
@@ -171,6 +179,10 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
             s->compounds.back()->addChildShape(child, i % 3 == 0 ? static_cast<btCollisionShape*>(&person) : &crate);
             btRigidBody& b = s->Add(*s->compounds.back(), here, 1, 0, kBodyTag);
             if (i % 4 == 0) b.forceActivationState(DISABLE_DEACTIVATION);
+            if (i % 3 != 1) {
+                b.setAngularFactor(0);
+                b.setDamping(0, 0.05f);
+            }
         }
         bodies.push_back(int(plain.objects.size()) - 1);
     }
@@ -221,7 +233,35 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
                 s->world->addRigidBody(&b, 1, -1);
             }
         }
-        for (Stage* s : stages) s->world->stepSimulation(0.02f, 0, 0.02f);
+        if (frame % 60 < 20) {  // a twist: the solver's gyroscopic term has a torque to start from
+            for (Stage* s : stages) s->objects[std::size_t(bodies[3])]->applyTorque(btVector3(0.5f, 2, 0));
+        }
+        if (frame % 50 == 49) {  // a body kept from turning is set down turned, heavier
+            const int i = bodies[std::size_t(frame / 50) % bodies.size()];
+            const btQuaternion turn(btVector3(0.3f, 1, 0.2f).normalized(), 0.3f * float(frame / 50 + 1));
+            for (Stage* s : stages) {
+                btRigidBody& b = *s->objects[std::size_t(i)];
+                b.setWorldTransform(btTransform(turn, b.getWorldTransform().getOrigin() + btVector3(0, 0.1f, 0)));
+                btVector3 inertia;
+                b.getCollisionShape()->calculateLocalInertia(1.5f, inertia);
+                b.setMassProps(1.5f, inertia);
+            }
+        }
+        if (frame % 50 == 24) {  // masses changed behind the inertia's back: one not worked out anew,
+            for (Stage* s : stages) {  // one worked out for a mass it no longer has
+                btRigidBody &a = *s->objects[std::size_t(bodies[0])], &b = *s->objects[std::size_t(bodies[8])];
+                btVector3 inertia, before = b.getLocalInertia();
+                a.getCollisionShape()->calculateLocalInertia(0.8f + 0.1f * float(frame / 50), inertia);
+                a.setMassProps(0.8f + 0.1f * float(frame / 50), inertia);
+                const btScalar mass = 1 / b.getInvMass();
+                b.getCollisionShape()->calculateLocalInertia(3, inertia);
+                b.setMassProps(3, inertia);
+                b.updateInertiaTensor();
+                b.setMassProps(mass, before);
+            }
+        }
+        const float step = frame % 70 == 69 ? 0.016f : 0.02f;  // a short frame now and then
+        for (Stage* s : stages) s->world->stepSimulation(step, 0, step);
         ASSERT_EQ(Differences(*plain.world, *ours.world), "") << "frame " << frame;
         for (int m = 0; m < plain.dispatcher.getNumManifolds(); ++m) {
             const btPersistentManifold* manifold = plain.dispatcher.getManifoldByIndexInternal(m);
