@@ -148,9 +148,31 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
 }
 
 // What Bullet's own pass over every object does for the kinematic ones: each awake one's
-// velocity from its move since the last step (its own alone, so the order is free).
+// velocity from its move since the last step (its own alone, so the order is free). The
+// angular part, most of the cost, is the last one's where both bases are the same bits.
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
-    ForEachAwake([&](btRigidBody& o) { o.saveKinematicState(timeStep); });
+    if (timeStep == 0) return;  // Bullet's leaves them as they are
+    spins_.resize(kinematic_.size());
+    ForEachAwake([&](btRigidBody& o) {
+        Spin& s = spins_[std::size_t(o.getUserIndex2())];
+        const btTransform &from = o.getInterpolationWorldTransform(), &to = o.getWorldTransform();
+        if (o.getMotionState() || !s.known || !Same(s.step, timeStep) || !Same(s.from, from.getBasis()) ||
+            !Same(s.to, to.getBasis())) {
+            s.from = from.getBasis();
+            o.saveKinematicState(timeStep);
+            s.to = to.getBasis();
+            s.step = timeStep;
+            s.velocity = o.getAngularVelocity();
+            s.known = !o.getMotionState();
+            return;
+        }
+        const btVector3 linear = (to.getOrigin() - from.getOrigin()) / timeStep;
+        o.setLinearVelocity(linear);
+        o.setAngularVelocity(s.velocity);
+        o.setInterpolationLinearVelocity(linear);
+        o.setInterpolationAngularVelocity(s.velocity);
+        o.setInterpolationWorldTransform(to);
+    });
 }
 
 btScalar DynamicsWorld::Damping(btScalar damping, btScalar timeStep, btScalar (&kept)[3]) {

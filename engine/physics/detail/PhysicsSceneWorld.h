@@ -56,6 +56,14 @@ private:
         btVector3 local{0, 0, 0};
         bool measured = false;
     };
+    // A kinematic object's angular velocity Bullet worked out from its bases at the last two
+    // steps' starts: walking straight, those are the same bits step after step.
+    struct Spin {
+        btMatrix3x3 from, to;
+        btScalar step = 0;
+        btVector3 velocity{0, 0, 0};
+        bool known = false;
+    };
     void Integrate(btRigidBody& body, Motion& m, btScalar timeStep, btTransform& out);
     void Proceed(btRigidBody& body, Motion& m, const btTransform& to);
     // Bullet's damping factor pow(1 - damping, step), kept for the last damping and step.
@@ -78,6 +86,7 @@ private:
     std::vector<btCollisionObject*> unsettled_;
     std::vector<btRigidBody*> movers_;  // the island pass's moving bodies, in the world's order
     std::vector<Motion> motions_;       // by place in the list of moving bodies
+    std::vector<Spin> spins_;           // by place in kinematic_
     btScalar linearDamping_[3] = {-1, 0, 0}, angularDamping_[3] = {-1, 0, 0};  // damping, step, factor
     std::vector<btRigidBody*> unturned_;  // bodies whose gyroscopic term the solver is spared this step
 };

@@ -215,7 +215,9 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
                 }
                 if (!o.isActive()) s->Wake(o);
                 const float a = k.phase + k.speed * t / k.radius;
-                o.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), -a),
+                // Some hold a heading over several steps, turning by jumps.
+                const float heading = w % 3 ? a : std::floor(a * 3) / 3;
+                o.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), -heading),
                                                 btVector3(k.radius * std::cos(a), 0.85f, k.radius * std::sin(a))));
             }
         }
