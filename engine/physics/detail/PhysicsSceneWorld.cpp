@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 
 #include "engine/physics/detail/LayeredBroadphase.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::physics_detail {
 
@@ -34,22 +39,44 @@ bool Same(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
-bool Finite(const btMatrix3x3& m) { return Finite(m[0]) && Finite(m[1]) && Finite(m[2]); }
+// No infinity or NaN in the matrix (its fourth lanes too): no exponent all ones.
+bool Finite(const btMatrix3x3& m) {
+#if defined(__SSE2__)
+    const __m128i exponent = _mm_set1_epi32(0x7f800000);
+    __m128i full = _mm_setzero_si128();
+    for (int i = 0; i < 3; ++i) {
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m[i][0]));
+        full = _mm_or_si128(full, _mm_cmpeq_epi32(_mm_and_si128(row, exponent), exponent));
+    }
+    return _mm_movemask_epi8(full) == 0;
+#else
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 4; ++k)
+            if (!std::isfinite(m[i][k])) return false;
+    return true;
+#endif
+}
 
 // Whether the solver's gyroscopic term for the body adds nothing. With no spin it works out
-// to zeros (of either sign) from finite inputs, and the torque impulse it is added to starts
-// as no torque times the inverse inertia, the step and the angular factor: +0 in each lane,
-// since each lane's sum holds the tensor's diagonal (never negative) times +0. +0 plus a zero
-// of either sign is +0, as without the term.
+// to zeros (of either sign) as long as its inputs are finite: the basis (turned into a
+// quaternion, whose roots a rotation's basis keeps positive) and the local inertia (the
+// inverse of one at least 1e-12 or zero, so that the products of its solve stay finite).
+// The torque impulse it is added to starts as no torque times the inverse inertia, the step
+// and the angular factor: +0 in each lane, since each lane's sum holds the tensor's diagonal
+// (never negative) times +0. +0 plus a zero of either sign is +0, as without the term.
 bool Unturning(const btRigidBody& b, btScalar timeStep) {
-    const btVector3 &spin = b.getAngularVelocity(), &torque = b.getTotalTorque(), &factor = b.getAngularFactor();
+    const btVector3 &spin = b.getAngularVelocity(), &factor = b.getAngularFactor(), &inverse = b.getInvInertiaDiagLocal();
     if (spin.x() != 0 || spin.y() != 0 || spin.z() != 0) return false;
-    for (int i = 0; i < 3; ++i)
-        if (std::signbit(torque[i]) || torque[i] != 0 || std::signbit(factor[i]) || !std::isfinite(factor[i]))
+    static constexpr btScalar kNone[3] = {0, 0, 0};
+    if (std::memcmp(&b.getTotalTorque()[0], kNone, sizeof(kNone)) != 0) return false;
+    constexpr btScalar kMost = std::numeric_limits<btScalar>::max();
+    for (int i = 0; i < 3; ++i) {
+        const btScalar size = std::fabs(inverse[i]);
+        if (std::signbit(factor[i]) || !(factor[i] <= kMost) || (size != 0 && !(size >= 1e-12f && size <= kMost)))
             return false;
-    return timeStep > 0 && std::isfinite(timeStep) && Finite(b.getWorldTransform().getBasis()) &&
-           Finite(b.getInvInertiaTensorWorld()) && Finite(b.getLocalInertia());
+    }
+    return timeStep > 0 && timeStep <= kMost && Finite(b.getWorldTransform().getBasis()) &&
+           Finite(b.getInvInertiaTensorWorld());
 }
 
 // The order of Bullet's walks over all objects.
