@@ -85,8 +85,10 @@ private:
     // numbered since (it leaves them at companion -1).
     std::vector<btCollisionObject*> unsettled_;
     std::vector<btRigidBody*> movers_;  // the island pass's moving bodies, in the world's order
-    std::vector<Motion> motions_;       // by place in the list of moving bodies
-    std::vector<Spin> spins_;           // by place in kinematic_
+    // By place in the list of moving bodies and in kinematic_. Each entry is used only where its
+    // inputs match, so a place that passes to another object needs no clearing.
+    std::vector<Motion> motions_;
+    std::vector<Spin> spins_;
     btScalar linearDamping_[3] = {-1, 0, 0}, angularDamping_[3] = {-1, 0, 0};  // damping, step, factor
     std::vector<btRigidBody*> unturned_;  // bodies whose gyroscopic term the solver is spared this step
 };
