@@ -5,6 +5,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -14,7 +15,9 @@
 #include "game/behaviours/BehaviorSupport.h"
 #include "game/behaviours/CrewAtExitBehaviors.h"
 #include "game/behaviours/FloorLevelDoorBehaviors.h"
+#include "game/behaviours/StepOnAisleBehavior.h"
 #include "game/cabin/Aisle.h"
+#include "game/common/LayerCensus.h"
 #include "game/common/Utils.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/Person.h"
@@ -301,8 +304,12 @@ void MoveOnAisleBehavior::DetectCollisions() {
     collidedStepCubes.clear();
     hitByUser = false;
     Person* me = myPerson.get();
+    // Only people and step cubes count: the cabin's seats, walls and zones fill the sphere
+    // besides, and asking their layers too would only test them to pass them over.
+    std::uint32_t layers = LayerCensus<Person>::Mask() | StepOnAisleBehavior::CubeLayers();
+    if (const engine::GameObject* cube = world().Find("StepCube")) layers |= engine::Layers::Bit(cube->layer());
     collidedObjects = engine::Physics().OverlapSphere(transform().position() + Vector3::up(),
-                                                      stopped ? stoppedSphereSize : movingSphereSize);
+                                                      stopped ? stoppedSphereSize : movingSphereSize, layers);
     bool generated = Person::InGeneratedMission();
     for (auto& h : collidedObjects) {
         engine::Collider* c = h.get();
