@@ -64,8 +64,10 @@ bool Holds(const CrewMember& crew, const std::string& exit) {
 // From one pass over the components rather than one per kind. The casts are the engine's,
 // remembered by concrete type (a person has three bases to search).
 MoveOnAisleBehavior::KindsMet& MoveOnAisleBehavior::Met(engine::GameObject& go) {
+    // The address picks the entry; the handle then tells the object from one made since where
+    // a destroyed one stood.
     for (KindsMet& m : kindsMet_)
-        if (m.object.get() == &go && m.components == go.componentsRevision()) return m;
+        if (m.at == &go && m.object.get() == &go && m.components == go.componentsRevision()) return m;
     using engine::detail::ComponentAs;
     PersonKinds k;
     for (const auto& c : go.components()) {
@@ -75,7 +77,7 @@ MoveOnAisleBehavior::KindsMet& MoveOnAisleBehavior::Met(engine::GameObject& go) 
         if (!k.crew) k.crew = ComponentAs<CrewMember>(c.get());
     }
     KindsMet& m = kindsMet_[nextKindsMet_];
-    m = {&go, go.componentsRevision(), k};
+    m = {&go, &go, go.componentsRevision(), k};
     nextKindsMet_ = (nextKindsMet_ + 1) % kindsMet_.size();
     return m;
 }
@@ -190,6 +192,8 @@ void MoveOnAisleBehavior::OnArrival(engine::Animator& animator) {
 
 void MoveOnAisleBehavior::TickCollisionCheck(float d) {
     detectCollisionTime += engine::Time::deltaTime();
+    // The period is never below half a second: nothing to work out before then.
+    if (!(detectCollisionTime > 0.5f)) return;
     // Far from the player the check runs less often; without a culling distance (0) it
     // keeps the half-second period rather than never running again.
     float range = NoAnimDistance();
