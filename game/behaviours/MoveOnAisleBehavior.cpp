@@ -5,6 +5,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -14,7 +15,9 @@
 #include "game/behaviours/BehaviorSupport.h"
 #include "game/behaviours/CrewAtExitBehaviors.h"
 #include "game/behaviours/FloorLevelDoorBehaviors.h"
+#include "game/behaviours/StepOnAisleBehavior.h"
 #include "game/cabin/Aisle.h"
+#include "game/common/LayerCensus.h"
 #include "game/common/Utils.h"
 #include "game/runtime/CrewMember.h"
 #include "game/runtime/Person.h"
@@ -61,8 +64,10 @@ bool Holds(const CrewMember& crew, const std::string& exit) {
 // From one pass over the components rather than one per kind. The casts are the engine's,
 // remembered by concrete type (a person has three bases to search).
 MoveOnAisleBehavior::KindsMet& MoveOnAisleBehavior::Met(engine::GameObject& go) {
+    // The address picks the entry; the handle then tells the object from one made since where
+    // a destroyed one stood.
     for (KindsMet& m : kindsMet_)
-        if (m.object.get() == &go && m.components == go.componentsRevision()) return m;
+        if (m.at == &go && m.object.get() == &go && m.components == go.componentsRevision()) return m;
     using engine::detail::ComponentAs;
     PersonKinds k;
     for (const auto& c : go.components()) {
@@ -72,7 +77,7 @@ MoveOnAisleBehavior::KindsMet& MoveOnAisleBehavior::Met(engine::GameObject& go) 
         if (!k.crew) k.crew = ComponentAs<CrewMember>(c.get());
     }
     KindsMet& m = kindsMet_[nextKindsMet_];
-    m = {&go, go.componentsRevision(), k};
+    m = {&go, &go, go.componentsRevision(), k};
     nextKindsMet_ = (nextKindsMet_ + 1) % kindsMet_.size();
     return m;
 }
@@ -187,6 +192,8 @@ void MoveOnAisleBehavior::OnArrival(engine::Animator& animator) {
 
 void MoveOnAisleBehavior::TickCollisionCheck(float d) {
     detectCollisionTime += engine::Time::deltaTime();
+    // The period is never below half a second: nothing to work out before then.
+    if (!(detectCollisionTime > 0.5f)) return;
     // Far from the player the check runs less often; without a culling distance (0) it
     // keeps the half-second period rather than never running again.
     float range = NoAnimDistance();
@@ -301,8 +308,12 @@ void MoveOnAisleBehavior::DetectCollisions() {
     collidedStepCubes.clear();
     hitByUser = false;
     Person* me = myPerson.get();
+    // Only people and step cubes count: the cabin's seats, walls and zones fill the sphere
+    // besides, and asking their layers too would only test them to pass them over.
+    std::uint32_t layers = LayerCensus<Person>::Mask() | StepOnAisleBehavior::CubeLayers();
+    if (const engine::GameObject* cube = world().Find("StepCube")) layers |= engine::Layers::Bit(cube->layer());
     collidedObjects = engine::Physics().OverlapSphere(transform().position() + Vector3::up(),
-                                                      stopped ? stoppedSphereSize : movingSphereSize);
+                                                      stopped ? stoppedSphereSize : movingSphereSize, layers);
     bool generated = Person::InGeneratedMission();
     for (auto& h : collidedObjects) {
         engine::Collider* c = h.get();

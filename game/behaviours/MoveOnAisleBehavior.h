@@ -106,6 +106,7 @@ private:
     // while its object lives with the same components; so do the obstacle and walk of a
     // person asked whether it stops this one, found at the first such ask.
     struct KindsMet {
+        const engine::GameObject* at = nullptr;
         engine::Handle<engine::GameObject> object;
         std::uint64_t components = 0;
         PersonKinds kinds;

@@ -118,6 +118,7 @@ void StepOnAisleBehavior::StartMoving() {
         engine::GameObject* clone = world().Instantiate(*cube, at, engine::Quaternion::identity(),
                                                         cube->transform().parent());
         clone->SetName("StepCube (" + gameObject().name() + ")");
+        cubeLayers_ |= engine::Layers::Bit(clone->layer());
         myCube = clone;
     }
     if (engine::NavMeshObstacle* o = navMeshObstacle.get()) o->SetEnabled(true);

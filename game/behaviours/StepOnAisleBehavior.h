@@ -43,6 +43,10 @@ public:
     // Length of the sideways rays that look for somebody standing in the way.
     static constexpr float kRayLength = 0.65f;
 
+    // The layers of every "StepCube" marker made so far, in any world: a query for the
+    // markers needs no other (with the template's own, which they copy).
+    static std::uint32_t CubeLayers() { return cubeLayers_; }
+
 protected:
     void Start() override;
     void Update() override;
@@ -71,4 +75,5 @@ private:
         int ray = 0;
         engine::PhysicsWorld::ColliderMark mark;
     } blocker_;
+    static inline std::uint32_t cubeLayers_ = 0;
 };

@@ -73,7 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
                 go.AddComponent<Passenger>();
             },
             false, 1, 0, 0},
-        Met{"a step cube", [](engine::GameObject& go) { go.SetName("StepCube (P)"); }, false, 0, 0, 1}));
+        Met{"a step cube", [](engine::GameObject& go) { go.SetName("StepCube (P)"); }, false, 0, 0, 1},
+        Met{"a copy of the cabin's step cube, on a layer of its own",
+            [](engine::GameObject& go) {
+                constexpr int kCubeLayer = 21;  // no person's
+                engine::GameObject* cube = engine::World::Current().CreateGameObject("StepCube");
+                cube->SetLayer(kCubeLayer);
+                cube->transform().SetPosition({0, -50, 0});
+                go.SetName("StepCube (P)");
+                go.SetLayer(kCubeLayer);
+            },
+            false, 0, 0, 1}));
 
 TEST(AisleWalkCheckAgain, TheKindsFollowTheComponentsOfWhatTheSameWalkerMeets) {
     // One walker checks again and again beside an object whose components change, and at
