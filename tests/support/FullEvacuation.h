@@ -191,9 +191,16 @@ public:
     float time = 0.0f;
 
 private:
+    // Asked of every person every frame: the first letter turns most names away before any
+    // string compare.
     static bool Leaving(const std::string& leaf) {
-        return leaf == "JumpAndSlide" || leaf == "JumpDown" || leaf == "ExitOverwingDoor" ||
-               leaf.rfind("ExitFLDoor", 0) == 0 || leaf.rfind("InflateAndExit", 0) == 0;
+        if (leaf.empty()) return false;
+        switch (leaf[0]) {
+        case 'J': return leaf == "JumpAndSlide" || leaf == "JumpDown";
+        case 'E': return leaf == "ExitOverwingDoor" || leaf.starts_with("ExitFLDoor");
+        case 'I': return leaf.starts_with("InflateAndExit");
+        default: return false;
+        }
     }
     std::string ClosestDoor(const Passenger& p) const {
         std::vector<std::string> skip = unusable_;
