@@ -125,6 +125,7 @@ private:
     const Body& Get(int slot) const { return *bodies_[std::size_t(slot)]; }
     void FindCorners(Body& b);
     void Slide(Body& b, Vector3 to);
+    static void SetCorridorPos(Body& b, float x, float y, float z);
     Vector3 SteerDirection(const Body& b) const;
     float Slowdown(const Body& b) const;
 
@@ -154,6 +155,7 @@ private:
     std::vector<int> active_;   // used slots, ascending: the step's order
     std::vector<int> walkers_;  // the slots of active_ not pinned, in the same order
     unsigned step_ = 0;
+    std::vector<dtPolyRef> pathScratch_;  // a corridor's polygons on their way back into it
     dtObstacleAvoidanceQuery* avoidance_ = nullptr;
     dtObstacleAvoidanceParams avoidanceParams_;
     // Neighbour grid: bodies bucketed by hashed cell, each bucket in ascending slot order (the

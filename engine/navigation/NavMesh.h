@@ -59,6 +59,16 @@ public:
     // gives it, or stays as it was where that gives none.
     // `kept` holds what it last read of a polygon, read again for another.
     bool HeightOver(dtPolyRef ref, Vector3 p, float& height, NavGround& kept) const;
+    // Where Detour's move over the surface from `start` on the ground polygon `from` towards `end`
+    // (dtNavMeshQuery::moveAlongSurface) ends, when `end` lies beside `from` and the search
+    // ends at the polygons next to it: `end` itself, over the first of them that holds it, or
+    // the nearest point of an edge of `from` with nothing beside it, when the search meets no
+    // polygon. False where it would go on or not start.
+    struct SurfaceMove {
+        dtPolyRef ref;  // `from` for a point on its edge
+        float pos[3];
+    };
+    bool MoveFrom(dtPolyRef from, const float* start, const float* end, SurfaceMove& move) const;
     // The lowest and highest point of the polygon's surface; false for no such polygon.
     bool HeightRange(dtPolyRef ref, float& low, float& high) const;
     // A path from a point on the mesh to the projection of `to`. A path that ends short
@@ -78,6 +88,8 @@ private:
     const dtPoly* Ground(dtPolyRef ref, const dtMeshTile*& tile, float* verts) const;
     const NavGround& Read(dtPolyRef ref, NavGround& kept) const;
     float LevelHeight(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly) const;
+    bool Passes(unsigned short flags) const;
+    bool Passes(const dtPoly& poly) const { return Passes(poly.flags); }
     bool WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh, NavGround& kept) const;
 
     dtNavMesh* mesh_ = nullptr;

@@ -137,8 +137,8 @@ TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
 }
 
 // A walker slid along its path by small steps within a polygon, over its edges, up and down the
-// step, off the mesh's side, and by a point that is no point: it goes where Detour's corridor
-// takes it, bit for bit, with the same path. The step is a floor of its own off a corner of
+// step, off the mesh's side, against it and along it, and by a point that is no point: it goes
+// where Detour's corridor takes it, bit for bit, with the same path. The step is a floor of its own off a corner of
 // the other (level polygons), or one along a whole side (a polygon over both heights).
 struct Layout {
     const char* what;
@@ -172,6 +172,7 @@ TEST(NavigationSliding, GoesWhereDetoursCorridorMoveGoes) {
         const Vector3 ahead = Vector3(end.x - start.x, 0, end.z - start.z).normalized() * 0.15f;
         for (int i = 0; i < 70; ++i) moves.push_back(ahead + Vector3(0.04f * float((i % 5) - 2), 0.01f * float(i % 3), 0));
         for (int i = 0; i < 80; ++i) moves.push_back(-ahead);  // back over the polygons it crossed
+        for (int i = 0; i < 60; ++i) moves.push_back({0.03f, 0, 0.12f});  // into the side, then along it
         for (Vector3 m : {Vector3(0.9f, 0, 0.4f), Vector3(-0.7f, 0.3f, 0), Vector3(0, 0, 9), Vector3(0, 0, -9),
                           Vector3(0, Mathf::Infinity, 0), Vector3(0.05f, -0.2f, 0.05f)})
             moves.push_back(m);
