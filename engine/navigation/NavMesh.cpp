@@ -40,6 +40,11 @@ bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef like
         return true;
     }
     const float extents[3] = {e.x, e.y, e.z};
+    if (likely && NearestIs(likely, center, extents, nearest)) {
+        ref = likely;
+        onMesh = ToVector3(nearest);
+        return true;
+    }
     ref = 0;
     if (dtStatusFailed(query_->findNearestPoly(center, extents, &filter_, &ref, nearest)) || !ref) return false;
     onMesh = ToVector3(nearest);

@@ -84,9 +84,9 @@ const NavMesh* MeshOf(World& world, const std::vector<NavBox>& floors) {
     return world.Service<NavigationSystem>().navMesh();
 }
 
-// On the polygons' corners and edges, where one polygon meets another, and a little above and
-// below, told any polygon: a step within climbing height on each side of a floor, and a floor
-// of two boxes of one height under a loft.
+// On the polygons' corners and edges, where one polygon meets another, a little above and below,
+// and beside them, well above and under them, told any polygon: a step within climbing height on
+// each side of a floor, and a floor of two boxes of one height under a loft.
 TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
     const std::vector<std::vector<NavBox>> layouts = {
         {{{0, -0.05f, 0}, {6, 0.1f, 6}}, {{5, 0.2f, 0}, {4, 0.1f, 6}}},
@@ -113,6 +113,9 @@ TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
                     const Vector3 b = ToVector3(&tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3]);
                     for (Vector3 p : {a, (a + b) * 0.5f, a + (b - a) * 0.25f})
                         for (float dy : {0.0f, 0.1f, -0.1f}) onEdges.push_back(p + Vector3(0, dy, 0));
+                    for (Vector3 off : {Vector3(0.2f, 0, 0), Vector3(-0.2f, 0, 0), Vector3(0, 0, 0.2f), Vector3(0, 0, -0.2f),
+                                        Vector3(0.15f, 0.7f, -0.1f), Vector3(-0.1f, -0.5f, 0.15f)})
+                        onEdges.push_back(a + (b - a) * 0.4f + off);
                 }
             }
         }
