@@ -18,7 +18,8 @@ NavMesh::~NavMesh() {
 // point over a polygon within climbing height of it is at distance 0. Every such polygon
 // reaches into a box no wider than a hair and as high as the climb, which is searched in the
 // same order: a polygon at distance 0 found there is the answer of the whole search box, at a
-// fraction of its cost. Only a point beside or well above the mesh needs the whole box.
+// fraction of its cost. Only a point beside or well above the mesh needs the whole box. Told a
+// polygon the point likely belongs to, the whole box's answer may come first without a search.
 bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely, NavGround* kept) const {
     NavGround read;
     if (likely && WellOver(likely, p, onMesh, kept ? *kept : read)) {
@@ -27,7 +28,13 @@ bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef like
     }
     const float center[3] = {p.x, p.y, p.z};
     const Vector3 e = settings_.projectionExtents;
+    const float extents[3] = {e.x, e.y, e.z};
     float nearest[3];
+    if (likely && NearestIs(likely, center, extents, nearest)) {
+        ref = likely;
+        onMesh = ToVector3(nearest);
+        return true;
+    }
     ref = 0;
     constexpr float kHair = 1e-3f;
     const float climb = settings_.maxClimb;
@@ -36,12 +43,6 @@ bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef like
     const bool inside = e.x >= thin[0] && e.y >= thin[1] && e.z >= thin[2];  // else it may see more
     if (inside && dtStatusSucceed(query_->findNearestPoly(center, thin, &filter_, &ref, nearest, &over)) && ref &&
         over && !(std::fabs(center[1] - nearest[1]) - climb > 0)) {
-        onMesh = ToVector3(nearest);
-        return true;
-    }
-    const float extents[3] = {e.x, e.y, e.z};
-    if (likely && NearestIs(likely, center, extents, nearest)) {
-        ref = likely;
         onMesh = ToVector3(nearest);
         return true;
     }
