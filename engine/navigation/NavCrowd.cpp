@@ -82,22 +82,47 @@ void NavCrowd::Place(int slot, dtPolyRef ref, Vector3 onMesh) {
 // Detour's corridor move, without its search over the mesh when the point stays over the
 // polygon underfoot: the search stops there, at the point, and the path keeps its polygons
 // unless it comes back to that one further on. Detour then puts the point at the polygon's
-// height; it has no setter for the position alone.
+// height.
 void NavCrowd::Slide(Body& b, Vector3 to) {
     const float next[3] = {to.x, to.y, to.z};
     const float* at = b.corridor.getPos();
     const dtPolyRef* path = b.corridor.getPath();
     const int count = b.corridor.getPathCount();
     float h = at[1];
-    if (count > 0 && dtVisfinite(at) && dtVisfinite(next) && std::find(path + 1, path + count, path[0]) == path + count &&
-        mesh_.HeightOver(path[0], to, h, b.ground)) {
-        float* pos = const_cast<float*>(at);
-        pos[0] = next[0];
-        pos[1] = h;
-        pos[2] = next[2];
-        return;
+    if (count > 0 && dtVisfinite(at) && dtVisfinite(next) && std::find(path + 1, path + count, path[0]) == path + count) {
+        if (mesh_.HeightOver(path[0], to, h, b.ground)) {
+            SetCorridorPos(b, next[0], h, next[2]);
+            return;
+        }
+        // Pushed against a wall, or stepping over into the next polygon of the path: Detour's
+        // search ends at once. Against the wall the path stays as it is; stepping over, it loses
+        // its first polygon unless the next one comes back further on.
+        NavMesh::SurfaceMove move;
+        if (mesh_.MoveFrom(path[0], at, next, move)) {
+            const Vector3 onto = ToVector3(move.pos);
+            if (move.ref == path[0]) {
+                mesh_.HeightOver(path[0], onto, h, b.ground);  // or it stays at the height it had
+                SetCorridorPos(b, move.pos[0], h, move.pos[2]);
+                return;
+            }
+            if (count > 1 && move.ref == path[1] && std::find(path + 2, path + count, path[1]) == path + count &&
+                mesh_.HeightOver(path[1], onto, h, b.ground)) {
+                pathScratch_.assign(path + 1, path + count);
+                b.corridor.setCorridor(b.corridor.getTarget(), pathScratch_.data(), count - 1);
+                SetCorridorPos(b, move.pos[0], h, move.pos[2]);
+                return;
+            }
+        }
     }
     b.corridor.movePosition(next, mesh_.query(), mesh_.filter());
+}
+
+// Detour has no setter for the corridor's position alone.
+void NavCrowd::SetCorridorPos(Body& b, float x, float y, float z) {
+    float* pos = const_cast<float*>(b.corridor.getPos());
+    pos[0] = x;
+    pos[1] = y;
+    pos[2] = z;
 }
 
 void NavCrowd::MoveAlongSurface(int slot, Vector3 target) {

@@ -72,7 +72,7 @@ public:
     // The walkers where they stand now, for NoWalkerWithin (until they move).
     void IndexWalkers();
     // Whether no walker stands within `reach` of `at`, seen from above (NavCrowdReach.cpp).
-    bool NoWalkerWithin(Vector3 at, float reach) const;
+    bool NoWalkerWithin(Vector3 at, float reach);
 
     static constexpr int kMaxNeighbours = 6;
     static constexpr int kCorners = 4;
@@ -125,6 +125,7 @@ private:
     const Body& Get(int slot) const { return *bodies_[std::size_t(slot)]; }
     void FindCorners(Body& b);
     void Slide(Body& b, Vector3 to);
+    static void SetCorridorPos(Body& b, float x, float y, float z);
     Vector3 SteerDirection(const Body& b) const;
     float Slowdown(const Body& b) const;
 
@@ -154,6 +155,7 @@ private:
     std::vector<int> active_;   // used slots, ascending: the step's order
     std::vector<int> walkers_;  // the slots of active_ not pinned, in the same order
     unsigned step_ = 0;
+    std::vector<dtPolyRef> pathScratch_;  // a corridor's polygons on their way back into it
     dtObstacleAvoidanceQuery* avoidance_ = nullptr;
     dtObstacleAvoidanceParams avoidanceParams_;
     // Neighbour grid: bodies bucketed by hashed cell, each bucket in ascending slot order (the
@@ -161,9 +163,14 @@ private:
     std::vector<std::vector<GridEntry>> buckets_;
     unsigned bucketMask_ = 0;
     std::uint64_t separationTick_ = 0;
-    // The walkers by coarse cell, as IndexWalkers found them.
+    // The walkers as IndexWalkers found them, and the box round them seen from above; sorted by
+    // coarse cell only once a question comes near the box.
+    void BinWalkers();
+    bool walkersIndexed_ = false, walkersBinned_ = false;
+    std::vector<Vector3> walkerFound_;
+    float walkersMinX_ = 0, walkersMaxX_ = 0, walkersMinZ_ = 0, walkersMaxZ_ = 0;
     std::vector<int> walkerStart_, walkerCursor_;
-    std::vector<unsigned> walkerBucket_;  // of each of walkers_
+    std::vector<unsigned> walkerBucket_;  // of each of walkerFound_
     std::vector<Vector3> walkerAt_;
     unsigned walkerMask_ = 0;
 };

@@ -1,4 +1,5 @@
 // Where the walkers stand, coarsely: to tell that nobody walks near a place.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/navigation/NavCrowd.h"
@@ -21,27 +22,50 @@ unsigned Hash(int x, int z) { return unsigned(x) * 73856093u ^ unsigned(z) * 193
 }  // namespace
 
 void NavCrowd::IndexWalkers() {
-    const std::size_t walkers = walkers_.size();
+    walkerFound_.resize(walkers_.size());
+    float minX = Mathf::Infinity, maxX = -Mathf::Infinity, minZ = Mathf::Infinity, maxZ = -Mathf::Infinity;
+    for (std::size_t k = 0; k < walkers_.size(); ++k) {
+        const Vector3 p = Get(walkers_[k]).pos;
+        walkerFound_[k] = p;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z);
+        maxZ = std::max(maxZ, p.z);
+    }
+    walkersMinX_ = minX, walkersMaxX_ = maxX, walkersMinZ_ = minZ, walkersMaxZ_ = maxZ;
+    walkersIndexed_ = true;
+    walkersBinned_ = false;
+}
+
+void NavCrowd::BinWalkers() {
+    const std::size_t walkers = walkerFound_.size();
     std::size_t buckets = 16;
     while (buckets < walkers * 2) buckets *= 2;
     walkerMask_ = unsigned(buckets - 1);
     walkerStart_.assign(buckets + 1, 0);
     walkerBucket_.resize(walkers);
     for (std::size_t k = 0; k < walkers; ++k) {
-        const Vector3 p = Get(walkers_[k]).pos;
+        const Vector3 p = walkerFound_[k];
         walkerBucket_[k] = Hash(Cell(p.x), Cell(p.z)) & walkerMask_;
         walkerStart_[walkerBucket_[k] + 1]++;
     }
     for (std::size_t h = 0; h < buckets; ++h) walkerStart_[h + 1] += walkerStart_[h];
     walkerAt_.resize(walkers);
     walkerCursor_.assign(walkerStart_.begin(), walkerStart_.end() - 1);
-    for (std::size_t k = 0; k < walkers; ++k)
-        walkerAt_[std::size_t(walkerCursor_[walkerBucket_[k]]++)] = Get(walkers_[k]).pos;
+    for (std::size_t k = 0; k < walkers; ++k) walkerAt_[std::size_t(walkerCursor_[walkerBucket_[k]]++)] = walkerFound_[k];
+    walkersBinned_ = true;
 }
 
-bool NavCrowd::NoWalkerWithin(Vector3 at, float reach) const {
-    if (walkerStart_.empty() || !(std::fabs(at.x) < kFar) || !(std::fabs(at.z) < kFar) || !(reach < kCell * 64))
+// Every walker in the box is at least as far from `at` along each axis as the box, and so is
+// its distance as the walk over the cells works it out (float rounding keeps the order), so a
+// box out of reach answers for all of them.
+bool NavCrowd::NoWalkerWithin(Vector3 at, float reach) {
+    if (!walkersIndexed_ || !(std::fabs(at.x) < kFar) || !(std::fabs(at.z) < kFar) || !(reach < kCell * 64))
         return false;
+    const float gapX = at.x > walkersMaxX_ ? at.x - walkersMaxX_ : at.x < walkersMinX_ ? walkersMinX_ - at.x : 0.0f;
+    const float gapZ = at.z > walkersMaxZ_ ? at.z - walkersMaxZ_ : at.z < walkersMinZ_ ? walkersMinZ_ - at.z : 0.0f;
+    if (gapX * gapX + gapZ * gapZ > reach * reach) return true;  // so too with no walkers: the box is empty
+    if (!walkersBinned_) BinWalkers();
     const int x0 = Cell(at.x - reach), x1 = Cell(at.x + reach), z1 = Cell(at.z + reach);
     for (int z = Cell(at.z - reach); z <= z1; ++z)
         for (int x = x0; x <= x1; ++x) {

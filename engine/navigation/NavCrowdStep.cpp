@@ -98,7 +98,7 @@ void NavCrowd::FindNeighbours(int self) {
     }
     const unsigned* bucket = b.around;
     int count = 0;
-    const Body* near[kMaxNeighbours];
+    const Body* near[kMaxNeighbours] = {};  // copied whole after: a few moves, not a call
     float dist[kMaxNeighbours];
     for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z) {
         for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) {
@@ -128,7 +128,7 @@ void NavCrowd::FindNeighbours(int self) {
             }
         }
     }
-    std::copy(near, near + count, b.neighbours);
+    std::copy(near, near + kMaxNeighbours, b.neighbours);
     b.neighbourCount = count;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/navigation/NavMesh.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -17,7 +18,8 @@ NavMesh::~NavMesh() {
 // point over a polygon within climbing height of it is at distance 0. Every such polygon
 // reaches into a box no wider than a hair and as high as the climb, which is searched in the
 // same order: a polygon at distance 0 found there is the answer of the whole search box, at a
-// fraction of its cost. Only a point beside or well above the mesh needs the whole box.
+// fraction of its cost. Only a point beside or well above the mesh needs the whole box. Told a
+// polygon the point likely belongs to, the whole box's answer may come first without a search.
 bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef likely, NavGround* kept) const {
     NavGround read;
     if (likely && WellOver(likely, p, onMesh, kept ? *kept : read)) {
@@ -26,7 +28,13 @@ bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef like
     }
     const float center[3] = {p.x, p.y, p.z};
     const Vector3 e = settings_.projectionExtents;
+    const float extents[3] = {e.x, e.y, e.z};
     float nearest[3];
+    if (likely && NearestIs(likely, center, extents, nearest)) {
+        ref = likely;
+        onMesh = ToVector3(nearest);
+        return true;
+    }
     ref = 0;
     constexpr float kHair = 1e-3f;
     const float climb = settings_.maxClimb;
@@ -38,7 +46,6 @@ bool NavMesh::Project(Vector3 p, dtPolyRef& ref, Vector3& onMesh, dtPolyRef like
         onMesh = ToVector3(nearest);
         return true;
     }
-    const float extents[3] = {e.x, e.y, e.z};
     ref = 0;
     if (dtStatusFailed(query_->findNearestPoly(center, extents, &filter_, &ref, nearest)) || !ref) return false;
     onMesh = ToVector3(nearest);
@@ -94,6 +101,84 @@ bool NavMesh::HeightOver(dtPolyRef ref, Vector3 p, float& height, NavGround& kep
     return true;
 }
 
+// The search goes breadth first from `from`, through the edges it shares with polygons the
+// filter lets through, passing over edges farther from the move's midpoint than half its length
+// (and a millimetre), and stops at the first polygon it takes out of its queue that holds the
+// point; short of one, it ends at the nearest point of a wall edge (one with no polygon beside
+// it), the first found among equals. The polygons beside `from` come out first, in the order
+// they went in: edge by edge, starting with the one that ends at the first corner, each edge's
+// links in their order (at most eight of them), and each polygon the first time it is met.
+bool NavMesh::MoveFrom(dtPolyRef from, const float* start, const float* end, SurfaceMove& move) const {
+    constexpr int kLinksPerEdge = 8;
+    const dtMeshTile* tile = nullptr;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const dtPoly* poly = Ground(from, tile, verts);
+    if (!poly || dtPointInPolygon(end, verts, poly->vertCount)) return false;
+    float mid[3];
+    dtVlerp(mid, start, end, 0.5f);
+    const float reachSqr = dtSqr(dtVdist(start, end) / 2.0f + 0.001f);
+    dtPolyRef met[DT_VERTS_PER_POLYGON * kLinksPerEdge];
+    int metCount = 0;
+    float wallDist = FLT_MAX;
+    bool wall = false;
+    const int n = poly->vertCount;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        dtPolyRef beside[kLinksPerEdge];
+        int count = 0;
+        if (poly->neis[j] & DT_EXT_LINK) {
+            for (unsigned k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+                const dtLink& link = tile->links[k];
+                if (link.edge != j || !link.ref) continue;
+                const dtMeshTile* otherTile = nullptr;
+                const dtPoly* other = nullptr;
+                mesh_->getTileAndPolyByRefUnsafe(link.ref, &otherTile, &other);
+                if (Passes(*other) && count < kLinksPerEdge) beside[count++] = link.ref;
+            }
+        } else if (poly->neis[j]) {
+            const unsigned idx = unsigned(poly->neis[j] - 1);
+            const dtPolyRef ref = mesh_->getPolyRefBase(tile) | idx;
+            if (Passes(tile->polys[idx])) beside[count++] = ref;
+        }
+        const float* vj = &verts[j * 3];
+        const float* vi = &verts[i * 3];
+        float along;
+        if (count == 0) {
+            const float d = dtDistancePtSegSqr2D(end, vj, vi, along);
+            if (d < wallDist) {
+                dtVlerp(move.pos, vj, vi, along);
+                wallDist = d;
+                wall = true;
+            }
+        }
+        for (int k = 0; k < count; ++k) {
+            if (beside[k] == from || std::find(met, met + metCount, beside[k]) != met + metCount) continue;
+            if (dtDistancePtSegSqr2D(mid, vj, vi, along) > reachSqr) continue;
+            met[metCount++] = beside[k];
+        }
+    }
+    if (metCount == 0) {
+        move.ref = from;
+        return wall;
+    }
+    for (int k = 0; k < metCount; ++k) {
+        // A link that is no ground (its two ends) holds no point.
+        const dtMeshTile* otherTile = nullptr;
+        float around[DT_VERTS_PER_POLYGON * 3];
+        const dtPoly* other = Ground(met[k], otherTile, around);
+        if (other && dtPointInPolygon(end, around, other->vertCount)) {
+            move.ref = met[k];
+            dtVcopy(move.pos, end);
+            return true;
+        }
+    }
+    return false;  // on to the polygons beyond
+}
+
+// The filter's test, which Detour keeps out of its headers.
+bool NavMesh::Passes(unsigned short flags) const {
+    return (flags & filter_.getIncludeFlags()) != 0 && (flags & filter_.getExcludeFlags()) == 0;
+}
+
 // A point over a level polygon, within climbing height of it, is at distance 0 from it, which
 // the search box of Project's first try then holds. Farther than a hair inside its edges the
 // point is that far from any polygon beside it, and any other polygon over it lies a storey
@@ -109,7 +194,7 @@ bool NavMesh::WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh, NavGround& kep
         !std::isfinite(p.z))
         return false;
     const NavGround& g = Read(ref, kept);
-    if (!g.ground || !(g.flags & filter_.getIncludeFlags()) || (g.flags & filter_.getExcludeFlags())) return false;
+    if (!g.ground || !Passes(g.flags)) return false;
     const float level = g.level;
     if (!(std::fabs(p.y - level) - climb <= 0)) return false;  // NaN for one not level
     const float at[3] = {p.x, p.y, p.z};

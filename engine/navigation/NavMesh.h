@@ -59,6 +59,16 @@ public:
     // gives it, or stays as it was where that gives none.
     // `kept` holds what it last read of a polygon, read again for another.
     bool HeightOver(dtPolyRef ref, Vector3 p, float& height, NavGround& kept) const;
+    // Where Detour's move over the surface from `start` on the ground polygon `from` towards `end`
+    // (dtNavMeshQuery::moveAlongSurface) ends, when `end` lies beside `from` and the search
+    // ends at the polygons next to it: `end` itself, over the first of them that holds it, or
+    // the nearest point of an edge of `from` with nothing beside it, when the search meets no
+    // polygon. False where it would go on or not start.
+    struct SurfaceMove {
+        dtPolyRef ref;  // `from` for a point on its edge
+        float pos[3];
+    };
+    bool MoveFrom(dtPolyRef from, const float* start, const float* end, SurfaceMove& move) const;
     // The lowest and highest point of the polygon's surface; false for no such polygon.
     bool HeightRange(dtPolyRef ref, float& low, float& high) const;
     // A path from a point on the mesh to the projection of `to`. A path that ends short
@@ -78,7 +88,16 @@ private:
     const dtPoly* Ground(dtPolyRef ref, const dtMeshTile*& tile, float* verts) const;
     const NavGround& Read(dtPolyRef ref, NavGround& kept) const;
     float LevelHeight(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly) const;
+    bool Passes(unsigned short flags) const;
+    bool Passes(const dtPoly& poly) const { return Passes(poly.flags); }
     bool WellOver(dtPolyRef ref, Vector3 p, Vector3& onMesh, NavGround& kept) const;
+    // Whether Detour's nearest polygon of the box of half size `extents` round `p` is `likely`,
+    // found nearer than any other; then `nearest` is its point (NavMeshNearest.cpp).
+    bool NearestIs(dtPolyRef likely, const float* p, const float* extents, float* nearest) const;
+    float NearestWeight(dtPolyRef ref, const float* p, float* nearest) const;
+    void IndexPolyBoxes();
+    int BoxCellX(float x) const;
+    int BoxCellZ(float z) const;
 
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
@@ -89,6 +108,19 @@ private:
     // (NaN for the others), from tileStart_[tile] + its index in the tile.
     std::vector<float> levelHeight_;
     std::vector<std::size_t> tileStart_;
+    // Each polygon's bounds, from the same index, and the polygons by the cells of a grid that
+    // their bounds touch, seen from above.
+    struct PolyBox {
+        dtPolyRef ref = 0;
+        bool ground = false;
+        float min[3], max[3];
+    };
+    std::vector<PolyBox> polyBoxes_;
+    float boxOriginX_ = 0, boxOriginZ_ = 0;
+    int boxGridX_ = 0, boxGridZ_ = 0;
+    std::vector<int> boxStart_, boxPolys_;
+    mutable std::vector<unsigned> boxSeen_;  // the question that last looked at each
+    mutable unsigned boxStamp_ = 0;
 };
 
 inline Vector3 ToVector3(const float* p) { return {p[0], p[1], p[2]}; }

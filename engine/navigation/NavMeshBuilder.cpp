@@ -291,6 +291,7 @@ std::unique_ptr<NavMesh> NavMesh::Build(std::span<const NavBox> boxes, const Nav
     nav->filter_.setIncludeFlags(kWalkFlag);
     nav->filter_.setExcludeFlags(0);
     nav->FindLevelPolys();
+    nav->IndexPolyBoxes();
     return nav;
 }
 

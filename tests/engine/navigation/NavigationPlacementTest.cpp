@@ -84,9 +84,9 @@ const NavMesh* MeshOf(World& world, const std::vector<NavBox>& floors) {
     return world.Service<NavigationSystem>().navMesh();
 }
 
-// On the polygons' corners and edges, where one polygon meets another, and a little above and
-// below, told any polygon: a step within climbing height on each side of a floor, and a floor
-// of two boxes of one height under a loft.
+// On the polygons' corners and edges, where one polygon meets another, a little above and below,
+// and beside them, well above and under them, told any polygon: a step within climbing height on
+// each side of a floor, and a floor of two boxes of one height under a loft.
 TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
     const std::vector<std::vector<NavBox>> layouts = {
         {{{0, -0.05f, 0}, {6, 0.1f, 6}}, {{5, 0.2f, 0}, {4, 0.1f, 6}}},
@@ -113,6 +113,9 @@ TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
                     const Vector3 b = ToVector3(&tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3]);
                     for (Vector3 p : {a, (a + b) * 0.5f, a + (b - a) * 0.25f})
                         for (float dy : {0.0f, 0.1f, -0.1f}) onEdges.push_back(p + Vector3(0, dy, 0));
+                    for (Vector3 off : {Vector3(0.2f, 0, 0), Vector3(-0.2f, 0, 0), Vector3(0, 0, 0.2f), Vector3(0, 0, -0.2f),
+                                        Vector3(0.15f, 0.7f, -0.1f), Vector3(-0.1f, -0.5f, 0.15f)})
+                        onEdges.push_back(a + (b - a) * 0.4f + off);
                 }
             }
         }
@@ -137,8 +140,8 @@ TEST(NavigationProjecting, APolygonItMayLieOverChangesNothing) {
 }
 
 // A walker slid along its path by small steps within a polygon, over its edges, up and down the
-// step, off the mesh's side, and by a point that is no point: it goes where Detour's corridor
-// takes it, bit for bit, with the same path. The step is a floor of its own off a corner of
+// step, off the mesh's side, against it and along it, and by a point that is no point: it goes
+// where Detour's corridor takes it, bit for bit, with the same path. The step is a floor of its own off a corner of
 // the other (level polygons), or one along a whole side (a polygon over both heights).
 struct Layout {
     const char* what;
@@ -172,6 +175,7 @@ TEST(NavigationSliding, GoesWhereDetoursCorridorMoveGoes) {
         const Vector3 ahead = Vector3(end.x - start.x, 0, end.z - start.z).normalized() * 0.15f;
         for (int i = 0; i < 70; ++i) moves.push_back(ahead + Vector3(0.04f * float((i % 5) - 2), 0.01f * float(i % 3), 0));
         for (int i = 0; i < 80; ++i) moves.push_back(-ahead);  // back over the polygons it crossed
+        for (int i = 0; i < 60; ++i) moves.push_back({0.03f, 0, 0.12f});  // into the side, then along it
         for (Vector3 m : {Vector3(0.9f, 0, 0.4f), Vector3(-0.7f, 0.3f, 0), Vector3(0, 0, 9), Vector3(0, 0, -9),
                           Vector3(0, Mathf::Infinity, 0), Vector3(0.05f, -0.2f, 0.05f)})
             moves.push_back(m);
@@ -196,6 +200,54 @@ TEST(NavigationSliding, GoesWhereDetoursCorridorMoveGoes) {
         EXPECT_GE(crossed.size(), layout.polygonsCrossed);
         EXPECT_GT(highest, 0.2f) << "up the step";
     }
+}
+
+// Whether nobody walks near a place, asked before anybody was looked for, around the walkers and
+// far beyond them on every side, at many reaches and right at one walker's reach (either side of
+// it by a rounding): the answer is the one a look at every walker gives. A still body is nobody.
+TEST(NavigationReach, NoWalkerWithinAnswersAsALookAtEveryWalker) {
+    World world;
+    const NavMesh* mesh = MeshOf(world, {NavBox{{0, -0.05f, 0}, {20, 0.1f, 8}}});
+    ASSERT_TRUE(mesh);
+    NavCrowd crowd(*mesh);
+    EXPECT_FALSE(crowd.NoWalkerWithin({0, 0, 0}, 1)) << "nobody looked for yet";
+    std::vector<Vector3> walkers;
+    for (Vector3 p : {Vector3(-6, 0, -2), Vector3(-1.3f, 0, 0.7f), Vector3(0.2f, 0, 0.25f), Vector3(4.9f, 0, -3.1f),
+                      Vector3(7.5f, 0, 2.9f), Vector3(9, 0, 0)}) {
+        dtPolyRef ref = 0;
+        Vector3 on;
+        ASSERT_TRUE(mesh->Project(p, ref, on));
+        const bool still = p.x == 9;
+        crowd.Add(ref, on, {}, still);
+        if (!still) walkers.push_back(on);
+    }
+    crowd.IndexWalkers();
+    auto none = [&](Vector3 q, float reach) {
+        for (Vector3 w : walkers) {
+            const Vector3 d = w - q;
+            if (d.x * d.x + d.z * d.z <= reach * reach) return false;
+        }
+        return true;
+    };
+    std::vector<std::pair<Vector3, float>> asked;
+    for (float x = -40; x <= 40; x += 0.7f)
+        for (float z = -30; z <= 30; z += 0.9f)
+            for (float reach : {0.3f, 1.2f, 4.5f, 30.0f}) asked.push_back({{x, 0.4f, z}, reach});
+    for (Vector3 w : walkers)
+        for (float reach : {0.5f, 2.2f})
+            for (Vector3 side : {Vector3(1, 0, 0), Vector3(-1, 0, 0), Vector3(0, 0, 1), Vector3(0, 0, -1)}) {
+                const Vector3 q = w + side * reach;
+                asked.push_back({q, reach});
+                asked.push_back({{std::nextafter(q.x, q.x + side.x), q.y, std::nextafter(q.z, q.z + side.z)}, reach});
+            }
+    int clear = 0, near = 0;
+    for (const auto& [q, reach] : asked) {
+        const bool expected = none(q, reach);
+        ASSERT_EQ(crowd.NoWalkerWithin(q, reach), expected) << q.x << ", " << q.z << " within " << reach;
+        (expected ? clear : near)++;
+    }
+    EXPECT_GT(near, 100);
+    EXPECT_GT(clear, 10000);
 }
 
 // A walker's way past an obstacle that keeps moving along its lane, first far from it and then
