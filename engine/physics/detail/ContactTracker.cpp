@@ -278,8 +278,15 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
         Record& r = *id;
         r.seen = walk;
         if (ColliderEntry* x = r.x) {
-            // Of two colliders that stood still, every test gives what it gave.
             ColliderEntry* y = r.y;
+            // Two solids never make a trigger pair, however they move: a person's capsule
+            // beside the cabin's seats is most of the pairs. Making either a trigger is a
+            // change, which has the pair read afresh.
+            if (!(x->state.trigger || y->state.trigger)) {
+                r.act = PairIndex::kNone;
+                continue;
+            }
+            // Of two colliders that stood still, every test gives what it gave.
             const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
             if (!afresh && changed <= r.stable) {
                 if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
