@@ -131,7 +131,9 @@ public:
 
 private:
     static constexpr int kBodies = Layers::Count;
-    static constexpr btScalar kRayTreeMargin = 0.05f;
+    // A walker's leaf is placed anew in Bullet's tree every few steps, and in ours only about
+    // once in several of those: that costs the rays at the crowd less than the moves saved.
+    static constexpr btScalar kRayTreeMargin = 0.5f;
     struct Leaf {
         int tree;
         btDbvtNode* node;
