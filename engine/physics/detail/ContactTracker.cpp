@@ -135,6 +135,49 @@ bool ContactTracker::Retest(const PhysicsScene& scene, std::uint64_t& memo, cons
     return touching;
 }
 
+namespace {
+
+// Of a leeway, what is kept against the tests' rounding.
+constexpr float kRounding = 1e-3f;
+
+// How far any point of a collider's core (a box's corners, a capsule's segment: its radius
+// turns with it) may have moved since its pose `from` at the sync `at`.
+float Moved(const ColliderEntry& e, const btTransform& from, std::uint64_t at) {
+    if (e.changedAt <= at) return 0;
+    const btTransform& now = e.object->getWorldTransform();
+    float moved = (now.getOrigin() - from.getOrigin()).length();
+    const ColliderGeometry& g = e.state.geometry;
+    const btMatrix3x3 &turned = now.getBasis(), &was = from.getBasis();
+    if (g.kind == ColliderGeometry::Kind::Capsule) {
+        moved += g.halfHeight * (turned.getColumn(g.axis) - was.getColumn(g.axis)).length();
+    } else if (g.kind == ColliderGeometry::Kind::Box) {
+        const btVector3 half = ToBt(g.halfExtents);
+        for (int i = 0; i < 3; ++i) moved += half[i] * (turned.getColumn(i) - was.getColumn(i)).length();
+    }
+    return moved;
+}
+
+}  // namespace
+
+bool ContactTracker::Measure(Record& r, const ColliderEntry& x, const ColliderEntry& y, std::uint64_t sync) {
+    const btTransform& px = x.object->getWorldTransform();
+    const btTransform& py = y.object->getWorldTransform();
+    const bool touching = Overlap(x.state.geometry, px, y.state.geometry, py, r.leeway);
+    r.memo = ((sync + 1) << 1) | std::uint64_t(touching);
+    r.leeway -= kRounding;
+    if (r.leeway > 0) {
+        r.fromX = px;
+        r.fromY = py;
+        r.testedAt = sync;
+    }
+    return touching;
+}
+
+inline bool ContactTracker::Holds(const Record& r, const ColliderEntry& x, const ColliderEntry& y) {
+    return r.leeway > 0 && x.reshapedAt <= r.testedAt && y.reshapedAt <= r.testedAt &&
+           Moved(x, r.fromX, r.testedAt) + Moved(y, r.fromY, r.testedAt) < r.leeway;
+}
+
 ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
     Record* id;
     if (freeRecords_.empty()) {
@@ -297,8 +340,16 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
             bool touching = false;
             if (r.candidate && scene.LayersCollide(r.layerX, r.layerY)) {
                 // The exact test's answer holds while neither moved since it (Touching, for
-                // two colliders that can stand still).
-                touching = r.memo && changed <= (r.memo >> 1) - 1 ? (r.memo & 1) : Retest(scene, r.memo, *x, *y, sync);
+                // two colliders that can stand still), and while they moved less than its
+                // leeway.
+                if (r.memo && changed <= (r.memo >> 1) - 1) {
+                    touching = r.memo & 1;
+                } else if (Holds(r, *x, *y)) {
+                    touching = r.memo & 1;
+                    r.memo = ((sync + 1) << 1) | std::uint64_t(touching);
+                } else {
+                    touching = Measure(r, *x, *y, sync);
+                }
                 stable = std::min(stable, (r.memo >> 1) - 1);
             }
             if (!touching) {

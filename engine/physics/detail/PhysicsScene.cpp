@@ -413,6 +413,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
     bool reshaped = !(s.geometry == e.state.geometry) || !(s.material == e.state.material);
     bool moved = !(s.pose == e.state.pose);
     bool movedInBody = !(s.relative == e.state.relative);
+    if (reshaped) e.reshapedAt = syncs_;
     if (reshaped || moved || movedInBody) {
         e.changedAt = syncs_;
         LayerChanged(s.layer, syncs_);
