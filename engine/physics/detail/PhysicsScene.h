@@ -236,6 +236,7 @@ private:
     ColliderState Read(const ColliderEntry& e) const;
     static bool FieldsHold(const ColliderEntry& e, bool layersHeld);
     bool SyncStill(ColliderEntry& e, bool layersHeld);
+    bool MovesOnly(ColliderEntry& e, bool layersHeld);
     bool RidesStill(ColliderEntry& e, bool layersHeld);
     void Remember(ColliderEntry& e);
     void Place(ColliderEntry& e);
