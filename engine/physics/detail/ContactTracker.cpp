@@ -1,6 +1,7 @@
 #include "engine/physics/detail/ContactTracker.h"
 
 #include <algorithm>
+#include <bit>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -314,91 +315,94 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
         }
         return slot;
     };
-    for (int i = 0; i < count; ++i) {
-        btBroadphasePair& pair = pairs[i];
-        auto* id = static_cast<Record*>(pair.m_internalInfo1);
-        if (!id) id = NewRecord(pair);
-        Record& r = *id;
-        r.seen = walk;
-        if (ColliderEntry* x = r.x) {
-            ColliderEntry* y = r.y;
-            // Two solids never make a trigger pair, however they move: a person's capsule
-            // beside the cabin's seats is most of the pairs. Making either a trigger is a
-            // change, which has the pair read afresh.
-            if (!(x->state.trigger || y->state.trigger)) {
-                r.act = PairIndex::kNone;
-                continue;
-            }
-            // Of two colliders that stood still, every test gives what it gave.
-            const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
-            if (!afresh && changed <= r.stable) {
-                if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
-                continue;
-            }
-            if (changed > r.at) Reread(r, pair, sync);
-            std::uint64_t stable = r.at;
-            bool touching = false;
-            if (r.candidate && scene.LayersCollide(r.layerX, r.layerY)) {
-                // The exact test's answer holds while neither moved since it (Touching, for
-                // two colliders that can stand still), and while they moved less than its
-                // leeway.
-                if (r.memo && changed <= (r.memo >> 1) - 1) {
-                    touching = r.memo & 1;
-                } else if (Holds(r, *x, *y)) {
-                    touching = r.memo & 1;
-                    r.memo = ((sync + 1) << 1) | std::uint64_t(touching);
+    // A pair with no trigger on a side gives no trigger pair, however its sides move: most of
+    // the crowd's pairs are a person's capsule beside the cabin's solid colliders.
+    const std::vector<std::uint64_t>& triggers =
+        static_cast<const LayeredBroadphase*>(scene.world().getBroadphase())->Pairs().WithTrigger();
+    std::uint32_t walked = 0;
+    for (std::size_t w = 0; w < triggers.size(); ++w) {
+        walked += std::uint32_t(std::popcount(triggers[w]));
+        for (std::uint64_t bits = triggers[w]; bits; bits &= bits - 1) {
+            const int i = int(w * 64 + std::size_t(std::countr_zero(bits)));
+            btBroadphasePair& pair = pairs[i];
+            auto* id = static_cast<Record*>(pair.m_internalInfo1);
+            if (!id) id = NewRecord(pair);
+            Record& r = *id;
+            r.seen = walk;
+            if (ColliderEntry* x = r.x) {
+                ColliderEntry* y = r.y;
+                // Of two colliders that stood still, every test gives what it gave.
+                const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
+                if (!afresh && changed <= r.stable) {
+                    if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
+                    continue;
+                }
+                if (changed > r.at) Reread(r, pair, sync);
+                std::uint64_t stable = r.at;
+                bool touching = false;
+                if (r.candidate && scene.LayersCollide(r.layerX, r.layerY)) {
+                    // The exact test's answer holds while neither moved since it (Touching, for
+                    // two colliders that can stand still), and while they moved less than its
+                    // leeway.
+                    if (r.memo && changed <= (r.memo >> 1) - 1) {
+                        touching = r.memo & 1;
+                    } else if (Holds(r, *x, *y)) {
+                        touching = r.memo & 1;
+                        r.memo = ((sync + 1) << 1) | std::uint64_t(touching);
+                    } else {
+                        touching = Measure(r, *x, *y, sync);
+                    }
+                    stable = std::min(stable, (r.memo >> 1) - 1);
+                }
+                if (!touching) {
+                    r.act = PairIndex::kNone;
                 } else {
-                    touching = Measure(r, *x, *y, sync);
+                    // Whether anyone hears its stays, asked again only once a hearer comes or goes.
+                    if (r.heardAt != heard) {
+                        r.heardAt = heard;
+                        r.quiet = Unheard(*x) && Unheard(*y);
+                    }
+                    if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
+                    else if ((r.act = match(r.key, r.yFirst ? y : x, r.yFirst ? x : y, r.quiet, id)) ==
+                             PairIndex::kNone)
+                        stable = 0;  // waiting: looked at again next step
                 }
-                stable = std::min(stable, (r.memo >> 1) - 1);
+                r.stable = stable;
+                continue;
             }
-            if (!touching) {
-                r.act = PairIndex::kNone;
-            } else {
-                // Whether anyone hears its stays, asked again only once a hearer comes or goes.
-                if (r.heardAt != heard) {
-                    r.heardAt = heard;
-                    r.quiet = Unheard(*x) && Unheard(*y);
-                }
-                if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
-                else if ((r.act = match(r.key, r.yFirst ? y : x, r.yFirst ? x : y, r.quiet, id)) ==
-                         PairIndex::kNone)
-                    stable = 0;  // waiting: looked at again next step
+            const btBroadphaseProxy* p0 = pair.m_pProxy0;
+            const btBroadphaseProxy* p1 = pair.m_pProxy1;
+            auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            // Only a trigger collider's own object carries the flag (SetTrigger).
+            if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                continue;
+            // The broadphase keeps pairs a little apart too; their bounds tell.
+            if (!BoundsMeet(*p0, *p1)) continue;
+            // A body's colliders may give several pairs; every other pair one at most, which
+            // the room of one per broadphase pair left holds.
+            std::size_t most = 1;
+            for (const btCollisionObject* o : {o0, o1})
+                if (!PhysicsScene::SingleOf(o) && o->getUserIndex() == PhysicsScene::kBodyTag)
+                    most *= static_cast<const BodyEntry*>(o->getUserPointer())->children.size();
+            if (n + most + std::size_t(count - i) > order_.size()) {
+                order_.resize(2 * order_.size() + most + 16);
+                stays_.resize(order_.size());
+                order = order_.data();
+                stays = stays_.data();
             }
-            r.stable = stable;
-            continue;
+            loose_.clear();
+            PhysicsScene::ForEachColliderOf(o0, [&, &memo = r.memo](ColliderEntry& a) {
+                PhysicsScene::ForEachColliderOf(o1,
+                                                [&](ColliderEntry& b) { Consider(scene, memo, a, b, sync, loose_); });
+            });
+            for (const Pair& p : loose_) match(p.key, p.a, p.b, false, nullptr);
         }
-        const btBroadphaseProxy* p0 = pair.m_pProxy0;
-        const btBroadphaseProxy* p1 = pair.m_pProxy1;
-        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        // Only a trigger collider's own object carries the flag (SetTrigger).
-        if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-            continue;
-        // The broadphase keeps pairs a little apart too; their bounds tell.
-        if (!BoundsMeet(*p0, *p1)) continue;
-        // A body's colliders may give several pairs; every other pair one at most, which
-        // the room of one per broadphase pair left holds.
-        std::size_t most = 1;
-        for (const btCollisionObject* o : {o0, o1})
-            if (!PhysicsScene::SingleOf(o) && o->getUserIndex() == PhysicsScene::kBodyTag)
-                most *= static_cast<const BodyEntry*>(o->getUserPointer())->children.size();
-        if (n + most + std::size_t(count - i) > order_.size()) {
-            order_.resize(2 * order_.size() + most + 16);
-            stays_.resize(order_.size());
-            order = order_.data();
-            stays = stays_.data();
-        }
-        loose_.clear();
-        PhysicsScene::ForEachColliderOf(o0, [&, &memo = r.memo](ColliderEntry& a) {
-            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) { Consider(scene, memo, a, b, sync, loose_); });
-        });
-        for (const Pair& p : loose_) match(p.key, p.a, p.b, false, nullptr);
     }
     listed_ = n;
     staying_ = staying;
     quiet_ = quiet;
-    Reclaim(std::uint32_t(count));
+    Reclaim(walked);
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.

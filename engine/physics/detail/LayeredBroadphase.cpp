@@ -38,7 +38,7 @@ BodyPairCache::BodyPairCache(int bodyTag) : bodyTag_(bodyTag) {
 btBroadphasePair* BodyPairCache::Arrivals::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
     const bool body0 = cache->IsBody(proxy0), body1 = cache->IsBody(proxy1);
     const int slot = cache->btHashedOverlappingPairCache::getNumOverlappingPairs() - 1;
-    cache->Set(slot, body0 || body1, body0 && body1);
+    cache->Set(slot, body0 || body1, body0 && body1, IsTrigger(proxy0) || IsTrigger(proxy1));
     cache->Listed(slot, proxy0, proxy1);
     return nullptr;
 }
@@ -111,8 +111,8 @@ void* BodyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadpha
         const std::size_t word = std::size_t(last) / 64;
         return word < bits.size() && ((bits[word] >> (last % 64)) & 1u);
     };
-    Set(slot, bit(withBody_), bit(ofBodies_));
-    Set(last, false, false);
+    Set(slot, bit(withBody_), bit(ofBodies_), bit(withTrigger_));
+    Set(last, false, false, false);
     return user;
 }
 
@@ -130,16 +130,34 @@ void BodyPairCache::MarkPartners(const btBroadphaseProxy* proxy) {
     }
 }
 
-void BodyPairCache::Set(int slot, bool withBody, bool ofBodies) {
+void BodyPairCache::Set(int slot, bool withBody, bool ofBodies, bool withTrigger) {
     const std::size_t word = std::size_t(slot) / 64;
     const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
     if (word >= withBody_.size()) {
-        if (!withBody && !ofBodies) return;
+        if (!withBody && !ofBodies && !withTrigger) return;
         withBody_.resize(word + 1);
         ofBodies_.resize(word + 1);
+        withTrigger_.resize(word + 1);
     }
     withBody_[word] = withBody ? withBody_[word] | bit : withBody_[word] & ~bit;
     ofBodies_[word] = ofBodies ? ofBodies_[word] | bit : ofBodies_[word] & ~bit;
+    withTrigger_[word] = withTrigger ? withTrigger_[word] | bit : withTrigger_[word] & ~bit;
+}
+
+void BodyPairCache::Reflag(const btBroadphaseProxy* proxy) {
+    btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
+    for (int slot : SlotsOf(proxy)) {
+        btBroadphasePair& pair = pairs[slot];
+        const std::size_t word = std::size_t(slot) / 64;
+        const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
+        auto has = [&](const std::vector<std::uint64_t>& bits) { return word < bits.size() && (bits[word] & bit); };
+        if (IsTrigger(pair.m_pProxy0) || IsTrigger(pair.m_pProxy1)) {
+            Set(slot, has(withBody_), has(ofBodies_), true);
+        } else if (has(withTrigger_)) {
+            withTrigger_[word] &= ~bit;
+            pair.m_internalInfo1 = nullptr;
+        }
+    }
 }
 
 btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,

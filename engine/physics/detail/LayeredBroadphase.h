@@ -19,6 +19,7 @@ namespace engine::physics_detail {
 // Bullet's pair cache, which also keeps, slot by slot of its pair array, whether a dynamic
 // body is on a side of the pair and whether on both. Of a crowd's thousands of pairs, mostly
 // triggers', the step's contacts and islands look at those few alone, in the array's order.
+// It keeps too whether a trigger is on a side, which the trigger pairs' walk looks at alone.
 class BodyPairCache : public btHashedOverlappingPairCache {
 public:
     // The user index of a body's Bullet object.
@@ -53,11 +54,20 @@ public:
     void ForEachOfBodies(F&& f) const {
         Visit(ofBodies_, f);
     }
+    // A bit per slot, set for the pairs with a trigger on a side.
+    const std::vector<std::uint64_t>& WithTrigger() const { return withTrigger_; }
+    // After the proxy's object was made a trigger or a solid. A pair left with no trigger
+    // loses what its spare field held: nobody looks at it until it has one again.
+    void Reflag(const btBroadphaseProxy* proxy);
 
 private:
-    void Set(int slot, bool withBody, bool ofBodies);
+    void Set(int slot, bool withBody, bool ofBodies, bool withTrigger);
     bool IsBody(const btBroadphaseProxy* p) const {
         return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex() == bodyTag_;
+    }
+    static bool IsTrigger(const btBroadphaseProxy* p) {
+        return static_cast<const btCollisionObject*>(p->m_clientObject)->getCollisionFlags() &
+               btCollisionObject::CF_NO_CONTACT_RESPONSE;
     }
     template <class F>
     static void Visit(const std::vector<std::uint64_t>& bits, F& f) {
@@ -83,7 +93,7 @@ private:
     void Unlisted(int slot, int last);
 
     int bodyTag_;
-    std::vector<std::uint64_t> withBody_, ofBodies_;  // a bit per slot
+    std::vector<std::uint64_t> withBody_, ofBodies_, withTrigger_;  // a bit per slot
     std::vector<std::uint32_t> marks_;  // by unique id: the search that last marked the proxy
     std::uint32_t mark_ = 0;
     Arrivals arrivals_;

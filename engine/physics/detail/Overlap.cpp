@@ -131,7 +131,8 @@ bool BoxRoundedOverlap(const ColliderGeometry& box, const btTransform& pbox, con
     if (r.kind != Kind::Capsule) {
         const bool touching = PointBoxDistance2(centre, half) <= reach * reach;
         if constexpr (kFindLeeway)
-            *leeway = touching ? EndsLeeway({centre, centre}, half, reach) : GapLeeway(centre, btVector3(0, 0, 0), half, reach);
+            *leeway = touching ? EndsLeeway({centre, centre}, half, reach)
+                               : GapLeeway(centre, btVector3(0, 0, 0), half, reach);
         return touching;
     }
     btVector3 along = (pr.getBasis().getColumn(r.axis) * basis) * r.halfHeight;

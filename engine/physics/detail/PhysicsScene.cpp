@@ -316,6 +316,7 @@ void PhysicsScene::SetTrigger(ColliderEntry& e) {
     btRigidBody& o = *e.object;
     int flags = o.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(e.state.trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
+    if (const btBroadphaseProxy* p = o.getBroadphaseHandle()) broadphase_->Pairs().Reflag(p);
     bool moving = e.attached && !e.state.trigger;
     if (moving && !o.isActive()) o.setInterpolationWorldTransform(o.getWorldTransform());
     if (moving) world_->Wake(o);

@@ -45,7 +45,8 @@ TEST(TriggerLeeway, NoMoveWithinItChangesTheExactAnswer) {
         const ColliderGeometry a = Shape(p.a), b = Shape(p.b);
         int held = 0, touching = 0, apart = 0;
         for (int pose = 0; pose < 400; ++pose) {
-            const btTransform pa(turn(3.14f), btVector3(uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f)));
+            const btVector3 at(uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f));
+            const btTransform pa(turn(3.14f), at);
             const btTransform pb(turn(3.14f), btVector3(0, 0, 0));
             float leeway = 0;
             const bool was = Overlap(a, pa, b, pb, leeway);
