@@ -142,9 +142,8 @@ namespace {
 constexpr float kRounding = 1e-3f;
 
 // How far any point of a collider's core (a box's corners, a capsule's segment: its radius
-// turns with it) may have moved since its pose `from` at the sync `at`.
-float Moved(const ColliderEntry& e, const btTransform& from, std::uint64_t at) {
-    if (e.changedAt <= at) return 0;
+// turns with it) may have moved since its pose `from`.
+float Moved(const ColliderEntry& e, const btTransform& from) {
     const btTransform& now = e.object->getWorldTransform();
     float moved = (now.getOrigin() - from.getOrigin()).length();
     const ColliderGeometry& g = e.state.geometry;
@@ -176,7 +175,8 @@ bool ContactTracker::Measure(Record& r, const ColliderEntry& x, const ColliderEn
 
 inline bool ContactTracker::Holds(const Record& r, const ColliderEntry& x, const ColliderEntry& y) {
     return r.leeway > 0 && x.reshapedAt <= r.testedAt && y.reshapedAt <= r.testedAt &&
-           Moved(x, r.fromX, r.testedAt) + Moved(y, r.fromY, r.testedAt) < r.leeway;
+           (x.changedAt <= r.testedAt ? 0 : Moved(x, r.fromX)) + (y.changedAt <= r.testedAt ? 0 : Moved(y, r.fromY)) <
+               r.leeway;
 }
 
 ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
@@ -205,7 +205,7 @@ ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
     return id;
 }
 
-void ContactTracker::Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync) {
+inline void ContactTracker::Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync) {
     const ColliderEntry& x = *r.x;
     const ColliderEntry& y = *r.y;
     r.at = sync;
