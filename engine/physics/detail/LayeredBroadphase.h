@@ -6,7 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -145,10 +145,17 @@ private:
     // once in several of those: that costs the rays at the crowd less than the moves saved.
     static constexpr btScalar kRayTreeMargin = 0.5f;
     struct Leaf {
-        int tree;
-        btDbvtNode* node;
-        bool regrouped = false;  // placed by Regroup, not moved since: its next move places it anew
+        int tree = 0;
+        btDbvtNode* node = nullptr;  // none: the proxy has no leaf
+        bool regrouped = false;      // placed by Regroup, not moved since: its next move places it anew
     };
+    // A proxy's leaf, if it has one: looked up at every move and ray, by the proxy's unique id
+    // (which Bullet never gives twice).
+    const Leaf* LeafOf(const btBroadphaseProxy* proxy) const {
+        const auto id = std::size_t(proxy->m_uniqueId);
+        return id < leaves_.size() && leaves_[id].node ? &leaves_[id] : nullptr;
+    }
+    Leaf* LeafOf(const btBroadphaseProxy* proxy) { return const_cast<Leaf*>(std::as_const(*this).LeafOf(proxy)); }
     int TreeOf(const btBroadphaseProxy* proxy) const;
     // f(tree) for the trees of the mask's layers, in order, then the bodies' tree, until f
     // answers false: a query names a layer or two of the many.
@@ -166,7 +173,7 @@ private:
 
     int bodyTag_;
     std::array<btDbvt, Layers::Count + 1> trees_;
-    std::unordered_map<const btBroadphaseProxy*, Leaf> leaves_;
+    std::vector<Leaf> leaves_;  // by unique id
     int regrouped_ = 0;  // leaves with the flag
     // btDbvt's depth-first walk (the second child before the first) over the nodes that
     // `meets` lets through, handing each leaf reached to `visit` until it answers false. A
