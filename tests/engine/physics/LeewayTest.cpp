@@ -2,6 +2,8 @@
 // test's answer: the leeway must never let a change of the answer go unseen.
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine/physics/PhysicsFixture.h"
 #include "engine/physics/detail/Overlap.h"
@@ -131,6 +133,51 @@ TEST(TriggerLeeway, AWandererIsHeardOnTheStepsItCrosses) {
         ASSERT_EQ(ears->Take(), expected) << "frame " << frame;
     }
     EXPECT_GT(crossings, 10);
+}
+
+// Zones made solid and triggers again, over and over, while a mover passes through them:
+// each hears the mover while it is a trigger and they overlap, and nothing else, though the
+// pairs of a solid zone are not looked at (and their records go) until it is a trigger again.
+TEST(TriggerLeeway, ZonesHeardOnlyWhileTriggers) {
+    World world;
+    std::vector<BoxCollider*> zones;
+    std::vector<Listener*> ears;
+    for (int k = 0; k < 4; ++k) {
+        auto* go = world.CreateGameObject("Zone" + std::to_string(k));
+        go->transform().SetPosition({3.0f * float(k), 0, 0});
+        auto* zone = go->AddComponent<BoxCollider>();
+        zone->size = {2, 2, 2};
+        zone->isTrigger = true;
+        zones.push_back(zone);
+        ears.push_back(go->AddComponent<Listener>());
+    }
+    auto* mover = world.CreateGameObject("Mover");
+    mover->AddComponent<Rigidbody>()->isKinematic = true;
+    mover->AddComponent<BoxCollider>();
+    std::vector<bool> heard(zones.size(), false);
+    ColliderGeometry cube, unit;
+    cube.halfExtents = {1, 1, 1};
+    unit.halfExtents = {0.5f, 0.5f, 0.5f};
+    int changes = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        mover->transform().SetPosition({-2.0f + 0.05f * float(frame), 0.3f, 0});
+        if (frame % 3 == 0) {
+            BoxCollider& zone = *zones[std::size_t(frame / 3) % zones.size()];
+            zone.isTrigger = !zone.isTrigger;
+        }
+        world.Step(0.02);
+        const btTransform at(btQuaternion::getIdentity(), ToBt(mover->transform().position()));
+        for (std::size_t k = 0; k < zones.size(); ++k) {
+            const btTransform zoneAt(btQuaternion::getIdentity(), ToBt(zones[k]->transform().position()));
+            const bool now = zones[k]->isTrigger && Overlap(cube, zoneAt, unit, at);
+            Log expected;
+            if (now != heard[k]) expected.push_back(now ? "enter Mover" : "exit Mover");
+            changes += now != heard[k];
+            heard[k] = now;
+            ASSERT_EQ(ears[k]->Take(), expected) << "frame " << frame << ", zone " << k;
+        }
+    }
+    EXPECT_GT(changes, 20);
 }
 
 }  // namespace
