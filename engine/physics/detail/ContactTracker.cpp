@@ -1,6 +1,7 @@
 #include "engine/physics/detail/ContactTracker.h"
 
 #include <algorithm>
+#include <bit>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -135,6 +136,49 @@ bool ContactTracker::Retest(const PhysicsScene& scene, std::uint64_t& memo, cons
     return touching;
 }
 
+namespace {
+
+// Of a leeway, what is kept against the tests' rounding.
+constexpr float kRounding = 1e-3f;
+
+// How far any point of a collider's core (a box's corners, a capsule's segment: its radius
+// turns with it) may have moved since its pose `from`.
+float Moved(const ColliderEntry& e, const btTransform& from) {
+    const btTransform& now = e.object->getWorldTransform();
+    float moved = (now.getOrigin() - from.getOrigin()).length();
+    const ColliderGeometry& g = e.state.geometry;
+    const btMatrix3x3 &turned = now.getBasis(), &was = from.getBasis();
+    if (g.kind == ColliderGeometry::Kind::Capsule) {
+        moved += g.halfHeight * (turned.getColumn(g.axis) - was.getColumn(g.axis)).length();
+    } else if (g.kind == ColliderGeometry::Kind::Box) {
+        const btVector3 half = ToBt(g.halfExtents);
+        for (int i = 0; i < 3; ++i) moved += half[i] * (turned.getColumn(i) - was.getColumn(i)).length();
+    }
+    return moved;
+}
+
+}  // namespace
+
+bool ContactTracker::Measure(Record& r, const ColliderEntry& x, const ColliderEntry& y, std::uint64_t sync) {
+    const btTransform& px = x.object->getWorldTransform();
+    const btTransform& py = y.object->getWorldTransform();
+    const bool touching = Overlap(x.state.geometry, px, y.state.geometry, py, r.leeway);
+    r.memo = ((sync + 1) << 1) | std::uint64_t(touching);
+    r.leeway -= kRounding;
+    if (r.leeway > 0) {
+        r.fromX = px;
+        r.fromY = py;
+        r.testedAt = sync;
+    }
+    return touching;
+}
+
+inline bool ContactTracker::Holds(const Record& r, const ColliderEntry& x, const ColliderEntry& y) {
+    return r.leeway > 0 && x.reshapedAt <= r.testedAt && y.reshapedAt <= r.testedAt &&
+           (x.changedAt <= r.testedAt ? 0 : Moved(x, r.fromX)) + (y.changedAt <= r.testedAt ? 0 : Moved(y, r.fromY)) <
+               r.leeway;
+}
+
 ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
     Record* id;
     if (freeRecords_.empty()) {
@@ -161,7 +205,7 @@ ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
     return id;
 }
 
-void ContactTracker::Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync) {
+inline void ContactTracker::Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync) {
     const ColliderEntry& x = *r.x;
     const ColliderEntry& y = *r.y;
     r.at = sync;
@@ -271,76 +315,94 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
         }
         return slot;
     };
-    for (int i = 0; i < count; ++i) {
-        btBroadphasePair& pair = pairs[i];
-        auto* id = static_cast<Record*>(pair.m_internalInfo1);
-        if (!id) id = NewRecord(pair);
-        Record& r = *id;
-        r.seen = walk;
-        if (ColliderEntry* x = r.x) {
-            // Of two colliders that stood still, every test gives what it gave.
-            ColliderEntry* y = r.y;
-            const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
-            if (!afresh && changed <= r.stable) {
-                if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
+    // A pair with no trigger on a side gives no trigger pair, however its sides move: most of
+    // the crowd's pairs are a person's capsule beside the cabin's solid colliders.
+    const std::vector<std::uint64_t>& triggers =
+        static_cast<const LayeredBroadphase*>(scene.world().getBroadphase())->Pairs().WithTrigger();
+    std::uint32_t walked = 0;
+    for (std::size_t w = 0; w < triggers.size(); ++w) {
+        walked += std::uint32_t(std::popcount(triggers[w]));
+        for (std::uint64_t bits = triggers[w]; bits; bits &= bits - 1) {
+            const int i = int(w * 64 + std::size_t(std::countr_zero(bits)));
+            btBroadphasePair& pair = pairs[i];
+            auto* id = static_cast<Record*>(pair.m_internalInfo1);
+            if (!id) id = NewRecord(pair);
+            Record& r = *id;
+            r.seen = walk;
+            if (ColliderEntry* x = r.x) {
+                ColliderEntry* y = r.y;
+                // Of two colliders that stood still, every test gives what it gave.
+                const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
+                if (!afresh && changed <= r.stable) {
+                    if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
+                    continue;
+                }
+                if (changed > r.at) Reread(r, pair, sync);
+                std::uint64_t stable = r.at;
+                bool touching = false;
+                if (r.candidate && scene.LayersCollide(r.layerX, r.layerY)) {
+                    // The exact test's answer holds while neither moved since it (Touching, for
+                    // two colliders that can stand still), and while they moved less than its
+                    // leeway.
+                    if (r.memo && changed <= (r.memo >> 1) - 1) {
+                        touching = r.memo & 1;
+                    } else if (Holds(r, *x, *y)) {
+                        touching = r.memo & 1;
+                        r.memo = ((sync + 1) << 1) | std::uint64_t(touching);
+                    } else {
+                        touching = Measure(r, *x, *y, sync);
+                    }
+                    stable = std::min(stable, (r.memo >> 1) - 1);
+                }
+                if (!touching) {
+                    r.act = PairIndex::kNone;
+                } else {
+                    // Whether anyone hears its stays, asked again only once a hearer comes or goes.
+                    if (r.heardAt != heard) {
+                        r.heardAt = heard;
+                        r.quiet = Unheard(*x) && Unheard(*y);
+                    }
+                    if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
+                    else if ((r.act = match(r.key, r.yFirst ? y : x, r.yFirst ? x : y, r.quiet, id)) ==
+                             PairIndex::kNone)
+                        stable = 0;  // waiting: looked at again next step
+                }
+                r.stable = stable;
                 continue;
             }
-            if (changed > r.at) Reread(r, pair, sync);
-            std::uint64_t stable = r.at;
-            bool touching = false;
-            if (r.candidate && scene.LayersCollide(r.layerX, r.layerY)) {
-                // The exact test's answer holds while neither moved since it (Touching, for
-                // two colliders that can stand still).
-                touching = r.memo && changed <= (r.memo >> 1) - 1 ? (r.memo & 1) : Retest(scene, r.memo, *x, *y, sync);
-                stable = std::min(stable, (r.memo >> 1) - 1);
+            const btBroadphaseProxy* p0 = pair.m_pProxy0;
+            const btBroadphaseProxy* p1 = pair.m_pProxy1;
+            auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            // Only a trigger collider's own object carries the flag (SetTrigger).
+            if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                continue;
+            // The broadphase keeps pairs a little apart too; their bounds tell.
+            if (!BoundsMeet(*p0, *p1)) continue;
+            // A body's colliders may give several pairs; every other pair one at most, which
+            // the room of one per broadphase pair left holds.
+            std::size_t most = 1;
+            for (const btCollisionObject* o : {o0, o1})
+                if (!PhysicsScene::SingleOf(o) && o->getUserIndex() == PhysicsScene::kBodyTag)
+                    most *= static_cast<const BodyEntry*>(o->getUserPointer())->children.size();
+            if (n + most + std::size_t(count - i) > order_.size()) {
+                order_.resize(2 * order_.size() + most + 16);
+                stays_.resize(order_.size());
+                order = order_.data();
+                stays = stays_.data();
             }
-            if (!touching) {
-                r.act = PairIndex::kNone;
-            } else {
-                // Whether anyone hears its stays, asked again only once a hearer comes or goes.
-                if (r.heardAt != heard) {
-                    r.heardAt = heard;
-                    r.quiet = Unheard(*x) && Unheard(*y);
-                }
-                if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
-                else if ((r.act = match(r.key, r.yFirst ? y : x, r.yFirst ? x : y, r.quiet, id)) ==
-                         PairIndex::kNone)
-                    stable = 0;  // waiting: looked at again next step
-            }
-            r.stable = stable;
-            continue;
+            loose_.clear();
+            PhysicsScene::ForEachColliderOf(o0, [&, &memo = r.memo](ColliderEntry& a) {
+                PhysicsScene::ForEachColliderOf(o1,
+                                                [&](ColliderEntry& b) { Consider(scene, memo, a, b, sync, loose_); });
+            });
+            for (const Pair& p : loose_) match(p.key, p.a, p.b, false, nullptr);
         }
-        const btBroadphaseProxy* p0 = pair.m_pProxy0;
-        const btBroadphaseProxy* p1 = pair.m_pProxy1;
-        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        // Only a trigger collider's own object carries the flag (SetTrigger).
-        if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-            continue;
-        // The broadphase keeps pairs a little apart too; their bounds tell.
-        if (!BoundsMeet(*p0, *p1)) continue;
-        // A body's colliders may give several pairs; every other pair one at most, which
-        // the room of one per broadphase pair left holds.
-        std::size_t most = 1;
-        for (const btCollisionObject* o : {o0, o1})
-            if (!PhysicsScene::SingleOf(o) && o->getUserIndex() == PhysicsScene::kBodyTag)
-                most *= static_cast<const BodyEntry*>(o->getUserPointer())->children.size();
-        if (n + most + std::size_t(count - i) > order_.size()) {
-            order_.resize(2 * order_.size() + most + 16);
-            stays_.resize(order_.size());
-            order = order_.data();
-            stays = stays_.data();
-        }
-        loose_.clear();
-        PhysicsScene::ForEachColliderOf(o0, [&, &memo = r.memo](ColliderEntry& a) {
-            PhysicsScene::ForEachColliderOf(o1, [&](ColliderEntry& b) { Consider(scene, memo, a, b, sync, loose_); });
-        });
-        for (const Pair& p : loose_) match(p.key, p.a, p.b, false, nullptr);
     }
     listed_ = n;
     staying_ = staying;
     quiet_ = quiet;
-    Reclaim(std::uint32_t(count));
+    Reclaim(walked);
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.

@@ -104,12 +104,25 @@ private:
         // side has a component that hears stays. Which bodies carry the two colliders holds
         // while the record does (another body means new Bullet objects, so a new broadphase pair).
         std::uint64_t heardAt = 0;
+        // Where the two stood at the last exact test (taken at the sync `testedAt`), and how far
+        // their points may move from there, both together, with its answer holding: none
+        // while not above 0. A crowd shuffling along the aisles stays deep inside, or well
+        // clear of, most of the triggers it passes.
+        btTransform fromX, fromY;
+        float leeway = 0;
+        std::uint64_t testedAt = 0;
     };
     // Whether no component of a collider's object, nor of its body's, hears stays.
     static bool Unheard(ColliderEntry& e);
     // A new pair's record, which it points at.
     Record* NewRecord(btBroadphasePair& pair);
     static void Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync);
+    // The exact test of a record's pair, its answer remembered with its leeway and the poses
+    // that holds from.
+    static bool Measure(Record& r, const ColliderEntry& x, const ColliderEntry& y, std::uint64_t sync);
+    // Whether the record's last exact test still answers for the pair, by how far its sides
+    // may have moved since.
+    static bool Holds(const Record& r, const ColliderEntry& x, const ColliderEntry& y);
     void Reclaim(std::uint32_t walked);
     static bool Touching(const PhysicsScene& scene, std::uint64_t& memo, const ColliderEntry& a,
                          const ColliderEntry& b, std::uint64_t sync);

@@ -38,7 +38,7 @@ BodyPairCache::BodyPairCache(int bodyTag) : bodyTag_(bodyTag) {
 btBroadphasePair* BodyPairCache::Arrivals::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
     const bool body0 = cache->IsBody(proxy0), body1 = cache->IsBody(proxy1);
     const int slot = cache->btHashedOverlappingPairCache::getNumOverlappingPairs() - 1;
-    cache->Set(slot, body0 || body1, body0 && body1);
+    cache->Set(slot, body0 || body1, body0 && body1, IsTrigger(proxy0) || IsTrigger(proxy1));
     cache->Listed(slot, proxy0, proxy1);
     return nullptr;
 }
@@ -111,8 +111,8 @@ void* BodyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadpha
         const std::size_t word = std::size_t(last) / 64;
         return word < bits.size() && ((bits[word] >> (last % 64)) & 1u);
     };
-    Set(slot, bit(withBody_), bit(ofBodies_));
-    Set(last, false, false);
+    Set(slot, bit(withBody_), bit(ofBodies_), bit(withTrigger_));
+    Set(last, false, false, false);
     return user;
 }
 
@@ -130,16 +130,34 @@ void BodyPairCache::MarkPartners(const btBroadphaseProxy* proxy) {
     }
 }
 
-void BodyPairCache::Set(int slot, bool withBody, bool ofBodies) {
+void BodyPairCache::Set(int slot, bool withBody, bool ofBodies, bool withTrigger) {
     const std::size_t word = std::size_t(slot) / 64;
     const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
     if (word >= withBody_.size()) {
-        if (!withBody && !ofBodies) return;
+        if (!withBody && !ofBodies && !withTrigger) return;
         withBody_.resize(word + 1);
         ofBodies_.resize(word + 1);
+        withTrigger_.resize(word + 1);
     }
     withBody_[word] = withBody ? withBody_[word] | bit : withBody_[word] & ~bit;
     ofBodies_[word] = ofBodies ? ofBodies_[word] | bit : ofBodies_[word] & ~bit;
+    withTrigger_[word] = withTrigger ? withTrigger_[word] | bit : withTrigger_[word] & ~bit;
+}
+
+void BodyPairCache::Reflag(const btBroadphaseProxy* proxy) {
+    btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
+    for (int slot : SlotsOf(proxy)) {
+        btBroadphasePair& pair = pairs[slot];
+        const std::size_t word = std::size_t(slot) / 64;
+        const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
+        auto has = [&](const std::vector<std::uint64_t>& bits) { return word < bits.size() && (bits[word] & bit); };
+        if (IsTrigger(pair.m_pProxy0) || IsTrigger(pair.m_pProxy1)) {
+            Set(slot, has(withBody_), has(ofBodies_), true);
+        } else if (has(withTrigger_)) {
+            withTrigger_[word] &= ~bit;
+            pair.m_internalInfo1 = nullptr;
+        }
+    }
 }
 
 btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
@@ -152,10 +170,10 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
 }
 
 void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    if (auto it = leaves_.find(proxy); it != leaves_.end()) {
-        if (it->second.regrouped) --regrouped_;
-        trees_[std::size_t(it->second.tree)].remove(it->second.node);
-        leaves_.erase(it);
+    if (Leaf* leaf = LeafOf(proxy)) {
+        if (leaf->regrouped) --regrouped_;
+        trees_[std::size_t(leaf->tree)].remove(leaf->node);
+        *leaf = Leaf{};
     }
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
@@ -199,29 +217,29 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
         Collide(m_sets[DYNAMIC_SET].m_root, leaf);
     }
     if (!placed && regrouped_ == 0) return;
-    auto it = leaves_.find(proxy);
-    if (it == leaves_.end()) return;
-    const bool regrouped = std::exchange(it->second.regrouped, false);
+    Leaf* ours = LeafOf(proxy);
+    if (!ours) return;
+    const bool regrouped = std::exchange(ours->regrouped, false);
     regrouped_ -= int(regrouped);
     if (!placed && !regrouped) return;
     // A leaf keeps a margin about Bullet's own leaf (which holds the bounds) and is placed
     // again only once that leaves it; a ray checks the exact bounds (the proxy's) at the
     // leaf, a box Bullet's leaf.
     btDbvtVolume held = static_cast<btDbvtProxy*>(proxy)->leaf->volume;  // update widens its argument
-    trees_[std::size_t(it->second.tree)].update(it->second.node, held, btVector3(0, 0, 0), kRayTreeMargin);
+    trees_[std::size_t(ours->tree)].update(ours->node, held, btVector3(0, 0, 0), kRayTreeMargin);
 }
 
 void LayeredBroadphase::Regroup(btBroadphaseProxy* proxy) {
-    auto it = leaves_.find(proxy);
-    if (it == leaves_.end() || it->second.tree == TreeOf(proxy)) return;
-    trees_[std::size_t(it->second.tree)].remove(it->second.node);
-    if (it->second.regrouped) --regrouped_;
-    leaves_.erase(it);
+    Leaf* was = LeafOf(proxy);
+    if (!was || was->tree == TreeOf(proxy)) return;
+    trees_[std::size_t(was->tree)].remove(was->node);
+    if (was->regrouped) --regrouped_;
+    *was = Leaf{};
     // On Bullet's own leaf, as every other placement: a box query that meets only the leaf's
     // margin must still find a collider that never moves again.
     const btDbvtVolume& leaf = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
     Insert(proxy, leaf.Mins(), leaf.Maxs());
-    leaves_[proxy].regrouped = true;
+    LeafOf(proxy)->regrouped = true;
     ++regrouped_;
 }
 
@@ -314,7 +332,9 @@ int LayeredBroadphase::TreeOf(const btBroadphaseProxy* proxy) const {
 
 void LayeredBroadphase::Insert(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
     int tree = TreeOf(proxy);
-    leaves_[proxy] = {tree, trees_[std::size_t(tree)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy)};
+    const auto id = std::size_t(proxy->m_uniqueId);
+    if (id >= leaves_.size()) leaves_.resize(id + 1);
+    leaves_[id] = {tree, trees_[std::size_t(tree)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy)};
 }
 
 void LayeredBroadphase::AabbTest(const btVector3& aabbMin, const btVector3& aabbMax, std::uint32_t layerMask,
@@ -392,14 +412,14 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
 void LayeredBroadphase::RayTestOne(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
                                    const btBroadphaseProxy* proxy, btCollisionWorld::RayResultCallback& result,
                                    bool anyHit, bool* unsure) const {
-    auto it = leaves_.find(proxy);
-    if (it == leaves_.end()) return;
-    const int t = it->second.tree;
+    const Leaf* leaf = LeafOf(proxy);
+    if (!leaf) return;
+    const int t = leaf->tree;
     if (t < kBodies && !((layerMask >> t) & 1u)) return;
     // A node holds its children's volumes and the slab test is monotonic in the box, so the
     // walk reaches the leaf exactly when the leaf's own volume is crossed.
     const RaySlabs ray = SlabsOf(from, to);
-    if (ray.Crosses(it->second.node->volume)) RayAtLeaf(ray, it->second.node, from, to, result, anyHit, unsure);
+    if (ray.Crosses(leaf->node->volume)) RayAtLeaf(ray, leaf->node, from, to, result, anyHit, unsure);
 }
 
 }  // namespace engine::physics_detail

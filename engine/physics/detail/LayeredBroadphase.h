@@ -6,7 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -19,6 +19,7 @@ namespace engine::physics_detail {
 // Bullet's pair cache, which also keeps, slot by slot of its pair array, whether a dynamic
 // body is on a side of the pair and whether on both. Of a crowd's thousands of pairs, mostly
 // triggers', the step's contacts and islands look at those few alone, in the array's order.
+// It keeps too whether a trigger is on a side, which the trigger pairs' walk looks at alone.
 class BodyPairCache : public btHashedOverlappingPairCache {
 public:
     // The user index of a body's Bullet object.
@@ -53,11 +54,20 @@ public:
     void ForEachOfBodies(F&& f) const {
         Visit(ofBodies_, f);
     }
+    // A bit per slot, set for the pairs with a trigger on a side.
+    const std::vector<std::uint64_t>& WithTrigger() const { return withTrigger_; }
+    // After the proxy's object was made a trigger or a solid. A pair left with no trigger
+    // loses what its spare field held: nobody looks at it until it has one again.
+    void Reflag(const btBroadphaseProxy* proxy);
 
 private:
-    void Set(int slot, bool withBody, bool ofBodies);
+    void Set(int slot, bool withBody, bool ofBodies, bool withTrigger);
     bool IsBody(const btBroadphaseProxy* p) const {
         return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex() == bodyTag_;
+    }
+    static bool IsTrigger(const btBroadphaseProxy* p) {
+        return static_cast<const btCollisionObject*>(p->m_clientObject)->getCollisionFlags() &
+               btCollisionObject::CF_NO_CONTACT_RESPONSE;
     }
     template <class F>
     static void Visit(const std::vector<std::uint64_t>& bits, F& f) {
@@ -83,7 +93,7 @@ private:
     void Unlisted(int slot, int last);
 
     int bodyTag_;
-    std::vector<std::uint64_t> withBody_, ofBodies_;  // a bit per slot
+    std::vector<std::uint64_t> withBody_, ofBodies_, withTrigger_;  // a bit per slot
     std::vector<std::uint32_t> marks_;  // by unique id: the search that last marked the proxy
     std::uint32_t mark_ = 0;
     Arrivals arrivals_;
@@ -131,12 +141,21 @@ public:
 
 private:
     static constexpr int kBodies = Layers::Count;
-    static constexpr btScalar kRayTreeMargin = 0.05f;
+    // A walker's leaf is placed anew in Bullet's tree every few steps, and in ours only about
+    // once in several of those: that costs the rays at the crowd less than the moves saved.
+    static constexpr btScalar kRayTreeMargin = 0.5f;
     struct Leaf {
-        int tree;
-        btDbvtNode* node;
-        bool regrouped = false;  // placed by Regroup, not moved since: its next move places it anew
+        int tree = 0;
+        btDbvtNode* node = nullptr;  // none: the proxy has no leaf
+        bool regrouped = false;      // placed by Regroup, not moved since: its next move places it anew
     };
+    // A proxy's leaf, if it has one: looked up at every move and ray, by the proxy's unique id
+    // (which Bullet never gives twice).
+    const Leaf* LeafOf(const btBroadphaseProxy* proxy) const {
+        const auto id = std::size_t(proxy->m_uniqueId);
+        return id < leaves_.size() && leaves_[id].node ? &leaves_[id] : nullptr;
+    }
+    Leaf* LeafOf(const btBroadphaseProxy* proxy) { return const_cast<Leaf*>(std::as_const(*this).LeafOf(proxy)); }
     int TreeOf(const btBroadphaseProxy* proxy) const;
     // f(tree) for the trees of the mask's layers, in order, then the bodies' tree, until f
     // answers false: a query names a layer or two of the many.
@@ -154,7 +173,7 @@ private:
 
     int bodyTag_;
     std::array<btDbvt, Layers::Count + 1> trees_;
-    std::unordered_map<const btBroadphaseProxy*, Leaf> leaves_;
+    std::vector<Leaf> leaves_;  // by unique id
     int regrouped_ = 0;  // leaves with the flag
     // btDbvt's depth-first walk (the second child before the first) over the nodes that
     // `meets` lets through, handing each leaf reached to `visit` until it answers false. A

@@ -98,22 +98,57 @@ bool RoundedOverlap(const ColliderGeometry& a, const btTransform& pa, const Coll
     return SegmentSegmentDistance2(CoreOf(a, pa), CoreOf(b, pb)) <= reach * reach;
 }
 
+// Apart: the widest gap along an axis of the box between it and the core, past the reach.
+float GapLeeway(const btVector3& centre, const btVector3& along, const btVector3& half, float reach) {
+    float best = 0;
+    for (int i = 0; i < 3; ++i) best = std::max(best, std::fabs(centre[i]) - (half[i] + std::fabs(along[i]) + reach));
+    return best;
+}
+
+// Touching: an end of the core within the reach keeps it for what is left of the reach, and
+// one inside the box for the reach and its depth there besides.
+float EndsLeeway(const Segment& s, const btVector3& half, float reach) {
+    float best = 0;
+    for (const btVector3& end : {s.p, s.q}) {
+        float d2 = PointBoxDistance2(end, half);
+        float leeway = reach - std::sqrt(d2);
+        if (d2 == 0)
+            for (int i = 0; i < 3; ++i) leeway = std::min(leeway, reach + half[i] - std::fabs(end[i]));
+        best = std::max(best, leeway);
+    }
+    return best;
+}
+
+// With a leeway to find, the answer comes of the very same steps.
+template <bool kFindLeeway>
 bool BoxRoundedOverlap(const ColliderGeometry& box, const btTransform& pbox, const ColliderGeometry& r,
-                       const btTransform& pr) {
+                       const btTransform& pr, float* leeway) {
     // The rounded shape's core segment in the box's frame.
     const btMatrix3x3& basis = pbox.getBasis();
     btVector3 centre = (pr.getOrigin() - pbox.getOrigin()) * basis;  // v * M = transpose(M) v
     btVector3 half = ToBt(box.halfExtents);
     float reach = r.radius;
-    if (r.kind != Kind::Capsule) return PointBoxDistance2(centre, half) <= reach * reach;
+    if (r.kind != Kind::Capsule) {
+        const bool touching = PointBoxDistance2(centre, half) <= reach * reach;
+        if constexpr (kFindLeeway)
+            *leeway = touching ? EndsLeeway({centre, centre}, half, reach)
+                               : GapLeeway(centre, btVector3(0, 0, 0), half, reach);
+        return touching;
+    }
     btVector3 along = (pr.getBasis().getColumn(r.axis) * basis) * r.halfHeight;
     Segment local{centre - along, centre + along};
     // Far apart on some axis of the box: nothing to search.
     for (int i = 0; i < 3; ++i) {
         float extent = std::fabs(along[i]) + reach;
-        if (std::fabs(centre[i]) > half[i] + extent) return false;
+        if (std::fabs(centre[i]) > half[i] + extent) {
+            if constexpr (kFindLeeway) *leeway = GapLeeway(centre, along, half, reach);
+            return false;
+        }
     }
-    return SegmentNearBox(local, half, reach * reach);
+    const bool touching = SegmentNearBox(local, half, reach * reach);
+    // Apart though near on every axis: no gap to count on.
+    if constexpr (kFindLeeway) *leeway = touching ? EndsLeeway(local, half, reach) : 0.0f;
+    return touching;
 }
 
 // Separating axes of two oriented boxes (Ericson 4.4.1).
@@ -150,9 +185,23 @@ bool BoxBoxOverlap(const ColliderGeometry& a, const btTransform& pa, const Colli
 bool Overlap(const ColliderGeometry& a, const btTransform& pa, const ColliderGeometry& b, const btTransform& pb) {
     bool boxA = a.kind == Kind::Box, boxB = b.kind == Kind::Box;
     if (boxA && boxB) return BoxBoxOverlap(a, pa, b, pb);
-    if (boxA) return BoxRoundedOverlap(a, pa, b, pb);
-    if (boxB) return BoxRoundedOverlap(b, pb, a, pa);
+    if (boxA) return BoxRoundedOverlap<false>(a, pa, b, pb, nullptr);
+    if (boxB) return BoxRoundedOverlap<false>(b, pb, a, pa, nullptr);
     return RoundedOverlap(a, pa, b, pb);
+}
+
+bool Overlap(const ColliderGeometry& a, const btTransform& pa, const ColliderGeometry& b, const btTransform& pb,
+             float& leeway) {
+    bool boxA = a.kind == Kind::Box, boxB = b.kind == Kind::Box;
+    leeway = 0;
+    if (boxA && boxB) return BoxBoxOverlap(a, pa, b, pb);
+    if (boxA) return BoxRoundedOverlap<true>(a, pa, b, pb, &leeway);
+    if (boxB) return BoxRoundedOverlap<true>(b, pb, a, pa, &leeway);
+    const float reach = a.radius + b.radius;
+    const float d2 = SegmentSegmentDistance2(CoreOf(a, pa), CoreOf(b, pb));
+    const bool touching = d2 <= reach * reach;  // RoundedOverlap's steps
+    leeway = touching ? reach - std::sqrt(d2) : std::sqrt(d2) - reach;
+    return touching;
 }
 
 }  // namespace engine::physics_detail

@@ -10,5 +10,11 @@ namespace engine::physics_detail {
 
 bool Overlap(const ColliderGeometry& a, const btTransform& poseA, const ColliderGeometry& b,
              const btTransform& poseB);
+// Overlap's answer, and how far the points of the two (a box's, a capsule's core segment:
+// its radius turns with it) may move, both together, before it could be another: a bound
+// from below, 0 or less where none is found (two boxes, a capsule touching only along its
+// middle), to be taken less a margin for rounding.
+bool Overlap(const ColliderGeometry& a, const btTransform& poseA, const ColliderGeometry& b,
+             const btTransform& poseB, float& leeway);
 
 }  // namespace engine::physics_detail

@@ -176,27 +176,36 @@ BodyEntry* PhysicsScene::Resolve(const Collider& c, const BodyEntry* excluded) c
 
 // --- placing colliders in Bullet
 
+namespace {
+
+// The world pose of a collider's shape, its centre scaled with its object.
+Pose ShapePose(const Collider& c, const Transform& t, Vector3 scale) {
+    Vector3 position = t.position();
+    Quaternion rotation = t.rotation();
+    Vector3 offset = Vector3::Scale(c.center, scale);
+    return {position + rotation * offset, rotation};
+}
+
+}  // namespace
+
 ColliderState PhysicsScene::Read(const ColliderEntry& e) const {
     const Collider& c = *e.collider;
     const Transform& t = c.transform();
     Vector3 scale = t.lossyScale();
-    Vector3 position = t.position();
-    Quaternion rotation = t.rotation();
-    Vector3 offset = Vector3::Scale(c.center, scale);
 
     ColliderState s;
     s.geometry = c.Geometry(scale);
-    s.pose = {position + rotation * offset, rotation};
+    s.pose = ShapePose(c, t, scale);
     s.layer = c.gameObject().layer();
     s.trigger = c.isTrigger;
     s.material = c.material;
     if (const BodyEntry* b = e.attached; b && b->dynamic) {
         if (&b->rb->gameObject() == &c.gameObject()) {
-            s.relative = {offset, Quaternion::identity()};
+            s.relative = {Vector3::Scale(c.center, scale), Quaternion::identity()};
         } else {
             Pose body = ObjectPose(*b);
             Quaternion inverse = Quaternion::Inverse(body.rotation);
-            s.relative = {inverse * (s.pose.position - body.position), inverse * rotation};
+            s.relative = {inverse * (s.pose.position - body.position), inverse * s.pose.rotation};
         }
     }
     return s;
@@ -221,6 +230,30 @@ inline bool PhysicsScene::SyncStill(ColliderEntry& e, bool layersHeld) {
         return false;
     // A resting one moved neither in the last sync nor since (RestWhenStill would leave it).
     if (e.attached && !e.state.trigger && !e.resting) RestWhenStill(e, false);
+    return true;
+}
+
+// A lone collider whose object moved, its scale and fields holding: all SyncCollider would
+// find is another pose, which is read alone (a walking crowd is hundreds of these a step).
+inline bool PhysicsScene::MovesOnly(ColliderEntry& e, bool layersHeld) {
+    if (!e.object || (e.attached && e.attached->dynamic) || !FieldsHold(e, layersHeld)) return false;
+    const Collider& c = *e.collider;
+    const Transform& t = c.transform();
+    const Vector3 scale = t.lossyScale();
+    if (!(scale == e.scale)) return false;
+    const Pose pose = ShapePose(c, t, scale);
+    e.stamp = t.worldStamp();
+    const bool moved = !(pose == e.state.pose);
+    if (moved) {
+        e.changedAt = syncs_;
+        LayerChanged(e.state.layer, syncs_);
+        e.state.pose = pose;
+    }
+    if (e.attached && !e.state.trigger) RestWhenStill(e, moved);
+    if (moved) {
+        e.object->setWorldTransform(ToBt(pose));
+        if (!e.object->isActive()) world_->updateSingleAabb(e.object.get());
+    }
     return true;
 }
 
@@ -283,6 +316,7 @@ void PhysicsScene::SetTrigger(ColliderEntry& e) {
     btRigidBody& o = *e.object;
     int flags = o.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(e.state.trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
+    if (const btBroadphaseProxy* p = o.getBroadphaseHandle()) broadphase_->Pairs().Reflag(p);
     bool moving = e.attached && !e.state.trigger;
     if (moving && !o.isActive()) o.setInterpolationWorldTransform(o.getWorldTransform());
     if (moving) world_->Wake(o);
@@ -381,7 +415,8 @@ void PhysicsScene::Sync(const World::Changes& changes) {
     }
     visit_.Drain([&](std::size_t i) {
         ColliderEntry& e = *colliders_[i];
-        if (!(Placed(e) && (SyncStill(e, layersHeld) || RidesStill(e, layersHeld)))) SyncCollider(e);
+        if (!(Placed(e) && (SyncStill(e, layersHeld) || MovesOnly(e, layersHeld) || RidesStill(e, layersHeld))))
+            SyncCollider(e);
         // A kinematic solid goes to sleep over the syncs after its last move.
         if (e.object && e.attached && !e.attached->dynamic && !e.state.trigger && !e.resting) Mark(e);
     });
@@ -413,6 +448,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
     bool reshaped = !(s.geometry == e.state.geometry) || !(s.material == e.state.material);
     bool moved = !(s.pose == e.state.pose);
     bool movedInBody = !(s.relative == e.state.relative);
+    if (reshaped) e.reshapedAt = syncs_;
     if (reshaped || moved || movedInBody) {
         e.changedAt = syncs_;
         LayerChanged(s.layer, syncs_);

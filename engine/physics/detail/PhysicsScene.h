@@ -67,6 +67,7 @@ struct ColliderEntry {
     bool movedInLastSync = false;  // a kinematic solid's: the step after a move gives it velocity
     bool resting = false;          // put to sleep while still
     std::uint64_t changedAt = 0;   // the sync that last moved, reshaped or re-flagged it
+    std::uint64_t reshapedAt = 0;  // the sync that last gave it another shape
     StayHearers hearers;           // of the collider's object
     // What the state was read from, so that a collider whose object stood still is read
     // without its pose.
@@ -235,6 +236,7 @@ private:
     ColliderState Read(const ColliderEntry& e) const;
     static bool FieldsHold(const ColliderEntry& e, bool layersHeld);
     bool SyncStill(ColliderEntry& e, bool layersHeld);
+    bool MovesOnly(ColliderEntry& e, bool layersHeld);
     bool RidesStill(ColliderEntry& e, bool layersHeld);
     void Remember(ColliderEntry& e);
     void Place(ColliderEntry& e);
