@@ -133,17 +133,29 @@ const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const An
             if (t.destination != current_) look(t);
         for (const AnimatorTransition& t : s.transitions) look(t);
         holds_.assign((scanned_.size() + 63) / 64, 0);
+        testers_.assign(scanned_.size() <= 64 ? 64 : 0, 0);
+        if (!testers_.empty())
+            for (std::size_t i = 0; i < scanned_.size(); ++i)
+                for (std::uint64_t bits = readsOf_[i]; bits; bits &= bits - 1)
+                    testers_[std::size_t(std::countr_zero(bits))] |= std::uint64_t(1) << i;
     }
     waiting_.clear();
     scanState_ = -1;  // stands again once the scan finds nothing
     // Testing every condition before taking the first that fires gives what testing in order
     // would: a test changes nothing.
-    for (std::size_t i = 0; i < scanned_.size(); ++i)
-        if (fresh || (readsOf_[i] & changed)) {
-            const std::uint64_t bit = std::uint64_t(1) << (i % 64);
-            std::uint64_t& word = holds_[i / 64];
-            word = params.Holds(*scanned_[i]) ? word | bit : word & ~bit;
-        }
+    auto test = [&](std::size_t i) {
+        const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+        std::uint64_t& word = holds_[i / 64];
+        word = params.Holds(*scanned_[i]) ? word | bit : word & ~bit;
+    };
+    if (fresh || testers_.empty()) {
+        for (std::size_t i = 0; i < scanned_.size(); ++i)
+            if (fresh || (readsOf_[i] & changed)) test(i);
+    } else {
+        std::uint64_t tested = 0;
+        for (std::uint64_t bits = changed; bits; bits &= bits - 1) tested |= testers_[std::size_t(std::countr_zero(bits))];
+        for (; tested; tested &= tested - 1) test(std::size_t(std::countr_zero(tested)));
+    }
     for (std::size_t w = 0; w < holds_.size(); ++w)
         for (std::uint64_t bits = holds_[w]; bits; bits &= bits - 1) {
             const AnimatorTransition* t = scanned_[w * 64 + std::size_t(std::countr_zero(bits))];

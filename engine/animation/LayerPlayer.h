@@ -73,6 +73,8 @@ private:
     mutable std::vector<const AnimatorTransition*> scanned_;
     mutable std::vector<std::uint64_t> readsOf_;  // as scanned_: AnimatorTransition::reads
     mutable std::vector<std::uint64_t> holds_;    // a bit per scanned_ entry
+    // By parameter index, the scanned_ entries that test it as bits, while they fit in one word.
+    mutable std::vector<std::uint64_t> testers_;
     mutable std::vector<const AnimatorTransition*> waiting_;
 };
 
