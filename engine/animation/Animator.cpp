@@ -180,14 +180,14 @@ void Animator::UpdateAnimation(double deltaTime) {
         if (i == 0) base = step;
     }
     if (watched && (layers_[0].current() != held || layers_[0].inTransition())) Rejoin(rejoinOnState_);
-    RefreshHooks();
+    // The hooks are looked up again only once the object's components change.
+    if (hooks_.revision != gameObject().componentsRevision()) RefreshHooks();
     ApplyRootMotion(base);
     RunIK();
 }
 
 void Animator::RefreshHooks() {
     const GameObject& go = gameObject();
-    if (hooks_.revision == go.componentsRevision()) return;
     hooks_ = {};
     hooks_.revision = go.componentsRevision();
     for (const auto& c : go.components()) {
