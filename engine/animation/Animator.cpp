@@ -180,14 +180,14 @@ void Animator::UpdateAnimation(double deltaTime) {
         if (i == 0) base = step;
     }
     if (watched && (layers_[0].current() != held || layers_[0].inTransition())) Rejoin(rejoinOnState_);
-    RefreshHooks();
+    // The hooks are looked up again only once the object's components change.
+    if (hooks_.revision != gameObject().componentsRevision()) RefreshHooks();
     ApplyRootMotion(base);
     RunIK();
 }
 
 void Animator::RefreshHooks() {
     const GameObject& go = gameObject();
-    if (hooks_.revision == go.componentsRevision()) return;
     hooks_ = {};
     hooks_.revision = go.componentsRevision();
     for (const auto& c : go.components()) {
@@ -198,13 +198,19 @@ void Animator::RefreshHooks() {
 
 void Animator::ApplyRootMotion(RootMotionStep step) {
     Transform& t = transform();
-    Vector3 position = t.position();
-    Quaternion rotation = t.rotation();
-    deltaRotation_ = step.yaw != 0.0f ? Quaternion::AngleAxis(step.yaw, Vector3::up()) : Quaternion::identity();
-    deltaPosition_ = step.forward != 0.0f || step.right != 0.0f ? rotation * Vector3(step.right, 0, step.forward)
-                                                                : Vector3::zero();
-    rootPosition_ = position + deltaPosition_;
-    rootRotation_ = rotation * deltaRotation_;
+    const bool still = step.zero();
+    // Any move after the read bumps the stamp: the read left the placement fresh.
+    if (!still || !stillRead_ || t.worldStamp() != stillStamp_) {
+        Vector3 position = t.position();
+        Quaternion rotation = t.rotation();
+        deltaRotation_ = step.yaw != 0.0f ? Quaternion::AngleAxis(step.yaw, Vector3::up()) : Quaternion::identity();
+        deltaPosition_ = step.forward != 0.0f || step.right != 0.0f ? rotation * Vector3(step.right, 0, step.forward)
+                                                                    : Vector3::zero();
+        rootPosition_ = position + deltaPosition_;
+        rootRotation_ = rotation * deltaRotation_;
+        stillRead_ = still;
+        stillStamp_ = t.worldStamp();
+    }
     bool handled = false;
     // The hook list only changes in RefreshHooks, so handlers that add components are safe.
     for (auto [component, handler] : hooks_.move) {

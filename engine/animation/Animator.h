@@ -220,6 +220,11 @@ private:
     Quaternion deltaRotation_;
     Vector3 rootPosition_;
     Quaternion rootRotation_;
+    // The transform's world stamp when the last update without root motion read it (valid
+    // while stillRead_): a still update on a transform that has not moved since works out the
+    // four values above as that one did, so it keeps them. A standing crowd reads nothing.
+    std::uint32_t stillStamp_ = 0;
+    bool stillRead_ = false;
 
     IKGoal ik_[2];
     float lookAtWeight_ = 0.0f;

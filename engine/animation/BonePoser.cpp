@@ -397,11 +397,11 @@ void BonePoser::Follow(Animator& animator) {
                 fixedPlace = fixedPlace && y.places && SameBits(x.place, y.place);
             }
             // Whether the last frame's value stands (a blend is never the same shape); asked only
-            // of a bone without a fixed value.
+            // of a bone without a fixed value, which it had in the last posing of the same shape
+            // too: a fixed bone's posed_ entry is never read, and not kept.
             auto still = [&](const char* stillIn) { return !kBlend && sameShape && (atRest || stillIn[i]); };
             if (fixedTurn) {
                 if (!SameBits(x.turn, t.localRotation())) t.SetLocalRotation(x.turn);
-                posed.rotation = t.localRotation();
             } else if (!still(stillTurn) || !SameBits(t.localRotation(), posed.rotation)) {
                 Quaternion r = RotationOf(a, i);
                 if constexpr (kBlend) r = Quaternion::Slerp(r, RotationOf(c, i), blend);
@@ -410,7 +410,6 @@ void BonePoser::Follow(Animator& animator) {
             }
             if (fixedPlace) {
                 if (!SameBits(x.place, t.localPosition())) t.SetLocalPosition(x.place);
-                posed.position = t.localPosition();
             } else if (!still(stillPlace) || !SameBits(t.localPosition(), posed.position)) {
                 Vector3 p = PositionOf(a, i);
                 if constexpr (kBlend) p = Vector3::Lerp(p, PositionOf(c, i), blend);

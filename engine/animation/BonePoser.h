@@ -157,7 +157,8 @@ private:
     std::vector<Bone> bones_;  // as poses_->bones
     std::shared_ptr<const Turns> turns_;
     std::map<int, int> poseOfState_;  // by the base layer's state index
-    // What each bone held after the last frame that posed it, and the shape it was posed in.
+    // What each bone without a fixed value held after the last frame that posed it, and the
+    // shape it was posed in.
     struct Posed {
         Quaternion rotation;
         Vector3 position;

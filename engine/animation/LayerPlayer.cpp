@@ -1,6 +1,7 @@
 #include "engine/animation/LayerPlayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace engine {
@@ -117,24 +118,50 @@ const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const An
             if (ExitReached(s, *t->exitTime, before, time_)) return t;
         return nullptr;
     }
-    const std::size_t any = layer.anyState.size();
     if (fresh) {
-        holds_.assign(any + s.transitions.size(), 0);
+        scanned_.clear();
+        readsOf_.clear();
         scanReads_ = 0;
+        auto look = [&](const AnimatorTransition& t) {
+            scanned_.push_back(&t);
+            readsOf_.push_back(t.reads);
+            scanReads_ |= t.reads;
+        };
+        // An any-state transition never restarts the state it leads to; it would fire again
+        // on every update while its condition holds.
+        for (const AnimatorTransition& t : layer.anyState)
+            if (t.destination != current_) look(t);
+        for (const AnimatorTransition& t : s.transitions) look(t);
+        holds_.assign((scanned_.size() + 63) / 64, 0);
+        testers_.assign(scanned_.size() <= 64 ? 64 : 0, 0);
+        if (!testers_.empty())
+            for (std::size_t i = 0; i < scanned_.size(); ++i)
+                for (std::uint64_t bits = readsOf_[i]; bits; bits &= bits - 1)
+                    testers_[std::size_t(std::countr_zero(bits))] |= std::uint64_t(1) << i;
     }
     waiting_.clear();
     scanState_ = -1;  // stands again once the scan finds nothing
-    for (std::size_t i = 0; i < holds_.size(); ++i) {
-        const AnimatorTransition& t = i < any ? layer.anyState[i] : s.transitions[i - any];
-        // An any-state transition never restarts the state it leads to; it would fire again
-        // on every update while its condition holds.
-        if (i < any && t.destination == current_) continue;
-        if (fresh) scanReads_ |= t.reads;
-        if (fresh || (t.reads & changed)) holds_[i] = params.Holds(t);
-        if (!holds_[i]) continue;
-        if (!t.exitTime || ExitReached(s, *t.exitTime, before, time_)) return &t;
-        waiting_.push_back(&t);
+    // Testing every condition before taking the first that fires gives what testing in order
+    // would: a test changes nothing.
+    auto test = [&](std::size_t i) {
+        const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+        std::uint64_t& word = holds_[i / 64];
+        word = params.Holds(*scanned_[i]) ? word | bit : word & ~bit;
+    };
+    if (fresh || testers_.empty()) {
+        for (std::size_t i = 0; i < scanned_.size(); ++i)
+            if (fresh || (readsOf_[i] & changed)) test(i);
+    } else {
+        std::uint64_t tested = 0;
+        for (std::uint64_t bits = changed; bits; bits &= bits - 1) tested |= testers_[std::size_t(std::countr_zero(bits))];
+        for (; tested; tested &= tested - 1) test(std::size_t(std::countr_zero(tested)));
     }
+    for (std::size_t w = 0; w < holds_.size(); ++w)
+        for (std::uint64_t bits = holds_[w]; bits; bits &= bits - 1) {
+            const AnimatorTransition* t = scanned_[w * 64 + std::size_t(std::countr_zero(bits))];
+            if (!t->exitTime || ExitReached(s, *t->exitTime, before, time_)) return t;
+            waiting_.push_back(t);
+        }
     scanRevision_ = params.revision();
     scanState_ = current_;
     scanLayer_ = &layer;

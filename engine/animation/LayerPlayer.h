@@ -61,15 +61,20 @@ private:
     double elapsed_ = 0.0;
     double duration_ = 0.0;
     std::optional<Command> pending_;
-    // What the last scan of the current state's transitions found, while it stands: whether
-    // each one's conditions held (any-state transitions first), and those that held and wait
-    // on the state's time. Until a parameter they test or the state changes, only those can
-    // fire; a changed parameter tests again only the transitions that read it.
+    // What the last scan of the current state's transitions found, while it stands: the
+    // transitions it looks at (any-state ones first, none that would restart the state), a bit
+    // per one whose conditions held, and those that held and wait on the state's time. Until a
+    // parameter they test or the state changes, only those can fire; a changed parameter tests
+    // again only the transitions that read it, and the rest of the walk visits only what holds.
     mutable std::uint64_t scanRevision_ = 0;  // of the parameters, when the scan was taken
     mutable int scanState_ = -1;              // -1: no scan stands
     mutable const AnimatorLayer* scanLayer_ = nullptr;
     mutable std::uint64_t scanReads_ = 0;  // the parameters any of them tests
-    mutable std::vector<char> holds_;
+    mutable std::vector<const AnimatorTransition*> scanned_;
+    mutable std::vector<std::uint64_t> readsOf_;  // as scanned_: AnimatorTransition::reads
+    mutable std::vector<std::uint64_t> holds_;    // a bit per scanned_ entry
+    // By parameter index, the scanned_ entries that test it as bits, while they fit in one word.
+    mutable std::vector<std::uint64_t> testers_;
     mutable std::vector<const AnimatorTransition*> waiting_;
 };
 

@@ -164,20 +164,24 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     // The mesh field tells the bounds without the virtual call, and a mesh's bounds are fixed:
     // the same mesh has them as they were taken (a mesh set since is not known; TakeMoved).
     const bool sameMesh = s.known && s.boundsMesh && mesh == s.mesh;
-    const Bounds local = sameMesh ? s.local : s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
     const Transform& t = *s.transform;
-    s.mesh = mesh;
-    if (s.known && s.stamp == t.worldStamp() && (sameMesh || local == s.local)) return false;
+    if (!sameMesh) {
+        const Bounds local = s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
+        s.mesh = mesh;
+        if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
+        s.local = local;
+    } else if (s.stamp == t.worldStamp()) {
+        return false;
+    }
     const Vector3 scale = t.lossyScale();
-    const Vector3 e = local.extents;
+    const Vector3 e = s.local.extents;
     Sphere sphere;
     sphere.radius = Vector3(e.x * std::fabs(scale.x), e.y * std::fabs(scale.y), e.z * std::fabs(scale.z)).magnitude();
-    sphere.center = t.TransformPoint(local.center);
+    sphere.center = t.TransformPoint(s.local.center);
     // A stamp bumped by a placement written as it was (or undone) makes the same sphere,
     // whose sight against views that held holds too.
     const bool same = s.known && sphere == spheres_[i];
     spheres_[i] = sphere;
-    s.local = local;
     s.stamp = t.worldStamp();
     s.known = true;
     return !same;

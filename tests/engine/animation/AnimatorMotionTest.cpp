@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -102,6 +103,29 @@ TEST_F(AnimatorTest, ASwitchedOffAnimatorStopsRootMotion) {
     Frames(10);
     ExpectNear(go->transform().position(), stopped);
     ExpectNear(animator->deltaPosition(), {0, 0, 0});
+}
+
+// A standing animator keeps its root values between still updates: each way of moving the
+// object in between must show in the next ones.
+TEST_F(AnimatorTest, AStandingAnimatorsRootFollowsEveryMoveOfItsObject) {
+    GameObject* carrier = world.CreateGameObject("Carrier");
+    go->transform().SetParent(&carrier->transform());
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"its own position", [&] { go->transform().SetPosition({1, 0, 2}); }},
+        {"its own rotation", [&] { go->transform().SetRotation(Quaternion::Euler({0, 90, 0})); }},
+        {"its parent", [&] { carrier->transform().SetPosition({-3, 0, 0}); }},
+        {"its local placement", [&] { go->transform().SetLocalPosition({0, 1, 0}); }},
+    };
+    Frames(3);
+    for (const auto& [what, move] : moves) {
+        SCOPED_TRACE(what);
+        Frame(move);
+        ExpectNear(animator->rootPosition(), go->transform().position());
+        EXPECT_GT(std::fabs(Quaternion::Dot(animator->rootRotation(), go->transform().rotation())), 0.9999f);
+        ExpectNear(animator->deltaPosition(), {0, 0, 0});
+        Frames(2);
+        ExpectNear(animator->rootPosition(), go->transform().position());
+    }
 }
 
 TEST_F(AnimatorTest, IKGoalsLastOnlyWhileAHandlerSetsThem) {
