@@ -369,7 +369,8 @@ void RayAtLeaf(const RaySlabs& ray, const btDbvtNode* leaf, const btVector3& fro
     // Bullet's general convex cast costs thousands of instructions per shape; where its
     // answer is certain, it is not run. Its distances are its own, so it still gives
     // those of the hits that are reported.
-    RayVerdict v = JudgeRay(*o->getCollisionShape(), o->getWorldTransform(), from, to, result.m_closestHitFraction);
+    RayVerdict v = JudgeRay(*o->getCollisionShape(), o->getWorldTransform(), from, to, result.m_closestHitFraction,
+                            !anyHit);
     if (v.kind == RayVerdict::Kind::Miss) return;
     if (v.kind == RayVerdict::Kind::Hit && anyHit) {
         btCollisionWorld::LocalRayResult hit(o, nullptr, v.normal, v.fraction);

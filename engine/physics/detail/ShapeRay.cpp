@@ -101,12 +101,14 @@ double EntersCapsule(V p, V d, double halfHeight, double radius) {
 }
 
 template <int Axis>
-RayVerdict JudgeRound(const btTransform& pose, V p, V d, btScalar reach, double halfHeight, double radius) {
+RayVerdict JudgeRound(const btTransform& pose, V p, V d, btScalar reach, double halfHeight, double radius,
+                      bool entry) {
     double clear = radius + kRayMissClearance, deep = radius - kRayHitDepth, out = radius + kRayHitStart;
     double nearest = SegmentToCore<Axis>(p, d * reach, halfHeight);
     if (nearest > clear * clear) return {Kind::Miss};
     // Bullet decides for itself near the surface and from on, in or just outside it.
     if (deep <= 0 || nearest >= deep * deep || SegmentToCore<Axis>(p, {0, 0, 0}, halfHeight) <= out * out) return {};
+    if (!entry) return {Kind::Hit};
     double s = EntersCapsule<Axis>(p, d, halfHeight, radius);
     if (s < 0) return {};  // rounding at a tangent: leave it to Bullet
     V at = p + d * s, core = OnAxis<Axis>(std::clamp(Along<Axis>(at), -halfHeight, halfHeight));
@@ -118,18 +120,18 @@ RayVerdict JudgeRound(const btTransform& pose, V p, V d, btScalar reach, double 
 }  // namespace
 
 RayVerdict JudgeRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-                    const btVector3& to, btScalar reach) {
+                    const btVector3& to, btScalar reach, bool entry) {
     V p = Local(pose, from), d = Local(pose, to) - p;
     switch (shape.getShapeType()) {
         case SPHERE_SHAPE_PROXYTYPE:
-            return JudgeRound<1>(pose, p, d, reach, 0, static_cast<const btSphereShape&>(shape).getRadius());
+            return JudgeRound<1>(pose, p, d, reach, 0, static_cast<const btSphereShape&>(shape).getRadius(), entry);
         case CAPSULE_SHAPE_PROXYTYPE: {
             auto& capsule = static_cast<const btCapsuleShape&>(shape);
             const double halfHeight = capsule.getHalfHeight(), radius = capsule.getRadius();
             switch (capsule.getUpAxis()) {
-                case 0: return JudgeRound<0>(pose, p, d, reach, halfHeight, radius);
-                case 1: return JudgeRound<1>(pose, p, d, reach, halfHeight, radius);
-                default: return JudgeRound<2>(pose, p, d, reach, halfHeight, radius);
+                case 0: return JudgeRound<0>(pose, p, d, reach, halfHeight, radius, entry);
+                case 1: return JudgeRound<1>(pose, p, d, reach, halfHeight, radius, entry);
+                default: return JudgeRound<2>(pose, p, d, reach, halfHeight, radius, entry);
             }
         }
         default: return {};
