@@ -179,19 +179,20 @@ std::vector<Handle<Collider>> Handles(const std::vector<const ColliderEntry*>& e
     return out;
 }
 
-// The cast's length, or 0 when it reaches nowhere.
-float CastLength(Vector3 direction, float maxDistance) {
-    if (direction.normalized() == Vector3::zero() || !(maxDistance > 0)) return 0;
+// The cast's length along the direction made unit, or 0 when it reaches nowhere.
+float CastLength(Vector3 unit, float maxDistance) {
+    if (unit == Vector3::zero() || !(maxDistance > 0)) return 0;
     return std::min(maxDistance, kFarthest);
 }
 
 // The ray cast into the collector; false when it reaches nowhere.
 bool Cast(const PhysicsScene& scene, Vector3 origin, Vector3 direction, float maxDistance, RayCollector& cb) {
-    float length = CastLength(direction, maxDistance);
+    const Vector3 unit = direction.normalized();
+    float length = CastLength(unit, maxDistance);
     if (length == 0) return false;
     cb.from = ToBt(origin);
     cb.length = length;
-    btVector3 to = ToBt(origin + direction.normalized() * length);
+    btVector3 to = ToBt(origin + unit * length);
     scene.RayTest(cb.from, to, cb.mask, cb, cb.want == RayWant::Any);
     for (RawHit& h : cb.hits) h.point = cb.from.lerp(to, h.distance / length);
     return true;
@@ -244,9 +245,11 @@ bool PhysicsWorld::RaycastMeets(Vector3 origin, Vector3 direction, float maxDist
     impl_->scene.PlacePending();
     const Collider* c = mark.collider.get();
     const ColliderEntry* e = c ? c->entry_ : nullptr;
-    float length = CastLength(direction, maxDistance);
-    if (!e || !e->object || length == 0) return false;
-    btVector3 from = ToBt(origin), to = ToBt(origin + direction.normalized() * length);
+    if (!e || !e->object) return false;
+    const Vector3 unit = direction.normalized();
+    float length = CastLength(unit, maxDistance);
+    if (length == 0) return false;
+    btVector3 from = ToBt(origin), to = ToBt(origin + unit * length);
     RayCollector cb(impl_->scene, layerMask, RayWant::Any);
     cb.from = from;
     cb.length = length;
@@ -275,7 +278,7 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius
     for (const ColliderEntry* e : Overlapping(scene, SphereProbe(radius), origin, layerMask))
         raw.push_back({e, 0.0f, physics_detail::ClosestPoint(e->state.geometry, scene.WorldPose(*e), from),
                        ToBt(-dir)});
-    if (float length = CastLength(direction, maxDistance); length > 0) {
+    if (float length = CastLength(dir, maxDistance); length > 0) {
         btTransform start(btQuaternion::getIdentity(), from);
         btTransform end(btQuaternion::getIdentity(), ToBt(origin + dir * length));
         SweepCollector cb(scene, layerMask, length, raw);

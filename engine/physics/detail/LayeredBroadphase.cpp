@@ -344,9 +344,22 @@ void LayeredBroadphase::AabbTest(const btVector3& aabbMin, const btVector3& aabb
 #else
     const btVector3 &lo = aabbMin, &hi = aabbMax;
 #endif
+    auto meets = [&](const btDbvtNode* node) { return Meets(node->volume, lo, hi); };
+    // A mask that takes in every tree holding a leaf (a query of all layers) asks for every
+    // proxy Bullet's own two trees hold: fewer roots, and leaves without our margin.
+    bool everyTree = true;
+    for (int t = 0; t < kBodies && everyTree; ++t) everyTree = !trees_[std::size_t(t)].m_root || ((layerMask >> t) & 1u);
+    if (everyTree) {
+        for (const btDbvt& set : m_sets)
+            queryStack_.Walk(set.m_root, meets, [&](const btDbvtNode* leaf) {
+                callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
+                return true;
+            });
+        return;
+    }
     ForEachTree(layerMask, [&](int t) {
         queryStack_.Walk(
-            trees_[std::size_t(t)].m_root, [&](const btDbvtNode* node) { return Meets(node->volume, lo, hi); },
+            trees_[std::size_t(t)].m_root, meets,
             [&](const btDbvtNode* node) {
                 // Bullet's test, on its own leaf: the proxies it would offer, no more.
                 auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
@@ -376,7 +389,8 @@ void RayAtLeaf(const RaySlabs& ray, const btDbvtNode* leaf, const btVector3& fro
     // Bullet's general convex cast costs thousands of instructions per shape; where its
     // answer is certain, it is not run. Its distances are its own, so it still gives
     // those of the hits that are reported.
-    RayVerdict v = JudgeRay(*o->getCollisionShape(), o->getWorldTransform(), from, to, result.m_closestHitFraction);
+    RayVerdict v = JudgeRay(*o->getCollisionShape(), o->getWorldTransform(), from, to, result.m_closestHitFraction,
+                            !anyHit);
     if (v.kind == RayVerdict::Kind::Miss) return;
     if (v.kind == RayVerdict::Kind::Hit && anyHit) {
         btCollisionWorld::LocalRayResult hit(o, nullptr, v.normal, v.fraction);

@@ -129,7 +129,7 @@ public:
                   btBroadphaseAabbCallback& callback) const;
     // What the collision world's rayTest does, on the trees of the mask's layers and the
     // bodies' only. With anyHit, the result's values matter only when nothing is reported: a
-    // hit Bullet would certainly report may be given with exact values instead of its own.
+    // hit Bullet would certainly report may be given without its fraction and normal.
     void RayTest(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
                  btCollisionWorld::RayResultCallback& result, bool anyHit) const;
     // What RayTest does at one proxy, for a result that has taken no hit before it: the same

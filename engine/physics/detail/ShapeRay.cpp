@@ -13,8 +13,6 @@ using Kind = RayVerdict::Kind;
 // millimetre inside.
 struct V {
     double x, y, z;
-    double& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
-    double operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
 };
 V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -29,12 +27,31 @@ V Local(const btTransform& pose, const btVector3& p) {
 
 double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
+// A capsule's axis is a template argument: a ray costs a few hundred instructions, and
+// picking a coordinate at run time was a good share of them.
+template <int Axis>
+double& Along(V& v) {
+    if constexpr (Axis == 0) return v.x;
+    else if constexpr (Axis == 1) return v.y;
+    else return v.z;
+}
+template <int Axis>
+double Along(const V& v) {
+    return Along<Axis>(const_cast<V&>(v));
+}
+// The point at `at` on the axis.
+template <int Axis>
+V OnAxis(double at) {
+    V v{0, 0, 0};
+    Along<Axis>(v) = at;
+    return v;
+}
+
 // The squared distance between the segments p + s*d (s in [0, 1]) and the core of a capsule
 // (the points within halfHeight of the origin on the axis, a point for a sphere).
-double SegmentToCore(V p, V d, int axis, double halfHeight) {
-    V q{0, 0, 0}, e{0, 0, 0};
-    q[axis] = -halfHeight;
-    e[axis] = 2 * halfHeight;
+template <int Axis>
+double SegmentToCore(V p, V d, double halfHeight) {
+    V q = OnAxis<Axis>(-halfHeight), e = OnAxis<Axis>(2 * halfHeight);
     V r = p - q;
     double a = Dot(d, d), c = Dot(d, r), ee = Dot(e, e), f = Dot(e, r);
     double s = 0, t = 0;
@@ -64,37 +81,37 @@ double EntersSphere(V p, V d, V c, double radius) {
 
 // Where a ray from outside enters a capsule: first into any of its convex parts (the two cap
 // spheres, the side of the cylinder between them).
-double EntersCapsule(V p, V d, int axis, double halfHeight, double radius) {
-    V top{0, 0, 0}, bottom{0, 0, 0};
-    top[axis] = halfHeight;
-    bottom[axis] = -halfHeight;
+template <int Axis>
+double EntersCapsule(V p, V d, double halfHeight, double radius) {
+    V top = OnAxis<Axis>(halfHeight), bottom = OnAxis<Axis>(-halfHeight);
     double best = -1;
     for (double s : {EntersSphere(p, d, top, radius), EntersSphere(p, d, bottom, radius)})
         if (s >= 0 && (best < 0 || s < best)) best = s;
     V pp = p, dd = d;
-    pp[axis] = dd[axis] = 0;
+    Along<Axis>(pp) = Along<Axis>(dd) = 0;
     double a = Dot(dd, dd);
     if (a > 0) {
         double b = Dot(pp, dd), disc = b * b - a * (Dot(pp, pp) - radius * radius);
         if (disc >= 0) {
             double s = (-b - std::sqrt(disc)) / a;
-            if (s >= 0 && std::fabs(p[axis] + d[axis] * s) <= halfHeight && (best < 0 || s < best)) best = s;
+            if (s >= 0 && std::fabs(Along<Axis>(p) + Along<Axis>(d) * s) <= halfHeight && (best < 0 || s < best)) best = s;
         }
     }
     return best;
 }
 
-RayVerdict JudgeRound(const btTransform& pose, V p, V d, btScalar reach, int axis, double halfHeight,
-                      double radius) {
+template <int Axis>
+RayVerdict JudgeRound(const btTransform& pose, V p, V d, btScalar reach, double halfHeight, double radius,
+                      bool entry) {
     double clear = radius + kRayMissClearance, deep = radius - kRayHitDepth, out = radius + kRayHitStart;
-    double nearest = SegmentToCore(p, d * reach, axis, halfHeight);
+    double nearest = SegmentToCore<Axis>(p, d * reach, halfHeight);
     if (nearest > clear * clear) return {Kind::Miss};
     // Bullet decides for itself near the surface and from on, in or just outside it.
-    if (deep <= 0 || nearest >= deep * deep || SegmentToCore(p, {0, 0, 0}, axis, halfHeight) <= out * out) return {};
-    double s = EntersCapsule(p, d, axis, halfHeight, radius);
+    if (deep <= 0 || nearest >= deep * deep || SegmentToCore<Axis>(p, {0, 0, 0}, halfHeight) <= out * out) return {};
+    if (!entry) return {Kind::Hit};
+    double s = EntersCapsule<Axis>(p, d, halfHeight, radius);
     if (s < 0) return {};  // rounding at a tangent: leave it to Bullet
-    V at = p + d * s, core{0, 0, 0};
-    core[axis] = std::clamp(at[axis], -halfHeight, halfHeight);
+    V at = p + d * s, core = OnAxis<Axis>(std::clamp(Along<Axis>(at), -halfHeight, halfHeight));
     V n = at - core;
     btVector3 local(btScalar(n.x), btScalar(n.y), btScalar(n.z));
     return {Kind::Hit, btScalar(s), (pose.getBasis() * local).normalized()};
@@ -103,14 +120,19 @@ RayVerdict JudgeRound(const btTransform& pose, V p, V d, btScalar reach, int axi
 }  // namespace
 
 RayVerdict JudgeRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-                    const btVector3& to, btScalar reach) {
+                    const btVector3& to, btScalar reach, bool entry) {
     V p = Local(pose, from), d = Local(pose, to) - p;
     switch (shape.getShapeType()) {
         case SPHERE_SHAPE_PROXYTYPE:
-            return JudgeRound(pose, p, d, reach, 1, 0, static_cast<const btSphereShape&>(shape).getRadius());
+            return JudgeRound<1>(pose, p, d, reach, 0, static_cast<const btSphereShape&>(shape).getRadius(), entry);
         case CAPSULE_SHAPE_PROXYTYPE: {
             auto& capsule = static_cast<const btCapsuleShape&>(shape);
-            return JudgeRound(pose, p, d, reach, capsule.getUpAxis(), capsule.getHalfHeight(), capsule.getRadius());
+            const double halfHeight = capsule.getHalfHeight(), radius = capsule.getRadius();
+            switch (capsule.getUpAxis()) {
+                case 0: return JudgeRound<0>(pose, p, d, reach, halfHeight, radius, entry);
+                case 1: return JudgeRound<1>(pose, p, d, reach, halfHeight, radius, entry);
+                default: return JudgeRound<2>(pose, p, d, reach, halfHeight, radius, entry);
+            }
         }
         default: return {};
     }

@@ -34,7 +34,9 @@ inline constexpr btScalar kRayHitStart = 0.025f;
 // The ray from `from` to `to` at a shape in the pose, counting hits before the fraction
 // `reach` only. Miss: Bullet's rayTestSingle reports none there; Hit: it reports one.
 // Unsure: rays that graze the surface or start on or in it, and shapes of other kinds.
+// Without `entry`, for a caller that asks only whether there is a hit, a Hit carries no
+// fraction or normal: a ray that goes a millimetre deep enters, and where is not worked out.
 RayVerdict JudgeRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-                    const btVector3& to, btScalar reach);
+                    const btVector3& to, btScalar reach, bool entry = true);
 
 }  // namespace engine::physics_detail

@@ -186,6 +186,8 @@ TEST(ShapeRay, RandomRaysNeverContradictBullet) {
             btVector3 from = pose * btVector3(u(random), u(random), u(random));
             btVector3 to = pose * btVector3(u(random), u(random), u(random));
             RayVerdict v = JudgeRay(*shape, pose, from, to, 1);
+            // Asked only whether it hits, the same answer.
+            ASSERT_EQ(JudgeRay(*shape, pose, from, to, 1, false).kind, v.kind) << "ray " << i;
             if (v.kind == Kind::Unsure) continue;
             ++decided;
             BulletAnswer b = AskBullet(*shape, pose, from, to);
