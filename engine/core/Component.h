@@ -100,6 +100,10 @@ private:
     bool started_ = false;
     bool inStartQueue_ = false;
     bool enableCalled_ = false;  // OnEnable has run and OnDisable has not
+    // Started, enabled, not being destroyed and on an object active in the hierarchy: what
+    // the step walks ask of every member, kept up to date wherever one of those changes.
+    bool stepping_ = false;
+    inline void RefreshStepping();  // in GameObject.h
     std::size_t slot_ = 0;       // index in the world's creation-ordered list
     std::size_t updateSlot_ = 0;      // and in its list of those with an Update
     std::size_t lateUpdateSlot_ = 0;  // and of those with a LateUpdate
