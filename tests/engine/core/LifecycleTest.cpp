@@ -547,7 +547,7 @@ void ExpectCastsAnswerAsDynamicCasts(World& world, std::integer_sequence<int, L.
 }
 
 TEST_F(LifecycleTest, CastsOfManyPairsOfTypesAnswerAsDynamicCasts) {
-    ExpectCastsAnswerAsDynamicCasts(world, std::make_integer_sequence<int, 48>{}, std::make_integer_sequence<int, 8>{});
+    ExpectCastsAnswerAsDynamicCasts(world, std::make_integer_sequence<int, 96>{}, std::make_integer_sequence<int, 8>{});
 }
 
 // Many objects sharing a name and a tag, most of them destroyed (the indexes drop their holes
