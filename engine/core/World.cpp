@@ -285,10 +285,15 @@ void World::Steppers::Join(Component* c) {
     ++live;
 }
 
+namespace {
+struct Vacancy final : Component {};
+Vacancy gVacancy;
+}  // namespace
+
 void World::Steppers::Leave(Component* c) {
     const std::size_t at = c->*slot;
     if (at < members.size() && members[at] == c) {
-        members[at] = nullptr;
+        members[at] = &gVacancy;
         --live;
     } else if (at < out.size() && out[at] == c) {
         out[at] = nullptr;
@@ -300,7 +305,7 @@ void World::Steppers::SitOut(Component* c) {
     const std::size_t at = c->*slot;
     if (at >= members.size() || members[at] != c) return;
     if (out.size() < members.size()) out.resize(members.size());
-    members[at] = nullptr;
+    members[at] = &gVacancy;
     out[at] = c;
 }
 
@@ -318,9 +323,9 @@ void World::Steppers::DropHoles() {
     out.resize(members.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
-        if (!members[i] && !out[i]) continue;
+        if (members[i] == &gVacancy && !out[i]) continue;
         members[kept] = members[i], out[kept] = out[i];
-        (members[kept] ? members[kept] : out[kept])->*slot = kept;
+        (members[kept] != &gVacancy ? members[kept] : out[kept])->*slot = kept;
         ++kept;
     }
     members.resize(kept), out.resize(kept);
@@ -601,7 +606,7 @@ void World::Steppers::Walk(F&& step) {
     const std::size_t n = members.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = members[i];
-        if (c && c->stepping_) step(c);
+        if (c->stepping_) step(c);
     }
 }
 
