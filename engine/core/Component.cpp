@@ -9,6 +9,7 @@ void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!world_) return;  // not attached yet: the flag is all there is
+    RefreshStepping();
     if (draws_) ++world_->changes_.drawn;
     if (on)
         world_->EnableComponent(this);

@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -100,6 +101,10 @@ private:
     bool started_ = false;
     bool inStartQueue_ = false;
     bool enableCalled_ = false;  // OnEnable has run and OnDisable has not
+    // Started, enabled, not being destroyed and on an object active in the hierarchy: what
+    // the step walks ask of every member, kept up to date wherever one of those changes.
+    bool stepping_ = false;
+    inline void RefreshStepping();  // in GameObject.h
     std::size_t slot_ = 0;       // index in the world's creation-ordered list
     std::size_t updateSlot_ = 0;      // and in its list of those with an Update
     std::size_t lateUpdateSlot_ = 0;  // and of those with a LateUpdate
@@ -117,26 +122,31 @@ namespace detail {
 // of the type comparing names, and GetComponent asks it of each component of an object,
 // many times a frame. Without virtual bases, T sits at one offset in any object of a
 // given type. One small table per thread for every T (a worker's lookups race with
-// nobody's; its stack, which holds the table, may be small), a slot per pair of types.
+// nobody's; its stack, which holds the table, may be small): a pair of slots for each pair
+// of types, the one asked last in front, so that two pairs asked in turn that share a
+// place do not learn their casts again and again.
 struct KnownCast {
     const std::type_info* type = nullptr;
     const std::type_info* target = nullptr;
     std::ptrdiff_t offset = 0;
 };
 inline constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
-inline KnownCast& KnownCastSlot(const std::type_info* type, const std::type_info* target) {
-    static thread_local KnownCast known[256];
+inline KnownCast* KnownCastWays(const std::type_info* type, const std::type_info* target) {
+    static thread_local KnownCast known[256][2];
     const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(type) ^ (reinterpret_cast<std::uintptr_t>(target) << 1);
     return known[(key * 0x9E3779B97F4A7C15ull) >> 56];
 }
 
-// Out of line, so that the lookup of a known pair stays small enough to go inline into the
-// loops over an object's components.
+// Out of line, so that the lookup of a pair in front stays small enough to go inline into
+// the loops over an object's components.
 template <class T>
-[[gnu::noinline]] T* LearnCast(Component* c, const std::type_info* type, KnownCast& k) {
-    T* t = dynamic_cast<T*>(c);
-    k = {type, &typeid(T), t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoCast};
-    return t;
+[[gnu::noinline]] T* LearnCast(Component* c, const std::type_info* type, KnownCast* ways) {
+    if (ways[1].type != type || ways[1].target != &typeid(T)) {
+        T* t = dynamic_cast<T*>(c);
+        ways[1] = {type, &typeid(T), t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoCast};
+    }
+    std::swap(ways[0], ways[1]);
+    return ways[0].offset == kNoCast ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + ways[0].offset);
 }
 
 template <class T>
@@ -146,10 +156,10 @@ inline T* ComponentAs(Component* c) {
     } else {
         if (!c) return nullptr;
         const std::type_info* type = &typeid(*c);
-        KnownCast& k = KnownCastSlot(type, &typeid(T));
-        if (k.type != type || k.target != &typeid(T)) [[unlikely]]
-            return LearnCast<T>(c, type, k);
-        return k.offset == kNoCast ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
+        KnownCast* ways = KnownCastWays(type, &typeid(T));
+        if (ways[0].type != type || ways[0].target != &typeid(T)) [[unlikely]]
+            return LearnCast<T>(c, type, ways);
+        return ways[0].offset == kNoCast ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + ways[0].offset);
     }
 }
 

@@ -40,6 +40,7 @@ void GameObject::RefreshActiveInHierarchy() {
     bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    for (auto& c : components_) c->RefreshStepping();
     ++world_->changes_.drawn;
     ++world_->changes_.names;
     if (now)

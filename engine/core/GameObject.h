@@ -136,4 +136,8 @@ private:
 
 inline bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
 
+inline void Component::RefreshStepping() {
+    stepping_ = started_ && enabled_ && !destroyRequested() && gameObject_->activeInHierarchy();
+}
+
 }  // namespace engine

@@ -196,7 +196,10 @@ void World::Destroy(GameObject* go, float delay) {
     }
     go->VisitDepthFirst(true, [](GameObject& g) {
         g.destroyRequested_ = true;
-        for (auto& c : g.components()) c->destroyRequested_ = true;
+        for (auto& c : g.components()) {
+            c->destroyRequested_ = true;
+            c->stepping_ = false;
+        }
         return false;
     });
     destroyQueue_.push_back({Handle<Object>(go), time_.time});
@@ -210,6 +213,7 @@ void World::Destroy(Component* c, float delay) {
         return;
     }
     c->destroyRequested_ = true;
+    c->stepping_ = false;
     destroyQueue_.push_back({Handle<Object>(c), time_.time});
     if (!inFrame_) ProcessDestroys();
 }
@@ -256,6 +260,7 @@ void World::ProcessDestroys() {
                 }
             } else if (auto* c = dynamic_cast<Component*>(o)) {
                 c->destroyRequested_ = true;
+                c->stepping_ = false;
             }
         }
         for (auto& p : due) {
@@ -280,10 +285,15 @@ void World::Steppers::Join(Component* c) {
     ++live;
 }
 
+namespace {
+struct Vacancy final : Component {};
+Vacancy gVacancy;
+}  // namespace
+
 void World::Steppers::Leave(Component* c) {
     const std::size_t at = c->*slot;
     if (at < members.size() && members[at] == c) {
-        members[at] = nullptr;
+        members[at] = &gVacancy;
         --live;
     } else if (at < out.size() && out[at] == c) {
         out[at] = nullptr;
@@ -295,7 +305,7 @@ void World::Steppers::SitOut(Component* c) {
     const std::size_t at = c->*slot;
     if (at >= members.size() || members[at] != c) return;
     if (out.size() < members.size()) out.resize(members.size());
-    members[at] = nullptr;
+    members[at] = &gVacancy;
     out[at] = c;
 }
 
@@ -306,14 +316,16 @@ void World::Steppers::Rejoin(Component* c) {
     members[at] = c;
 }
 
+// Every frame's walks pass over each hole, and behaviours come and go all through a run:
+// closing them once they are a sixteenth of the list costs less than stepping over them.
 void World::Steppers::DropHoles() {
-    if (members.size() <= 64 || live * 2 >= members.size()) return;
+    if (members.size() <= 64 || (members.size() - live) * 16 <= members.size()) return;
     out.resize(members.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
-        if (!members[i] && !out[i]) continue;
+        if (members[i] == &gVacancy && !out[i]) continue;
         members[kept] = members[i], out[kept] = out[i];
-        (members[kept] ? members[kept] : out[kept])->*slot = kept;
+        (members[kept] != &gVacancy ? members[kept] : out[kept])->*slot = kept;
         ++kept;
     }
     members.resize(kept), out.resize(kept);
@@ -343,7 +355,10 @@ void World::DestroyNow(GameObject* go) {
     });
     for (GameObject* g : tree) {
         g->destroyRequested_ = true;
-        for (auto& c : g->components_) c->destroyRequested_ = true;
+        for (auto& c : g->components_) {
+            c->destroyRequested_ = true;
+            c->stepping_ = false;
+        }
     }
     for (GameObject* g : tree) {
         for (std::size_t i = 0; i < g->components_.size(); ++i) {
@@ -529,6 +544,7 @@ void World::RunStarts() {
             if (c->destroyRequested_) continue;  // it goes before it could start
             c->inStartQueue_ = false;
             c->started_ = true;
+            c->RefreshStepping();
             Guarded(c, "Start", [&] { c->Start(); });
         }
     }
@@ -590,7 +606,7 @@ void World::Steppers::Walk(F&& step) {
     const std::size_t n = members.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = members[i];
-        if (c && c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy_) step(c);
+        if (c->stepping_) step(c);
     }
 }
 

@@ -279,9 +279,10 @@ private:
     mutable std::unordered_map<std::type_index, TypeQuery> typeQueries_;
     std::size_t componentCountLive_ = 0;
     // The components whose type overrides Update, and those whose type overrides
-    // LateUpdate, in creation order, null where gone: each step's loop walks its own list
-    // instead of every component of the cabin (few have a late step). One sitting out is
-    // kept in `out` at its place, null in `members`, so that it comes back to it.
+    // LateUpdate, in creation order, a vacancy that never steps where gone (the walk asks
+    // one thing of every place): each step's loop walks its own list instead of every
+    // component of the cabin (few have a late step). One sitting out is kept in `out` at its
+    // place (null elsewhere), a vacancy in `members`, so that it comes back to it.
     struct Steppers {
         std::vector<Component*> members;
         std::size_t live = 0;  // in either list

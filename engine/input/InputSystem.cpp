@@ -21,6 +21,8 @@ InputSystem::InputSystem(World& world) : world_(world) {
     BindAxisKeys("HorizontalR", KeyCode::L, KeyCode::J);
     BindAxisKeys("VerticalR", KeyCode::I, KeyCode::K);
     BindButtonKey("ToggleFPS", KeyCode::F);
+    mouseX_ = &axes_["Mouse X"];
+    mouseY_ = &axes_["Mouse Y"];
     world_.AddSystem(FramePhase::Input, [this] { Update(); });
 }
 
@@ -50,7 +52,7 @@ bool InputSystem::GetMouseButtonUp(int b) const {
 }
 
 void InputSystem::BindAxisKeys(std::string axis, KeyCode positive, KeyCode negative) {
-    axisKeys_.push_back({std::move(axis), positive, negative});
+    axisKeys_.push_back({&axes_[axis], positive, negative});
 }
 void InputSystem::BindButtonKey(std::string button, KeyCode key) { buttonKeys_.emplace_back(std::move(button), key); }
 
@@ -127,13 +129,15 @@ void InputSystem::Update() {
     for (auto& h : controls)
         if (TouchControl* c = h.get(); c && c->isActiveAndEnabled()) c->Process(touches_, claimed, *this);
 
-    axes_.clear();
+    // The entries stay, so that the bound axes are summed without a lookup: a zero reads as
+    // an axis nothing fed.
+    for (auto& [axis, value] : axes_) value = 0.0f;
     for (auto& [axis, value] : raw_.axes) axes_[axis] += value;
     for (auto& [axis, value] : feeds_) axes_[axis] += value;
     for (auto& k : axisKeys_)
-        axes_[k.axis] += float(keys_[std::size_t(k.positive)]) - float(keys_[std::size_t(k.negative)]);
-    axes_["Mouse X"] += pointerDelta.x * kPointerAxisPerPixel;
-    axes_["Mouse Y"] += pointerDelta.y * kPointerAxisPerPixel;
+        *k.value += float(keys_[std::size_t(k.positive)]) - float(keys_[std::size_t(k.negative)]);
+    *mouseX_ += pointerDelta.x * kPointerAxisPerPixel;
+    *mouseY_ += pointerDelta.y * kPointerAxisPerPixel;
     for (auto& [axis, value] : axes_)
         if (!IsPointerAxis(axis)) value = Mathf::Clamp(value, -1.0f, 1.0f);
 }

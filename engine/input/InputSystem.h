@@ -77,7 +77,7 @@ private:
     void UpdateTouches(const std::vector<RawContact>& contacts);
 
     struct AxisKeys {
-        std::string axis;
+        float* value;  // the axis's entry in axes_, which is never erased
         KeyCode positive, negative;
     };
 
@@ -91,6 +91,8 @@ private:
     std::bitset<KeyCodeCount> keys_, prevKeys_;
     std::set<std::string, std::less<>> buttons_, prevButtons_;
     std::map<std::string, float, std::less<>> axes_;
+    float* mouseX_ = nullptr;
+    float* mouseY_ = nullptr;
     std::map<std::string, float, std::less<>> feeds_;
     std::array<bool, 3> mouse_{}, prevMouse_{};
     Vector2 mousePosition_;

@@ -204,6 +204,55 @@ TEST_F(LifecycleTest, ComponentsPassedOverByTheStepWalkComeBackWhenSwitchedOn) {
     EXPECT_EQ(frame(), (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190}));
 }
 
+// Taken out of a walk by an earlier step of the same frame, in any of the ways that stop one
+// stepping, a component ahead gets no more steps in it; one switched back on steps again
+// from the next frame.
+TEST_F(LifecycleTest, OneTakenOutByAnEarlierStepStepsNoMoreInThatFrame) {
+    struct Way {
+        const char* name;
+        std::function<void(Probe&)> takeOut, putBack;
+    };
+    const std::vector<Way> ways{
+        {"disabled", [](Probe& p) { p.SetEnabled(false); }, [](Probe& p) { p.SetEnabled(true); }},
+        {"object off", [](Probe& p) { p.gameObject().SetActive(false); },
+         [](Probe& p) { p.gameObject().SetActive(true); }},
+        {"parent off", [](Probe& p) { p.transform().parent()->gameObject().SetActive(false); },
+         [](Probe& p) { p.transform().parent()->gameObject().SetActive(true); }},
+        {"destroyed", [&](Probe& p) { world.Destroy(&p); }, nullptr},
+        {"object destroyed", [&](Probe& p) { world.Destroy(&p.gameObject()); }, nullptr},
+    };
+    for (const Way& way : ways)
+        for (bool late : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (late ? " in the late walk" : " in the update walk"));
+            GameObject* parent = world.CreateGameObject("Parent");
+            auto* first = world.CreateGameObject("First")->AddComponent<Probe>();
+            auto* ahead = world.CreateGameObject("Ahead", &parent->transform())->AddComponent<Probe>();
+            first->label = "first";
+            ahead->label = "ahead";
+            world.Step(0.02);
+            (late ? first->onLateUpdate : first->onUpdate) = [&](Probe&) { way.takeOut(*ahead); };
+            log.clear();
+            world.Step(0.02);
+            const std::string at = "@" + std::to_string(Time::frameCount());
+            std::erase_if(log, [](const std::string& e) { return e.starts_with("first."); });
+            std::vector<std::string> expected{"ahead.OnDisable" + at};
+            if (late) expected.insert(expected.begin(), "ahead.Update" + at);
+            if (!way.putBack) expected.push_back("ahead.OnDestroy" + at);
+            EXPECT_EQ(log, expected);
+            first->onUpdate = first->onLateUpdate = nullptr;
+            if (way.putBack) {
+                way.putBack(*ahead);
+                log.clear();
+                world.Step(0.02);
+                const std::string next = "@" + std::to_string(Time::frameCount());
+                EXPECT_EQ(log, (std::vector<std::string>{"first.Update" + next, "ahead.Update" + next,
+                                                         "first.LateUpdate" + next, "ahead.LateUpdate" + next}));
+            }
+            world.Destroy(parent);
+            world.Destroy(&first->gameObject());
+        }
+}
+
 // Starts come in the order components joined the queue, those waiting switched off ahead of
 // newcomers: one switched on by a start later in the same walk starts in it, one the walk
 // has passed (or one made by a start) on the next frame; over several words of places, and
@@ -498,7 +547,7 @@ void ExpectCastsAnswerAsDynamicCasts(World& world, std::integer_sequence<int, L.
 }
 
 TEST_F(LifecycleTest, CastsOfManyPairsOfTypesAnswerAsDynamicCasts) {
-    ExpectCastsAnswerAsDynamicCasts(world, std::make_integer_sequence<int, 48>{}, std::make_integer_sequence<int, 8>{});
+    ExpectCastsAnswerAsDynamicCasts(world, std::make_integer_sequence<int, 96>{}, std::make_integer_sequence<int, 8>{});
 }
 
 // Many objects sharing a name and a tag, most of them destroyed (the indexes drop their holes

@@ -37,6 +37,15 @@ TEST_F(InputSystemTest, KeysDriveBoundAxesAndButtonsWithinOneToMinusOne) {
         EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), c.horizontal) << int(c.keys[0]) << " + " << c.direct;
     }
     EXPECT_EQ(Input::GetAxis("NoSuchAxis"), 0.0f);
+    // An axis no key drives holds what was fed in its frame only.
+    devices.held = {};
+    devices.held.axes["Throttle"] = 0.5f;
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Throttle"), 0.5f);
+    devices.held = {};
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Throttle"), 0.0f);
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
 
     devices.held = {};
     devices.held.keys.set(std::size_t(KeyCode::F));
