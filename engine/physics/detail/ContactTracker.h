@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,28 @@
 #include "engine/physics/detail/PhysicsScene.h"
 
 namespace engine::physics_detail {
+
+// Grows without zeroing: each step writes its lists over the whole length it asks for, and
+// the zeroing of a list sized to every broadphase pair, then cut back, came every step.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using Places = std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>>;
 
 class ContactTracker {
 public:
@@ -74,7 +97,7 @@ private:
     bool StillActive(Key key) const { return index_.Find(key) != PairIndex::kNone; }
     // This step's pairs, as Dispatch sends them: slots, which keep their pairs to the end of
     // the step even when dropped.
-    const std::vector<std::uint32_t>& sent() const { return handedOver_ ? active_ : order_; }
+    const Places& sent() const { return handedOver_ ? active_ : order_; }
     const Pair& SentAt(std::uint32_t place) const { return pairOf_[sent()[place]]; }
     // What the tracker keeps of a broadphase pair, which the pair's spare field points at
     // (Bullet zeroes it when the pair appears and copies it when the pair moves in its array).
@@ -144,14 +167,15 @@ private:
     // Every active pair's key to its slot.
     PairIndex index_;
     // The slots of this step's pairs in the order found, each once; last step's until Merge.
-    std::vector<std::uint32_t> active_;
-    std::vector<std::uint32_t> order_;  // the list being found, then a copy Dispatch keeps
+    Places active_;
+    Places order_;  // the list being found, then a copy Dispatch keeps
     std::uint64_t updates_ = 0;
     // Of the list being found: its length, its stays and the quiet ones.
     std::uint32_t listed_ = 0, staying_ = 0, quiet_ = 0;
     std::vector<Pair> contactsFound_;
     std::vector<Pair> loose_;  // a broadphase pair's trigger pairs, of a body's colliders
-    std::vector<std::uint32_t> enters_, stays_;  // places in sent(), which holds still while they are sent
+    std::vector<std::uint32_t> enters_;
+    Places stays_;  // places in sent(), which holds still while they are sent
     // The world's counts, and its count of stay hearers as the pairs were found: quiet
     // pairs are left out of stays_ while it holds.
     const World::Changes* changes_ = nullptr;
