@@ -27,14 +27,15 @@ void Passenger::Awake() {
 
 void Passenger::Update() { PassengerStep(); }
 
-void Passenger::PassengerStep() {
+bool Passenger::PassengerStep() {
     if (initSeat && currentSeat) {
         if (engine::GameObject* place = currentSeat->gameObject.get())
             transform().SetPositionAndRotation(place->transform().position(), place->transform().rotation());
         initSeat = false;
     }
-    PersonStep();
-    if (InGeneratedMission()) Replan();
+    const bool generated = PersonStep();
+    if (generated) Replan();
+    return generated;
 }
 
 void Passenger::AssignInitialSeat(SeatRef seat) {
