@@ -28,14 +28,17 @@ void Passenger::Awake() {
 void Passenger::Update() { PassengerStep(); }
 
 bool Passenger::PassengerStep() {
-    if (initSeat && currentSeat) {
-        if (engine::GameObject* place = currentSeat->gameObject.get())
-            transform().SetPositionAndRotation(place->transform().position(), place->transform().rotation());
-        initSeat = false;
-    }
+    if (initSeat && currentSeat) TakeInitialSeat();
     const bool generated = PersonStep();
     if (generated) Replan();
     return generated;
+}
+
+// Once in a passenger's life: out of line, so that the step every frame saves no registers for it.
+[[gnu::cold, gnu::noinline]] void Passenger::TakeInitialSeat() {
+    if (engine::GameObject* place = currentSeat->gameObject.get())
+        transform().SetPositionAndRotation(place->transform().position(), place->transform().rotation());
+    initSeat = false;
 }
 
 void Passenger::AssignInitialSeat(SeatRef seat) {

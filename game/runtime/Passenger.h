@@ -25,6 +25,7 @@ protected:
     bool PassengerStep();
 
 private:
+    void TakeInitialSeat();
     void Replan();
     void CheckOverwingExitAhead();
 };
