@@ -45,8 +45,7 @@ void CrewMember::Update() {
         }
         shouldInitPosition = false;
     }
-    PersonStep();
-    if (InGeneratedMission()) Replan();
+    if (PersonStep()) Replan();
 }
 
 void CrewMember::Replan() {

@@ -27,14 +27,18 @@ void Passenger::Awake() {
 
 void Passenger::Update() { PassengerStep(); }
 
-void Passenger::PassengerStep() {
-    if (initSeat && currentSeat) {
-        if (engine::GameObject* place = currentSeat->gameObject.get())
-            transform().SetPositionAndRotation(place->transform().position(), place->transform().rotation());
-        initSeat = false;
-    }
-    PersonStep();
-    if (InGeneratedMission()) Replan();
+bool Passenger::PassengerStep() {
+    if (initSeat && currentSeat) TakeInitialSeat();
+    const bool generated = PersonStep();
+    if (generated) Replan();
+    return generated;
+}
+
+// Once in a passenger's life: out of line, so that the step every frame saves no registers for it.
+[[gnu::cold, gnu::noinline]] void Passenger::TakeInitialSeat() {
+    if (engine::GameObject* place = currentSeat->gameObject.get())
+        transform().SetPositionAndRotation(place->transform().position(), place->transform().rotation());
+    initSeat = false;
 }
 
 void Passenger::AssignInitialSeat(SeatRef seat) {

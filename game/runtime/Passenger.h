@@ -21,9 +21,11 @@ protected:
     void Update() override;
 
     // The passenger's step: first placement on the seat, the person's step, re-planning.
-    void PassengerStep();
+    // Returns whether the mission is generated, as the person's step found it.
+    bool PassengerStep();
 
 private:
+    void TakeInitialSeat();
     void Replan();
     void CheckOverwingExitAhead();
 };

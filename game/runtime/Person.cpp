@@ -67,13 +67,16 @@ void Person::Awake() {
 
 void Person::Update() { PersonStep(); }
 
-void Person::PersonStep() {
+bool Person::PersonStep() {
     // Most frames the main behaviour just runs on: only its end or absence needs the step.
     if (QuorvinBehavior* b = mainBehavior.get(); !b || b->completed) StepMainBehavior();
     CheckAisles();
-    if (!isSeated) oxygenMask.reset();
-    if (InGeneratedMission()) StepGeneratedMissionTimers();
+    // A handle to a gone mask reads as none already: only a live one needs letting go.
+    if (!isSeated && oxygenMask) oxygenMask.reset();
+    const bool generated = InGeneratedMission();
+    if (generated) StepGeneratedMissionTimers();
     if (lateSatOut_ && oxygenMask) FollowMask();
+    return generated;
 }
 
 void Person::StepMainBehavior() {

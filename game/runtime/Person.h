@@ -137,8 +137,10 @@ protected:
     void LateUpdate() override;
     void OnAnimatorIK(engine::Animator& animator) override;
 
-    // The shared per-frame step; subclasses run it inside their own.
-    void PersonStep();
+    // The shared per-frame step; subclasses run it inside their own. Returns whether the
+    // mission is generated, as the step found it: nothing after it in the frame's step of
+    // one person changes the manager, and everybody asks every frame.
+    bool PersonStep();
     // A new request built in code.
     static BehaviorRequest Request(std::string name, std::string target = "",
                                    Schemas::HealthConditionType health = Schemas::HealthConditionType::Healthy);

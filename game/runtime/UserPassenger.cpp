@@ -102,8 +102,7 @@ void UserPassenger::Update() {
     if (passiveMode) DoNextRightBehavior();
     else if (!mainBehavior || mainBehavior->behaviorName == "Idle") RebuildOffers();
 
-    PassengerStep();
-    if (InGeneratedMission()) ApplySafetyRules();
+    if (PassengerStep()) ApplySafetyRules();
 }
 
 // Out of the aircraft the player walks and jumps by itself: a way out it picked (a complex
