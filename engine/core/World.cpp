@@ -196,10 +196,7 @@ void World::Destroy(GameObject* go, float delay) {
     }
     go->VisitDepthFirst(true, [](GameObject& g) {
         g.destroyRequested_ = true;
-        for (auto& c : g.components()) {
-            c->destroyRequested_ = true;
-            c->stepping_ = false;
-        }
+        for (auto& c : g.components()) MarkDestroyRequested(c.get());
         return false;
     });
     destroyQueue_.push_back({Handle<Object>(go), time_.time});
@@ -212,8 +209,7 @@ void World::Destroy(Component* c, float delay) {
         destroyQueue_.push_back({Handle<Object>(c), time_.time + delay});
         return;
     }
-    c->destroyRequested_ = true;
-    c->stepping_ = false;
+    MarkDestroyRequested(c);
     destroyQueue_.push_back({Handle<Object>(c), time_.time});
     if (!inFrame_) ProcessDestroys();
 }
@@ -259,8 +255,7 @@ void World::ProcessDestroys() {
                     continue;
                 }
             } else if (auto* c = dynamic_cast<Component*>(o)) {
-                c->destroyRequested_ = true;
-                c->stepping_ = false;
+                MarkDestroyRequested(c);
             }
         }
         for (auto& p : due) {
@@ -355,10 +350,7 @@ void World::DestroyNow(GameObject* go) {
     });
     for (GameObject* g : tree) {
         g->destroyRequested_ = true;
-        for (auto& c : g->components_) {
-            c->destroyRequested_ = true;
-            c->stepping_ = false;
-        }
+        for (auto& c : g->components_) MarkDestroyRequested(c.get());
     }
     for (GameObject* g : tree) {
         for (std::size_t i = 0; i < g->components_.size(); ++i) {

@@ -253,6 +253,11 @@ private:
     void RunStarts();
     void RunRoutines();
     void ProcessDestroys();
+    // A destroy asked for: the component steps no more from this moment.
+    static void MarkDestroyRequested(Component* c) {
+        c->destroyRequested_ = true;
+        c->stepping_ = false;
+    }
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);
     void DrainMainThreadQueue();
