@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <utility>
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -170,6 +171,9 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
 }
 
 void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    const auto id = std::size_t(proxy->m_uniqueId);
+    if (id < stints_.size()) stints_[id] = 0;
+    if (id < fixedSearches_.size()) fixedSearches_[id] = FixedSearch{};
     if (Leaf* leaf = LeafOf(proxy)) {
         if (leaf->regrouped) --regrouped_;
         trees_[std::size_t(leaf->tree)].remove(leaf->node);
@@ -198,6 +202,8 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
     }
     // Bullet's move of the proxy, with its pair search (which it makes whenever it flags a
     // clean-up) left to Collide.
+    const auto id = std::size_t(moving->m_uniqueId);
+    if (moving->stage == STAGECOUNT && id < stints_.size()) stints_[id] = 0;  // Bullet's takes it out
     const bool deferred = m_deferedcollide, cleanup = m_needcleanup;
     m_deferedcollide = true;
     m_needcleanup = false;
@@ -213,7 +219,7 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
         // The proxy is in one of the two trees, so no pair is offered twice: the marks hold
         // through both searches.
         pairs.MarkPartners(proxy);
-        Collide(m_sets[FIXED_SET].m_root, leaf);
+        CollideFixed(moving);
         Collide(m_sets[DYNAMIC_SET].m_root, leaf);
     }
     if (!placed && regrouped_ == 0) return;
@@ -321,6 +327,147 @@ void LayeredBroadphase::Collide(const btDbvtNode* root, const btDbvtNode* leaf) 
             ++m_newpairs;
             return true;
         });
+}
+
+namespace {
+
+inline bool Meets(const btDbvtVolume& v, const btDbvtVolume& box) {
+#if defined(__SSE__)
+    return Meets(v, _mm_loadu_ps(box.Mins()), _mm_loadu_ps(box.Maxs()));
+#else
+    return Meets(v, box.Mins(), box.Maxs());
+#endif
+}
+
+bool Numbers(const btDbvtVolume& v) {
+    for (int i = 0; i < 3; ++i)
+        if (std::isnan(v.Mins()[i]) || std::isnan(v.Maxs()[i])) return false;
+    return true;
+}
+
+int Depth(const btDbvtNode* node) {
+    int depth = 0;
+    for (; node->parent; node = node->parent) ++depth;
+    return depth;
+}
+
+// Whether a walk of their tree, the second child before the first, reaches leaf a before b.
+bool WalkedBefore(const btDbvtNode* a, const btDbvtNode* b) {
+    int da = Depth(a), db = Depth(b);
+    for (; da > db; --da) a = a->parent;
+    for (; db > da; --db) b = b->parent;
+    while (a->parent != b->parent) {
+        a = a->parent;
+        b = b->parent;
+    }
+    return a != b && a->parent->childs[1] == a;
+}
+
+}  // namespace
+
+// Every leaf that meets the moved one meets the room about it, and each of its parents holds
+// it: the room's walk reaches them all, in the order of the tree. Leaves that came to the
+// tree since are taken from the list of those that came.
+void LayeredBroadphase::CollideFixed(btDbvtProxy* moved) {
+    const auto id = std::size_t(moved->m_uniqueId);
+    if (unsure_) return Collide(m_sets[FIXED_SET].m_root, moved->leaf);
+    if (id >= fixedSearches_.size()) fixedSearches_.resize(id + 1);
+    FixedSearch& kept = fixedSearches_[id];
+    const btDbvtVolume& volume = moved->leaf->volume;
+    bool fresh = false;
+    if (!kept.kept || kept.seen < cameBefore_ || !kept.room.Contain(volume)) {
+        if (!SearchFixed(moved, kept)) return Collide(m_sets[FIXED_SET].m_root, moved->leaf);
+        fresh = true;
+    } else {
+        const std::uint64_t seen = cameBefore_ + came_.size();
+        for (std::size_t i = std::size_t(kept.seen - cameBefore_); i < came_.size(); ++i) {
+            const Near& n = came_[i];
+            if (stints_[n.id] == n.stint && Meets(n.volume, kept.room)) kept.near.push_back(n);
+        }
+        kept.seen = seen;
+    }
+#if defined(__SSE__)
+    const __m128 lo = _mm_load_ps(volume.Mins()), hi = _mm_load_ps(volume.Maxs());
+#else
+    const btVector3 lo = volume.Mins(), hi = volume.Maxs();
+#endif
+    met_.clear();
+    int met = 0;
+    for (std::size_t i = 0; i < kept.near.size();) {
+        const Near& n = kept.near[i];
+        if (!Meets(n.volume, lo, hi)) {
+            ++i;
+            continue;
+        }
+        if (stints_[n.id] != n.stint) {  // it left the tree; a fresh search has none such
+            kept.near[i] = kept.near.back();
+            kept.near.pop_back();
+            continue;
+        }
+        ++i;
+        ++met;
+        if (pairs.Makes(n.proxy, moved)) met_.push_back(n.proxy);
+    }
+    m_newpairs += met;
+    // An offer that makes no pair changes nothing: only those that make one are made.
+    if (met_.size() > 1 && !fresh)
+        std::sort(met_.begin(), met_.end(),
+                  [](const btDbvtProxy* a, const btDbvtProxy* b) { return WalkedBefore(a->leaf, b->leaf); });
+    for (btDbvtProxy* p : met_) pairs.Offer(p, moved);
+}
+
+// False, with no search kept, where the tree holds a leaf it has not seen come: one that
+// has no number, whose parents may not hold it.
+bool LayeredBroadphase::SearchFixed(btDbvtProxy* moved, FixedSearch& kept) {
+    kept.room = moved->leaf->volume;
+    kept.room.Expand(btVector3(kFixedRoom, kFixedRoom, kFixedRoom));
+    kept.near.clear();
+    kept.seen = cameBefore_ + came_.size();
+    kept.kept = true;
+#if defined(__SSE__)
+    const __m128 lo = _mm_loadu_ps(kept.room.Mins()), hi = _mm_loadu_ps(kept.room.Maxs());
+#else
+    const btVector3 lo = kept.room.Mins(), hi = kept.room.Maxs();
+#endif
+    collideStack_.Walk(
+        m_sets[FIXED_SET].m_root, [&](const btDbvtNode* node) { return Meets(node->volume, lo, hi); },
+        [&](const btDbvtNode* node) {
+            auto* p = static_cast<btDbvtProxy*>(node->data);
+            const auto at = std::size_t(p->m_uniqueId);
+            kept.kept = at < stints_.size() && stints_[at] != 0;
+            if (kept.kept) kept.near.push_back({node->volume, p, at, stints_[at]});
+            return kept.kept;
+        });
+    if (!kept.kept) kept = FixedSearch{};
+    return kept.kept;
+}
+
+// Bullet's move of a proxy to the fixed tree builds its leaf of the proxy's bounds. A leaf
+// that is not a number in some corner leaves the tree's volumes unsure: no search is kept
+// from then on.
+void LayeredBroadphase::Settled(btDbvtProxy* proxy) {
+    const auto id = std::size_t(proxy->m_uniqueId);
+    if (id >= stints_.size()) stints_.resize(id + 1);
+    if (unsure_) return;
+    if (!Numbers(proxy->leaf->volume)) {
+        unsure_ = true;
+        fixedSearches_.clear();
+        return;
+    }
+    stints_[id] = ++stint_;
+    constexpr std::size_t kCameKept = 256;
+    if (came_.size() == 2 * kCameKept) {
+        came_.erase(came_.begin(), came_.begin() + kCameKept);
+        cameBefore_ += kCameKept;
+    }
+    came_.push_back({proxy->leaf->volume, proxy, id, stint_});
+}
+
+void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    settling_.clear();
+    for (btDbvtProxy* p = m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT]; p; p = p->links[1]) settling_.push_back(p);
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    for (btDbvtProxy* p : settling_) Settled(p);
 }
 
 int LayeredBroadphase::TreeOf(const btBroadphaseProxy* proxy) const {

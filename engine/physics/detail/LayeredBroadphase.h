@@ -39,9 +39,11 @@ public:
     // addOverlappingPair of another proxy and the one last marked for, but for its filter on
     // a pair already held, which stays either way.
     void Offer(btBroadphaseProxy* other, btBroadphaseProxy* marked) {
-        const auto id = std::size_t(other->m_uniqueId);
-        if (id < marks_.size() && marks_[id] == mark_) return;
-        btHashedOverlappingPairCache::addOverlappingPair(other, marked);
+        if (!Marked(other)) btHashedOverlappingPairCache::addOverlappingPair(other, marked);
+    }
+    // Whether the offer of the other proxy would make a pair with the one last marked for.
+    bool Makes(btBroadphaseProxy* other, btBroadphaseProxy* marked) const {
+        return !Marked(other) && needsBroadphaseCollision(other, marked);
     }
 
     // f(slot) for the pairs with a body on a side (on both sides), in slot order. f leaves the
@@ -61,6 +63,10 @@ public:
     void Reflag(const btBroadphaseProxy* proxy);
 
 private:
+    bool Marked(const btBroadphaseProxy* other) const {
+        const auto id = std::size_t(other->m_uniqueId);
+        return id < marks_.size() && marks_[id] == mark_;
+    }
     void Set(int slot, bool withBody, bool ofBodies, bool withTrigger);
     bool IsBody(const btBroadphaseProxy* p) const {
         return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex() == bodyTag_;
@@ -120,6 +126,8 @@ public:
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
+    // Bullet's, which also moves the proxies that stood still long enough to its fixed tree.
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     // After the proxy's filter group (its layer's bit) changed.
     void Regroup(btBroadphaseProxy* proxy);
 
@@ -170,6 +178,42 @@ private:
     // Bullet's pair search of a moved proxy in one of its two trees: the same pairs offered
     // to the pair cache in the same order, by a tighter walk.
     void Collide(const btDbvtNode* root, const btDbvtNode* leaf);
+
+    // A walker's leaf is placed anew every other step or so, each time searching the fixed
+    // tree (the cabin's thousand colliders and everyone standing still) for a few leaves. A
+    // search with room about the leaf is kept instead, with the leaves of the fixed tree
+    // that meet it, kept up as leaves go to the tree and leave it: while the leaf stays
+    // within the room, the leaves it meets are those of the kept ones that meet it. Bullet's
+    // walk would offer them in the order of the tree, which the tree's steady rebalancing
+    // changes; that order tells only where new pairs go in the pair array, so the leaves met
+    // are put in the tree's order only when they make two new pairs or more.
+    static constexpr btScalar kFixedRoom = 0.5f;
+    struct Near {
+        alignas(16) btDbvtVolume volume;  // its leaf's, kept as it is while the proxy stays in the tree
+        btDbvtProxy* proxy;
+        std::size_t id;
+        std::uint64_t stint;  // the proxy's stay in the fixed tree: left it since, if that changed
+    };
+    struct FixedSearch {
+        btDbvtVolume room;
+        std::vector<Near> near;
+        std::uint64_t seen = 0;  // how many leaves had come to the tree by then
+        bool kept = false;
+    };
+    // The fixed tree's part of the pair search of a moved proxy, whose partners are marked.
+    void CollideFixed(btDbvtProxy* moved);
+    bool SearchFixed(btDbvtProxy* moved, FixedSearch& kept);
+    void Settled(btDbvtProxy* proxy);
+
+    std::vector<FixedSearch> fixedSearches_;  // by unique id
+    std::vector<std::uint64_t> stints_;       // by unique id; 0 while out of the fixed tree
+    std::uint64_t stint_ = 0;
+    // The latest leaves to come to the fixed tree, from the one numbered cameBefore_ on: a
+    // search that has not seen them all is made again.
+    std::vector<Near> came_;
+    std::uint64_t cameBefore_ = 0;
+    bool unsure_ = false;  // a leaf not a number came to the fixed tree: its walk is made every time
+    std::vector<btDbvtProxy*> settling_, met_;
 
     int bodyTag_;
     std::array<btDbvt, Layers::Count + 1> trees_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <memory>
 #include <random>
 #include <utility>
@@ -46,6 +47,17 @@ std::pair<std::vector<std::vector<int>>, unsigned> Stages(const btDbvtBroadphase
         for (const btDbvtProxy* p = root; p; p = p->links[1]) stages.back().push_back(p->m_uniqueId);
     }
     return {stages, b.m_updates_call};
+}
+
+// Both broadphases' pair search of a step, which leaves the same pairs (given) and stages.
+testing::AssertionResult SearchBoth(btDbvtBroadphase& plain, LayeredBroadphase& layered,
+                                    std::vector<std::pair<int, int>>& pairs) {
+    plain.calculateOverlappingPairs(nullptr);
+    layered.calculateOverlappingPairs(nullptr);
+    pairs = Pairs(plain);
+    if (pairs != Pairs(layered)) return testing::AssertionFailure() << "other pairs";
+    if (Stages(plain) != Stages(layered)) return testing::AssertionFailure() << "other stages";
+    return testing::AssertionSuccess();
 }
 
 // The proxies a box test offers, by id, in order.
@@ -148,11 +160,8 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndQueriesTheRigh
             plain.setAabb(a[std::size_t(i)], box.lo, box.hi, nullptr);
             layered.setAabb(b[std::size_t(i)], box.lo, box.hi, nullptr);
         }
-        plain.calculateOverlappingPairs(nullptr);
-        layered.calculateOverlappingPairs(nullptr);
-        auto expected = Pairs(plain);
-        ASSERT_EQ(expected, Pairs(layered)) << "frame " << frame;
-        ASSERT_EQ(Stages(plain), Stages(layered)) << "frame " << frame;
+        std::vector<std::pair<int, int>> expected;
+        ASSERT_TRUE(SearchBoth(plain, layered, expected)) << "frame " << frame;
         most = std::max(most, expected.size());
         // Asked after the pairs, and again after more moves that no pair search followed.
         for (int ask = 0; ask < 2; ++ask) {
@@ -194,6 +203,91 @@ TEST(LayeredBroadphaseTest, MovesFindBulletsPairsInBulletsOrderAndQueriesTheRigh
         plain.destroyProxy(a[std::size_t(i)], nullptr);
         layered.destroyProxy(b[std::size_t(i)], nullptr);
     }
+}
+
+// Walkers pass slowly along rows of resting boxes (Bullet's fixed tree), so that a walker's
+// pair search keeps meeting the same few, now and then several new ones at once. Walkers pause
+// long enough to go to the fixed tree themselves and set off again; resting boxes near them
+// are taken away and put back, some a little off, and some walkers too. Some resting boxes
+// refuse the walkers' layer. Pairs and stages stay Bullet's, in its order, at every step.
+TEST(LayeredBroadphaseTest, WalkersAmongRestingBoxesFindBulletsPairsInBulletsOrder) {
+    btDbvtBroadphase plain;
+    LayeredBroadphase layered(kBodyTag);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> wobble(-0.01f, 0.01f), off(-0.1f, 0.1f);
+    std::deque<btCollisionObject> objects;
+    struct Both {
+        btBroadphaseProxy *plain = nullptr, *layered = nullptr;
+        btVector3 centre, half;
+    };
+    auto create = [&](Both& b, int group, int mask) {
+        objects.emplace_back().setUserIndex(group == 1 ? kBodyTag : 1);
+        Box box = Around(b.centre, b.half);
+        b.plain = plain.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects.back(), group, mask, nullptr);
+        b.layered = layered.createProxy(box.lo, box.hi, BOX_SHAPE_PROXYTYPE, &objects.back(), group, mask, nullptr);
+    };
+    auto destroy = [&](Both& b) {
+        plain.destroyProxy(b.plain, nullptr);
+        layered.destroyProxy(b.layered, nullptr);
+    };
+    auto move = [&](Both& b) {
+        Box box = Around(b.centre, b.half);
+        plain.setAabb(b.plain, box.lo, box.hi, nullptr);
+        layered.setAabb(b.layered, box.lo, box.hi, nullptr);
+    };
+    constexpr int kRows = 8, kSeats = 14, kWalkers = 12;
+    auto seatMask = [](int k) { return k % 9 == 4 ? ~1 : -1; };
+    std::vector<Both> seats(kRows * kSeats), walkers(kWalkers);
+    for (int k = 0; k < kRows * kSeats; ++k) {
+        seats[std::size_t(k)].centre = btVector3(float(k % kSeats) * 0.45f, 0, float(k / kSeats) * 0.9f);
+        seats[std::size_t(k)].half = btVector3(0.2f, 0.3f, 0.2f);
+        create(seats[std::size_t(k)], 2 << (k % 2), seatMask(k));
+    }
+    for (int w = 0; w < kWalkers; ++w) {
+        walkers[std::size_t(w)].centre = btVector3(float(w) * 0.5f, 0, float(w % kRows) * 0.9f + 0.45f);
+        walkers[std::size_t(w)].half = btVector3(0.25f, 0.5f, 0.25f);
+        create(walkers[std::size_t(w)], 1, -1);
+    }
+    std::size_t most = 0, arrivals = 0, replaced = 0;
+    std::vector<std::pair<int, int>> held;
+    for (int frame = 0; frame < 400; ++frame) {
+        for (int w = 0; w < kWalkers; ++w) {
+            if ((frame + 7 * w) % 60 < 8) continue;  // a pause: off to the fixed tree
+            Both& b = walkers[std::size_t(w)];
+            const float speed = 0.02f + 0.004f * float(w % 4);
+            b.centre += btVector3((w + w / kRows) % 2 ? speed : -speed, 0, wobble(random));  // some cross
+            if (b.centre.x() > 6.5f) b.centre.setX(-0.5f);
+            if (b.centre.x() < -0.5f) b.centre.setX(6.5f);
+            move(b);
+        }
+        if (frame % 5 == 2) {  // a resting box near a walker goes, and comes back a little off
+            Both& near = walkers[std::size_t(random() % kWalkers)];
+            auto it = std::min_element(seats.begin(), seats.end(), [&](const Both& x, const Both& y) {
+                return (x.centre - near.centre).length2() < (y.centre - near.centre).length2();
+            });
+            destroy(*it);
+            it->centre += btVector3(off(random), 0, off(random));
+            const int k = int(it - seats.begin());
+            create(*it, 2 << (k % 2), seatMask(k));
+            ++replaced;
+        }
+        if (frame % 37 == 20) {
+            Both& b = walkers[std::size_t(random() % kWalkers)];
+            destroy(b);
+            create(b, 1, -1);
+        }
+        std::vector<std::pair<int, int>> expected;
+        ASSERT_TRUE(SearchBoth(plain, layered, expected)) << "frame " << frame;
+        most = std::max(most, expected.size());
+        std::sort(expected.begin(), expected.end());
+        for (const auto& pair : expected) arrivals += !std::binary_search(held.begin(), held.end(), pair);
+        held = expected;
+    }
+    EXPECT_GT(most, 40u);
+    EXPECT_GT(arrivals, 500u);
+    EXPECT_GT(replaced, 50u);
+    for (Both& b : seats) destroy(b);
+    for (Both& b : walkers) destroy(b);
 }
 
 // A pair's algorithm that logs, as it goes, which pair it was made for.
