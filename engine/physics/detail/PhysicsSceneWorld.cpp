@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletDynamics/ConstraintSolver/btConstraintSolver.h>
 #include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 
 #include "engine/physics/detail/LayeredBroadphase.h"
@@ -77,6 +78,12 @@ bool Unturning(const btRigidBody& b, btScalar timeStep) {
     }
     return timeStep > 0 && timeStep <= kMost && Finite(b.getWorldTransform().getBasis()) &&
            Finite(b.getInvInertiaTensorWorld());
+}
+
+// The island Bullet files the manifold under.
+int IslandOf(const btPersistentManifold& m) {
+    const int first = m.getBody0()->getIslandTag();
+    return first >= 0 ? first : m.getBody1()->getIslandTag();
 }
 
 // The order of Bullet's walks over all objects.
@@ -164,7 +171,7 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
         b.setFlags(b.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
         unturned_.push_back(&b);
     }
-    btDiscreteDynamicsWorld::solveConstraints(info);
+    if (!SolveIslands(info)) btDiscreteDynamicsWorld::solveConstraints(info);
     for (btRigidBody* b : unturned_) b->setFlags(b->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
         const btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
@@ -172,6 +179,116 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
             if (o->isStaticOrKinematicObject() && o->getCompanionId() != -2)
                 unsettled_.push_back(const_cast<btCollisionObject*>(o));
     }
+}
+
+// Bullet's solveConstraints, step by step in its order, without the solver's island callback
+// and its copies. With no body sharing an island, the union-find's elements stand in the
+// moving bodies' order already, which Bullet's sort of them by island leaves as it is; with
+// no two manifolds of one island, its sort of the manifolds by island has one outcome, the
+// manifolds in their islands' order. Otherwise each sort is Bullet's own on the same array
+// (the manifolds' one of the library's header, taken with the same order of comparisons).
+bool DynamicsWorld::SolveIslands(btContactSolverInfo& info) {
+    btSimulationIslandManager& islands = *getSimulationIslandManager();
+    if (m_constraints.size() != 0 || !islands.getSplitIslands() || info.m_minimumSolverBatchSize <= 1 ||
+        (info.m_reportSolverAnalytics & 1) || getDispatchInfo().m_deterministicOverlappingPairs)
+        return false;
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
+    btUnionFind& unions = islands.getUnionFind();
+    if (!alone_) unions.sortIslands();
+    const int count = unions.getNumElements();
+    auto body = [&](int k) {
+        return alone_ ? movers_[std::size_t(k)] : m_collisionObjects[unions.getElement(k).m_sz];
+    };
+    auto islandAt = [&](int k) { return alone_ ? k : unions.getElement(k).m_id; };
+    auto islandEnd = [&](int start) {
+        int end = start + 1;
+        if (!alone_)
+            while (end < count && unions.getElement(end).m_id == unions.getElement(start).m_id) ++end;
+        return end;
+    };
+
+    // buildIslands: an island with no body awake sleeps; one with a body awake wakes its sleepers.
+    for (int start = 0, end; start < count; start = end) {
+        end = islandEnd(start);
+        const int island = islandAt(start);
+        bool sleeping = true;
+        for (int k = start; k < end; ++k) {
+            const btCollisionObject* o = body(k);
+            if (o->getIslandTag() == island &&
+                (o->getActivationState() == ACTIVE_TAG || o->getActivationState() == DISABLE_DEACTIVATION))
+                sleeping = false;
+        }
+        for (int k = start; k < end; ++k) {
+            btCollisionObject* o = body(k);
+            if (o->getIslandTag() != island) continue;
+            if (sleeping) {
+                o->setActivationState(ISLAND_SLEEPING);
+            } else if (o->getActivationState() == ISLAND_SLEEPING) {
+                o->setActivationState(WANTS_DEACTIVATION);
+                o->setDeactivationTime(0);
+            }
+        }
+    }
+    // Its walk over the manifolds, in their order: a kinematic object awake wakes what it
+    // pushes, and a manifold with something awake that pushes goes to its island.
+    kept_.resize(0);
+    bool distinct = true;
+    manifoldOf_.assign(std::size_t(count), nullptr);
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
+        auto* a = const_cast<btCollisionObject*>(m->getBody0());
+        auto* b = const_cast<btCollisionObject*>(m->getBody1());
+        if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
+        if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse()) b->activate();
+        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse()) a->activate();
+        if (!m_dispatcher1->needsResponse(a, b)) continue;
+        const int island = IslandOf(*m);
+        kept_.push_back({island, m});
+        if (island < 0 || island >= count || manifoldOf_[std::size_t(island)]) distinct = false;
+        else manifoldOf_[std::size_t(island)] = m;
+    }
+    // processIslands: the manifolds by island, then each island awake joins the solver's batch,
+    // which goes to the solver whenever it holds more manifolds than its batch size.
+    if (distinct) {
+        kept_.resize(0);
+        for (int island = 0; island < count; ++island)
+            if (btPersistentManifold* m = manifoldOf_[std::size_t(island)]) kept_.push_back({island, m});
+    } else {
+        kept_.quickSort([](const Filed& x, const Filed& y) { return x.island < y.island; });
+    }
+    batchBodies_.clear();
+    batchManifolds_.clear();
+    auto solve = [&] {
+        m_constraintSolver->solveGroup(batchBodies_.empty() ? nullptr : batchBodies_.data(), int(batchBodies_.size()),
+                                       batchManifolds_.empty() ? nullptr : batchManifolds_.data(),
+                                       int(batchManifolds_.size()), nullptr, 0, info, getDebugDrawer(), m_dispatcher1);
+        batchBodies_.clear();
+        batchManifolds_.clear();
+    };
+    const int manifolds = kept_.size();
+    for (int start = 0, end, next = 0; start < count; start = end) {
+        end = islandEnd(start);
+        const int island = islandAt(start);
+        const std::size_t before = batchBodies_.size();
+        bool sleeping = true;
+        for (int k = start; k < end; ++k) {
+            btCollisionObject* o = body(k);
+            batchBodies_.push_back(o);
+            sleeping = sleeping && !o->isActive();
+        }
+        int first = next;
+        if (next < manifolds && kept_[next].island == island)
+            for (++next; next < manifolds && kept_[next].island == island;) ++next;
+        if (sleeping) {
+            batchBodies_.resize(before);
+            continue;
+        }
+        for (; first < next; ++first) batchManifolds_.push_back(kept_[first].manifold);
+        if (int(batchManifolds_.size()) > info.m_minimumSolverBatchSize) solve();
+    }
+    solve();
+    m_constraintSolver->allSolved(info, m_debugDrawer);
+    return true;
 }
 
 // What Bullet's own pass over every object does for the kinematic ones: each awake one's
@@ -341,11 +458,14 @@ void DynamicsWorld::calculateSimulationIslands() {
         if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject()) unions.unite(a.getIslandTag(), b.getIslandTag());
     }
     // Bullet's storeIslandActivationState, for the moving bodies.
+    alone_ = true;
     for (int i = 0; i < count; ++i) {
         btRigidBody& o = *movers_[std::size_t(i)];
         unions.getElement(i).m_sz = o.getWorldArrayIndex();
-        o.setIslandTag(unions.find(i));
+        const int island = unions.find(i);
+        o.setIslandTag(island);
         o.setCompanionId(-1);
+        alone_ = alone_ && island == i;
     }
 }
 

@@ -64,6 +64,9 @@ private:
         btVector3 velocity{0, 0, 0};
         bool known = false;
     };
+    // Bullet's island pass and solve for worlds with no joints; false, having done nothing, for
+    // others.
+    bool SolveIslands(btContactSolverInfo& info);
     void Integrate(btRigidBody& body, Motion& m, btScalar timeStep, btTransform& out);
     void Proceed(btRigidBody& body, Motion& m, const btTransform& to);
     // Bullet's damping factor pow(1 - damping, step), kept for the last damping and step.
@@ -85,6 +88,18 @@ private:
     // numbered since (it leaves them at companion -1).
     std::vector<btCollisionObject*> unsettled_;
     std::vector<btRigidBody*> movers_;  // the island pass's moving bodies, in the world's order
+    bool alone_ = false;                // whether no two of them share an island
+    // SolveIslands': the manifolds it keeps with their islands (sorted by those alone, as
+    // Bullet's sort compares them), the one manifold of each island where none has two, and
+    // the batch handed to the solver.
+    struct Filed {
+        int island;
+        btPersistentManifold* manifold;
+    };
+    btAlignedObjectArray<Filed> kept_;
+    std::vector<btPersistentManifold*> manifoldOf_;
+    std::vector<btCollisionObject*> batchBodies_;
+    std::vector<btPersistentManifold*> batchManifolds_;
     // By place in the list of moving bodies and in kinematic_. Each entry is used only where its
     // inputs match, so a place that passes to another object needs no clearing.
     std::vector<Motion> motions_;

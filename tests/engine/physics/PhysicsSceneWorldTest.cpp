@@ -281,6 +281,91 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
     EXPECT_GT(slanted, 150);    // and lean on the slabs
 }
 
+// A crowd outside, each person a body of its own on the ground, more of them than the solver
+// takes in one batch: some fall asleep and walkers wake them, one now and then stands on a seam
+// of two grounds (two manifolds in its island) or on another (one island of two), one stands
+// in a trigger zone, a sleeper is put back awake.
+TEST(PhysicsSceneWorldTest, StepsACrowdOnTheGroundAsBulletsOwnWorld) {
+    Stage plain(false), ours(true);
+    Stage* stages[] = {&plain, &ours};
+    btBoxShape ground(btVector3(10, 0.5f, 20)), zone(btVector3(1, 1, 1));
+    btCapsuleShape person(0.2f, 1.35f), walker(0.25f, 1.2f);
+    for (Stage* s : stages) {
+        s->Add(ground, btVector3(-10, -0.5f, 0), 0, 0, 1);
+        s->Add(ground, btVector3(10, -0.5f, 0), 0, 0, 1);
+        s->Add(zone, btVector3(3.1f, 1, 3.1f), 0, btCollisionObject::CF_NO_CONTACT_RESPONSE, 1);
+    }
+    std::vector<int> people;
+    for (int i = 0; i < 150; ++i) {
+        const btVector3 at(-8.4f + 1.25f * float(i % 15), 0.2f, -7.5f + float(i / 15) * 1.5f);
+        for (Stage* s : stages) {
+            s->compounds.push_back(std::make_unique<btCompoundShape>(true, 1));
+            btTransform child = btTransform::getIdentity();
+            child.setOrigin(btVector3(0, 0.9f, 0));
+            s->compounds.back()->addChildShape(child, &person);
+            btRigidBody& b = s->Add(*s->compounds.back(), at, 1, 0, kBodyTag);
+            b.setAngularFactor(0);
+            b.setDamping(0, 0.05f);
+            if (i % 3 == 0) b.forceActivationState(DISABLE_DEACTIVATION);
+        }
+        people.push_back(int(plain.objects.size()) - 1);
+    }
+    std::vector<int> walkers;
+    for (int i = 0; i < 3; ++i) {
+        for (Stage* s : stages)
+            s->Add(walker, btVector3(0, 0.85f, 0), 0, btCollisionObject::CF_KINEMATIC_OBJECT, 1);
+        walkers.push_back(int(plain.objects.size()) - 1);
+    }
+
+    int crowded = 0, seams = 0, joined = 0, slept = 0, woken = 0;
+    for (int frame = 0; frame < 500; ++frame) {
+        for (std::size_t w = 0; w < walkers.size(); ++w) {  // each comes up to a person now and then
+            const bool close = (frame + 50 * int(w)) % 150 < 8;
+            const btVector3 at = plain.objects[std::size_t(people[20 + 30 * w])]->getWorldTransform().getOrigin();
+            for (Stage* s : stages)
+                s->objects[std::size_t(walkers[w])]->setWorldTransform(
+                    btTransform(btQuaternion::getIdentity(), btVector3(at.x(), 0.85f, at.z() + (close ? 0.46f : 0.75f))));
+        }
+        const int phase = frame % 100;
+        for (Stage* s : stages) {
+            btRigidBody &onSeam = *s->objects[std::size_t(people[7])], &onTop = *s->objects[std::size_t(people[40])];
+            if (phase == 20) onSeam.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.21f, 0.75f)));
+            if (phase == 60) onSeam.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.6f, 0.2f, 0.75f)));
+            if (phase == 40) {
+                const btVector3 below = s->objects[std::size_t(people[41])]->getWorldTransform().getOrigin();
+                onTop.setWorldTransform(btTransform(btQuaternion::getIdentity(), below + btVector3(0.1f, 1.9f, 0)));
+            }
+            if (phase == 70) onTop.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(6, 0.2f, -9)));
+            if (frame == 320) s->objects[std::size_t(people[100])]->activate(true);
+        }
+        for (Stage* s : stages) s->world->stepSimulation(0.02f, 0, 0.02f);
+        ASSERT_EQ(Differences(*plain.world, *ours.world), "") << "frame " << frame;
+
+        int responding = 0, seam = 0;
+        bool join = false;
+        for (int m = 0; m < plain.dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = plain.dispatcher.getManifoldByIndexInternal(m);
+            const btCollisionObject *a = manifold->getBody0(), *b = manifold->getBody1();
+            if (!plain.dispatcher.needsResponse(a, b)) continue;
+            ++responding;
+            join = join || (!a->isStaticOrKinematicObject() && !b->isStaticOrKinematicObject());
+            seam += a == plain.objects[std::size_t(people[7])].get() || b == plain.objects[std::size_t(people[7])].get();
+        }
+        crowded += responding > 128 && !join;
+        seams += seam > 1 && !join;
+        joined += join;
+        int asleep = 0;
+        for (int i : people) asleep += plain.objects[std::size_t(i)]->getActivationState() == ISLAND_SLEEPING;
+        slept = std::max(slept, asleep);
+        woken += frame > 200 && asleep < slept;
+    }
+    EXPECT_GT(crowded, 100);  // steps with more manifolds than one batch takes, no island shared
+    EXPECT_GT(seams, 50);     // an island of two manifolds
+    EXPECT_GT(joined, 50);    // an island of two bodies
+    EXPECT_GT(slept, 50);     // people fall asleep
+    EXPECT_GT(woken, 20);     // and walkers wake them
+}
+
 // The compound's products of poses: turned every way or not at all, far out or at the origin,
 // every float of both as Bullet's own products give it (its unused fourth lanes too).
 TEST(PhysicsSceneWorldTest, PoseProductsAreBulletsToTheBit) {
