@@ -65,10 +65,6 @@ private:
         const btPersistentManifold* manifold;  // a contact's, this step only
         bool trigger() const { return key & 1; }
     };
-    void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
-        if (x->serial > y->serial) std::swap(x, y);
-        contactsFound_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m});
-    }
     struct Contact {
         Pair pair;
         Collision forA, forB;
