@@ -403,7 +403,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
             for (const Pair& p : loose_) match(p.key, p.a, p.b, false, nullptr);
         }
     }
-    listed_ = n;
+    listed_ = listedTriggers_ = n;
     staying_ = staying;
     quiet_ = n - staying - std::uint32_t(enters_.size());
     Reclaim(walked);
@@ -463,14 +463,22 @@ void ContactTracker::Merge() {
     // A pair that ended is one of last step's that this step's list did not find: as many as
     // the list found fewer of them than there were. They are looked for in the order of last
     // step's list.
-    std::size_t ended = active_.size() - (listed_ - fresh_.size());
-    for (auto slot = active_.begin(); ended && slot != active_.end(); ++slot) {
-        if (seenAt_[*slot] == updates_) continue;
-        const Pair& p = pairOf_[*slot];
-        if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-        Drop(*slot);
-        --ended;
-    }
+    // The trigger pairs lead each list, the contacts follow: each part is looked through only
+    // as far as its own ended pairs go.
+    const std::size_t endedTriggers = triggerPairs_ - (listedTriggers_ - enters_.size());
+    const std::size_t ended = active_.size() - (listed_ - fresh_.size());
+    auto drop = [&](auto from, auto to, std::size_t count) {
+        for (auto slot = from; count && slot != to; ++slot) {
+            if (seenAt_[*slot] == updates_) continue;
+            const Pair& p = pairOf_[*slot];
+            if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+            Drop(*slot);
+            --count;
+        }
+    };
+    drop(active_.begin(), active_.begin() + triggerPairs_, endedTriggers);
+    drop(active_.begin() + triggerPairs_, active_.end(), ended - endedTriggers);
+    triggerPairs_ = listedTriggers_;
     const bool room = index_.Holds(fresh_.size());
     if (room)
         for (std::uint32_t slot : fresh_) index_.Insert(pairOf_[slot].key, slot);
@@ -587,8 +595,10 @@ std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e)
             *kept++ = *at;
             continue;
         }
-        if (const Pair& p = pairOf_[*at]; p.trigger())
+        if (const Pair& p = pairOf_[*at]; p.trigger()) {
             exits.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+            --triggerPairs_;
+        }
         Drop(*at);
     }
     active_.erase(kept, active_.end());

@@ -168,6 +168,8 @@ private:
     std::uint64_t updates_ = 0;
     // Of the list being found: its length, its stays and the quiet ones.
     std::uint32_t listed_ = 0, staying_ = 0, quiet_ = 0;
+    // Of the list being found, its trigger pairs (which lead it); of active_, those leading it.
+    std::uint32_t listedTriggers_ = 0, triggerPairs_ = 0;
     std::vector<Pair> contactsFound_;
     std::vector<Pair> loose_;  // a broadphase pair's trigger pairs, of a body's colliders
     std::vector<std::uint32_t> enters_;
