@@ -288,7 +288,8 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     // and the vector's own push is not inlined.
     order_.resize(std::size_t(count));
     stays_.resize(std::size_t(count));
-    std::uint32_t n = 0, staying = 0, quiet = 0;
+    // Every pair listed is an enter, a stay or a quiet stay: the quiet ones are counted at the end.
+    std::uint32_t n = 0, staying = 0;
     std::uint32_t* order = order_.data();
     std::uint32_t* stays = stays_.data();
     // Taken again where the list grows.
@@ -296,8 +297,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     // A trigger pair that was active before this step.
     auto stay = [&](std::uint32_t slot, bool q) __attribute__((always_inline)) {
         seen[slot] = now;
-        if (q) ++quiet;
-        else stays[staying++] = n;
+        if (!q) stays[staying++] = n;
         order[n++] = slot;
     };
     // A trigger pair found by its tests: its slot, or none while it waits for its hearers'
@@ -320,11 +320,15 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     const std::vector<std::uint64_t>& triggers =
         static_cast<const LayeredBroadphase*>(scene.world().getBroadphase())->Pairs().WithTrigger();
     std::uint32_t walked = 0;
+    // The array does not move during the walk: its data is read through a pointer held apart
+    // from what the walk writes.
+    btBroadphasePair* const pairData = count ? &pairs[0] : nullptr;
     for (std::size_t w = 0; w < triggers.size(); ++w) {
         walked += std::uint32_t(std::popcount(triggers[w]));
+        btBroadphasePair* const word = pairData + w * 64;
         for (std::uint64_t bits = triggers[w]; bits; bits &= bits - 1) {
-            const int i = int(w * 64 + std::size_t(std::countr_zero(bits)));
-            btBroadphasePair& pair = pairs[i];
+            const std::size_t at = std::size_t(std::countr_zero(bits));
+            btBroadphasePair& pair = word[at];
             auto* id = static_cast<Record*>(pair.m_internalInfo1);
             if (!id) id = NewRecord(pair);
             Record& r = *id;
@@ -332,11 +336,11 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
             if (ColliderEntry* x = r.x) {
                 ColliderEntry* y = r.y;
                 // Of two colliders that stood still, every test gives what it gave.
-                const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
-                if (!afresh && changed <= r.stable) {
+                if (!afresh && x->changedAt <= r.stable && y->changedAt <= r.stable) {
                     if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
                     continue;
                 }
+                const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
                 if (changed > r.at) Reread(r, pair, sync);
                 std::uint64_t stable = r.at;
                 bool touching = false;
@@ -385,7 +389,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
             for (const btCollisionObject* o : {o0, o1})
                 if (!PhysicsScene::SingleOf(o) && o->getUserIndex() == PhysicsScene::kBodyTag)
                     most *= static_cast<const BodyEntry*>(o->getUserPointer())->children.size();
-            if (n + most + std::size_t(count - i) > order_.size()) {
+            if (n + most + (std::size_t(count) - (w * 64 + at)) > order_.size()) {
                 order_.resize(2 * order_.size() + most + 16);
                 stays_.resize(order_.size());
                 order = order_.data();
@@ -399,62 +403,82 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
             for (const Pair& p : loose_) match(p.key, p.a, p.b, false, nullptr);
         }
     }
-    listed_ = n;
+    listed_ = listedTriggers_ = n;
     staying_ = staying;
-    quiet_ = quiet;
+    quiet_ = n - staying - std::uint32_t(enters_.size());
     Reclaim(walked);
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.
+// Only trigger pairs are heard in the active list's order, so the contacts that were active
+// go to the list as their points are met, and only the new ones are put in order.
 void ContactTracker::CollectContacts(PhysicsScene& scene) {
     contactsFound_.clear();
+    order_.resize(listed_);
     btDispatcher* dispatcher = scene.world().getDispatcher();
     int manifolds = dispatcher->getNumManifolds();
+    auto entry = [&](const btCollisionObject* o, int child) {
+        ColliderEntry* e = PhysicsScene::SingleOf(o);
+        return e ? e : scene.EntryOf(o, child);
+    };
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
         for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
-            ColliderEntry* e0 = scene.EntryOf(m->getBody0(), p.m_index0);
-            ColliderEntry* e1 = scene.EntryOf(m->getBody1(), p.m_index1);
+            ColliderEntry* e0 = entry(m->getBody0(), p.m_index0);
+            ColliderEntry* e1 = entry(m->getBody1(), p.m_index1);
             if (!e0 || !e1 || e0 == e1 || e0->state.trigger || e1->state.trigger) continue;
             if (!scene.LayersCollide(e0->state.layer, e1->state.layer)) continue;
-            Found(e0, e1, false, m);
+            if (e0->serial > e1->serial) std::swap(e0, e1);
+            const Key key = KeyOf(e0->serial, e1->serial, false);
+            // A body's colliders meet through several points and manifolds: once is enough.
+            if (std::uint32_t slot = index_.Find(key); slot != PairIndex::kNone) {
+                if (seenAt_[slot] == updates_) continue;
+                seenAt_[slot] = updates_;
+                ownerOf_[slot] = nullptr;
+                order_.push_back(slot);
+            } else {
+                contactsFound_.push_back({key, e0, e1, m});
+            }
         }
     }
-    // A body's colliders meet through several points and manifolds: keep the first.
-    std::stable_sort(contactsFound_.begin(), contactsFound_.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
-    contactsFound_.erase(std::unique(contactsFound_.begin(), contactsFound_.end(),
-                                     [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-                         contactsFound_.end());
-    // After the trigger pairs.
-    order_.resize(listed_ + contactsFound_.size());
+    // New pairs are heard in the order of their keys, each with the first manifold found.
+    if (contactsFound_.size() > 1) {
+        std::stable_sort(contactsFound_.begin(), contactsFound_.end(),
+                         [](const Pair& x, const Pair& y) { return x.key < y.key; });
+        contactsFound_.erase(std::unique(contactsFound_.begin(), contactsFound_.end(),
+                                         [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                             contactsFound_.end());
+    }
     for (const Pair& p : contactsFound_) {
-        std::uint32_t slot = index_.Find(p.key);
-        if (slot != PairIndex::kNone) {
-            seenAt_[slot] = updates_;
-            ownerOf_[slot] = nullptr;
-        } else if (Ready(*p.a) && Ready(*p.b)) {
-            slot = Open(p.key, p.a, p.b, nullptr);
-            contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
-        } else {
-            continue;
-        }
-        order_[listed_++] = slot;
+        if (!Ready(*p.a) || !Ready(*p.b)) continue;
+        const std::uint32_t slot = Open(p.key, p.a, p.b, nullptr);
+        contacts_.push_back({p, Describe(scene, p, true), Describe(scene, p, false)});
+        order_.push_back(slot);
     }
+    listed_ = std::uint32_t(order_.size());
 }
 
 void ContactTracker::Merge() {
     // A pair that ended is one of last step's that this step's list did not find: as many as
     // the list found fewer of them than there were. They are looked for in the order of last
     // step's list.
-    std::size_t ended = active_.size() - (listed_ - fresh_.size());
-    for (auto slot = active_.begin(); ended && slot != active_.end(); ++slot) {
-        if (seenAt_[*slot] == updates_) continue;
-        const Pair& p = pairOf_[*slot];
-        if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
-        Drop(*slot);
-        --ended;
-    }
+    // The trigger pairs lead each list, the contacts follow: each part is looked through only
+    // as far as its own ended pairs go.
+    const std::size_t endedTriggers = triggerPairs_ - (listedTriggers_ - enters_.size());
+    const std::size_t ended = active_.size() - (listed_ - fresh_.size());
+    auto drop = [&](auto from, auto to, std::size_t count) {
+        for (auto slot = from; count && slot != to; ++slot) {
+            if (seenAt_[*slot] == updates_) continue;
+            const Pair& p = pairOf_[*slot];
+            if (p.trigger()) exits_.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+            Drop(*slot);
+            --count;
+        }
+    };
+    drop(active_.begin(), active_.begin() + triggerPairs_, endedTriggers);
+    drop(active_.begin() + triggerPairs_, active_.end(), ended - endedTriggers);
+    triggerPairs_ = listedTriggers_;
     const bool room = index_.Holds(fresh_.size());
     if (room)
         for (std::uint32_t slot : fresh_) index_.Insert(pairOf_[slot].key, slot);
@@ -571,8 +595,10 @@ std::vector<ContactTracker::Exit> ContactTracker::Forget(const ColliderEntry& e)
             *kept++ = *at;
             continue;
         }
-        if (const Pair& p = pairOf_[*at]; p.trigger())
+        if (const Pair& p = pairOf_[*at]; p.trigger()) {
             exits.push_back({p.a->collider, p.b->collider, BodyObject(*p.a), BodyObject(*p.b)});
+            --triggerPairs_;
+        }
         Drop(*at);
     }
     active_.erase(kept, active_.end());

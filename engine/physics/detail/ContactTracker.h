@@ -65,10 +65,6 @@ private:
         const btPersistentManifold* manifold;  // a contact's, this step only
         bool trigger() const { return key & 1; }
     };
-    void Found(ColliderEntry* x, ColliderEntry* y, bool trigger, const btPersistentManifold* m) {
-        if (x->serial > y->serial) std::swap(x, y);
-        contactsFound_.push_back({KeyOf(x->serial, y->serial, trigger), x, y, m});
-    }
     struct Contact {
         Pair pair;
         Collision forA, forB;
@@ -172,6 +168,8 @@ private:
     std::uint64_t updates_ = 0;
     // Of the list being found: its length, its stays and the quiet ones.
     std::uint32_t listed_ = 0, staying_ = 0, quiet_ = 0;
+    // Of the list being found, its trigger pairs (which lead it); of active_, those leading it.
+    std::uint32_t listedTriggers_ = 0, triggerPairs_ = 0;
     std::vector<Pair> contactsFound_;
     std::vector<Pair> loose_;  // a broadphase pair's trigger pairs, of a body's colliders
     std::vector<std::uint32_t> enters_;

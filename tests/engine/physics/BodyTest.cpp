@@ -129,6 +129,21 @@ TEST_F(BodyTest, MovingADynamicBodyByCodeTeleportsIt) {
     EXPECT_NEAR(crate->transform().position().z, 1.0f, 0.01f);
 }
 
+// A crate resting flat touches the ground through several points every step: each landing
+// is one hit, and crates landing together are heard in the order they came.
+TEST_F(BodyTest, BodiesRestingOnSeveralPointsHearOneHitPerLanding) {
+    auto* first = Make("CrateA", {-2, 0.25f, 0}, Body::Dynamic);
+    auto* second = Make("CrateB", {2, 0.25f, 0}, Body::Dynamic);
+    for (auto* c : {first, second}) c->size = {0.5f, 0.5f, 0.5f};
+    for (int landing = 0; landing < 2; ++landing) {
+        Frames(60);
+        for (auto* c : {first, second}) c->transform().SetPosition(c->transform().position() + Vector3{0, 3, 0});
+    }
+    Frames(90);
+    for (auto* c : {first, second}) EXPECT_EQ(Take(c), (Log{"hit Ground", "hit Ground", "hit Ground"}));
+    EXPECT_EQ(Take(ground), (Log{"hit CrateA", "hit CrateB", "hit CrateA", "hit CrateB", "hit CrateA", "hit CrateB"}));
+}
+
 // The ground has stood still for a while when its friction is changed: the next slide
 // feels it, each way; a centre set to -0 (equal to 0) moves nothing.
 TEST_F(BodyTest, FrictionChangedOnAStillColliderTakesEffect) {
