@@ -111,6 +111,10 @@ private:
         int aroundX = 0, aroundZ = 0;
         unsigned aroundMask = 0;  // 0 until worked out: a table has 64 buckets or more
         bool inGrid = false;
+        // The bodies of those cells, in search order, while none entered or left them (nor this
+        // one its cell): the search then runs down them without the buckets.
+        std::vector<const Body*> nearby;
+        bool nearbyKnown = false;
         // What steering found last and from where: a walker held still, with the same corners,
         // top speed and size, is steered the same way again (bit for bit, so compared as bits).
         bool steerKnown = false;
@@ -131,7 +135,7 @@ private:
 
     // The neighbour grid follows every change of cell as it happens (NavCrowdStep.cpp).
     struct GridEntry {
-        const Body* body;
+        Body* body;
         int slot;
         int cellX, cellZ;
     };
@@ -139,6 +143,8 @@ private:
     void GridInsert(int slot);
     void GridErase(int slot);
     void GridMoved(int slot);
+    // A body entered or left the cell: the lists of the bodies round it are out of date.
+    void CellChanged(int cellX, int cellZ);
 
     // The step, in order.
     void FitGrid();
