@@ -101,7 +101,8 @@ private:
         int cornerCount = 0;
         Vector3 cornersFoundAt;
         bool cornersStale = true;
-        mutable float farRemaining = -1;  // cached distance beyond the known corners
+        // The distance left as last worked out, until the body or its corners move (-1: none).
+        mutable float remaining = -1;
         const Body* neighbours[kMaxNeighbours];
         int neighbourCount = 0;
         int cellX = 0, cellZ = 0;

@@ -30,7 +30,7 @@ void NavCrowd::Update(float dt) {
         Body& b = Get(i);
         b.speedAtUpdate = b.params.maxSpeed;
         b.fresh = false;
-        b.farRemaining = -1;
+        b.remaining = -1;
         Steer(b);
         Avoid(b, ((unsigned(i) + step_) & 1u) != 0);
         Integrate(b, dt);
