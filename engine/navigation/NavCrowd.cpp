@@ -74,7 +74,7 @@ void NavCrowd::Place(int slot, dtPolyRef ref, Vector3 onMesh) {
     b.cornerCount = 0;
     b.cornersStale = true;
     b.steerKnown = false;
-    b.farRemaining = -1;
+    b.remaining = -1;
     b.neighbourCount = 0;
     GridMoved(slot);
 }
@@ -131,7 +131,7 @@ void NavCrowd::MoveAlongSurface(int slot, Vector3 target) {
     b.pos = b.next = ToVector3(b.corridor.getPos());
     GridMoved(slot);
     b.cornersStale = true;
-    b.farRemaining = -1;
+    b.remaining = -1;
 }
 
 void NavCrowd::SetPath(int slot, const dtPolyRef* polys, int count, Vector3 end) {
@@ -166,7 +166,7 @@ void NavCrowd::FindCorners(Body& b) {
     b.cornersFoundAt = b.pos;
     b.cornersStale = false;
     b.steerKnown = false;
-    b.farRemaining = -1;
+    b.remaining = -1;
 }
 
 Vector3 NavCrowd::SteerDirection(const Body& b) const {
@@ -194,22 +194,23 @@ float NavCrowd::Slowdown(const Body& b) const {
 float NavCrowd::RemainingDistance(int slot) const {
     const Body& b = Get(slot);
     if (!b.hasPath) return Mathf::Infinity;
+    // Asked by the agent's owner and by the sync before the step, most often with nothing moved between.
+    if (b.remaining >= 0) return b.remaining;
     const int n = b.cornerCount;
-    if (n == 0) return Vector3::Distance(b.pos, ToVector3(b.corridor.getTarget()));
-    if (!(b.cornerFlags[n - 1] & DT_STRAIGHTPATH_END)) {
+    float sum = 0;
+    if (n == 0) {
+        sum = Vector3::Distance(b.pos, ToVector3(b.corridor.getTarget()));
+    } else if (!(b.cornerFlags[n - 1] & DT_STRAIGHTPATH_END)) {
         // More turns ahead than the body keeps: walk the whole corridor, once a step.
-        if (b.farRemaining < 0) {
-            std::vector<Vector3> all = mesh_.Corners(b.pos, ToVector3(b.corridor.getTarget()), b.corridor.getPath(),
-                                                     b.corridor.getPathCount());
-            float sum = 0;
-            for (std::size_t i = 1; i < all.size(); ++i) sum += Vector3::Distance(all[i - 1], all[i]);
-            b.farRemaining = sum;
-        }
-        return b.farRemaining;
+        std::vector<Vector3> all = mesh_.Corners(b.pos, ToVector3(b.corridor.getTarget()), b.corridor.getPath(),
+                                                 b.corridor.getPathCount());
+        for (std::size_t i = 1; i < all.size(); ++i) sum += Vector3::Distance(all[i - 1], all[i]);
+    } else {
+        sum = Vector3::Distance(b.pos, ToVector3(b.cornerVerts));
+        for (int i = 1; i < n; ++i)
+            sum += Vector3::Distance(ToVector3(b.cornerVerts + (i - 1) * 3), ToVector3(b.cornerVerts + i * 3));
     }
-    float sum = Vector3::Distance(b.pos, ToVector3(b.cornerVerts));
-    for (int i = 1; i < n; ++i)
-        sum += Vector3::Distance(ToVector3(b.cornerVerts + (i - 1) * 3), ToVector3(b.cornerVerts + i * 3));
+    b.remaining = sum;
     return sum;
 }
 

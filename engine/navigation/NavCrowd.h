@@ -101,7 +101,8 @@ private:
         int cornerCount = 0;
         Vector3 cornersFoundAt;
         bool cornersStale = true;
-        mutable float farRemaining = -1;  // cached distance beyond the known corners
+        // The distance left as last worked out, until the body or its corners move (-1: none).
+        mutable float remaining = -1;
         const Body* neighbours[kMaxNeighbours];
         int neighbourCount = 0;
         int cellX = 0, cellZ = 0;
@@ -111,6 +112,10 @@ private:
         int aroundX = 0, aroundZ = 0;
         unsigned aroundMask = 0;  // 0 until worked out: a table has 64 buckets or more
         bool inGrid = false;
+        // The bodies of those cells, in search order, while none entered or left them (nor this
+        // one its cell): the search then runs down them without the buckets.
+        std::vector<const Body*> nearby;
+        bool nearbyKnown = false;
         // What steering found last and from where: a walker held still, with the same corners,
         // top speed and size, is steered the same way again (bit for bit, so compared as bits).
         bool steerKnown = false;
@@ -131,7 +136,7 @@ private:
 
     // The neighbour grid follows every change of cell as it happens (NavCrowdStep.cpp).
     struct GridEntry {
-        const Body* body;
+        Body* body;
         int slot;
         int cellX, cellZ;
     };
@@ -139,6 +144,8 @@ private:
     void GridInsert(int slot);
     void GridErase(int slot);
     void GridMoved(int slot);
+    // A body entered or left the cell: the lists of the bodies round it are out of date.
+    void CellChanged(int cellX, int cellZ);
 
     // The step, in order.
     void FitGrid();

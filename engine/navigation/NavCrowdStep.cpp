@@ -30,7 +30,7 @@ void NavCrowd::Update(float dt) {
         Body& b = Get(i);
         b.speedAtUpdate = b.params.maxSpeed;
         b.fresh = false;
-        b.farRemaining = -1;
+        b.remaining = -1;
         Steer(b);
         Avoid(b, ((unsigned(i) + step_) & 1u) != 0);
         Integrate(b, dt);
@@ -50,6 +50,7 @@ void NavCrowd::FitGrid() {
     bucketMask_ = unsigned(buckets - 1);
     for (int i : active_) {  // ascending
         Body& b = Get(i);
+        b.nearbyKnown = false;
         b.bucket = CellHash(b.cellX, b.cellZ) & bucketMask_;
         buckets_[b.bucket].push_back({&b, i, b.cellX, b.cellZ});
     }
@@ -68,6 +69,7 @@ void NavCrowd::GridInsert(int slot) {
     std::vector<GridEntry>& bucket = buckets_[b.bucket];
     bucket.insert(SlotIn(bucket, slot), {&b, slot, b.cellX, b.cellZ});
     b.inGrid = true;
+    CellChanged(b.cellX, b.cellZ);  // its own list too
 }
 
 void NavCrowd::GridErase(int slot) {
@@ -75,6 +77,15 @@ void NavCrowd::GridErase(int slot) {
     std::vector<GridEntry>& bucket = buckets_[b.bucket];
     bucket.erase(SlotIn(bucket, slot));
     b.inGrid = false;
+    b.nearbyKnown = false;
+    CellChanged(b.cellX, b.cellZ);
+}
+
+void NavCrowd::CellChanged(int cellX, int cellZ) {
+    for (int z = cellZ - 1; z <= cellZ + 1; ++z)
+        for (int x = cellX - 1; x <= cellX + 1; ++x)
+            for (GridEntry& e : buckets_[CellHash(x, z) & bucketMask_])
+                if (e.cellX == x && e.cellZ == z) e.body->nearbyKnown = false;
 }
 
 void NavCrowd::GridMoved(int slot) {
@@ -88,45 +99,48 @@ void NavCrowd::FindNeighbours(int self) {
     Body& b = Get(self);
     const Vector3 at = b.pos;
     const float height = b.params.height;
-    if (b.aroundMask != bucketMask_ || b.aroundX != b.cellX || b.aroundZ != b.cellZ) {
-        unsigned* bucket = b.around;
+    if (!b.nearbyKnown || b.aroundMask != bucketMask_ || b.aroundX != b.cellX || b.aroundZ != b.cellZ) {
+        if (b.aroundMask != bucketMask_ || b.aroundX != b.cellX || b.aroundZ != b.cellZ) {
+            unsigned* bucket = b.around;
+            for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z)
+                for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) *bucket++ = CellHash(x, z) & bucketMask_;
+            b.aroundMask = bucketMask_;
+            b.aroundX = b.cellX;
+            b.aroundZ = b.cellZ;
+        }
+        b.nearby.clear();
+        const unsigned* bucket = b.around;
         for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z)
-            for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) *bucket++ = CellHash(x, z) & bucketMask_;
-        b.aroundMask = bucketMask_;
-        b.aroundX = b.cellX;
-        b.aroundZ = b.cellZ;
+            for (int x = b.cellX - 1; x <= b.cellX + 1; ++x)
+                for (const GridEntry& e : buckets_[*bucket++])
+                    if (e.cellX == x && e.cellZ == z && e.slot != self) b.nearby.push_back(e.body);  // not another cell's
+        b.nearbyKnown = true;
     }
-    const unsigned* bucket = b.around;
     int count = 0;
     const Body* near[kMaxNeighbours] = {};  // copied whole after: a few moves, not a call
     float dist[kMaxNeighbours];
-    for (int z = b.cellZ - 1; z <= b.cellZ + 1; ++z) {
-        for (int x = b.cellX - 1; x <= b.cellX + 1; ++x) {
-            for (const GridEntry& e : buckets_[*bucket++]) {
-                if (e.cellX != x || e.cellZ != z || e.slot == self) continue;  // another cell in the bucket
-                const Body& o = *e.body;
-                const Vector3 d = o.pos - at;
-                // Most bodies of the cells around are out of range; few of those in it are a storey away.
-                const float d2 = Flat(d);
-                if (d2 > kNeighbourRange * kNeighbourRange) continue;
-                if (std::fabs(d.y) >= (height + o.params.height) * 0.5f) continue;
-                // Keep the nearest, sorted by distance, the first found first among equals. The
-                // farther ones step up as the search goes down: a shift of a few, not a memmove.
-                int k = count;
-                if (k == kMaxNeighbours) {
-                    if (!(dist[k - 1] > d2)) continue;
-                    --k;  // the farthest drops out
-                } else {
-                    ++count;
-                }
-                for (; k > 0 && dist[k - 1] > d2; --k) {
-                    dist[k] = dist[k - 1];
-                    near[k] = near[k - 1];
-                }
-                dist[k] = d2;
-                near[k] = &o;
-            }
+    for (const Body* other : b.nearby) {
+        const Body& o = *other;
+        const Vector3 d = o.pos - at;
+        // Most bodies of the cells around are out of range; few of those in it are a storey away.
+        const float d2 = Flat(d);
+        if (d2 > kNeighbourRange * kNeighbourRange) continue;
+        if (std::fabs(d.y) >= (height + o.params.height) * 0.5f) continue;
+        // Keep the nearest, sorted by distance, the first found first among equals. The
+        // farther ones step up as the search goes down: a shift of a few, not a memmove.
+        int k = count;
+        if (k == kMaxNeighbours) {
+            if (!(dist[k - 1] > d2)) continue;
+            --k;  // the farthest drops out
+        } else {
+            ++count;
         }
+        for (; k > 0 && dist[k - 1] > d2; --k) {
+            dist[k] = dist[k - 1];
+            near[k] = near[k - 1];
+        }
+        dist[k] = d2;
+        near[k] = &o;
     }
     std::copy(near, near + kMaxNeighbours, b.neighbours);
     b.neighbourCount = count;

@@ -10,8 +10,9 @@ CABINDRILL_COMPONENT(NavMeshAgent);
 
 // Queries put a newly enabled agent on the mesh first (building the mesh if a scene
 // has just brought surfaces): that is state the agent owes its callers, not a change.
+// One on the mesh, with no build pending, is asked several times a frame: answered here.
 bool NavMeshAgent::Ready() const {
-    return system_ && system_->EnsurePlaced(const_cast<NavMeshAgent&>(*this));
+    return system_ && ((slot_ >= 0 && !system_->dirty_) || system_->EnsurePlaced(const_cast<NavMeshAgent&>(*this)));
 }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {

@@ -67,6 +67,21 @@ TEST_F(NavMeshAgentTest, StopsWithinItsStoppingDistanceAndThenWantsToGoNowhere) 
     EXPECT_LT(agent->velocity().magnitude(), 0.01f);
 }
 
+// Its remaining distance asked in a frame, and then moved on by code to within its stopping
+// distance: the step brakes from where it stands now.
+TEST_F(NavMeshAgentTest, MovedWithinItsStoppingDistanceItBrakesInThatStep) {
+    NavMeshAgent* agent = Agent({-4, 0, 0});
+    agent->stoppingDistance = 1.0f;
+    ASSERT_TRUE(agent->SetDestination({-2, 0, 0}));
+    Frames(20);
+    ASSERT_NEAR(agent->velocity().magnitude(), agent->speed, 0.01f) << "walking at full speed";
+    Frame([&] {
+        EXPECT_GT(agent->remainingDistance(), 1.4f);
+        agent->transform().SetPosition(Pos(*agent) + Vector3(0.8f, 0, 0));
+    });
+    EXPECT_LT(agent->velocity().magnitude(), agent->speed - 0.1f);
+}
+
 TEST_F(NavMeshAgentTest, DesiredVelocityFollowsTheSpeedSetSinceTheLastStep) {
     NavMeshAgent* agent = Agent({-4, 0, 0});
     ASSERT_TRUE(agent->SetDestination({4, 0, 0}));
