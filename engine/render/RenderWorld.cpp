@@ -144,10 +144,19 @@ Camera* RenderWorld::mainCamera() const {
 
 std::vector<Camera*> RenderWorld::cameras() const {
     std::vector<Camera*> out;
-    for (auto& h : cameras_)
-        if (Camera* c = h.get(); c && Shown(*c)) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    ShownCameras(out);
     return out;
+}
+
+// Sorted by insertion, each after those of no greater depth: as stable as std::stable_sort,
+// without the buffer it takes for every call, for the few cameras there are.
+void RenderWorld::ShownCameras(std::vector<Camera*>& out) const {
+    for (auto& h : cameras_)
+        if (Camera* c = h.get(); c && Shown(*c)) {
+            auto at = out.end();
+            while (at != out.begin() && c->depth < (*(at - 1))->depth) --at;
+            out.insert(at, c);
+        }
 }
 
 std::vector<Renderer*> RenderWorld::visibleRenderers() const {
@@ -187,20 +196,20 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     return !same;
 }
 
-// Visit of a shown renderer whose sphere may have moved, in a pass where the views and what
-// is shown held: a walking cabin's every frame. Inline in the pass's walk over them.
-[[gnu::always_inline]] inline bool RenderWorld::Revisit(std::size_t i) {
+// Brings a renderer that may have moved up to date in a pass where the views and what is
+// shown held (a walking cabin's every frame), and lists it in sightChanged_ when it came into
+// view or went out of it. Inline in the walk over the listed transforms.
+[[gnu::always_inline]] inline void RenderWorld::Recheck(std::size_t i) {
+    if (!shown_[i] || Unchanged(i)) return;
     const bool untested = inView_[i] == kUntested;
     if (Remeasure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
-    const bool seen = inView_[i] == 1;
-    return seen != bool(visible_[i]) && Tell(i, seen);
+    if ((inView_[i] == 1) != bool(visible_[i])) sightChanged_.push_back(std::uint32_t(i));
 }
 
 void RenderWorld::UpdateVisibility() {
     Prune(cameras_);
     Prune(groups_);
     if (gaps_) CloseGaps();
-    TakeMoved();
     const std::uint64_t pass = ++passes_;
 
     Camera* main = mainCamera();
@@ -218,30 +227,33 @@ void RenderWorld::UpdateVisibility() {
                 if (r) r->lodHiddenInPass_ = 0;
     }
 
-    std::vector<Camera::View> views;
-    for (Camera* c : cameras()) views.push_back(c->view());
-    const bool viewsMoved = views != views_;
-    if (viewsMoved) views_ = std::move(views);
+    liveCameras_.clear();
+    ShownCameras(liveCameras_);
+    views_.swap(lastViews_);
+    views_.clear();
+    for (Camera* c : liveCameras_) views_.push_back(c->view());
+    const bool viewsMoved = views_ != lastViews_;
 
     bool reread = LevelsMoved() || shownAt_ != world_.changes().drawn;
     shownAt_ = world_.changes().drawn;
-    bool told = false;
-    std::size_t i = 0;
     // With the views and what is shown as they were, only a renderer shown whose sphere no
     // longer holds can change, and nothing is seen without a view.
-    if (!reread && !viewsMoved && !views_.empty()) {
-        // In order; once a listener ran, the rest of them come in the walk below.
-        moved_.Drain([&](std::size_t k) {
-            if (!told && shown_[k] && !Unchanged(k) && Revisit(k)) {
+    const bool still = !reread && !viewsMoved && !views_.empty();
+    TakeMoved(still);
+    if (still ? sightChanged_.empty() : !reread && !viewsMoved) return;
+    bool told = false;
+    std::size_t i = 0;
+    if (still) {
+        // Told in order; once a listener ran, the rest of them come in the walk below.
+        std::sort(sightChanged_.begin(), sightChanged_.end());
+        for (std::uint32_t k : sightChanged_)
+            if (Tell(k, inView_[k] == 1)) {
                 told = true;
                 i = k + 1;
+                break;
             }
-        });
         if (!told) return;
         reread = true;
-    } else {
-        moved_.Drain([](std::size_t) {});
-        if (!reread && !viewsMoved) return;
     }
     // By index: a listener may add renderers. Once one has run, whether the rest are shown
     // is read again (it may have switched them; their moves the stamps tell), and all of
@@ -329,19 +341,23 @@ bool RenderWorld::InView(std::size_t i) {
     return seen;
 }
 
-void RenderWorld::TakeMoved() {
+void RenderWorld::TakeMoved(bool still) {
+    sightChanged_.clear();
     for (Renderer* r : meshSet_) {
         r->meshSet_ = false;
         // A new mesh may have the place of one gone: its bounds are read again.
         seen_[r->slot_].known = false;
-        moved_.Add(r->slot_);
+        // Once rechecked it reads as unchanged, so one also on a listed transform is not
+        // listed twice in sightChanged_.
+        if (still) Recheck(r->slot_);
     }
     meshSet_.clear();
+    if (!still) {
+        world_.TakeChangedIds(watcher_, [](std::uint32_t) {});
+        return;
+    }
     world_.TakeChangedIds(watcher_, [this](std::uint32_t id) {
-        for (std::uint32_t k = firstOn_[id]; k; k = seen_[k - 1].nextOnSame) {
-            PrefetchSphereInputs(k - 1);
-            moved_.Add(k - 1);
-        }
+        for (std::uint32_t k = firstOn_[id]; k; k = seen_[k - 1].nextOnSame) Recheck(k - 1);
     });
 }
 
