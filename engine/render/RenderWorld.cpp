@@ -29,9 +29,6 @@ void Prune(std::vector<Handle<T>>& list) {
 // isActiveAndEnabled, read here without a call: the pass asks it of every renderer.
 bool Shown(const Component& c) { return c.enabled() && c.gameObject().activeInHierarchy(); }
 
-// RenderWorld::inView_ of a renderer not tested against the views since it was last shown.
-constexpr char kUntested = 2;
-
 // How far a sphere's centre may go, plus its radius change, before a view could answer other
 // than `sees`: its distance to the nearest plane it is inside of (seen), or the farthest it is
 // outside of (not seen). Each plane's distance changes at most as fast as the centre moves
@@ -61,12 +58,9 @@ RenderWorld::~RenderWorld() { world_.RemoveSystem(pass_); }
 
 void RenderWorld::Add(Renderer& r) {
     r.slot_ = seen_.size();
-    seen_.push_back({.renderer = &r, .transform = &r.transform(), .boundsMesh = r.boundsMesh_});
+    seen_.push_back({.renderer = &r, .transform = &r.transform(), .boundsMesh = r.boundsMesh_, .visible = r.visible_});
     spheres_.emplace_back();
     tested_.emplace_back();
-    shown_.push_back(0);
-    inView_.push_back(kUntested);
-    visible_.push_back(r.visible_);
     shownAt_ = ~std::uint64_t(0);  // its state is read in the next pass
     Transform& t = r.transform();
     t.Watch(watcher_);
@@ -94,9 +88,6 @@ void RenderWorld::Remove(Renderer& r) {
     *link = seen_[i].nextOnSame;
     if (!firstOn_[t.watchId()]) t.Unwatch(watcher_);
     seen_[i] = Seen{};
-    shown_[i] = 0;
-    inView_[i] = kUntested;
-    visible_[i] = 0;
     ++gaps_;
 }
 
@@ -118,9 +109,6 @@ void RenderWorld::CloseGaps() {
             seen_[to] = seen_[from];
             spheres_[to] = spheres_[from];
             tested_[to] = tested_[from];
-            shown_[to] = shown_[from];
-            inView_[to] = inView_[from];
-            visible_[to] = visible_[from];
             seen_[to].renderer->slot_ = to;
         }
         ++to;
@@ -128,9 +116,6 @@ void RenderWorld::CloseGaps() {
     seen_.resize(to);
     spheres_.resize(to);
     tested_.resize(to);
-    shown_.resize(to);
-    inView_.resize(to);
-    visible_.resize(to);
     gaps_ = 0;
 }
 void RenderWorld::Remove(Camera& c) { Erase(cameras_, c); }
@@ -162,7 +147,7 @@ void RenderWorld::ShownCameras(std::vector<Camera*>& out) const {
 std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     std::vector<Renderer*> out;
     for (std::size_t i = 0; i < seen_.size(); ++i)
-        if (visible_[i]) out.push_back(seen_[i].renderer);
+        if (seen_[i].visible) out.push_back(seen_[i].renderer);
     return out;
 }
 
@@ -200,10 +185,10 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
 // shown held (a walking cabin's every frame), and lists it in sightChanged_ when it came into
 // view or went out of it. Inline in the walk over the listed transforms.
 [[gnu::always_inline]] inline void RenderWorld::Recheck(std::size_t i) {
-    if (!shown_[i] || Unchanged(i)) return;
-    const bool untested = inView_[i] == kUntested;
-    if (Remeasure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
-    if ((inView_[i] == 1) != bool(visible_[i])) sightChanged_.push_back(std::uint32_t(i));
+    if (!seen_[i].shown || Unchanged(i)) return;
+    const bool untested = seen_[i].inView == kUntested;
+    if (Remeasure(i) ? untested || Strayed(i) : untested) seen_[i].inView = InView(i);
+    if ((seen_[i].inView == 1) != seen_[i].visible) sightChanged_.push_back(std::uint32_t(i));
 }
 
 void RenderWorld::UpdateVisibility() {
@@ -247,7 +232,7 @@ void RenderWorld::UpdateVisibility() {
         // Told in order; once a listener ran, the rest of them come in the walk below.
         std::sort(sightChanged_.begin(), sightChanged_.end());
         for (std::uint32_t k : sightChanged_)
-            if (Tell(k, inView_[k] == 1)) {
+            if (Tell(k, seen_[k].inView == 1)) {
                 told = true;
                 i = k + 1;
                 break;
@@ -269,21 +254,21 @@ bool RenderWorld::Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64
     Renderer* r = seen_[i].renderer;
     if (!r) return false;
     if (reread) {
-        shown_[i] = ShownNow(i, pass);
-        if (!shown_[i]) inView_[i] = kUntested;
+        seen_[i].shown = ShownNow(i, pass);
+        if (!seen_[i].shown) seen_[i].inView = kUntested;
     }
     const bool looking = !views_.empty();
-    if (looking && shown_[i]) {
-        const bool untested = viewsMoved || inView_[i] == kUntested;
-        if (Measure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
+    if (looking && seen_[i].shown) {
+        const bool untested = viewsMoved || seen_[i].inView == kUntested;
+        if (Measure(i) ? untested || Strayed(i) : untested) seen_[i].inView = InView(i);
     }
-    const bool seen = looking && shown_[i] && inView_[i] == 1;
-    return seen != bool(visible_[i]) && Tell(i, seen);
+    const bool seen = looking && seen_[i].shown && seen_[i].inView == 1;
+    return seen != seen_[i].visible && Tell(i, seen);
 }
 
 bool RenderWorld::Tell(std::size_t i, bool seen) {
     Renderer* r = seen_[i].renderer;
-    visible_[i] = seen;
+    seen_[i].visible = seen;
     r->visible_ = seen;
     // Without a listener that ran, nothing can have switched what the pass already read.
     bool told = false;

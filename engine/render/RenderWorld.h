@@ -67,6 +67,9 @@ private:
     friend class Material;
     friend class Texture;
 
+    // Seen::inView of a renderer not tested against the views since it was last shown.
+    static constexpr char kUntested = 2;
+
     // What the pass last saw of a renderer. Its sphere is worked out again only when the
     // transform's stamp or the local bounds moved (for a mesh's renderer: the mesh field
     // points elsewhere, a mesh's bounds being fixed); whether it is shown (switched on,
@@ -80,6 +83,9 @@ private:
         std::uint32_t stamp = 0;     // of the transform, as the sphere was made
         std::uint32_t nextOnSame = 0;  // 1 + the index of another renderer on its transform
         bool known = false;          // the sphere has been made
+        bool shown = false;          // as of shownAt_ and levels_
+        char inView = kUntested;     // its sphere meets a view (while shown)
+        bool visible = false;        // Renderer::isVisible()
         Bounds local{};
     };
     struct Sphere {
@@ -141,9 +147,6 @@ private:
         float reach = 0;
     };
     std::vector<Tested> tested_;
-    std::vector<char> shown_;    // per renderer, as of shownAt_ and levels_
-    std::vector<char> inView_;   // per renderer: its sphere meets a view (while shown)
-    std::vector<char> visible_;  // per renderer: Renderer::isVisible()
     std::uint64_t shownAt_ = ~std::uint64_t(0);  // World::changes().drawn as last read
     // The shown groups' levels in the last pass, which tell the renderers they hide.
     struct Level {
