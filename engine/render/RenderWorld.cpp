@@ -183,9 +183,10 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
 
 // Brings a renderer that may have moved up to date in a pass where the views and what is
 // shown held (a walking cabin's every frame), and lists it in sightChanged_ when it came into
-// view or went out of it. Inline in the walk over the listed transforms.
+// view or went out of it. Inline in the walk over the listed transforms. Remeasure alone tells
+// an unchanged one: a renderer shown in a still pass was tested in the pass that showed it.
 [[gnu::always_inline]] inline void RenderWorld::Recheck(std::size_t i) {
-    if (!seen_[i].shown || Unchanged(i)) return;
+    if (!seen_[i].shown) return;
     const bool untested = seen_[i].inView == kUntested;
     if (Remeasure(i) ? untested || Strayed(i) : untested) seen_[i].inView = InView(i);
     if ((seen_[i].inView == 1) != seen_[i].visible) sightChanged_.push_back(std::uint32_t(i));
