@@ -29,9 +29,6 @@ void Prune(std::vector<Handle<T>>& list) {
 // isActiveAndEnabled, read here without a call: the pass asks it of every renderer.
 bool Shown(const Component& c) { return c.enabled() && c.gameObject().activeInHierarchy(); }
 
-// RenderWorld::inView_ of a renderer not tested against the views since it was last shown.
-constexpr char kUntested = 2;
-
 // How far a sphere's centre may go, plus its radius change, before a view could answer other
 // than `sees`: its distance to the nearest plane it is inside of (seen), or the farthest it is
 // outside of (not seen). Each plane's distance changes at most as fast as the centre moves
@@ -61,12 +58,9 @@ RenderWorld::~RenderWorld() { world_.RemoveSystem(pass_); }
 
 void RenderWorld::Add(Renderer& r) {
     r.slot_ = seen_.size();
-    seen_.push_back({.renderer = &r, .transform = &r.transform(), .boundsMesh = r.boundsMesh_});
+    seen_.push_back({.renderer = &r, .transform = &r.transform(), .boundsMesh = r.boundsMesh_, .visible = r.visible_});
     spheres_.emplace_back();
     tested_.emplace_back();
-    shown_.push_back(0);
-    inView_.push_back(kUntested);
-    visible_.push_back(r.visible_);
     shownAt_ = ~std::uint64_t(0);  // its state is read in the next pass
     Transform& t = r.transform();
     t.Watch(watcher_);
@@ -94,9 +88,6 @@ void RenderWorld::Remove(Renderer& r) {
     *link = seen_[i].nextOnSame;
     if (!firstOn_[t.watchId()]) t.Unwatch(watcher_);
     seen_[i] = Seen{};
-    shown_[i] = 0;
-    inView_[i] = kUntested;
-    visible_[i] = 0;
     ++gaps_;
 }
 
@@ -118,9 +109,6 @@ void RenderWorld::CloseGaps() {
             seen_[to] = seen_[from];
             spheres_[to] = spheres_[from];
             tested_[to] = tested_[from];
-            shown_[to] = shown_[from];
-            inView_[to] = inView_[from];
-            visible_[to] = visible_[from];
             seen_[to].renderer->slot_ = to;
         }
         ++to;
@@ -128,9 +116,6 @@ void RenderWorld::CloseGaps() {
     seen_.resize(to);
     spheres_.resize(to);
     tested_.resize(to);
-    shown_.resize(to);
-    inView_.resize(to);
-    visible_.resize(to);
     gaps_ = 0;
 }
 void RenderWorld::Remove(Camera& c) { Erase(cameras_, c); }
@@ -144,16 +129,25 @@ Camera* RenderWorld::mainCamera() const {
 
 std::vector<Camera*> RenderWorld::cameras() const {
     std::vector<Camera*> out;
-    for (auto& h : cameras_)
-        if (Camera* c = h.get(); c && Shown(*c)) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    ShownCameras(out);
     return out;
+}
+
+// Sorted by insertion, each after those of no greater depth: as stable as std::stable_sort,
+// without the buffer it takes for every call, for the few cameras there are.
+void RenderWorld::ShownCameras(std::vector<Camera*>& out) const {
+    for (auto& h : cameras_)
+        if (Camera* c = h.get(); c && Shown(*c)) {
+            auto at = out.end();
+            while (at != out.begin() && c->depth < (*(at - 1))->depth) --at;
+            out.insert(at, c);
+        }
 }
 
 std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     std::vector<Renderer*> out;
     for (std::size_t i = 0; i < seen_.size(); ++i)
-        if (visible_[i]) out.push_back(seen_[i].renderer);
+        if (seen_[i].visible) out.push_back(seen_[i].renderer);
     return out;
 }
 
@@ -187,20 +181,21 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     return !same;
 }
 
-// Visit of a shown renderer whose sphere may have moved, in a pass where the views and what
-// is shown held: a walking cabin's every frame. Inline in the pass's walk over them.
-[[gnu::always_inline]] inline bool RenderWorld::Revisit(std::size_t i) {
-    const bool untested = inView_[i] == kUntested;
-    if (Remeasure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
-    const bool seen = inView_[i] == 1;
-    return seen != bool(visible_[i]) && Tell(i, seen);
+// Brings a renderer that may have moved up to date in a pass where the views and what is
+// shown held (a walking cabin's every frame), and lists it in sightChanged_ when it came into
+// view or went out of it. Inline in the walk over the listed transforms. Remeasure alone tells
+// an unchanged one: a renderer shown in a still pass was tested in the pass that showed it.
+[[gnu::always_inline]] inline void RenderWorld::Recheck(std::size_t i) {
+    if (!seen_[i].shown) return;
+    const bool untested = seen_[i].inView == kUntested;
+    if (Remeasure(i) ? untested || Strayed(i) : untested) seen_[i].inView = InView(i);
+    if ((seen_[i].inView == 1) != seen_[i].visible) sightChanged_.push_back(std::uint32_t(i));
 }
 
 void RenderWorld::UpdateVisibility() {
     Prune(cameras_);
     Prune(groups_);
     if (gaps_) CloseGaps();
-    TakeMoved();
     const std::uint64_t pass = ++passes_;
 
     Camera* main = mainCamera();
@@ -218,30 +213,33 @@ void RenderWorld::UpdateVisibility() {
                 if (r) r->lodHiddenInPass_ = 0;
     }
 
-    std::vector<Camera::View> views;
-    for (Camera* c : cameras()) views.push_back(c->view());
-    const bool viewsMoved = views != views_;
-    if (viewsMoved) views_ = std::move(views);
+    liveCameras_.clear();
+    ShownCameras(liveCameras_);
+    views_.swap(lastViews_);
+    views_.clear();
+    for (Camera* c : liveCameras_) views_.push_back(c->view());
+    const bool viewsMoved = views_ != lastViews_;
 
     bool reread = LevelsMoved() || shownAt_ != world_.changes().drawn;
     shownAt_ = world_.changes().drawn;
-    bool told = false;
-    std::size_t i = 0;
     // With the views and what is shown as they were, only a renderer shown whose sphere no
     // longer holds can change, and nothing is seen without a view.
-    if (!reread && !viewsMoved && !views_.empty()) {
-        // In order; once a listener ran, the rest of them come in the walk below.
-        moved_.Drain([&](std::size_t k) {
-            if (!told && shown_[k] && !Unchanged(k) && Revisit(k)) {
+    const bool still = !reread && !viewsMoved && !views_.empty();
+    TakeMoved(still);
+    if (still ? sightChanged_.empty() : !reread && !viewsMoved) return;
+    bool told = false;
+    std::size_t i = 0;
+    if (still) {
+        // Told in order; once a listener ran, the rest of them come in the walk below.
+        std::sort(sightChanged_.begin(), sightChanged_.end());
+        for (std::uint32_t k : sightChanged_)
+            if (Tell(k, seen_[k].inView == 1)) {
                 told = true;
                 i = k + 1;
+                break;
             }
-        });
         if (!told) return;
         reread = true;
-    } else {
-        moved_.Drain([](std::size_t) {});
-        if (!reread && !viewsMoved) return;
     }
     // By index: a listener may add renderers. Once one has run, whether the rest are shown
     // is read again (it may have switched them; their moves the stamps tell), and all of
@@ -257,21 +255,21 @@ bool RenderWorld::Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64
     Renderer* r = seen_[i].renderer;
     if (!r) return false;
     if (reread) {
-        shown_[i] = ShownNow(i, pass);
-        if (!shown_[i]) inView_[i] = kUntested;
+        seen_[i].shown = ShownNow(i, pass);
+        if (!seen_[i].shown) seen_[i].inView = kUntested;
     }
     const bool looking = !views_.empty();
-    if (looking && shown_[i]) {
-        const bool untested = viewsMoved || inView_[i] == kUntested;
-        if (Measure(i) ? untested || Strayed(i) : untested) inView_[i] = InView(i);
+    if (looking && seen_[i].shown) {
+        const bool untested = viewsMoved || seen_[i].inView == kUntested;
+        if (Measure(i) ? untested || Strayed(i) : untested) seen_[i].inView = InView(i);
     }
-    const bool seen = looking && shown_[i] && inView_[i] == 1;
-    return seen != bool(visible_[i]) && Tell(i, seen);
+    const bool seen = looking && seen_[i].shown && seen_[i].inView == 1;
+    return seen != seen_[i].visible && Tell(i, seen);
 }
 
 bool RenderWorld::Tell(std::size_t i, bool seen) {
     Renderer* r = seen_[i].renderer;
-    visible_[i] = seen;
+    seen_[i].visible = seen;
     r->visible_ = seen;
     // Without a listener that ran, nothing can have switched what the pass already read.
     bool told = false;
@@ -329,19 +327,23 @@ bool RenderWorld::InView(std::size_t i) {
     return seen;
 }
 
-void RenderWorld::TakeMoved() {
+void RenderWorld::TakeMoved(bool still) {
+    sightChanged_.clear();
     for (Renderer* r : meshSet_) {
         r->meshSet_ = false;
         // A new mesh may have the place of one gone: its bounds are read again.
         seen_[r->slot_].known = false;
-        moved_.Add(r->slot_);
+        // Once rechecked it reads as unchanged, so one also on a listed transform is not
+        // listed twice in sightChanged_.
+        if (still) Recheck(r->slot_);
     }
     meshSet_.clear();
+    if (!still) {
+        world_.TakeChangedIds(watcher_, [](std::uint32_t) {});
+        return;
+    }
     world_.TakeChangedIds(watcher_, [this](std::uint32_t id) {
-        for (std::uint32_t k = firstOn_[id]; k; k = seen_[k - 1].nextOnSame) {
-            PrefetchSphereInputs(k - 1);
-            moved_.Add(k - 1);
-        }
+        for (std::uint32_t k = firstOn_[id]; k; k = seen_[k - 1].nextOnSame) Recheck(k - 1);
     });
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/IndexSet.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/render/Bounds.h"
@@ -68,6 +67,9 @@ private:
     friend class Material;
     friend class Texture;
 
+    // Seen::inView of a renderer not tested against the views since it was last shown.
+    static constexpr char kUntested = 2;
+
     // What the pass last saw of a renderer. Its sphere is worked out again only when the
     // transform's stamp or the local bounds moved (for a mesh's renderer: the mesh field
     // points elsewhere, a mesh's bounds being fixed); whether it is shown (switched on,
@@ -81,6 +83,9 @@ private:
         std::uint32_t stamp = 0;     // of the transform, as the sphere was made
         std::uint32_t nextOnSame = 0;  // 1 + the index of another renderer on its transform
         bool known = false;          // the sphere has been made
+        bool shown = false;          // as of shownAt_ and levels_
+        char inView = kUntested;     // its sphere meets a view (while shown)
+        bool visible = false;        // Renderer::isVisible()
         Bounds local{};
     };
     struct Sphere {
@@ -98,7 +103,7 @@ private:
     bool Remeasure(std::size_t i);
     // One renderer's turn in the pass; true when its listeners were told.
     bool Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64_t pass);
-    bool Revisit(std::size_t i);
+    void Recheck(std::size_t i);
     // Renderer i came into view or went out of it: tells its listeners; true when one ran.
     bool Tell(std::size_t i, bool seen);
     void CloseGaps();
@@ -113,9 +118,11 @@ private:
         return !(left > 0) || !((s.center - t.sphere.center).sqrMagnitude() < left * left);
     }
     bool LevelsMoved();
-    // Into moved_, the renderers whose sphere may have moved since the last pass: on a listed
-    // transform, or with a mesh set. Taken every pass so that no list grows.
-    void TakeMoved();
+    // The renderers whose sphere may have moved since the last pass: on a listed transform, or
+    // with a mesh set. Taken every pass so that no list grows; in a still pass each of them is
+    // rechecked as it comes.
+    void TakeMoved(bool still);
+    void ShownCameras(std::vector<Camera*>& out) const;
 
     World& world_;
     World::SystemId pass_;
@@ -125,12 +132,13 @@ private:
     // its place (Renderer::slot_): a cabin's worth going at once costs no searches.
     std::vector<Seen> seen_;
     std::size_t gaps_ = 0;
-    // Which of them a still frame has to look at, as indices in seen_ (moved_, in order when
-    // drained): those on the transforms the watcher lists, and those whose mesh was set.
+    // Which of them a still frame has to look at: those on the transforms the watcher lists
+    // (led to by firstOn_), and those whose mesh was set.
     int watcher_;
     std::vector<std::uint32_t> firstOn_;  // by Transform::watchId(): 1 + a renderer's index, chained by Seen::nextOnSame
     std::vector<Renderer*> meshSet_;
-    IndexSet moved_;
+    // Of those a still pass rechecked, the ones that came into view or went out of it.
+    std::vector<std::uint32_t> sightChanged_;
     std::vector<Sphere> spheres_;
     // Per renderer, as of its last test against views_: its sphere then, and how far the
     // centre may go plus the radius change with the answer holding.
@@ -139,9 +147,6 @@ private:
         float reach = 0;
     };
     std::vector<Tested> tested_;
-    std::vector<char> shown_;    // per renderer, as of shownAt_ and levels_
-    std::vector<char> inView_;   // per renderer: its sphere meets a view (while shown)
-    std::vector<char> visible_;  // per renderer: Renderer::isVisible()
     std::uint64_t shownAt_ = ~std::uint64_t(0);  // World::changes().drawn as last read
     // The shown groups' levels in the last pass, which tell the renderers they hide.
     struct Level {
@@ -152,6 +157,8 @@ private:
     };
     std::vector<Level> levels_;
     std::vector<Camera::View> views_;
+    std::vector<Camera::View> lastViews_;  // the pass before's, kept for their room
+    std::vector<Camera*> liveCameras_;      // the pass's cameras, kept for their room
     std::vector<Handle<Camera>> cameras_;
     std::vector<Handle<LODGroup>> groups_;
     std::map<std::string, MaterialPtr, std::less<>> materials_;

@@ -135,6 +135,30 @@ TEST(VisibilityPassTest, AListenerOfARendererThatMovedSwitchesOthersInOrder) {
     EXPECT_EQ(row.Seen(), (std::vector<Renderer*>{boxes[1], boxes[2], boxes[3], boxes[5]}));
 }
 
+// A box made in the place of one destroyed comes last, though its transform is listed before
+// the others' (it takes the number the destroyed one's gave up): those that come into view in a
+// still frame are told in the renderers' order, so the listener of one listed before it
+// switches it off unseen.
+TEST(VisibilityPassTest, RenderersSeenInAStillFrameAreToldInTheirOrder) {
+    Row row;
+    row.world.Destroy(&row.boxes[0]->gameObject());
+    row.Frame();
+    MeshRenderer* late = row.Box(0);
+    Listener* heard = row.listeners.back();
+    MeshRenderer* early = row.boxes[3];
+    for (MeshRenderer* b : {late, early}) b->transform().SetPosition({0, 0, -5});
+    row.Frame();
+    row.Frame();  // the one after a listener ran reads everything anew
+    ASSERT_FALSE(late->isVisible());
+    ASSERT_FALSE(early->isVisible());
+    row.listeners[3]->switchOff = late;
+    for (MeshRenderer* b : {late, early}) b->transform().SetPosition({0, 0, 5});
+    row.Frame();
+    EXPECT_TRUE(early->isVisible());
+    EXPECT_FALSE(late->isVisible());
+    EXPECT_EQ(heard->shown, 0);
+}
+
 // A renderer two levels below a turned, unevenly scaled object (so its matrix shears), with
 // bounds far off its centre, and a twin of the same objects without one: the renderer must
 // be seen exactly when the twin's sphere is. Only the twin is read, so reads made here
