@@ -94,6 +94,13 @@ public:
         return p && p->inTransition();
     }
     AnimatorTransitionInfo GetAnimatorTransitionInfo(int layer) const;
+    // Whether setting the float to the value, damped or not, changes nothing: it holds that
+    // value with no damping under way. False for a parameter it lacks, which a set warns of.
+    bool FloatRestsAt(int id, float value) const {
+        const int i = controller_ ? controller_->FindParameter(id) : -1;
+        return i >= 0 && controller_->parameters()[std::size_t(i)].type == AnimatorParameterType::Float &&
+               params_.RestsAt(i, value);
+    }
 
     // Moves on with every update, change of controller and change of a parameter: while it
     // stands, every query of layers and parameters answers as it did.

@@ -1,4 +1,6 @@
 #pragma once
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +41,14 @@ public:
     // changed after the revision; every bit when the controller has more than the mask holds.
     // Quickest for a revision taken at or after the last call (a layer's scan of the frame before).
     std::uint64_t ChangedSince(std::uint64_t revision, std::uint64_t among) const;
+
+    // Whether damping the float toward the target, over any time, leaves it as it is: it holds
+    // the target's bits, a finite value, with no velocity left.
+    bool RestsAt(int i, float target) const {
+        const Slot& s = values_[std::size_t(i)];
+        return std::bit_cast<std::uint32_t>(s.f) == std::bit_cast<std::uint32_t>(target) &&
+               std::isfinite(target) && std::bit_cast<std::uint32_t>(s.velocity) == 0;
+    }
 
     bool Holds(const AnimatorCondition& c) const;
     bool Holds(const AnimatorTransition& t) const;

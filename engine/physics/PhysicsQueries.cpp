@@ -236,7 +236,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     impl_->scene.PlacePending();
     const ColliderEntry* e = AnyHit(impl_->scene, origin, direction, maxDistance, layerMask);
     if (!e) return false;
-    met = {e->collider, impl_->scene.syncs()};
+    met = {e->collider, impl_->scene.syncs(), 0, 0, {}};
     return true;
 }
 
@@ -253,9 +253,15 @@ bool PhysicsWorld::RaycastMeets(Vector3 origin, Vector3 direction, float maxDist
     RayCollector cb(impl_->scene, layerMask, RayWant::Any);
     cb.from = from;
     cb.length = length;
-    impl_->scene.RayTestOne(from, to, layerMask, *e->object, cb, true, unsure);
+    btScalar leeway = 0;
+    impl_->scene.RayTestOne(from, to, layerMask, *e->object, cb, true, unsure, &leeway);
     if (!cb.first) return false;
     mark.sync = impl_->scene.syncs();
+    mark.leeway = cb.first == e ? float(leeway) : 0.0f;
+    if (mark.leeway > 0) {
+        mark.serial = e->serial;
+        PhysicsScene::CoreOf(*e, mark.core);
+    }
     return true;
 }
 

@@ -66,6 +66,12 @@ public:
     struct ColliderMark {
         Handle<Collider> collider;
         std::uint64_t sync = 0;
+        // Set by RaycastMeets where the exact test settled the hit: how far the collider may
+        // move before that ray could miss it, and where its core (a capsule's segment, a
+        // sphere's centre) stood, in the collider's registration.
+        float leeway = 0;
+        std::uint64_t serial = 0;
+        Vector3 core[2];
     };
     // As the yes-or-no Raycast; on a hit, `met` marks a collider the ray meets (any one, not
     // necessarily the nearest).
@@ -82,6 +88,10 @@ public:
     // starting at its surface) is not tested: false, with *unsure set.
     bool RaycastMeets(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                       ColliderMark& mark, bool* unsure = nullptr) const;
+    // Whether the ray that RaycastMeets last found meeting the marked collider meets it still,
+    // told without the ray: the collider kept its shape and a layer of the mask, and no point
+    // of it moved as far as the mark's leeway. False also when that cannot be told so.
+    bool RayStillMeets(const ColliderMark& mark, std::uint32_t layerMask) const;
 
     // The colliders on some layers as the queries saw them at some moment.
     struct LayersMark {

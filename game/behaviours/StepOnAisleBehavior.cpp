@@ -72,7 +72,10 @@ bool StepOnAisleBehavior::BlockedByRay() {
     // Bit for bit: other rays otherwise.
     auto same = [](engine::Vector3 a, engine::Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     bool placed = same(origin, blocker_.origin) && same(along, blocker_.along) && same(side, blocker_.side);
-    if (placed && physics.StillSince(blocker_.mark)) return true;
+    // The ray that met the blocker last is the same ray: it meets it still while it stands, or
+    // moved less than how deep that ray went into it (a queue shuffles on by centimetres).
+    if (placed && (physics.StillSince(blocker_.mark) || physics.RayStillMeets(blocker_.mark, peopleMask_)))
+        return true;
     // Any ray that meets somebody answers; the one that did last time is the likeliest to.
     static constexpr float kOffsets[] = {0.35f, 0.0f, -0.35f, -0.7f};
     const int likeliest = placed ? blocker_.ray : 0;

@@ -20,6 +20,12 @@ QuorvinLocomotion::QuorvinLocomotion(Animator* animator)
 void QuorvinLocomotion::Do(float speed, float direction) {
     Animator* a = m_Animator.get();
     if (!a) return;
+    // Somebody waiting in a queue asks for the stillness its parameters have settled at: the
+    // damping would write back the same bits, whatever its times.
+    const float angular = direction / m_DirectionResponseTime;
+    if (a->FloatRestsAt(m_SpeedId, speed) && a->FloatRestsAt(m_AgularSpeedId, angular) &&
+        a->FloatRestsAt(m_DirectionId, direction))
+        return;
     float dt = engine::Time::deltaTime();
     engine::AnimatorStateInfo state = a->GetCurrentAnimatorStateInfo(0);
     bool inTransition = a->IsInTransition(0);
@@ -27,7 +33,7 @@ void QuorvinLocomotion::Do(float speed, float direction) {
 
     a->SetFloat(m_SpeedId, speed, kind & kIdle ? 0.0f : m_SpeedDampTime, dt);
     bool walking = kind & kWalkRun || inTransition;
-    a->SetFloat(m_AgularSpeedId, direction / m_DirectionResponseTime, walking ? m_AnguarSpeedDampTime : 0.0f, dt);
+    a->SetFloat(m_AgularSpeedId, angular, walking ? m_AnguarSpeedDampTime : 0.0f, dt);
     bool turning = inTransition || kind & kTurning;
     a->SetFloat(m_DirectionId, direction, turning ? kHold : 0.0f, dt);
 }

@@ -529,7 +529,8 @@ RaySlabs SlabsOf(const btVector3& from, const btVector3& to) {
 
 // The ray at one leaf the walk reached.
 void RayAtLeaf(const RaySlabs& ray, const btDbvtNode* leaf, const btVector3& from, const btVector3& to,
-               btCollisionWorld::RayResultCallback& result, bool anyHit, bool* unsure = nullptr) {
+               btCollisionWorld::RayResultCallback& result, bool anyHit, bool* unsure = nullptr,
+               btScalar* leeway = nullptr) {
     auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!ray.Crosses(proxy->m_aabbMin, proxy->m_aabbMax) || !result.needsCollision(proxy)) return;
@@ -542,6 +543,7 @@ void RayAtLeaf(const RaySlabs& ray, const btDbvtNode* leaf, const btVector3& fro
     if (v.kind == RayVerdict::Kind::Hit && anyHit) {
         btCollisionWorld::LocalRayResult hit(o, nullptr, v.normal, v.fraction);
         result.addSingleResult(hit, true);
+        if (leeway) *leeway = v.leeway;
         return;
     }
     if (unsure) {
@@ -572,7 +574,7 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
 
 void LayeredBroadphase::RayTestOne(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
                                    const btBroadphaseProxy* proxy, btCollisionWorld::RayResultCallback& result,
-                                   bool anyHit, bool* unsure) const {
+                                   bool anyHit, bool* unsure, btScalar* leeway) const {
     const Leaf* leaf = LeafOf(proxy);
     if (!leaf) return;
     const int t = leaf->tree;
@@ -580,7 +582,7 @@ void LayeredBroadphase::RayTestOne(const btVector3& from, const btVector3& to, s
     // A node holds its children's volumes and the slab test is monotonic in the box, so the
     // walk reaches the leaf exactly when the leaf's own volume is crossed.
     const RaySlabs ray = SlabsOf(from, to);
-    if (ray.Crosses(leaf->node->volume)) RayAtLeaf(ray, leaf->node, from, to, result, anyHit, unsure);
+    if (ray.Crosses(leaf->node->volume)) RayAtLeaf(ray, leaf->node, from, to, result, anyHit, unsure, leeway);
 }
 
 }  // namespace engine::physics_detail

@@ -142,10 +142,11 @@ public:
                  btCollisionWorld::RayResultCallback& result, bool anyHit) const;
     // What RayTest does at one proxy, for a result that has taken no hit before it: the same
     // test where the walk would reach the proxy, nothing where it would not. Given `unsure`,
-    // where only Bullet's own test could answer it is not run: *unsure is set instead.
+    // where only Bullet's own test could answer it is not run: *unsure is set instead. Given
+    // `leeway`, an any-hit settled by the exact test sets it to the hit's leeway (RayVerdict).
     void RayTestOne(const btVector3& from, const btVector3& to, std::uint32_t layerMask,
                     const btBroadphaseProxy* proxy, btCollisionWorld::RayResultCallback& result,
-                    bool anyHit, bool* unsure = nullptr) const;
+                    bool anyHit, bool* unsure = nullptr, btScalar* leeway = nullptr) const;
 
 private:
     static constexpr int kBodies = Layers::Count;

@@ -169,11 +169,12 @@ public:
         broadphase_->RayTest(from, to, layerMask, result, anyHit);
     }
     // RayTest's look at one object, for a result with no hit yet (see LayeredBroadphase for
-    // `unsure`).
+    // `unsure` and `leeway`).
     void RayTestOne(const btVector3& from, const btVector3& to, std::uint32_t layerMask, const btCollisionObject& o,
-                    btCollisionWorld::RayResultCallback& result, bool anyHit, bool* unsure = nullptr) const {
+                    btCollisionWorld::RayResultCallback& result, bool anyHit, bool* unsure = nullptr,
+                    btScalar* leeway = nullptr) const {
         if (const btBroadphaseProxy* p = o.getBroadphaseHandle())
-            broadphase_->RayTestOne(from, to, layerMask, p, result, anyHit, unsure);
+            broadphase_->RayTestOne(from, to, layerMask, p, result, anyHit, unsure, leeway);
     }
     // The broadphase's box test through only the objects that may hold colliders on the
     // mask's layers, in no set order.
@@ -196,6 +197,16 @@ public:
     // what moves with a dynamic body, which the step itself moves).
     static bool StillSince(const ColliderEntry& e, std::uint64_t sync) {
         return e.object && !(e.attached && e.attached->dynamic) && e.changedAt <= sync;
+    }
+    // The ends of a lone sphere's or capsule's core (a sphere's centre twice) where it stands.
+    static void CoreOf(const ColliderEntry& e, Vector3 (&ends)[2]) {
+        const btTransform& pose = e.object->getWorldTransform();
+        const ColliderGeometry& g = e.state.geometry;
+        const btVector3 half = g.kind == ColliderGeometry::Kind::Capsule
+                                   ? pose.getBasis().getColumn(g.axis) * g.halfHeight
+                                   : btVector3(0, 0, 0);
+        ends[0] = FromBt(pose.getOrigin() + half);
+        ends[1] = FromBt(pose.getOrigin() - half);
     }
     // Whether no collider on the mask's layers was placed, removed, moved, reshaped or put on
     // another layer after the given sync, nor moves with a dynamic body: then every query on

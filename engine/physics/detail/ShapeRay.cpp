@@ -107,14 +107,18 @@ RayVerdict JudgeRound(const btTransform& pose, V p, V d, btScalar reach, double 
     double nearest = SegmentToCore<Axis>(p, d * reach, halfHeight);
     if (nearest > clear * clear) return {Kind::Miss};
     // Bullet decides for itself near the surface and from on, in or just outside it.
-    if (deep <= 0 || nearest >= deep * deep || SegmentToCore<Axis>(p, {0, 0, 0}, halfHeight) <= out * out) return {};
-    if (!entry) return {Kind::Hit};
+    const double start = SegmentToCore<Axis>(p, {0, 0, 0}, halfHeight);
+    if (deep <= 0 || nearest >= deep * deep || start <= out * out) return {};
+    // A move of the core changes either distance by no more than it moved.
+    const double leeway = std::min(deep - std::sqrt(nearest), std::sqrt(start) - out) - kRayRounding;
+    const btScalar keep = btScalar(std::max(leeway, 0.0));
+    if (!entry) return {Kind::Hit, 1, {0, 0, 0}, keep};
     double s = EntersCapsule<Axis>(p, d, halfHeight, radius);
     if (s < 0) return {};  // rounding at a tangent: leave it to Bullet
     V at = p + d * s, core = OnAxis<Axis>(std::clamp(Along<Axis>(at), -halfHeight, halfHeight));
     V n = at - core;
     btVector3 local(btScalar(n.x), btScalar(n.y), btScalar(n.z));
-    return {Kind::Hit, btScalar(s), (pose.getBasis() * local).normalized()};
+    return {Kind::Hit, btScalar(s), (pose.getBasis() * local).normalized(), keep};
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ struct RayVerdict {
     // there, in world space (what Bullet reports, to within its tolerance).
     btScalar fraction = 1;
     btVector3 normal{0, 0, 0};
+    // Hit: how far every point of the shape may move, the ray held, before the answer could
+    // change (what is kept against rounding already taken off; 0 when none is left).
+    btScalar leeway = 0;
 };
 
 // A miss passes this far clear of the surface; a hit goes this deep into the shape and
@@ -30,6 +33,8 @@ struct RayVerdict {
 inline constexpr btScalar kRayMissClearance = 0.05f;
 inline constexpr btScalar kRayHitDepth = 0.001f;
 inline constexpr btScalar kRayHitStart = 0.025f;
+// Of a hit's leeway, what is kept against the rounding of the shape's frame (in float).
+inline constexpr double kRayRounding = 0.001;
 
 // The ray from `from` to `to` at a shape in the pose, counting hits before the fraction
 // `reach` only. Miss: Bullet's rayTestSingle reports none there; Hit: it reports one.

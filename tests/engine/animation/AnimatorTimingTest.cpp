@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -335,6 +337,62 @@ TEST_F(AnimatorTest, DampedFloatsApproachTheirTargetAndZeroDampIsImmediate) {
     // A huge damp time holds the value still.
     animator->SetFloat("Speed", 3.0f, 1e6f, 0.02f);
     EXPECT_NEAR(animator->GetFloat("Speed"), 0.5f, 1e-4f);
+}
+
+// A float said to rest at a value is left bit for bit as it is, revision and all, by a set to
+// that value, damped or not; one still on its way, or held at another value's bits, is not.
+struct Rest {
+    const char* what;
+    std::function<void(Animator&, int)> prepare;  // of "Speed"
+    float target;
+    bool rests;
+};
+
+class FloatRest : public AnimatorTest, public ::testing::WithParamInterface<Rest> {};
+
+TEST_P(FloatRest, MeansASetChangesNothing) {
+    const Rest& r = GetParam();
+    const int speed = Animator::StringToHash("Speed");
+    r.prepare(*animator, speed);
+    EXPECT_EQ(animator->FloatRestsAt(speed, r.target), r.rests) << r.what;
+    if (!r.rests) return;
+    const float held = animator->GetFloat(speed);
+    const std::uint64_t revision = animator->revision();
+    for (float damp : {0.1f, 0.0f, 1e6f}) {
+        animator->SetFloat(speed, r.target, damp, 0.02f);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(animator->GetFloat(speed)), std::bit_cast<std::uint32_t>(held)) << r.what;
+        EXPECT_EQ(animator->revision(), revision) << r.what;
+    }
+    EXPECT_TRUE(animator->FloatRestsAt(speed, r.target)) << r.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FloatRest,
+    ::testing::Values(
+        Rest{"damped as near as it comes", [](Animator& a, int id) {
+                 a.SetFloat(id, 1.0f);
+                 for (int i = 0; i < 3000; ++i) a.SetFloat(id, 0.0f, 0.1f, 0.02f);
+             }, 0.0f, false},
+        Rest{"damped, then set at once", [](Animator& a, int id) {
+                 for (int i = 0; i < 5; ++i) a.SetFloat(id, 2.0f, 0.1f, 0.02f);
+                 a.SetFloat(id, 0.0f, 0.0f, 0.02f);
+             }, 0.0f, true},
+        Rest{"set at once", [](Animator& a, int id) { a.SetFloat(id, 0.5f); }, 0.5f, true},
+        Rest{"set at once, asked for another", [](Animator& a, int id) { a.SetFloat(id, 0.5f); }, 0.25f, false},
+        Rest{"still on its way", [](Animator& a, int id) {
+                 for (int i = 0; i < 5; ++i) a.SetFloat(id, 2.0f, 0.1f, 0.02f);
+             }, 2.0f, false},
+        Rest{"held at minus zero", [](Animator& a, int id) { a.SetFloat(id, -0.0f); }, -0.0f, true},
+        Rest{"held at minus zero, asked for zero", [](Animator& a, int id) { a.SetFloat(id, -0.0f); }, 0.0f, false},
+        Rest{"not a number", [](Animator& a, int id) { a.SetFloat(id, std::nanf("")); }, std::nanf(""), false}));
+
+TEST_F(AnimatorTest, ARestingParameterIsAFloatWithNoVelocityLeft) {
+    const int speed = Animator::StringToHash("Speed");
+    EXPECT_TRUE(animator->FloatRestsAt(speed, 0.0f)) << "as the controller starts it";
+    EXPECT_FALSE(animator->FloatRestsAt(Animator::StringToHash("IdleVariant"), 0.0f));
+    EXPECT_FALSE(animator->FloatRestsAt(Animator::StringToHash("Sped"), 0.0f));
+    for (int i = 0; i < 5; ++i) animator->SetFloat(speed, 2.0f, 0.1f, 0.02f);
+    EXPECT_FALSE(animator->FloatRestsAt(speed, animator->GetFloat(speed))) << "its own value, on its way";
 }
 
 TEST_F(AnimatorTest, UnknownOrMistypedParametersWarnOnceAndChangeNothing) {

@@ -2,6 +2,7 @@
 // query sees changes, or it leaves the world, even for a moment; marked layers read as still
 // until that happens to any collider on them.
 #include <functional>
+#include <random>
 
 #include "engine/physics/PhysicsFixture.h"
 
@@ -127,6 +128,76 @@ TEST_F(PeopleTest, AMarkedRayLooksAtTheMarkedColliderOnly) {
     world.Destroy(&first->gameObject());
     Frames();
     EXPECT_FALSE(physics().RaycastMeets({0, 1, 0}, Vector3::forward(), 5.0f, people, met)) << "gone";
+}
+
+// A ray that RaycastMeets found well inside the marked person meets it still after a move
+// shorter than the mark's leeway, with its shape, layer and registration kept.
+class RayStillMeets : public ColliderMark {};
+
+TEST_P(RayStillMeets, WhileTheMarkedColliderMovedLessThanTheLeeway) {
+    auto* person = Person("Person", {0, 0, 3});
+    Make("Other", {5, 0, 0});
+    Frames(2);
+    const std::uint32_t people = Layers::GetMask("Person");
+    PhysicsWorld::ColliderMark met;
+    ASSERT_TRUE(physics().Raycast({0, 1, 0}, Vector3::forward(), 5.0f, people, met));
+    EXPECT_FALSE(physics().RayStillMeets(met, people)) << "the whole cast measures no leeway";
+    ASSERT_TRUE(physics().RaycastMeets({0, 1, 0}, Vector3::forward(), 5.0f, people, met));
+    EXPECT_GT(met.leeway, 0.25f) << "through its axis, three metres out";
+    EXPECT_FALSE(physics().RayStillMeets(met, Layers::GetMask("Player"))) << "its layer not asked";
+
+    GetParam().change(*person);
+    Frames();
+    EXPECT_EQ(physics().RayStillMeets(met, people), GetParam().still) << GetParam().what;
+    if (GetParam().still) {
+        EXPECT_TRUE(physics().Raycast({0, 1, 0}, Vector3::forward(), 5.0f, people)) << GetParam().what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RayStillMeets,
+    ::testing::Values(
+        Change{"stood still", [](CapsuleCollider&) {}, true},
+        Change{"shuffled a few centimetres", [](CapsuleCollider& c) { c.transform().SetPosition({0.05f, 0, 3.1f}); },
+               true},
+        Change{"turned about its axis", [](CapsuleCollider& c) { c.transform().Rotate(Vector3::up(), 40.0f); }, true},
+        Change{"moved off the ray", [](CapsuleCollider& c) { c.transform().SetPosition({0.31f, 0, 3}); }, false},
+        Change{"leant over", [](CapsuleCollider& c) { c.transform().Rotate(Vector3::right(), 30.0f); }, false},
+        Change{"widened", [](CapsuleCollider& c) { c.radius = 0.35f; }, false},
+        Change{"to a layer not asked", [](CapsuleCollider& c) { c.gameObject().SetLayer(Layers::NameToLayer("Player")); },
+               false},
+        Change{"off and on again", [](CapsuleCollider& c) {
+                   c.SetEnabled(false);
+                   c.SetEnabled(true);
+               }, false},
+        Change{"destroyed", [](CapsuleCollider& c) { c.world().Destroy(&c.gameObject()); }, false},
+        Change{"made dynamic", [](CapsuleCollider& c) { c.gameObject().GetComponent<Rigidbody>()->isKinematic = false; },
+               false}));
+
+// Wherever the marked person goes and however it turns, a ray said to meet it still does, and
+// most short moves are told so: a leeway wider than the ray's depth fails here.
+TEST_F(PeopleTest, ARayStillMeetsOnlyWhatTheCastWouldMeet) {
+    auto* person = Person("Person", {0, 0, 3});
+    Frames(2);
+    const std::uint32_t people = Layers::GetMask("Person");
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> offset(-0.4f, 0.4f), angle(-8.0f, 8.0f);
+    int told = 0;
+    for (int i = 0; i < 200; ++i) {
+        const Vector3 from(offset(random) * 0.5f, 1 + offset(random), 0);
+        person->transform().SetPosition({0, 0, 3});
+        person->transform().SetRotation(Quaternion::identity());
+        Frames();
+        PhysicsWorld::ColliderMark met{person};
+        if (!physics().RaycastMeets(from, Vector3::forward(), 5.0f, people, met)) continue;
+        person->transform().SetPosition({offset(random) * 0.5f, offset(random) * 0.25f, 3 + offset(random)});
+        person->transform().Rotate(Vector3(angle(random), angle(random), angle(random)));
+        Frames();
+        if (!physics().RayStillMeets(met, people)) continue;
+        ++told;
+        EXPECT_TRUE(physics().Raycast(from, Vector3::forward(), 5.0f, people)) << "ray " << i;
+    }
+    EXPECT_GT(told, 20);
 }
 
 struct LayerChange {
