@@ -11,6 +11,7 @@ void Component::SetEnabled(bool on) {
     if (!world_) return;  // not attached yet: the flag is all there is
     RefreshStepping();
     if (draws_) ++world_->changes_.drawn;
+    if (on && wakesOnEnable_) world_->WakeEnableWaiters(this);
     if (on)
         world_->EnableComponent(this);
     else
@@ -23,6 +24,20 @@ void Component::SitOutLateUpdate() {
 
 void Component::RejoinLateUpdate() {
     if (world_) world_->lateUpdaters_.Rejoin(this);
+}
+
+void Component::SitOutUpdate() {
+    if (world_) world_->updaters_.SitOut(this);
+}
+
+void Component::RejoinUpdate() {
+    if (world_) world_->updaters_.Rejoin(this);
+}
+
+void Component::RejoinUpdateOnEnable(Component& sitter) {
+    if (!world_) return;
+    wakesOnEnable_ = true;
+    world_->enableWaiters_[this].emplace_back(&sitter);
 }
 
 RoutineId Component::StartCoroutine(Routine routine) { return world_->StartRoutine(*this, std::move(routine)); }

@@ -64,6 +64,11 @@ public:
     // Back into the frame's walk of late steps, at its place in creation order, after
     // SitOutLateUpdate; nothing for one that never left it.
     void RejoinLateUpdate();
+    // The same for the walk of per-frame steps, after SitOutUpdate.
+    void RejoinUpdate();
+    // `sitter` rejoins the per-frame steps (RejoinUpdate) when this component is next switched
+    // on (SetEnabled(true)): for a step that has nothing to do while this one is off.
+    void RejoinUpdateOnEnable(Component& sitter);
 
 protected:
     Component() = default;
@@ -71,6 +76,10 @@ protected:
     // Out of the frame's walk of late steps until RejoinLateUpdate: for a late step that has
     // nothing to do until something else wakes it (the rigs of a seated cabin).
     void SitOutLateUpdate();
+    // Out of the frame's walk of per-frame steps until RejoinUpdate: for a step that has
+    // nothing to do until something it waits for happens (the masks of a cabin that hang
+    // still, the looks of people that are not hurt).
+    void SitOutUpdate();
 
     // Set by a kind that draws: its switches count in World::changes().drawn.
     bool draws_ = false;
@@ -114,6 +123,7 @@ private:
     bool hasUpdate_ = true;
     bool hasLateUpdate_ = true;
     bool hearsTriggerStay_ = true;
+    bool wakesOnEnable_ = false;  // someone waits in World::enableWaiters_ for its switch on
 };
 
 namespace detail {

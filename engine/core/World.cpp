@@ -329,6 +329,17 @@ void World::Steppers::DropHoles() {
 void World::DropStepper(Component* c) {
     updaters_.Leave(c);
     lateUpdaters_.Leave(c);
+    if (c->wakesOnEnable_) enableWaiters_.erase(c);
+}
+
+void World::WakeEnableWaiters(Component* c) {
+    c->wakesOnEnable_ = false;
+    auto it = enableWaiters_.find(c);
+    if (it == enableWaiters_.end()) return;
+    std::vector<Handle<Component>> waiting = std::move(it->second);
+    enableWaiters_.erase(it);
+    for (const Handle<Component>& h : waiting)
+        if (Component* sitter = h.get()) sitter->RejoinUpdate();
 }
 
 // Most components destroyed have started long ago: only one still marked as waiting can be

@@ -304,6 +304,9 @@ private:
     Steppers updaters_{{}, 0, &Component::updateSlot_, {}};
     Steppers lateUpdaters_{{}, 0, &Component::lateUpdateSlot_, {}};
     void DropStepper(Component* c);
+    // Who waits for a component to be switched on (Component::RejoinUpdateOnEnable).
+    std::unordered_map<const Component*, std::vector<Handle<Component>>> enableWaiters_;
+    void WakeEnableWaiters(Component* c);
     void Unqueue(Component* c);  // from the start queue and the awake batch
     // Objects by name and by tag in the order they joined, null where one left: a cabin holds
     // thousands of "Untagged" objects and a person's bones share their names with every other

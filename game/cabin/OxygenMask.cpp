@@ -13,10 +13,17 @@ void OxygenMask::Start() {
     timeFromStartOrTrigger = 0.0f;
 }
 
+// A mask hangs still nearly all the time: with its animator off it sits the frames out until
+// the animator is switched on again, or it is told to run it.
 void OxygenMask::Update() {
-    if (!myAnimator || !myAnimator->enabled()) return;
+    engine::Animator* a = myAnimator.get();
+    if (!a || !a->enabled()) {
+        if (a) a->RejoinUpdateOnEnable(*this);
+        SitOutUpdate();
+        return;
+    }
     if (timeFromStartOrTrigger > timeBeforeDeactive)
-        myAnimator->SetEnabled(false);
+        a->SetEnabled(false);
     else
         timeFromStartOrTrigger += engine::Time::deltaTime();
 }
@@ -25,6 +32,7 @@ void OxygenMask::RunAnimatorFor(float seconds) {
     // A level script may drop the masks before their first frame.
     if (!myAnimator) myAnimator = gameObject().GetComponent<engine::Animator>();
     if (myAnimator) myAnimator->SetEnabled(true);
+    RejoinUpdate();
     timeBeforeDeactive = seconds;
     timeFromStartOrTrigger = 0.0f;
 }

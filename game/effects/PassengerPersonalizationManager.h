@@ -14,12 +14,30 @@ class Animator;
 // applied once, the first frame in which globalEnableHurt is on.
 class PassengerPersonalizationManager : public engine::Component {
 public:
+    // A switch for every model at once that, switched on, brings back the models that sit out
+    // their steps while it is off (nothing else can give them anything to do).
+    class HurtSwitch {
+    public:
+        HurtSwitch& operator=(bool on);
+        operator bool() const { return on_; }
+        // Off, with nobody waiting: a new run.
+        void Reset() {
+            on_ = false;
+            waiting_.clear();
+        }
+
+    private:
+        friend class PassengerPersonalizationManager;
+        bool on_ = false;
+        std::vector<engine::Handle<PassengerPersonalizationManager>> waiting_;
+    };
+
     std::vector<engine::TexturePtr> hurtTextures;
     bool localEnableHurt = true;
     bool hurtEnabled = false;
     // Every passenger model shows its hurt look: set after the impact, cleared when a
     // level is left (a look already applied stays).
-    static bool globalEnableHurt;
+    static HurtSwitch globalEnableHurt;
     bool highQuality = false;
     bool female = false;
     bool child = false;

@@ -76,21 +76,32 @@ TEST(ComponentSteps, EveryOverrideKeepsRunningFrameAfterFrameHoweverItIsReached)
     EXPECT_EQ(copy->GetComponent<ExtendsStepFromFile>()->updates, 4);
 }
 
-// Notes its late steps in a shared log; told to, it sits them out from its next one on, and
-// its late step may run something (wake others).
+// Notes its late steps (or, told to, its per-frame steps) in a shared log; told to, it sits
+// that walk out from its next step on, and its step may run something (wake others).
 class Sleeper : public Component {
 public:
     std::string label;
     std::vector<std::string>* log = nullptr;
     bool sleep = false;
+    bool perFrame = false;  // the per-frame walk instead of the late one
     std::function<void()> then;
     using Component::SitOutLateUpdate;
+    using Component::SitOutUpdate;
+    void Wake() { perFrame ? RejoinUpdate() : RejoinLateUpdate(); }
 
 protected:
+    void Update() override {
+        if (perFrame) Note();
+    }
     void LateUpdate() override {
+        if (!perFrame) Note();
+    }
+
+private:
+    void Note() {
         log->push_back(label);
         if (then) then();
-        if (sleep) SitOutLateUpdate();
+        if (sleep) perFrame ? SitOutUpdate() : SitOutLateUpdate();
     }
 };
 
@@ -98,11 +109,12 @@ struct SleeperRow {
     World world;
     std::vector<std::string> log;
     std::vector<Sleeper*> row;
-    explicit SleeperRow(int n) {
+    explicit SleeperRow(int n, bool perFrame = false) {
         for (int i = 0; i < n; ++i) {
             auto* s = world.CreateGameObject("S" + std::to_string(i))->AddComponent<Sleeper>();
             s->label = std::string(1, char('a' + i % 26)) + (i < 26 ? "" : std::to_string(i / 26));  // a..z, a1..
             s->log = &log;
+            s->perFrame = perFrame;
             row.push_back(s);
         }
     }
@@ -117,25 +129,28 @@ using Labels = std::vector<std::string>;
 
 // Whoever sits out is not called, and comes back to its own place in creation order, whenever
 // and in whatever order it is woken: during the walk, one behind the walk waits for the next
-// frame and one ahead of it runs in this one.
-TEST(ComponentSteps, ALateStepSatOutComesBackToItsPlace) {
-    SleeperRow s(5);
-    Sleeper *a = s.row[0], *b = s.row[1], *c = s.row[2], *d = s.row[3], *e = s.row[4];
-    b->sleep = d->sleep = true;
-    EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d", "e"}));
-    EXPECT_EQ(s.Frame(), (Labels{"a", "c", "e"}));
-    d->sleep = b->sleep = false;
-    d->RejoinLateUpdate();
-    b->RejoinLateUpdate();
-    c->RejoinLateUpdate();  // never left
-    EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d", "e"}));
+// frame and one ahead of it runs in this one. The same for both walks.
+TEST(ComponentSteps, AStepSatOutComesBackToItsPlace) {
+    for (bool perFrame : {false, true}) {
+        SCOPED_TRACE(perFrame ? "per-frame steps" : "late steps");
+        SleeperRow s(5, perFrame);
+        Sleeper *a = s.row[0], *b = s.row[1], *c = s.row[2], *d = s.row[3], *e = s.row[4];
+        b->sleep = d->sleep = true;
+        EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d", "e"}));
+        EXPECT_EQ(s.Frame(), (Labels{"a", "c", "e"}));
+        d->sleep = b->sleep = false;
+        d->Wake();
+        b->Wake();
+        c->Wake();  // never left
+        EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d", "e"}));
 
-    a->sleep = e->sleep = true;
-    s.Frame();
-    c->then = [&] { a->RejoinLateUpdate(), e->RejoinLateUpdate(); };
-    EXPECT_EQ(s.Frame(), (Labels{"b", "c", "d", "e"}));
-    c->then = nullptr;
-    EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d"})) << "both sat out again after their step";
+        a->sleep = e->sleep = true;
+        s.Frame();
+        c->then = [&] { a->Wake(), e->Wake(); };
+        EXPECT_EQ(s.Frame(), (Labels{"b", "c", "d", "e"}));
+        c->then = nullptr;
+        EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d"})) << "both sat out again after their step";
+    }
 }
 
 // Destroyed while out, it is gone for good; the list closes its holes around those out
@@ -151,6 +166,45 @@ TEST(ComponentSteps, SittingOutSurvivesDestroysAndTheListClosingItsHoles) {
     for (int i = 70; i >= 0; i -= 10)
         if (i != 40) s.row[std::size_t(i)]->RejoinLateUpdate();
     EXPECT_EQ(s.Frame(), (Labels{"a", "k", "u", "e1", "y1", "i2", "s2", "x2"}));
+}
+
+// One waiting for another component to be switched on comes back with the switch, at its place
+// in the walk (ahead of the one that switched it on: in the same frame), and only then: not
+// for a switch off, not once the other is gone. A waiter gone before the switch is passed by.
+TEST(ComponentSteps, OneWaitingForASwitchOnRejoinsThePerFrameStepsWithIt) {
+    SleeperRow s(4, true);
+    Sleeper *a = s.row[0], *b = s.row[1], *c = s.row[2], *d = s.row[3];
+    Plain* awaited = s.world.CreateGameObject("Awaited")->AddComponent<Plain>();
+    awaited->SetEnabled(false);
+    c->sleep = d->sleep = true;
+    c->then = [&] { awaited->RejoinUpdateOnEnable(*c); };
+    d->then = [&] { awaited->RejoinUpdateOnEnable(*d); };
+    EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d"}));
+    c->then = d->then = nullptr;
+    c->sleep = false;
+    awaited->SetEnabled(false);
+    EXPECT_EQ(s.Frame(), (Labels{"a", "b"}));
+    b->then = [&] { awaited->SetEnabled(true); };
+    EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c", "d"}));
+    b->then = nullptr;
+    EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c"})) << "d sat out again, and waits for nobody";
+    awaited->SetEnabled(false);
+    awaited->SetEnabled(true);
+    EXPECT_EQ(s.Frame(), (Labels{"a", "b", "c"}));
+
+    // Gone before the switch, either side.
+    Plain* other = s.world.CreateGameObject("Other")->AddComponent<Plain>();
+    a->sleep = true;
+    a->then = [&] { awaited->RejoinUpdateOnEnable(*a), other->RejoinUpdateOnEnable(*a); };
+    awaited->SetEnabled(false);
+    other->SetEnabled(false);
+    s.Frame();
+    a->then = nullptr;
+    s.world.Destroy(&a->gameObject());
+    s.world.Destroy(other);
+    EXPECT_EQ(s.Frame(), (Labels{"b", "c"}));
+    awaited->SetEnabled(true);
+    EXPECT_EQ(s.Frame(), (Labels{"b", "c"}));
 }
 
 }  // namespace

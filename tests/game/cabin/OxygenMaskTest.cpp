@@ -40,6 +40,23 @@ TEST(OxygenMaskTest, TheAnimatorRunsOnlyAsLongAsEachChangeNeeds) {
     EXPECT_FALSE(animator->enabled());
 }
 
+// Switched on by anyone else, however long after, the animator is switched off again at the
+// mask's next step: the mask's time is long over.
+TEST(OxygenMaskTest, AnAnimatorSwitchedOnFromOutsideGoesOffAtTheMasksNextStep) {
+    CabinTestAssets assets;
+    World world;
+    GameObject* go = world.CreateGameObject("OxygenMask (C07)");
+    auto* animator = go->AddComponent<Animator>("Animation/OxygenMask");
+    go->AddComponent<OxygenMask>();
+    RunningFor(world, animator);
+    for (int idle : {1, 30}) {
+        for (int i = 0; i < idle; ++i) world.Step(0.02);
+        animator->SetEnabled(true);
+        world.Step(0.02);
+        EXPECT_FALSE(animator->enabled()) << "after " << idle << " idle frames";
+    }
+}
+
 TEST(OxygenMaskTest, MasksDroppedBeforeTheirFirstFrameStillDrop) {
     CabinTestAssets assets;
     World world;
