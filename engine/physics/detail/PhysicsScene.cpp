@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefetch.h"
 #include "engine/core/Transform.h"
@@ -566,11 +569,28 @@ bool PhysicsScene::Dispatcher::needsCollision(const btCollisionObject* a, const 
 }
 
 // Most pairs are a trigger's, with no body to push: only pairs with a dynamic body go to
-// Bullet's narrowphase.
+// Bullet's narrowphase, by its default near callback's steps, the filter above asked directly
+// (of the pairs with a body, two in five are a trigger's, which its first test turns away).
 void PhysicsScene::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                                          btDispatcher*) {
     btBroadphasePairArray& all = pairs->getOverlappingPairArray();
-    scene->broadphase_->Pairs().ForEachWithBody([&](int slot) { getNearCallback()(all[slot], *this, info); });
+    if (getNearCallback() != &btCollisionDispatcher::defaultNearCallback ||
+        info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE) {
+        scene->broadphase_->Pairs().ForEachWithBody([&](int slot) { getNearCallback()(all[slot], *this, info); });
+        return;
+    }
+    scene->broadphase_->Pairs().ForEachWithBody([&](int slot) {
+        btBroadphasePair& pair = all[slot];
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!Dispatcher::needsCollision(a, b)) return;
+        btCollisionObjectWrapper first(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper second(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+        if (!pair.m_algorithm) pair.m_algorithm = findAlgorithm(&first, &second, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!pair.m_algorithm) return;
+        btManifoldResult result(&first, &second);
+        pair.m_algorithm->processCollision(&first, &second, info, &result);
+    });
 }
 
 // Which pairs the broadphase keeps: all that may ever notify or push as the colliders' flags

@@ -86,11 +86,6 @@ int IslandOf(const btPersistentManifold& m) {
     return first >= 0 ? first : m.getBody1()->getIslandTag();
 }
 
-// The order of Bullet's walks over all objects.
-bool InWorldOrder(const btCollisionObject* a, const btCollisionObject* b) {
-    return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-}
-
 }  // namespace
 
 // Added as a plain collision object, which Bullet's world takes as it is; as a rigid body
@@ -418,10 +413,11 @@ void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
 // bodies are looked at, in the array's order.
 void DynamicsWorld::calculateSimulationIslands() {
     btSimulationIslandManager& islands = *getSimulationIslandManager();
-    movers_.clear();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-        if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject()) movers_.push_back(m_nonStaticRigidBodies[i]);
-    std::sort(movers_.begin(), movers_.end(), InWorldOrder);
+        if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject())
+            moverPlaces_.Add(std::size_t(m_nonStaticRigidBodies[i]->getWorldArrayIndex()));
+    movers_.clear();
+    moverPlaces_.Drain([&](std::size_t i) { movers_.push_back(static_cast<btRigidBody*>(m_collisionObjects[int(i)])); });
     const int count = int(movers_.size());
     for (int i = 0; i < count; ++i) {
         movers_[std::size_t(i)]->setIslandTag(i);

@@ -88,6 +88,7 @@ private:
     // numbered since (it leaves them at companion -1).
     std::vector<btCollisionObject*> unsettled_;
     std::vector<btRigidBody*> movers_;  // the island pass's moving bodies, in the world's order
+    engine::IndexSet moverPlaces_;      // their places in the world's list, to order them by
     bool alone_ = false;                // whether no two of them share an island
     // SolveIslands': the manifolds it keeps with their islands (sorted by those alone, as
     // Bullet's sort compares them), the one manifold of each island where none has two, and
