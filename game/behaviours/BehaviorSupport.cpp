@@ -1,6 +1,7 @@
 #include "game/behaviours/BehaviorSupport.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -61,6 +62,23 @@ bool InState(const engine::Animator& animator, std::string_view state) {
 }
 
 bool Settled(const engine::Animator& animator) { return !animator.IsInTransition(0); }
+
+void StateName::Set(std::string name) {
+    name_ = std::move(name);
+    layer_ = nullptr;
+}
+
+bool StateName::In(const engine::Animator& animator) {
+    const engine::AnimatorStateInfo s = animator.GetCurrentAnimatorStateInfo(0);
+    if (!s.layer || s.state < 0 || s.state >= int(s.layer->states.size())) return false;
+    if (s.layer != layer_) {
+        layer_ = s.layer;
+        named_.assign(s.layer->states.size(), 0);
+    }
+    std::uint8_t& named = named_[std::size_t(s.state)];
+    if (!named) named = s.layer->StateIsNamed(s.state, name_) ? 2 : 1;
+    return named == 2;
+}
 
 AnimationStep PollAnimation(const engine::Animator& animator, std::string_view awaited, bool completeAfterMoving) {
     if (InState(animator, awaited) || !Settled(animator)) return AnimationStep::Busy;

@@ -1,7 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Math.h"
@@ -67,6 +69,19 @@ void NarrowBody(engine::Handle<engine::NavMeshObstacle>& obstacle, engine::Handl
 bool InState(const engine::Animator& animator, std::string_view state);
 // No transition runs on layer 0.
 bool Settled(const engine::Animator& animator);
+// InState for one name, its answer kept for each state of the layer it met: a behaviour
+// waiting to play its animation asks every frame. A controller is never changed once read,
+// and the world's animation system keeps each one it loaded while the world lives.
+class StateName {
+public:
+    void Set(std::string name);
+    bool In(const engine::Animator& animator);
+
+private:
+    std::string name_;
+    const engine::AnimatorLayer* layer_ = nullptr;
+    std::vector<std::uint8_t> named_;  // per state: 0 not asked yet, 1 not so named, 2 so named
+};
 
 // One frame of the trigger-then-wait skeleton: Busy while the awaited state plays or a
 // transition runs; Complete on the first settled frame after the parameter was set

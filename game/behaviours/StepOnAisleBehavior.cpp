@@ -30,6 +30,7 @@ void StepOnAisleBehavior::Start() {
     direction = right ? "Right" : "Left";
     directionMultiplier = right ? 1 : -1;
     animationName = "StepOn" + direction + (target == "Backward" ? "AisleBackFacing" : "AisleFrontFacing");
+    stepping_.Set(animationName);
     startPosition = transform().position();
     startRotation = transform().rotation();
     adjustmentTime = warnTimer = 0.0f;
@@ -42,7 +43,7 @@ void StepOnAisleBehavior::Update() {
     engine::Animator* a = myAnimator.get();
     Person* p = person.get();
     if (!a || !p) return;
-    if (isStartingToMove || InState(*a, animationName) || !Settled(*a)) return;
+    if (isStartingToMove || stepping_.In(*a) || !Settled(*a)) return;
     // Somebody without a seat has no row to step out of.
     if (completeAfterMoving || (!p->currentSeat && !freeAisleLock)) {
         if (UserControls* c = myUserControls.get()) c->EnableInteraction();
@@ -142,7 +143,7 @@ engine::Routine StepOnAisleBehavior::StartAnimation() {
     }
     a->SetBool("OnSeatBlock", false);
     a->SetTrigger("SideStep" + direction);
-    while (!InState(*a, animationName)) co_await engine::NextFrame();
+    while (!stepping_.In(*a)) co_await engine::NextFrame();
     isStartingToMove = false;
     if (Person* p = person.get()) p->AssignSeat(nullptr);
     completeAfterMoving = true;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/behaviours/BehaviorSupport.h"
 #include "game/behaviours/SideStepBehavior.h"
 #include "game/runtime/QuorvinBehavior.h"
 
@@ -68,6 +69,8 @@ private:
     // The world's physics, found once: the service lookup hashes a type name.
     engine::PhysicsWorld* physics_ = nullptr;
     SeatGlide glide_;
+    // animationName, as Start set it.
+    StateName stepping_;
     // Who the rays met last: while the person stays put and that one stands as it did, the
     // answer holds without casting (a row waits for a jammed aisle, asking every frame).
     struct Blocker {

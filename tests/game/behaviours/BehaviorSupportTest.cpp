@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include "game/behaviours/BehaviorSupport.h"
 #include "game/behaviours/SideStepBehavior.h"
@@ -10,6 +12,26 @@
 namespace {
 
 using engine::Vector3;
+
+// A name's kept answers follow the animator through its states and onto another controller,
+// whose states stand at other indices.
+TEST_F(BehaviorTest, AStateNameAnswersAsInStateDoes) {
+    Passenger* p = MakePerson("P");
+    engine::Animator& a = Anim(*p);
+    const char* names[] = {"IdleOnSeatBlockStill", "SeatRow.IdleOnSeatBlockStill", "Base.SeatRow.IdleOnSeatBlockStill",
+                           "Point_Still", "Locomotion.Idle", "Idle", "NoSuchState"};
+    std::vector<StateName> kept(std::size(names));
+    for (std::size_t i = 0; i < kept.size(); ++i) kept[i].Set(names[i]);
+    auto check = [&](const char* playing) {
+        a.Play(playing, 0);
+        w.Step();
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(kept[i].In(a), InState(a, names[i])) << names[i] << " while in " << playing;
+    };
+    for (const char* state : {"Locomotion.Idle", "SeatRow.IdleOnSeatBlockStill", "Locomotion.WalkRun"}) check(state);
+    ASSERT_TRUE(a.SetController("Animation/Crew"));
+    for (const char* state : {"CrewSpecific.Point_Still", "Locomotion.Idle", "SeatRow.IdleOnSeatBlockStill"}) check(state);
+}
 
 class TurnToHeadingTest : public BehaviorTest {};
 
