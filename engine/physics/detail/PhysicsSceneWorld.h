@@ -64,6 +64,7 @@ private:
         btVector3 velocity{0, 0, 0};
         bool known = false;
     };
+    void Measure(btCollisionObject& o);
     void Integrate(btRigidBody& body, Motion& m, btScalar timeStep, btTransform& out);
     void Proceed(btRigidBody& body, Motion& m, const btTransform& to);
     // Bullet's damping factor pow(1 - damping, step), kept for the last damping and step.
