@@ -188,7 +188,7 @@ private:
     // walk would offer them in the order of the tree, which the tree's steady rebalancing
     // changes; that order tells only where new pairs go in the pair array, so the leaves met
     // are put in the tree's order only when they make two new pairs or more.
-    static constexpr btScalar kFixedRoom = 0.5f;
+    static constexpr btScalar kFixedRoom = 1.0f;
     struct Near {
         alignas(16) btDbvtVolume volume;  // its leaf's, kept as it is while the proxy stays in the tree
         btDbvtProxy* proxy;

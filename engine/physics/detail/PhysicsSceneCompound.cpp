@@ -8,6 +8,8 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include "engine/physics/detail/Shapes.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -72,28 +74,6 @@ btTransform Times(const btTransform& a, const btTransform& b) { return a * b; }
 btTransform InverseTimes(const btTransform& a, const btTransform& b) { return a.inverse() * b; }
 #endif
 
-namespace {
-
-// A shape's bounds at `t`: for the scene's boxes and capsules (plain Bullet ones, whose
-// bounds no subclass redefines), Bullet's own formulas taken inline, spared the call through
-// the library; three such per pair and step.
-void Bounds(const btCollisionShape& shape, const btTransform& t, btVector3& lo, btVector3& hi) {
-    switch (shape.getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            const auto& box = static_cast<const btBoxShape&>(shape);
-            btTransformAabb(box.getHalfExtentsWithoutMargin(), box.getMarginNV(), t, lo, hi);
-            return;
-        }
-        case CAPSULE_SHAPE_PROXYTYPE:
-            static_cast<const btCapsuleShape&>(shape).btCapsuleShape::getAabb(t, lo, hi);
-            return;
-        default:
-            shape.getAabb(t, lo, hi);
-    }
-}
-
-}  // namespace
-
 // The dispatcher's pool holds algorithms of the sizes its configuration makes.
 static_assert(sizeof(OneChildCompoundAlgorithm) == sizeof(btCompoundCollisionAlgorithm));
 
@@ -136,7 +116,7 @@ void OneChildCompoundAlgorithm::processCollision(const btCollisionObjectWrapper*
     const btVector3 extra(threshold, threshold, threshold);
     btTransform otherInCompoundSpace = InverseTimes(colObjWrap->getWorldTransform(), otherObjWrap->getWorldTransform());
     btVector3 localAabbMin, localAabbMax;
-    Bounds(*otherObjWrap->getCollisionShape(), otherInCompoundSpace, localAabbMin, localAabbMax);
+    ShapeBounds(*otherObjWrap->getCollisionShape(), otherInCompoundSpace, localAabbMin, localAabbMax);
     localAabbMin -= extra;
     localAabbMax += extra;
     const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(localAabbMin, localAabbMax);
@@ -150,8 +130,8 @@ void OneChildCompoundAlgorithm::processCollision(const btCollisionObjectWrapper*
     btVector3 childMin, childMax, otherMin, otherMax;
     auto measure = [&] {
         newChildWorldTrans = Times(colObjWrap->getWorldTransform(), childTrans);
-        Bounds(*childShape, newChildWorldTrans, childMin, childMax);
-        Bounds(*otherObjWrap->getCollisionShape(), otherObjWrap->getWorldTransform(), otherMin, otherMax);
+        ShapeBounds(*childShape, newChildWorldTrans, childMin, childMax);
+        ShapeBounds(*otherObjWrap->getCollisionShape(), otherObjWrap->getWorldTransform(), otherMin, otherMax);
     };
     btCollisionAlgorithm*& algo = m_childCollisionAlgorithms[0];
     if (reached) {

@@ -11,6 +11,7 @@
 #include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 
 #include "engine/physics/detail/LayeredBroadphase.h"
+#include "engine/physics/detail/Shapes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -140,8 +141,32 @@ void DynamicsWorld::updateAabbs() {
     ForEachAwake([&](btRigidBody& o) { measured_.Add(std::size_t(o.getWorldArrayIndex())); });
     measured_.Drain([&](std::size_t i) {
         btCollisionObject* o = m_collisionObjects[int(i)];
-        if (o->isActive()) updateSingleAabb(o);
+        if (o->isActive()) Measure(*o);
     });
+}
+
+// Bullet's updateSingleAabb, with the bounds of boxes and capsules worked out inline; an
+// object grown too big is left to Bullet's, which takes it out of the simulation.
+void DynamicsWorld::Measure(btCollisionObject& o) {
+    const btCollisionShape& shape = *o.getCollisionShape();
+    btVector3 lo, hi;
+    ShapeBounds(shape, o.getWorldTransform(), lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    if (getDispatchInfo().m_useContinuous && o.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !o.isStaticOrKinematicObject()) {
+        btVector3 lo2, hi2;
+        ShapeBounds(shape, o.getInterpolationWorldTransform(), lo2, hi2);
+        lo2 -= threshold;
+        hi2 += threshold;
+        lo.setMin(lo2);
+        hi.setMax(hi2);
+    }
+    if (o.isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+        m_broadphasePairCache->setAabb(o.getBroadphaseHandle(), lo, hi, m_dispatcher1);
+    else
+        updateSingleAabb(&o);
 }
 
 void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {

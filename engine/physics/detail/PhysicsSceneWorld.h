@@ -67,6 +67,7 @@ private:
     // Bullet's island pass and solve for worlds with no joints; false, having done nothing, for
     // others.
     bool SolveIslands(btContactSolverInfo& info);
+    void Measure(btCollisionObject& o);
     void Integrate(btRigidBody& body, Motion& m, btScalar timeStep, btTransform& out);
     void Proceed(btRigidBody& body, Motion& m, const btTransform& to);
     // Bullet's damping factor pow(1 - damping, step), kept for the last damping and step.

@@ -128,6 +128,8 @@ std::string Differences(const btDiscreteDynamicsWorld& a, const btDiscreteDynami
         if (x.getCompanionId() != y.getCompanionId()) return at + "companion";
         if (Bits(x.getHitFraction()) != Bits(y.getHitFraction())) return at + "hit fraction";
         if (x.getActivationState() != y.getActivationState()) return at + "activation";
+        const btBroadphaseProxy *px = x.getBroadphaseHandle(), *py = y.getBroadphaseHandle();
+        if (!same(px->m_aabbMin, py->m_aabbMin) || !same(px->m_aabbMax, py->m_aabbMax)) return at + "bounds";
     }
     return "";
 }
