@@ -172,13 +172,10 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     Sphere sphere;
     sphere.radius = Vector3(e.x * std::fabs(scale.x), e.y * std::fabs(scale.y), e.z * std::fabs(scale.z)).magnitude();
     sphere.center = t.TransformPoint(s.local.center);
-    // A stamp bumped by a placement written as it was (or undone) makes the same sphere,
-    // whose sight against views that held holds too.
-    const bool same = s.known && sphere == spheres_[i];
     spheres_[i] = sphere;
     s.stamp = t.worldStamp();
     s.known = true;
-    return !same;
+    return true;
 }
 
 // Brings a renderer that may have moved up to date in a pass where the views and what is
