@@ -100,8 +100,9 @@ private:
     // Brings renderer i's sphere up to date; true when it was worked out anew. One made again
     // to the bit (a placement written as it was, or undone) strays no more than it did, so the
     // check that follows keeps its answer; comparing every new sphere with the last cost more.
-    bool Measure(std::size_t i) { return !Unchanged(i) && Remeasure(i); }
-    bool Remeasure(std::size_t i);
+    bool Measure(std::size_t i) { return !Unchanged(i) && Remeasure(i, false); }
+    // meshHeld: a known renderer's mesh field is sure to hold the mesh last measured.
+    bool Remeasure(std::size_t i, bool meshHeld);
     // One renderer's turn in the pass; true when its listeners were told.
     bool Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64_t pass);
     void Recheck(std::size_t i);
