@@ -152,14 +152,14 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
 }
 
 // Inline in the two visits, which call it for every renderer that moved.
-[[gnu::always_inline]] inline bool RenderWorld::Remeasure(std::size_t i) {
+[[gnu::always_inline]] inline bool RenderWorld::Remeasure(std::size_t i, bool meshHeld) {
     Seen& s = seen_[i];
-    const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
     // The mesh field tells the bounds without the virtual call, and a mesh's bounds are fixed:
     // the same mesh has them as they were taken (a mesh set since is not known; TakeMoved).
-    const bool sameMesh = s.known && s.boundsMesh && mesh == s.mesh;
+    const bool sameMesh = s.known && s.boundsMesh && (meshHeld || s.boundsMesh->get() == s.mesh);
     const Transform& t = *s.transform;
     if (!sameMesh) {
+        const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
         const Bounds local = s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
         s.mesh = mesh;
         if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
@@ -172,23 +172,22 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     Sphere sphere;
     sphere.radius = Vector3(e.x * std::fabs(scale.x), e.y * std::fabs(scale.y), e.z * std::fabs(scale.z)).magnitude();
     sphere.center = t.TransformPoint(s.local.center);
-    // A stamp bumped by a placement written as it was (or undone) makes the same sphere,
-    // whose sight against views that held holds too.
-    const bool same = s.known && sphere == spheres_[i];
     spheres_[i] = sphere;
     s.stamp = t.worldStamp();
     s.known = true;
-    return !same;
+    return true;
 }
 
 // Brings a renderer that may have moved up to date in a pass where the views and what is
 // shown held (a walking cabin's every frame), and lists it in sightChanged_ when it came into
 // view or went out of it. Inline in the walk over the listed transforms. Remeasure alone tells
 // an unchanged one: a renderer shown in a still pass was tested in the pass that showed it.
+// It comes before any listener runs and after the renderers given a mesh were made unknown,
+// so one known holds the mesh it was measured with.
 [[gnu::always_inline]] inline void RenderWorld::Recheck(std::size_t i) {
     if (!seen_[i].shown) return;
     const bool untested = seen_[i].inView == kUntested;
-    if (Remeasure(i) ? untested || Strayed(i) : untested) seen_[i].inView = InView(i);
+    if (Remeasure(i, true) ? untested || Strayed(i) : untested) seen_[i].inView = InView(i);
     if ((seen_[i].inView == 1) != seen_[i].visible) sightChanged_.push_back(std::uint32_t(i));
 }
 

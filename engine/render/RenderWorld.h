@@ -91,16 +91,18 @@ private:
     struct Sphere {
         Vector3 center;
         float radius = 0;
-        bool operator==(const Sphere&) const = default;
     };
     bool ShownNow(std::size_t i, std::uint64_t pass) const;
     void Prefetch(std::size_t i, bool reread) const;
     void PrefetchSphereInputs(std::size_t i) const;
     // Whether renderer i's sphere and the views it was tested against still hold.
     bool Unchanged(std::size_t i) const;
-    // Brings renderer i's sphere up to date; true when it came out different.
-    bool Measure(std::size_t i) { return !Unchanged(i) && Remeasure(i); }
-    bool Remeasure(std::size_t i);
+    // Brings renderer i's sphere up to date; true when it was worked out anew. One made again
+    // to the bit (a placement written as it was, or undone) strays no more than it did, so the
+    // check that follows keeps its answer; comparing every new sphere with the last cost more.
+    bool Measure(std::size_t i) { return !Unchanged(i) && Remeasure(i, false); }
+    // meshHeld: a known renderer's mesh field is sure to hold the mesh last measured.
+    bool Remeasure(std::size_t i, bool meshHeld);
     // One renderer's turn in the pass; true when its listeners were told.
     bool Visit(std::size_t i, bool reread, bool viewsMoved, std::uint64_t pass);
     void Recheck(std::size_t i);
