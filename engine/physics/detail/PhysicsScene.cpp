@@ -280,6 +280,7 @@ void PhysicsScene::Remember(ColliderEntry& e) {
 
 void PhysicsScene::Place(ColliderEntry& e) {
     e.changedAt = syncs_ + 1;  // new to whatever looks next
+    e.reshapedAt = e.changedAt;  // a shape it may not have had where it was
     e.state = Read(e);
     LayerChanged(e.state.layer, e.changedAt);
     Remember(e);
