@@ -179,7 +179,7 @@ BodyEntry* PhysicsScene::Resolve(const Collider& c, const BodyEntry* excluded) c
 namespace {
 
 // The world pose of a collider's shape, its centre scaled with its object.
-Pose ShapePose(const Collider& c, const Transform& t, Vector3 scale) {
+[[gnu::always_inline]] inline Pose ShapePose(const Collider& c, const Transform& t, Vector3 scale) {
     Vector3 position = t.position();
     Quaternion rotation = t.rotation();
     Vector3 offset = Vector3::Scale(c.center, scale);
