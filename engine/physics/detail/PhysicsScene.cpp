@@ -473,7 +473,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
 // A kinematic solid that stood still through the last step has no velocity to give the
 // bodies it touches: it sleeps, which spares the step its measuring, until it moves again.
 // A crowd sitting in its seats is hundreds of these.
-void PhysicsScene::RestWhenStill(ColliderEntry& e, bool moving) {
+[[gnu::always_inline]] inline void PhysicsScene::RestWhenStill(ColliderEntry& e, bool moving) {
     btRigidBody& o = *e.object;
     bool movedBefore = std::exchange(e.movedInLastSync, moving);
     if (moving) {
