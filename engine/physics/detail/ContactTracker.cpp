@@ -143,8 +143,7 @@ constexpr float kRounding = 1e-3f;
 
 // How far any point of a collider's core (a box's corners, a capsule's segment: its radius
 // turns with it) may have moved since its pose `from`.
-float Moved(const ColliderEntry& e, const btTransform& from) {
-    const btTransform& now = e.object->getWorldTransform();
+float Moved(const ColliderEntry& e, const btTransform& now, const btTransform& from) {
     float moved = (now.getOrigin() - from.getOrigin()).length();
     const ColliderGeometry& g = e.state.geometry;
     const btMatrix3x3 &turned = now.getBasis(), &was = from.getBasis();
@@ -159,9 +158,8 @@ float Moved(const ColliderEntry& e, const btTransform& from) {
 
 }  // namespace
 
-bool ContactTracker::Measure(Record& r, const ColliderEntry& x, const ColliderEntry& y, std::uint64_t sync) {
-    const btTransform& px = x.object->getWorldTransform();
-    const btTransform& py = y.object->getWorldTransform();
+bool ContactTracker::Measure(Record& r, const ColliderEntry& x, const btTransform& px, const ColliderEntry& y,
+                             const btTransform& py, std::uint64_t sync) {
     const bool touching = Overlap(x.state.geometry, px, y.state.geometry, py, r.leeway);
     r.memo = ((sync + 1) << 1) | std::uint64_t(touching);
     r.leeway -= kRounding;
@@ -175,8 +173,38 @@ bool ContactTracker::Measure(Record& r, const ColliderEntry& x, const ColliderEn
 
 inline bool ContactTracker::Holds(const Record& r, const ColliderEntry& x, const ColliderEntry& y) {
     return r.leeway > 0 && x.reshapedAt <= r.testedAt && y.reshapedAt <= r.testedAt &&
-           (x.changedAt <= r.testedAt ? 0 : Moved(x, r.fromX)) + (y.changedAt <= r.testedAt ? 0 : Moved(y, r.fromY)) <
+           (x.changedAt <= r.testedAt ? 0 : Moved(x, x.object->getWorldTransform(), r.fromX)) +
+                   (y.changedAt <= r.testedAt ? 0 : Moved(y, y.object->getWorldTransform(), r.fromY)) <
                r.leeway;
+}
+
+// A side on a dynamic body moves in the step, after the sync its change count tells of.
+inline bool ContactTracker::HoldsMoving(const Record& r, const ColliderEntry& a, const btTransform& pa,
+                                        const ColliderEntry& b, const btTransform& pb) {
+    auto moved = [&](const ColliderEntry& e, const btTransform& now, const btTransform& from) {
+        return PhysicsScene::StillSince(e, r.testedAt) ? 0.0f : Moved(e, now, from);
+    };
+    return r.leeway > 0 && a.reshapedAt <= r.testedAt && b.reshapedAt <= r.testedAt &&
+           moved(a, pa, r.fromX) + moved(b, pb, r.fromY) < r.leeway;
+}
+
+ColliderEntry* ContactTracker::Sole(const btCollisionObject* o) {
+    if (ColliderEntry* e = PhysicsScene::SingleOf(o)) return e;
+    if (o->getUserIndex() != PhysicsScene::kBodyTag) return nullptr;
+    const auto& children = static_cast<const BodyEntry*>(o->getUserPointer())->children;
+    return children.size() == 1 ? children[0] : nullptr;
+}
+
+// Consider's tests for the one collider of each side, the exact one spared by the leeway.
+bool ContactTracker::MovingPair(const PhysicsScene& scene, Record& r, const ColliderEntry& a, const ColliderEntry& b,
+                                std::uint64_t sync) {
+    if (!(a.state.trigger || b.state.trigger) || !(a.attached || b.attached)) return false;
+    if (!scene.LayersCollide(a.state.layer, b.state.layer)) return false;
+    btTransform worked[2];
+    const btTransform& pa = a.object ? a.object->getWorldTransform() : (worked[0] = scene.WorldPose(a));
+    const btTransform& pb = b.object ? b.object->getWorldTransform() : (worked[1] = scene.WorldPose(b));
+    if (HoldsMoving(r, a, pa, b, pb)) return r.memo & 1;
+    return Measure(r, a, pa, b, pb, sync);
 }
 
 ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
@@ -354,7 +382,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                         touching = r.memo & 1;
                         r.memo = ((sync + 1) << 1) | std::uint64_t(touching);
                     } else {
-                        touching = Measure(r, *x, *y, sync);
+                        touching = Measure(r, *x, x->object->getWorldTransform(), *y, y->object->getWorldTransform(), sync);
                     }
                     stable = std::min(stable, (r.memo >> 1) - 1);
                 }
@@ -395,6 +423,14 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 order = order_.data();
                 stays = stays_.data();
             }
+            if (ColliderEntry* a = Sole(o0); a)
+                if (ColliderEntry* b = Sole(o1); b) {
+                    if (MovingPair(scene, r, *a, *b, sync)) {
+                        if (a->serial > b->serial) std::swap(a, b);
+                        match(KeyOf(a->serial, b->serial, true), a, b, false, nullptr);
+                    }
+                    continue;
+                }
             loose_.clear();
             PhysicsScene::ForEachColliderOf(o0, [&, &memo = r.memo](ColliderEntry& a) {
                 PhysicsScene::ForEachColliderOf(o1,

@@ -99,7 +99,8 @@ private:
     // (Bullet zeroes it when the pair appears and copies it when the pair moves in its array).
     struct Record {
         // A pair of two lone colliders that stand still unless moved by code, in the
-        // broadphase's order; null for any other pair, which is looked at afresh every step.
+        // broadphase's order; null for any other pair, which is looked at afresh every step
+        // (its exact test spared by the leeway below while each side is one collider).
         ColliderEntry* x = nullptr;
         ColliderEntry* y = nullptr;
         // While neither collider changed after this sync, and the hearers' count and the layer
@@ -123,7 +124,8 @@ private:
         // side has a component that hears stays. Which bodies carry the two colliders holds
         // while the record does (another body means new Bullet objects, so a new broadphase pair).
         std::uint64_t heardAt = 0;
-        // Where the two stood at the last exact test (taken at the sync `testedAt`), and how far
+        // Where the two (or the sides' colliders, in the broadphase's order) stood at the last
+        // exact test (taken at the sync `testedAt`), and how far
         // their points may move from there, both together, with its answer holding: none
         // while not above 0. A crowd shuffling along the aisles stays deep inside, or well
         // clear of, most of the triggers it passes.
@@ -138,10 +140,19 @@ private:
     static void Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync);
     // The exact test of a record's pair, its answer remembered with its leeway and the poses
     // that holds from.
-    static bool Measure(Record& r, const ColliderEntry& x, const ColliderEntry& y, std::uint64_t sync);
+    static bool Measure(Record& r, const ColliderEntry& x, const btTransform& px, const ColliderEntry& y,
+                        const btTransform& py, std::uint64_t sync);
     // Whether the record's last exact test still answers for the pair, by how far its sides
     // may have moved since.
     static bool Holds(const Record& r, const ColliderEntry& x, const ColliderEntry& y);
+    // Holds, for a pair of any other record whose sides are one collider each, at these poses.
+    static bool HoldsMoving(const Record& r, const ColliderEntry& a, const btTransform& pa, const ColliderEntry& b,
+                            const btTransform& pb);
+    // The one collider of a Bullet object, if it has one only.
+    static ColliderEntry* Sole(const btCollisionObject* o);
+    // Whether the pair of a record of no still pair, its sides one collider each, gives a trigger pair.
+    static bool MovingPair(const PhysicsScene& scene, Record& r, const ColliderEntry& a, const ColliderEntry& b,
+                           std::uint64_t sync);
     void Reclaim(std::uint32_t walked);
     static bool Touching(const PhysicsScene& scene, std::uint64_t& memo, const ColliderEntry& a,
                          const ColliderEntry& b, std::uint64_t sync);

@@ -182,7 +182,7 @@ BodyEntry* PhysicsScene::Resolve(const Collider& c, const BodyEntry* excluded) c
 namespace {
 
 // The world pose of a collider's shape, its centre scaled with its object.
-Pose ShapePose(const Collider& c, const Transform& t, Vector3 scale) {
+[[gnu::always_inline]] inline Pose ShapePose(const Collider& c, const Transform& t, Vector3 scale) {
     Vector3 position = t.position();
     Quaternion rotation = t.rotation();
     Vector3 offset = Vector3::Scale(c.center, scale);
@@ -283,6 +283,7 @@ void PhysicsScene::Remember(ColliderEntry& e) {
 
 void PhysicsScene::Place(ColliderEntry& e) {
     e.changedAt = syncs_ + 1;  // new to whatever looks next
+    e.reshapedAt = e.changedAt;  // a shape it may not have had where it was
     e.state = Read(e);
     LayerChanged(e.state.layer, e.changedAt);
     Remember(e);
@@ -475,7 +476,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
 // A kinematic solid that stood still through the last step has no velocity to give the
 // bodies it touches: it sleeps, which spares the step its measuring, until it moves again.
 // A crowd sitting in its seats is hundreds of these.
-void PhysicsScene::RestWhenStill(ColliderEntry& e, bool moving) {
+[[gnu::always_inline]] inline void PhysicsScene::RestWhenStill(ColliderEntry& e, bool moving) {
     btRigidBody& o = *e.object;
     bool movedBefore = std::exchange(e.movedInLastSync, moving);
     if (moving) {

@@ -67,7 +67,7 @@ struct ColliderEntry {
     bool movedInLastSync = false;  // a kinematic solid's: the step after a move gives it velocity
     bool resting = false;          // put to sleep while still
     std::uint64_t changedAt = 0;   // the sync that last moved, reshaped or re-flagged it
-    std::uint64_t reshapedAt = 0;  // the sync that last gave it another shape
+    std::uint64_t reshapedAt = 0;  // the sync that last gave it another shape, or placed it
     StayHearers hearers;           // of the collider's object
     // What the state was read from, so that a collider whose object stood still is read
     // without its pose.

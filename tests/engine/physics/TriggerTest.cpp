@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,6 +190,27 @@ TEST_F(TriggerTest, AColliderSwitchedOffDuringTheStaysMissesNoOtherStay) {
         }
         for (int m : {off, leaver}) EXPECT_EQ(Take(movers[std::size_t(m)]), (Log{"enter Zone", "exit Zone"})) << m;
     }
+}
+
+// The one collider of a dynamic body is tested exactly only once it may have moved as far as
+// the last test's leeway: gliding through a zone, it is heard entering and leaving on the
+// frames its pose says.
+TEST_F(TriggerTest, ADynamicBodysColliderIsHeardWhereItsPoseSays) {
+    Make("Zone", {0, 0, 0}, Body::None, true);  // reaches x = 0.5
+    auto* glider = Make<SphereCollider>("Glider", {-3, 0, 0}, Body::Dynamic);
+    glider->radius = 0.25f;
+    glider->attachedRigidbody()->useGravity = false;
+    glider->attachedRigidbody()->SetVelocity({2, 0, 0});
+    Log expected;
+    bool inside = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        Frames();
+        const bool now = std::fabs(glider->transform().position().x) < 0.75f;
+        if (now != inside) expected.push_back(now ? "enter Zone" : "exit Zone");
+        inside = now;
+        ASSERT_EQ(Heard(glider).log, expected) << "frame " << frame;
+    }
+    EXPECT_EQ(expected, (Log{"enter Zone", "exit Zone"}));
 }
 
 TEST_F(TriggerTest, ScalingByCodeEntersAndLeaves) {
