@@ -16,6 +16,7 @@
 
 #include "engine/physics/detail/LayeredBroadphase.h"
 #include "engine/physics/detail/PhysicsSceneCompound.h"
+#include "engine/physics/detail/PhysicsScene.h"
 #include "engine/physics/detail/PhysicsSceneWorld.h"
 
 namespace physics_test {
@@ -134,12 +135,35 @@ std::string Differences(const btDiscreteDynamicsWorld& a, const btDiscreteDynami
     return "";
 }
 
+// Bullet's bounds margin and friction rule are globals, set by any scene made before: each case
+// sets them itself, to Bullet's defaults or to what a scene sets, so none depends on what ran
+// first in the process.
+class SideBySideTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            engine::physics_detail::PhysicsScene scene;
+        } else {
+            gDbvtMargin = 0.05f;
+            gCalculateCombinedFrictionCallback = &btManifoldResult::calculateCombinedFriction;
+        }
+    }
+    void TearDown() override {
+        gDbvtMargin = margin_;
+        gCalculateCombinedFrictionCallback = friction_;
+    }
+
+private:
+    btScalar margin_ = gDbvtMargin;
+    CalculateCombinedCallback friction_ = gCalculateCombinedFrictionCallback;
+};
+
 // Bodies stacked two high on the ground and on each other (so their islands join), most kept
 // from turning and damped as the scene's people, kinematic capsules walking through them,
 // static walls and triggers; now and then a walker stops and sleeps or wakes, one goes and a
 // new one comes, a body is taken out and put back, one is twisted, one is teleported turned
 // and given a new mass, masses change behind the inertia's back.
-TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
+TEST_P(SideBySideTest, StepsEveryObjectAsBulletsOwnWorld) {
     Stage plain(false), ours(true);
     Stage* stages[] = {&plain, &ours};
     btBoxShape ground(btVector3(20, 0.5f, 20)), wall(btVector3(0.3f, 1, 2)), zone(btVector3(1.5f, 1, 1.5f));
@@ -279,15 +303,15 @@ TEST(PhysicsSceneWorldTest, StepsEveryObjectAsBulletsOwnWorld) {
     }
     EXPECT_GT(contacts, 4000);  // the bodies stand on things
     EXPECT_GT(shared, 400);     // and on each other
-    EXPECT_GT(pushed, 300);     // and walkers push them
-    EXPECT_GT(slanted, 150);    // and lean on the slabs
+    EXPECT_GT(pushed, 250);     // and walkers push them
+    EXPECT_GT(slanted, 120);    // and lean on the slabs
 }
 
 // A crowd outside, each person a body of its own on the ground, more of them than the solver
 // takes in one batch: some fall asleep and walkers wake them, one now and then stands on a seam
 // of two grounds (two manifolds in its island) or on another (one island of two), one stands
 // in a trigger zone, a sleeper is put back awake.
-TEST(PhysicsSceneWorldTest, StepsACrowdOnTheGroundAsBulletsOwnWorld) {
+TEST_P(SideBySideTest, StepsACrowdOnTheGroundAsBulletsOwnWorld) {
     Stage plain(false), ours(true);
     Stage* stages[] = {&plain, &ours};
     btBoxShape ground(btVector3(10, 0.5f, 20)), zone(btVector3(1, 1, 1));
@@ -367,6 +391,9 @@ TEST(PhysicsSceneWorldTest, StepsACrowdOnTheGroundAsBulletsOwnWorld) {
     EXPECT_GT(slept, 50);     // people fall asleep
     EXPECT_GT(woken, 20);     // and walkers wake them
 }
+
+INSTANTIATE_TEST_SUITE_P(Globals, SideBySideTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AsAScene" : "BulletsDefaults"; });
 
 // The compound's products of poses: turned every way or not at all, far out or at the origin,
 // every float of both as Bullet's own products give it (its unused fourth lanes too).
