@@ -129,7 +129,7 @@ private:
         // their points may move from there, both together, with its answer holding: none
         // while not above 0. A crowd shuffling along the aisles stays deep inside, or well
         // clear of, most of the triggers it passes.
-        btTransform fromX, fromY;
+        btTransform fromX = btTransform::getIdentity(), fromY = btTransform::getIdentity();
         float leeway = 0;
         std::uint64_t testedAt = 0;
     };

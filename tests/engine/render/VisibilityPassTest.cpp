@@ -372,8 +372,9 @@ TEST(VisibilityPassTest, AStillFrameSeesEachRendererThatChanged) {
         if (second && !(second->transform().position() == behind) && !(second->sharedMesh == far))
             expected.push_back(second.get());
         EXPECT_EQ(row.Seen(), expected);
-        if (std::find(c.seen.begin(), c.seen.end(), 1) != c.seen.end())
+        if (std::find(c.seen.begin(), c.seen.end(), 1) != c.seen.end()) {
             EXPECT_EQ(row.listeners[1]->hidden, 0) << "a mesh set back was never out of view";
+        }
     }
 }
 
