@@ -178,6 +178,7 @@ private:
     float walkersMinX_ = 0, walkersMaxX_ = 0, walkersMinZ_ = 0, walkersMaxZ_ = 0;
     std::vector<int> walkerStart_, walkerCursor_;
     std::vector<unsigned> walkerBucket_;  // of each of walkerFound_
+    std::vector<std::size_t> walkerPlace_;  // where each of walkerFound_ went in walkerAt_
     std::vector<Vector3> walkerAt_;
     unsigned walkerMask_ = 0;
 };

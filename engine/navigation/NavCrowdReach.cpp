@@ -41,6 +41,18 @@ void NavCrowd::BinWalkers() {
     const std::size_t walkers = walkerFound_.size();
     std::size_t buckets = 16;
     while (buckets < walkers * 2) buckets *= 2;
+    walkersBinned_ = true;
+    // The bins hang on the walkers' buckets in their order alone: with the same as last time, each
+    // walker keeps its place in them, and only where it stands is written again.
+    bool same = walkerPlace_.size() == walkers && walkerStart_.size() == buckets + 1;
+    for (std::size_t k = 0; same && k < walkers; ++k) {
+        const Vector3 p = walkerFound_[k];
+        same = (Hash(Cell(p.x), Cell(p.z)) & walkerMask_) == walkerBucket_[k];
+    }
+    if (same) {
+        for (std::size_t k = 0; k < walkers; ++k) walkerAt_[walkerPlace_[k]] = walkerFound_[k];
+        return;
+    }
     walkerMask_ = unsigned(buckets - 1);
     walkerStart_.assign(buckets + 1, 0);
     walkerBucket_.resize(walkers);
@@ -51,9 +63,12 @@ void NavCrowd::BinWalkers() {
     }
     for (std::size_t h = 0; h < buckets; ++h) walkerStart_[h + 1] += walkerStart_[h];
     walkerAt_.resize(walkers);
+    walkerPlace_.resize(walkers);
     walkerCursor_.assign(walkerStart_.begin(), walkerStart_.end() - 1);
-    for (std::size_t k = 0; k < walkers; ++k) walkerAt_[std::size_t(walkerCursor_[walkerBucket_[k]]++)] = walkerFound_[k];
-    walkersBinned_ = true;
+    for (std::size_t k = 0; k < walkers; ++k) {
+        walkerPlace_[k] = std::size_t(walkerCursor_[walkerBucket_[k]]++);
+        walkerAt_[walkerPlace_[k]] = walkerFound_[k];
+    }
 }
 
 // Every walker in the box is at least as far from `at` along each axis as the box, and so is

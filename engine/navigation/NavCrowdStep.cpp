@@ -249,12 +249,14 @@ void NavCrowd::SeparateOverlaps() {
             ++separationTick_;
             Vector3 push;
             int touching = 0;
+            // Held here: a neighbour might be this very body as far as the compiler can tell.
+            const float x = b.next.x, z = b.next.z, radius = b.params.radius;
+            const std::uint64_t clearAt = b.clearAt;
             for (int n = first; n < b.neighbourCount; ++n) {
                 const Body& o = *b.neighbours[n];
-                if (wasClear && o.pushedAt <= b.clearAt) continue;
-                Vector3 d = b.next - o.next;
-                d.y = 0;
-                const float reach = b.params.radius + o.params.radius;
+                if (wasClear && o.pushedAt <= clearAt) continue;
+                const Vector3 d(x - o.next.x, 0, z - o.next.z);
+                const float reach = radius + o.params.radius;
                 const float d2 = Flat(d);
                 if (d2 > reach * reach) continue;
                 const float dist = std::sqrt(d2);

@@ -205,49 +205,63 @@ TEST(NavigationSliding, GoesWhereDetoursCorridorMoveGoes) {
 // Whether nobody walks near a place, asked before anybody was looked for, around the walkers and
 // far beyond them on every side, at many reaches and right at one walker's reach (either side of
 // it by a rounding): the answer is the one a look at every walker gives. A still body is nobody.
+// So too once the walkers stepped a little, all of them, and once one stepped over into another
+// coarse cell.
 TEST(NavigationReach, NoWalkerWithinAnswersAsALookAtEveryWalker) {
     World world;
     const NavMesh* mesh = MeshOf(world, {NavBox{{0, -0.05f, 0}, {20, 0.1f, 8}}});
     ASSERT_TRUE(mesh);
     NavCrowd crowd(*mesh);
     EXPECT_FALSE(crowd.NoWalkerWithin({0, 0, 0}, 1)) << "nobody looked for yet";
-    std::vector<Vector3> walkers;
+    std::vector<int> walkers;
     for (Vector3 p : {Vector3(-6, 0, -2), Vector3(-1.3f, 0, 0.7f), Vector3(0.2f, 0, 0.25f), Vector3(4.9f, 0, -3.1f),
                       Vector3(7.5f, 0, 2.9f), Vector3(9, 0, 0)}) {
         dtPolyRef ref = 0;
         Vector3 on;
         ASSERT_TRUE(mesh->Project(p, ref, on));
         const bool still = p.x == 9;
-        crowd.Add(ref, on, {}, still);
-        if (!still) walkers.push_back(on);
+        const int slot = crowd.Add(ref, on, {}, still);
+        if (!still) walkers.push_back(slot);
     }
-    crowd.IndexWalkers();
-    auto none = [&](Vector3 q, float reach) {
-        for (Vector3 w : walkers) {
-            const Vector3 d = w - q;
-            if (d.x * d.x + d.z * d.z <= reach * reach) return false;
-        }
-        return true;
+    struct Step {
+        const char* what;
+        int who;  // of the walkers; -1 for every one
+        Vector3 by;
     };
-    std::vector<std::pair<Vector3, float>> asked;
-    for (float x = -40; x <= 40; x += 0.7f)
-        for (float z = -30; z <= 30; z += 0.9f)
-            for (float reach : {0.3f, 1.2f, 4.5f, 30.0f}) asked.push_back({{x, 0.4f, z}, reach});
-    for (Vector3 w : walkers)
-        for (float reach : {0.5f, 2.2f})
-            for (Vector3 side : {Vector3(1, 0, 0), Vector3(-1, 0, 0), Vector3(0, 0, 1), Vector3(0, 0, -1)}) {
-                const Vector3 q = w + side * reach;
-                asked.push_back({q, reach});
-                asked.push_back({{std::nextafter(q.x, q.x + side.x), q.y, std::nextafter(q.z, q.z + side.z)}, reach});
+    for (const Step& step : {Step{"as put down", -1, {}}, Step{"every one a little", -1, {0.3f, 0, -0.2f}},
+                             Step{"one into another cell", 2, {3.5f, 0, 0}}}) {
+        SCOPED_TRACE(step.what);
+        for (std::size_t k = 0; k < walkers.size(); ++k)
+            if ((step.who < 0 || step.who == int(k)) && step.by != Vector3::zero())
+                crowd.MoveAlongSurface(walkers[k], crowd.Position(walkers[k]) + step.by);
+        crowd.IndexWalkers();
+        auto none = [&](Vector3 q, float reach) {
+            for (int w : walkers) {
+                const Vector3 d = crowd.Position(w) - q;
+                if (d.x * d.x + d.z * d.z <= reach * reach) return false;
             }
-    int clear = 0, near = 0;
-    for (const auto& [q, reach] : asked) {
-        const bool expected = none(q, reach);
-        ASSERT_EQ(crowd.NoWalkerWithin(q, reach), expected) << q.x << ", " << q.z << " within " << reach;
-        (expected ? clear : near)++;
+            return true;
+        };
+        std::vector<std::pair<Vector3, float>> asked;
+        for (float x = -40; x <= 40; x += 0.7f)
+            for (float z = -30; z <= 30; z += 0.9f)
+                for (float reach : {0.3f, 1.2f, 4.5f, 30.0f}) asked.push_back({{x, 0.4f, z}, reach});
+        for (int w : walkers)
+            for (float reach : {0.5f, 2.2f})
+                for (Vector3 side : {Vector3(1, 0, 0), Vector3(-1, 0, 0), Vector3(0, 0, 1), Vector3(0, 0, -1)}) {
+                    const Vector3 q = crowd.Position(w) + side * reach;
+                    asked.push_back({q, reach});
+                    asked.push_back({{std::nextafter(q.x, q.x + side.x), q.y, std::nextafter(q.z, q.z + side.z)}, reach});
+                }
+        int clear = 0, near = 0;
+        for (const auto& [q, reach] : asked) {
+            const bool expected = none(q, reach);
+            ASSERT_EQ(crowd.NoWalkerWithin(q, reach), expected) << q.x << ", " << q.z << " within " << reach;
+            (expected ? clear : near)++;
+        }
+        EXPECT_GT(near, 100);
+        EXPECT_GT(clear, 10000);
     }
-    EXPECT_GT(near, 100);
-    EXPECT_GT(clear, 10000);
 }
 
 // A walker's way past an obstacle that keeps moving along its lane, first far from it and then
