@@ -102,6 +102,7 @@ void Animator::SetFloat(std::string_view n, float v, float damp, float dt) { if 
 void Animator::SetFloat(int id, float v, float damp, float dt) { if (int i = Parameter({id, {}}, Type::Float); i >= 0) { params_.DampFloat(i, v, damp, dt); Changed(); } }
 float Animator::GetFloat(std::string_view n) const { int i = Parameter({StringToHash(n), n}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
 float Animator::GetFloat(int id) const { int i = Parameter({id, {}}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
+float Animator::GetFloat(int id, std::string_view n) const { int i = Parameter({id, n}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
 void Animator::SetInteger(std::string_view n, int v) { if (int i = Parameter({StringToHash(n), n}, Type::Int); i >= 0) { params_.SetInt(i, v); Changed(); } }
 void Animator::SetInteger(int id, int v) { if (int i = Parameter({id, {}}, Type::Int); i >= 0) { params_.SetInt(i, v); Changed(); } }
 int Animator::GetInteger(std::string_view n) const { int i = Parameter({StringToHash(n), n}, Type::Int); return i >= 0 ? params_.GetInt(i) : 0; }

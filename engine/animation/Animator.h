@@ -63,6 +63,8 @@ public:
     void SetFloat(int id, float value, float dampTime, float deltaTime);
     float GetFloat(std::string_view name) const;
     float GetFloat(int id) const;
+    // By a name and its id (StringToHash) worked out beforehand: GetFloat(name) without the hashing.
+    float GetFloat(int id, std::string_view name) const;
     void SetInteger(std::string_view name, int value);
     void SetInteger(int id, int value);
     int GetInteger(std::string_view name) const;

@@ -130,6 +130,7 @@ std::shared_ptr<const BonePoses> BonePoses::Parse(std::string_view text, const s
                 to == blend->end() || !to->is_number() || !(to->get<double>() > from->get<double>()))
                 return fail(where + ": 'blend' needs a parameter, and 'from' below 'to'");
             pose.blendParameter = parameter->get<std::string>();
+            pose.blendId = Animator::StringToHash(pose.blendParameter);
             pose.blendFrom = from->get<float>(), pose.blendTo = to->get<float>();
             if (std::string why = ReadKeys(*blend, pose.blendKeys, out->bones); !why.empty())
                 return fail(where + " blend: " + why);
@@ -269,7 +270,7 @@ BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, 
         m.time = state.loop ? state.normalizedTime - std::floor(state.normalizedTime)
                             : std::clamp(state.normalizedTime, 0.0f, 1.0f);
     if (!p.blendParameter.empty())
-        m.blend = std::clamp((animator.GetFloat(p.blendParameter) - p.blendFrom) / (p.blendTo - p.blendFrom), 0.0f, 1.0f);
+        m.blend = std::clamp((animator.GetFloat(p.blendId, p.blendParameter) - p.blendFrom) / (p.blendTo - p.blendFrom), 0.0f, 1.0f);
     return m;
 }
 
