@@ -24,18 +24,6 @@ void AnimatorParameters::Reset(const AnimatorController* controller) {
     }
 }
 
-void AnimatorParameters::DampFloat(int i, float target, float dampTime, float deltaTime) {
-    Slot& v = values_[std::size_t(i)];
-    float was = v.f;
-    if (dampTime <= 0.0f) {
-        v.f = target;
-        v.velocity = 0.0f;
-    } else {
-        v.f = Mathf::SmoothDamp(v.f, target, v.velocity, dampTime, deltaTime);
-    }
-    if (v.f != was) Mark(i);
-}
-
 std::uint64_t AnimatorParameters::ChangedSince(std::uint64_t revision, std::uint64_t among) const {
     if (revision == revision_) return 0;
     if (values_.size() > 64) return ~std::uint64_t(0);

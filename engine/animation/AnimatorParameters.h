@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -21,8 +22,19 @@ public:
         s.f = v;
         s.velocity = 0.0f;
     }
-    // Approaches the target over about dampTime seconds; 0 sets it at once.
-    void DampFloat(int i, float target, float dampTime, float deltaTime);
+    // Approaches the target over about dampTime seconds; 0 sets it at once. Inline, with the
+    // damping: behaviours damp a walker's parameters every frame.
+    void DampFloat(int i, float target, float dampTime, float deltaTime) {
+        Slot& v = values_[std::size_t(i)];
+        float was = v.f;
+        if (dampTime <= 0.0f) {
+            v.f = target;
+            v.velocity = 0.0f;
+        } else {
+            v.f = Mathf::SmoothDamp(v.f, target, v.velocity, dampTime, deltaTime);
+        }
+        if (v.f != was) Mark(i);
+    }
     void SetInt(int i, int v) {
         Slot& s = values_[std::size_t(i)];
         if (s.i != v) Mark(i);
