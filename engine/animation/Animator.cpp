@@ -166,27 +166,6 @@ void Animator::CrossFade(std::string_view state, float normalizedDuration, int l
     if (l >= 0) layers_[std::size_t(l)].QueueCrossFade(s, normalizedDuration < 0.0f ? 0.0f : normalizedDuration);
 }
 
-void Animator::UpdateAnimation(double deltaTime) {
-    if (!controller_) return;
-    if (cullingMode_ == AnimatorCullingMode::CullCompletely && !visible_) return;
-    ++updates_;
-    Changed();
-    // Followers sit out the state only while no transition runs, so a transition running
-    // after the update is one it started.
-    const bool watched = !rejoinOnState_.empty() && !layers_.empty();
-    const int held = watched ? layers_[0].current() : 0;
-    RootMotionStep base;
-    for (std::size_t i = 0; i < layers_.size(); ++i) {
-        RootMotionStep step = layers_[i].Update(controller_->layers()[i], params_, deltaTime);
-        if (i == 0) base = step;
-    }
-    if (watched && (layers_[0].current() != held || layers_[0].inTransition())) Rejoin(rejoinOnState_);
-    // The hooks are looked up again only once the object's components change.
-    if (hooks_.revision != gameObject().componentsRevision()) RefreshHooks();
-    ApplyRootMotion(base);
-    RunIK();
-}
-
 void Animator::RefreshHooks() {
     const GameObject& go = gameObject();
     hooks_ = {};
@@ -197,7 +176,8 @@ void Animator::RefreshHooks() {
     }
 }
 
-void Animator::ApplyRootMotion(RootMotionStep step) {
+// Inline in the update, their one caller: every animator runs them every frame.
+[[gnu::always_inline]] inline void Animator::ApplyRootMotion(RootMotionStep step) {
     Transform& t = transform();
     const bool still = step.zero();
     // Any move after the read bumps the stamp: the read left the placement fresh.
@@ -222,11 +202,32 @@ void Animator::ApplyRootMotion(RootMotionStep step) {
     if (!handled && !step.zero()) t.SetPositionAndRotation(rootPosition_, rootRotation_);
 }
 
-void Animator::RunIK() {
+[[gnu::always_inline]] inline void Animator::RunIK() {
     for (auto& g : ik_) g.positionWeight = g.rotationWeight = 0.0f;
     lookAtWeight_ = 0.0f;
     for (auto [component, handler] : hooks_.ik)
         if (component->isActiveAndEnabled()) handler->OnAnimatorIK(*this);
+}
+
+void Animator::UpdateAnimation(double deltaTime) {
+    if (!controller_) return;
+    if (cullingMode_ == AnimatorCullingMode::CullCompletely && !visible_) return;
+    ++updates_;
+    Changed();
+    // Followers sit out the state only while no transition runs, so a transition running
+    // after the update is one it started.
+    const bool watched = !rejoinOnState_.empty() && !layers_.empty();
+    const int held = watched ? layers_[0].current() : 0;
+    RootMotionStep base;
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        RootMotionStep step = layers_[i].Update(controller_->layers()[i], params_, deltaTime);
+        if (i == 0) base = step;
+    }
+    if (watched && (layers_[0].current() != held || layers_[0].inTransition())) Rejoin(rejoinOnState_);
+    // The hooks are looked up again only once the object's components change.
+    if (hooks_.revision != gameObject().componentsRevision()) RefreshHooks();
+    ApplyRootMotion(base);
+    RunIK();
 }
 
 }  // namespace engine

@@ -12,8 +12,9 @@ namespace {
 constexpr double kTimeSlack = 1e-6;
 
 // Advances a state's time and returns the root motion of that stretch. A state that does
-// not loop holds its last pose, and stops moving, once one pass is over.
-RootMotionStep Advance(const AnimatorState& s, const AnimatorParameters& params, double& time, double dt) {
+// not loop holds its last pose, and stops moving, once one pass is over. Inline: every layer
+// of every animator advances every frame.
+[[gnu::always_inline]] inline RootMotionStep Advance(const AnimatorState& s, const AnimatorParameters& params, double& time, double dt) {
     double before = time;
     time += dt;
     if (!s.hasRootMotion()) return {};
