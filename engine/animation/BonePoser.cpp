@@ -260,7 +260,8 @@ void BonePoser::Start() {
     posed_.resize(bones_.size());
 }
 
-BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const {
+// MomentOf and ShownAt are inline in Follow, their one caller, which calls them for every frame it poses.
+[[gnu::always_inline]] inline BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const {
     Moment m{pose};
     if (pose < 0) return m;
     const BonePoses::Pose& p = poses_->poses[std::size_t(pose)];
@@ -284,7 +285,7 @@ BonePoser::Keys BonePoser::KeysAt(const std::vector<BonePoses::Key>& keys, float
     return {&keys[w.a], &keys[w.b], w.t};
 }
 
-BonePoser::Shown BonePoser::ShownAt(const Moment& m) const {
+[[gnu::always_inline]] inline BonePoser::Shown BonePoser::ShownAt(const Moment& m) const {
     Shown s{m, {}, {}};
     if (m.pose < 0) return s;
     const BonePoses::Pose& p = poses_->poses[std::size_t(m.pose)];
@@ -343,7 +344,7 @@ void BonePoser::Follow(Animator& animator) {
         SitOutLateUpdate();
         return;
     }
-    auto poseOf = [&](const AnimatorStateInfo& s) {
+    auto poseOf = [&](const AnimatorStateInfo& s) __attribute__((always_inline)) {
         if (s.state < 0) return -1;
         if (s.state == lastState_) return lastPose_;
         auto it = poseOfState_.find(s.state);
