@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -50,7 +51,22 @@ public:
     // Of the parameters in `among` (a bit per index, as AnimatorTransition::reads), those
     // changed after the revision; every bit when the controller has more than the mask holds.
     // Quickest for a revision taken at or after the last call (a layer's scan of the frame before).
-    std::uint64_t ChangedSince(std::uint64_t revision, std::uint64_t among) const;
+    // Inline: every layer of every animator asks it every frame.
+    std::uint64_t ChangedSince(std::uint64_t revision, std::uint64_t among) const {
+        if (revision == revision_) return 0;
+        if (values_.size() > 64) return ~std::uint64_t(0);
+        if (values_.size() < 64) among &= (std::uint64_t(1) << values_.size()) - 1;
+        // What changed after a revision at or after recentFrom_ changed after recentFrom_ too.
+        if (revision >= recentFrom_) among &= recent_;
+        recent_ = 0;
+        recentFrom_ = revision_;
+        std::uint64_t changed = 0;
+        for (; among; among &= among - 1) {
+            int i = std::countr_zero(among);
+            if (values_[std::size_t(i)].changed > revision) changed |= std::uint64_t(1) << i;
+        }
+        return changed;
+    }
 
     bool Holds(const AnimatorCondition& c) const;
     bool Holds(const AnimatorTransition& t) const;

@@ -50,66 +50,10 @@ void LayerPlayer::Reset(const AnimatorLayer& layer) {
     scanState_ = -1;
 }
 
-RootMotionStep LayerPlayer::Update(const AnimatorLayer& layer, AnimatorParameters& params, double dt) {
-    if (pending_) {
-        Command c = *pending_;
-        pending_.reset();
-        if (Apply(layer, c)) return {};
-    }
-    const AnimatorState& cur = layer.states[std::size_t(current_)];
-    if (inTransition_) {
-        RootMotionStep from = Advance(cur, params, time_, dt);
-        RootMotionStep to = Advance(layer.states[std::size_t(next_)], params, nextTime_, dt);
-        elapsed_ += dt;
-        float w = float(std::min(1.0, elapsed_ / duration_));
-        if (elapsed_ + kTimeSlack >= duration_) {
-            current_ = next_;
-            time_ = nextTime_;
-            inTransition_ = false;
-            next_ = -1;
-        }
-        return {from.forward + (to.forward - from.forward) * w, from.right + (to.right - from.right) * w,
-                from.yaw + (to.yaw - from.yaw) * w};
-    }
-    double before = time_;
-    RootMotionStep step = Advance(cur, params, time_, dt);
-    if (const AnimatorTransition* t = Find(layer, params, before)) {
-        params.Consume(*t);
-        Start(t->destination, t->duration);
-    }
-    return step;
-}
-
-bool LayerPlayer::Apply(const AnimatorLayer& layer, const Command& c) {
-    if (c.crossFade) {
-        Start(c.state, double(*c.value) * layer.states[std::size_t(current_)].length);
-        return true;
-    }
-    if (!c.value && !inTransition_ && current_ == c.state) return false;
-    inTransition_ = false;
-    next_ = -1;
-    current_ = c.state;
-    time_ = c.value ? double(*c.value) * layer.states[std::size_t(c.state)].length : 0.0;
-    return true;
-}
-
-void LayerPlayer::Start(int destination, double duration) {
-    if (duration <= 0.0) {
-        current_ = destination;
-        time_ = 0.0;
-        inTransition_ = false;
-        next_ = -1;
-        return;
-    }
-    inTransition_ = true;
-    next_ = destination;
-    nextTime_ = 0.0;
-    elapsed_ = 0.0;
-    duration_ = duration;
-}
-
-const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const AnimatorParameters& params,
-                                            double before) const {
+// Inline in Update, its one caller: every layer looks for a transition every frame.
+[[gnu::always_inline]] inline const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer,
+                                                                         const AnimatorParameters& params,
+                                                                         double before) const {
     const AnimatorState& s = layer.states[std::size_t(current_)];
     const bool fresh = current_ != scanState_ || &layer != scanLayer_;
     const std::uint64_t changed = fresh ? ~std::uint64_t(0) : params.ChangedSince(scanRevision_, scanReads_);
@@ -167,6 +111,64 @@ const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const An
     scanState_ = current_;
     scanLayer_ = &layer;
     return nullptr;
+}
+
+RootMotionStep LayerPlayer::Update(const AnimatorLayer& layer, AnimatorParameters& params, double dt) {
+    if (pending_) {
+        Command c = *pending_;
+        pending_.reset();
+        if (Apply(layer, c)) return {};
+    }
+    const AnimatorState& cur = layer.states[std::size_t(current_)];
+    if (inTransition_) {
+        RootMotionStep from = Advance(cur, params, time_, dt);
+        RootMotionStep to = Advance(layer.states[std::size_t(next_)], params, nextTime_, dt);
+        elapsed_ += dt;
+        float w = float(std::min(1.0, elapsed_ / duration_));
+        if (elapsed_ + kTimeSlack >= duration_) {
+            current_ = next_;
+            time_ = nextTime_;
+            inTransition_ = false;
+            next_ = -1;
+        }
+        return {from.forward + (to.forward - from.forward) * w, from.right + (to.right - from.right) * w,
+                from.yaw + (to.yaw - from.yaw) * w};
+    }
+    double before = time_;
+    RootMotionStep step = Advance(cur, params, time_, dt);
+    if (const AnimatorTransition* t = Find(layer, params, before)) {
+        params.Consume(*t);
+        Start(t->destination, t->duration);
+    }
+    return step;
+}
+
+bool LayerPlayer::Apply(const AnimatorLayer& layer, const Command& c) {
+    if (c.crossFade) {
+        Start(c.state, double(*c.value) * layer.states[std::size_t(current_)].length);
+        return true;
+    }
+    if (!c.value && !inTransition_ && current_ == c.state) return false;
+    inTransition_ = false;
+    next_ = -1;
+    current_ = c.state;
+    time_ = c.value ? double(*c.value) * layer.states[std::size_t(c.state)].length : 0.0;
+    return true;
+}
+
+void LayerPlayer::Start(int destination, double duration) {
+    if (duration <= 0.0) {
+        current_ = destination;
+        time_ = 0.0;
+        inTransition_ = false;
+        next_ = -1;
+        return;
+    }
+    inTransition_ = true;
+    next_ = destination;
+    nextTime_ = 0.0;
+    elapsed_ = 0.0;
+    duration_ = duration;
 }
 
 }  // namespace engine
