@@ -99,12 +99,10 @@ int Animator::BadParameter(ParameterKey key, Type type) const {
 void Animator::SetFloat(std::string_view n, float v) { if (int i = Parameter({StringToHash(n), n}, Type::Float); i >= 0) { params_.SetFloat(i, v); Changed(); } }
 void Animator::SetFloat(int id, float v) { if (int i = Parameter({id, {}}, Type::Float); i >= 0) { params_.SetFloat(i, v); Changed(); } }
 void Animator::SetFloat(std::string_view n, float v, float damp, float dt) { if (int i = Parameter({StringToHash(n), n}, Type::Float); i >= 0) { params_.DampFloat(i, v, damp, dt); Changed(); } }
-void Animator::SetFloat(int id, float v, float damp, float dt) { if (int i = Parameter({id, {}}, Type::Float); i >= 0) { params_.DampFloat(i, v, damp, dt); Changed(); } }
 float Animator::GetFloat(std::string_view n) const { int i = Parameter({StringToHash(n), n}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
 float Animator::GetFloat(int id) const { int i = Parameter({id, {}}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
 float Animator::GetFloat(int id, std::string_view n) const { int i = Parameter({id, n}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
 void Animator::SetInteger(std::string_view n, int v) { if (int i = Parameter({StringToHash(n), n}, Type::Int); i >= 0) { params_.SetInt(i, v); Changed(); } }
-void Animator::SetInteger(int id, int v) { if (int i = Parameter({id, {}}, Type::Int); i >= 0) { params_.SetInt(i, v); Changed(); } }
 int Animator::GetInteger(std::string_view n) const { int i = Parameter({StringToHash(n), n}, Type::Int); return i >= 0 ? params_.GetInt(i) : 0; }
 int Animator::GetInteger(int id) const { int i = Parameter({id, {}}, Type::Int); return i >= 0 ? params_.GetInt(i) : 0; }
 void Animator::SetBool(std::string_view n, bool v) { if (int i = Parameter({StringToHash(n), n}, Type::Bool); i >= 0) { params_.SetBool(i, v); Changed(); } }
