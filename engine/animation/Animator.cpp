@@ -99,11 +99,10 @@ int Animator::BadParameter(ParameterKey key, Type type) const {
 void Animator::SetFloat(std::string_view n, float v) { if (int i = Parameter({StringToHash(n), n}, Type::Float); i >= 0) { params_.SetFloat(i, v); Changed(); } }
 void Animator::SetFloat(int id, float v) { if (int i = Parameter({id, {}}, Type::Float); i >= 0) { params_.SetFloat(i, v); Changed(); } }
 void Animator::SetFloat(std::string_view n, float v, float damp, float dt) { if (int i = Parameter({StringToHash(n), n}, Type::Float); i >= 0) { params_.DampFloat(i, v, damp, dt); Changed(); } }
-void Animator::SetFloat(int id, float v, float damp, float dt) { if (int i = Parameter({id, {}}, Type::Float); i >= 0) { params_.DampFloat(i, v, damp, dt); Changed(); } }
 float Animator::GetFloat(std::string_view n) const { int i = Parameter({StringToHash(n), n}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
 float Animator::GetFloat(int id) const { int i = Parameter({id, {}}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
+float Animator::GetFloat(int id, std::string_view n) const { int i = Parameter({id, n}, Type::Float); return i >= 0 ? params_.GetFloat(i) : 0.0f; }
 void Animator::SetInteger(std::string_view n, int v) { if (int i = Parameter({StringToHash(n), n}, Type::Int); i >= 0) { params_.SetInt(i, v); Changed(); } }
-void Animator::SetInteger(int id, int v) { if (int i = Parameter({id, {}}, Type::Int); i >= 0) { params_.SetInt(i, v); Changed(); } }
 int Animator::GetInteger(std::string_view n) const { int i = Parameter({StringToHash(n), n}, Type::Int); return i >= 0 ? params_.GetInt(i) : 0; }
 int Animator::GetInteger(int id) const { int i = Parameter({id, {}}, Type::Int); return i >= 0 ? params_.GetInt(i) : 0; }
 void Animator::SetBool(std::string_view n, bool v) { if (int i = Parameter({StringToHash(n), n}, Type::Bool); i >= 0) { params_.SetBool(i, v); Changed(); } }
@@ -165,27 +164,6 @@ void Animator::CrossFade(std::string_view state, float normalizedDuration, int l
     if (l >= 0) layers_[std::size_t(l)].QueueCrossFade(s, normalizedDuration < 0.0f ? 0.0f : normalizedDuration);
 }
 
-void Animator::UpdateAnimation(double deltaTime) {
-    if (!controller_) return;
-    if (cullingMode_ == AnimatorCullingMode::CullCompletely && !visible_) return;
-    ++updates_;
-    Changed();
-    // Followers sit out the state only while no transition runs, so a transition running
-    // after the update is one it started.
-    const bool watched = !rejoinOnState_.empty() && !layers_.empty();
-    const int held = watched ? layers_[0].current() : 0;
-    RootMotionStep base;
-    for (std::size_t i = 0; i < layers_.size(); ++i) {
-        RootMotionStep step = layers_[i].Update(controller_->layers()[i], params_, deltaTime);
-        if (i == 0) base = step;
-    }
-    if (watched && (layers_[0].current() != held || layers_[0].inTransition())) Rejoin(rejoinOnState_);
-    // The hooks are looked up again only once the object's components change.
-    if (hooks_.revision != gameObject().componentsRevision()) RefreshHooks();
-    ApplyRootMotion(base);
-    RunIK();
-}
-
 void Animator::RefreshHooks() {
     const GameObject& go = gameObject();
     hooks_ = {};
@@ -196,7 +174,8 @@ void Animator::RefreshHooks() {
     }
 }
 
-void Animator::ApplyRootMotion(RootMotionStep step) {
+// Inline in the update, their one caller: every animator runs them every frame.
+[[gnu::always_inline]] inline void Animator::ApplyRootMotion(RootMotionStep step) {
     Transform& t = transform();
     const bool still = step.zero();
     // Any move after the read bumps the stamp: the read left the placement fresh.
@@ -221,11 +200,32 @@ void Animator::ApplyRootMotion(RootMotionStep step) {
     if (!handled && !step.zero()) t.SetPositionAndRotation(rootPosition_, rootRotation_);
 }
 
-void Animator::RunIK() {
+[[gnu::always_inline]] inline void Animator::RunIK() {
     for (auto& g : ik_) g.positionWeight = g.rotationWeight = 0.0f;
     lookAtWeight_ = 0.0f;
     for (auto [component, handler] : hooks_.ik)
         if (component->isActiveAndEnabled()) handler->OnAnimatorIK(*this);
+}
+
+void Animator::UpdateAnimation(double deltaTime) {
+    if (!controller_) return;
+    if (cullingMode_ == AnimatorCullingMode::CullCompletely && !visible_) return;
+    ++updates_;
+    Changed();
+    // Followers sit out the state only while no transition runs, so a transition running
+    // after the update is one it started.
+    const bool watched = !rejoinOnState_.empty() && !layers_.empty();
+    const int held = watched ? layers_[0].current() : 0;
+    RootMotionStep base;
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        RootMotionStep step = layers_[i].Update(controller_->layers()[i], params_, deltaTime);
+        if (i == 0) base = step;
+    }
+    if (watched && (layers_[0].current() != held || layers_[0].inTransition())) Rejoin(rejoinOnState_);
+    // The hooks are looked up again only once the object's components change.
+    if (hooks_.revision != gameObject().componentsRevision()) RefreshHooks();
+    ApplyRootMotion(base);
+    RunIK();
 }
 
 }  // namespace engine

@@ -60,11 +60,24 @@ public:
     void SetFloat(int id, float value);
     // Moves toward value over about dampTime seconds of deltaTime steps; 0 sets at once.
     void SetFloat(std::string_view name, float value, float dampTime, float deltaTime);
-    void SetFloat(int id, float value, float dampTime, float deltaTime);
+    // Inline, as SetInteger by id: behaviours drive walkers by these every frame.
+    void SetFloat(int id, float value, float dampTime, float deltaTime) {
+        if (int i = Parameter({id, {}}, AnimatorParameterType::Float); i >= 0) {
+            params_.DampFloat(i, value, dampTime, deltaTime);
+            Changed();
+        }
+    }
     float GetFloat(std::string_view name) const;
     float GetFloat(int id) const;
+    // By a name and its id (StringToHash) worked out beforehand: GetFloat(name) without the hashing.
+    float GetFloat(int id, std::string_view name) const;
     void SetInteger(std::string_view name, int value);
-    void SetInteger(int id, int value);
+    void SetInteger(int id, int value) {
+        if (int i = Parameter({id, {}}, AnimatorParameterType::Int); i >= 0) {
+            params_.SetInt(i, value);
+            Changed();
+        }
+    }
     int GetInteger(std::string_view name) const;
     int GetInteger(int id) const;
     void SetBool(std::string_view name, bool value);

@@ -17,13 +17,11 @@ bool IsQualified(std::string_view name, std::string_view layer, std::string_view
 }  // namespace
 
 int AnimatorLayer::FindState(std::string_view name) const {
-    // Heterogeneous lookup needs C++20 transparent hashing, which libstdc++ 12 lacks.
-    std::string key(name);
-    if (auto it = byFullPath.find(key); it != byFullPath.end()) return it->second;
+    if (auto it = byFullPath.find(name); it != byFullPath.end()) return it->second;
     if (name.size() > this->name.size() + 1 && name.starts_with(this->name) && name[this->name.size()] == '.') {
-        if (auto it = byFullPath.find(key.substr(this->name.size() + 1)); it != byFullPath.end()) return it->second;
+        if (auto it = byFullPath.find(name.substr(this->name.size() + 1)); it != byFullPath.end()) return it->second;
     }
-    if (auto it = byShortName.find(key); it != byShortName.end()) return it->second;
+    if (auto it = byShortName.find(name); it != byShortName.end()) return it->second;
     return -1;
 }
 

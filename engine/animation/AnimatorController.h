@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,8 +84,14 @@ struct AnimatorLayer {
     // Whether the name designates the state in any of the forms above.
     bool StateIsNamed(int state, std::string_view name) const;
 
-    std::unordered_map<std::string, int> byFullPath;
-    std::unordered_map<std::string, int> byShortName;  // -1 where ambiguous
+    // Looked up by string_view: a play or cross-fade by name builds no string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using ByName = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+    ByName byFullPath;
+    ByName byShortName;  // -1 where ambiguous
 };
 
 // The data of one kind of animated thing (a door, a slide, a character), read from a

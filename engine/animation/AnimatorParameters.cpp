@@ -24,34 +24,6 @@ void AnimatorParameters::Reset(const AnimatorController* controller) {
     }
 }
 
-void AnimatorParameters::DampFloat(int i, float target, float dampTime, float deltaTime) {
-    Slot& v = values_[std::size_t(i)];
-    float was = v.f;
-    if (dampTime <= 0.0f) {
-        v.f = target;
-        v.velocity = 0.0f;
-    } else {
-        v.f = Mathf::SmoothDamp(v.f, target, v.velocity, dampTime, deltaTime);
-    }
-    if (v.f != was) Mark(i);
-}
-
-std::uint64_t AnimatorParameters::ChangedSince(std::uint64_t revision, std::uint64_t among) const {
-    if (revision == revision_) return 0;
-    if (values_.size() > 64) return ~std::uint64_t(0);
-    if (values_.size() < 64) among &= (std::uint64_t(1) << values_.size()) - 1;
-    // What changed after a revision at or after recentFrom_ changed after recentFrom_ too.
-    if (revision >= recentFrom_) among &= recent_;
-    recent_ = 0;
-    recentFrom_ = revision_;
-    std::uint64_t changed = 0;
-    for (; among; among &= among - 1) {
-        int i = std::countr_zero(among);
-        if (values_[std::size_t(i)].changed > revision) changed |= std::uint64_t(1) << i;
-    }
-    return changed;
-}
-
 bool AnimatorParameters::Holds(const AnimatorCondition& c) const {
     const Slot& v = values_[std::size_t(c.parameter)];
     bool isInt = controller_->parameters()[std::size_t(c.parameter)].type == AnimatorParameterType::Int;

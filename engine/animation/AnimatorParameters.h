@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -23,8 +24,19 @@ public:
         s.f = v;
         s.velocity = 0.0f;
     }
-    // Approaches the target over about dampTime seconds; 0 sets it at once.
-    void DampFloat(int i, float target, float dampTime, float deltaTime);
+    // Approaches the target over about dampTime seconds; 0 sets it at once. Inline, with the
+    // damping: behaviours damp a walker's parameters every frame.
+    void DampFloat(int i, float target, float dampTime, float deltaTime) {
+        Slot& v = values_[std::size_t(i)];
+        float was = v.f;
+        if (dampTime <= 0.0f) {
+            v.f = target;
+            v.velocity = 0.0f;
+        } else {
+            v.f = Mathf::SmoothDamp(v.f, target, v.velocity, dampTime, deltaTime);
+        }
+        if (v.f != was) Mark(i);
+    }
     void SetInt(int i, int v) {
         Slot& s = values_[std::size_t(i)];
         if (s.i != v) Mark(i);
@@ -40,7 +52,22 @@ public:
     // Of the parameters in `among` (a bit per index, as AnimatorTransition::reads), those
     // changed after the revision; every bit when the controller has more than the mask holds.
     // Quickest for a revision taken at or after the last call (a layer's scan of the frame before).
-    std::uint64_t ChangedSince(std::uint64_t revision, std::uint64_t among) const;
+    // Inline: every layer of every animator asks it every frame.
+    std::uint64_t ChangedSince(std::uint64_t revision, std::uint64_t among) const {
+        if (revision == revision_) return 0;
+        if (values_.size() > 64) return ~std::uint64_t(0);
+        if (values_.size() < 64) among &= (std::uint64_t(1) << values_.size()) - 1;
+        // What changed after a revision at or after recentFrom_ changed after recentFrom_ too.
+        if (revision >= recentFrom_) among &= recent_;
+        recent_ = 0;
+        recentFrom_ = revision_;
+        std::uint64_t changed = 0;
+        for (; among; among &= among - 1) {
+            int i = std::countr_zero(among);
+            if (values_[std::size_t(i)].changed > revision) changed |= std::uint64_t(1) << i;
+        }
+        return changed;
+    }
 
     // Whether damping the float toward the target, over any time, leaves it as it is: it holds
     // the target's bits, a finite value, with no velocity left.

@@ -130,6 +130,7 @@ std::shared_ptr<const BonePoses> BonePoses::Parse(std::string_view text, const s
                 to == blend->end() || !to->is_number() || !(to->get<double>() > from->get<double>()))
                 return fail(where + ": 'blend' needs a parameter, and 'from' below 'to'");
             pose.blendParameter = parameter->get<std::string>();
+            pose.blendId = Animator::StringToHash(pose.blendParameter);
             pose.blendFrom = from->get<float>(), pose.blendTo = to->get<float>();
             if (std::string why = ReadKeys(*blend, pose.blendKeys, out->bones); !why.empty())
                 return fail(where + " blend: " + why);
@@ -259,7 +260,8 @@ void BonePoser::Start() {
     posed_.resize(bones_.size());
 }
 
-BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const {
+// MomentOf and ShownAt are inline in Follow, their one caller, which calls them for every frame it poses.
+[[gnu::always_inline]] inline BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, const Animator& animator) const {
     Moment m{pose};
     if (pose < 0) return m;
     const BonePoses::Pose& p = poses_->poses[std::size_t(pose)];
@@ -269,7 +271,7 @@ BonePoser::Moment BonePoser::MomentOf(int pose, const AnimatorStateInfo& state, 
         m.time = state.loop ? state.normalizedTime - std::floor(state.normalizedTime)
                             : std::clamp(state.normalizedTime, 0.0f, 1.0f);
     if (!p.blendParameter.empty())
-        m.blend = std::clamp((animator.GetFloat(p.blendParameter) - p.blendFrom) / (p.blendTo - p.blendFrom), 0.0f, 1.0f);
+        m.blend = std::clamp((animator.GetFloat(p.blendId, p.blendParameter) - p.blendFrom) / (p.blendTo - p.blendFrom), 0.0f, 1.0f);
     return m;
 }
 
@@ -283,7 +285,7 @@ BonePoser::Keys BonePoser::KeysAt(const std::vector<BonePoses::Key>& keys, float
     return {&keys[w.a], &keys[w.b], w.t};
 }
 
-BonePoser::Shown BonePoser::ShownAt(const Moment& m) const {
+[[gnu::always_inline]] inline BonePoser::Shown BonePoser::ShownAt(const Moment& m) const {
     Shown s{m, {}, {}};
     if (m.pose < 0) return s;
     const BonePoses::Pose& p = poses_->poses[std::size_t(m.pose)];
@@ -342,7 +344,7 @@ void BonePoser::Follow(Animator& animator) {
         SitOutLateUpdate();
         return;
     }
-    auto poseOf = [&](const AnimatorStateInfo& s) {
+    auto poseOf = [&](const AnimatorStateInfo& s) __attribute__((always_inline)) {
         if (s.state < 0) return -1;
         if (s.state == lastState_) return lastPose_;
         auto it = poseOfState_.find(s.state);

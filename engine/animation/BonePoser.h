@@ -49,6 +49,7 @@ struct BonePoses {
         std::vector<Key> keys;  // by time
         // Shown instead of `keys` as far as the parameter has gone from `blendFrom` to `blendTo`.
         std::string blendParameter;
+        int blendId = 0;  // Animator::StringToHash(blendParameter)
         float blendFrom = 0, blendTo = 1;
         std::vector<Key> blendKeys;
     };

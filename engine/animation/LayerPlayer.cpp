@@ -12,8 +12,9 @@ namespace {
 constexpr double kTimeSlack = 1e-6;
 
 // Advances a state's time and returns the root motion of that stretch. A state that does
-// not loop holds its last pose, and stops moving, once one pass is over.
-RootMotionStep Advance(const AnimatorState& s, const AnimatorParameters& params, double& time, double dt) {
+// not loop holds its last pose, and stops moving, once one pass is over. Inline: every layer
+// of every animator advances every frame.
+[[gnu::always_inline]] inline RootMotionStep Advance(const AnimatorState& s, const AnimatorParameters& params, double& time, double dt) {
     double before = time;
     time += dt;
     if (!s.hasRootMotion()) return {};
@@ -47,6 +48,69 @@ void LayerPlayer::Reset(const AnimatorLayer& layer) {
     nextTime_ = elapsed_ = duration_ = 0.0;
     pending_.reset();
     scanState_ = -1;
+}
+
+// Inline in Update, its one caller: every layer looks for a transition every frame.
+[[gnu::always_inline]] inline const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer,
+                                                                         const AnimatorParameters& params,
+                                                                         double before) const {
+    const AnimatorState& s = layer.states[std::size_t(current_)];
+    const bool fresh = current_ != scanState_ || &layer != scanLayer_;
+    const std::uint64_t changed = fresh ? ~std::uint64_t(0) : params.ChangedSince(scanRevision_, scanReads_);
+    if (changed == 0) {
+        scanRevision_ = params.revision();
+        for (const AnimatorTransition* t : waiting_)
+            if (ExitReached(s, *t->exitTime, before, time_)) return t;
+        return nullptr;
+    }
+    if (fresh) {
+        scanned_.clear();
+        readsOf_.clear();
+        scanReads_ = 0;
+        auto look = [&](const AnimatorTransition& t) {
+            scanned_.push_back(&t);
+            readsOf_.push_back(t.reads);
+            scanReads_ |= t.reads;
+        };
+        // An any-state transition never restarts the state it leads to; it would fire again
+        // on every update while its condition holds.
+        for (const AnimatorTransition& t : layer.anyState)
+            if (t.destination != current_) look(t);
+        for (const AnimatorTransition& t : s.transitions) look(t);
+        holds_.assign((scanned_.size() + 63) / 64, 0);
+        testers_.assign(scanned_.size() <= 64 ? 64 : 0, 0);
+        if (!testers_.empty())
+            for (std::size_t i = 0; i < scanned_.size(); ++i)
+                for (std::uint64_t bits = readsOf_[i]; bits; bits &= bits - 1)
+                    testers_[std::size_t(std::countr_zero(bits))] |= std::uint64_t(1) << i;
+    }
+    waiting_.clear();
+    scanState_ = -1;  // stands again once the scan finds nothing
+    // Testing every condition before taking the first that fires gives what testing in order
+    // would: a test changes nothing.
+    auto test = [&](std::size_t i) {
+        const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+        std::uint64_t& word = holds_[i / 64];
+        word = params.Holds(*scanned_[i]) ? word | bit : word & ~bit;
+    };
+    if (fresh || testers_.empty()) {
+        for (std::size_t i = 0; i < scanned_.size(); ++i)
+            if (fresh || (readsOf_[i] & changed)) test(i);
+    } else {
+        std::uint64_t tested = 0;
+        for (std::uint64_t bits = changed; bits; bits &= bits - 1) tested |= testers_[std::size_t(std::countr_zero(bits))];
+        for (; tested; tested &= tested - 1) test(std::size_t(std::countr_zero(tested)));
+    }
+    for (std::size_t w = 0; w < holds_.size(); ++w)
+        for (std::uint64_t bits = holds_[w]; bits; bits &= bits - 1) {
+            const AnimatorTransition* t = scanned_[w * 64 + std::size_t(std::countr_zero(bits))];
+            if (!t->exitTime || ExitReached(s, *t->exitTime, before, time_)) return t;
+            waiting_.push_back(t);
+        }
+    scanRevision_ = params.revision();
+    scanState_ = current_;
+    scanLayer_ = &layer;
+    return nullptr;
 }
 
 RootMotionStep LayerPlayer::Update(const AnimatorLayer& layer, AnimatorParameters& params, double dt) {
@@ -105,67 +169,6 @@ void LayerPlayer::Start(int destination, double duration) {
     nextTime_ = 0.0;
     elapsed_ = 0.0;
     duration_ = duration;
-}
-
-const AnimatorTransition* LayerPlayer::Find(const AnimatorLayer& layer, const AnimatorParameters& params,
-                                            double before) const {
-    const AnimatorState& s = layer.states[std::size_t(current_)];
-    const bool fresh = current_ != scanState_ || &layer != scanLayer_;
-    const std::uint64_t changed = fresh ? ~std::uint64_t(0) : params.ChangedSince(scanRevision_, scanReads_);
-    if (changed == 0) {
-        scanRevision_ = params.revision();
-        for (const AnimatorTransition* t : waiting_)
-            if (ExitReached(s, *t->exitTime, before, time_)) return t;
-        return nullptr;
-    }
-    if (fresh) {
-        scanned_.clear();
-        readsOf_.clear();
-        scanReads_ = 0;
-        auto look = [&](const AnimatorTransition& t) {
-            scanned_.push_back(&t);
-            readsOf_.push_back(t.reads);
-            scanReads_ |= t.reads;
-        };
-        // An any-state transition never restarts the state it leads to; it would fire again
-        // on every update while its condition holds.
-        for (const AnimatorTransition& t : layer.anyState)
-            if (t.destination != current_) look(t);
-        for (const AnimatorTransition& t : s.transitions) look(t);
-        holds_.assign((scanned_.size() + 63) / 64, 0);
-        testers_.assign(scanned_.size() <= 64 ? 64 : 0, 0);
-        if (!testers_.empty())
-            for (std::size_t i = 0; i < scanned_.size(); ++i)
-                for (std::uint64_t bits = readsOf_[i]; bits; bits &= bits - 1)
-                    testers_[std::size_t(std::countr_zero(bits))] |= std::uint64_t(1) << i;
-    }
-    waiting_.clear();
-    scanState_ = -1;  // stands again once the scan finds nothing
-    // Testing every condition before taking the first that fires gives what testing in order
-    // would: a test changes nothing.
-    auto test = [&](std::size_t i) {
-        const std::uint64_t bit = std::uint64_t(1) << (i % 64);
-        std::uint64_t& word = holds_[i / 64];
-        word = params.Holds(*scanned_[i]) ? word | bit : word & ~bit;
-    };
-    if (fresh || testers_.empty()) {
-        for (std::size_t i = 0; i < scanned_.size(); ++i)
-            if (fresh || (readsOf_[i] & changed)) test(i);
-    } else {
-        std::uint64_t tested = 0;
-        for (std::uint64_t bits = changed; bits; bits &= bits - 1) tested |= testers_[std::size_t(std::countr_zero(bits))];
-        for (; tested; tested &= tested - 1) test(std::size_t(std::countr_zero(tested)));
-    }
-    for (std::size_t w = 0; w < holds_.size(); ++w)
-        for (std::uint64_t bits = holds_[w]; bits; bits &= bits - 1) {
-            const AnimatorTransition* t = scanned_[w * 64 + std::size_t(std::countr_zero(bits))];
-            if (!t->exitTime || ExitReached(s, *t->exitTime, before, time_)) return t;
-            waiting_.push_back(t);
-        }
-    scanRevision_ = params.revision();
-    scanState_ = current_;
-    scanLayer_ = &layer;
-    return nullptr;
 }
 
 }  // namespace engine

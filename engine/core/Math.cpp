@@ -4,27 +4,6 @@
 
 namespace engine {
 
-float Mathf::SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
-                        float maxSpeed) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    float omega = 2.0f / smoothTime;
-    float x = omega * deltaTime;
-    float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    float change = current - target;
-    float originalTo = target;
-    float maxChange = maxSpeed * smoothTime;
-    change = Clamp(change, -maxChange, maxChange);
-    target = current - change;
-    float temp = (velocity + omega * change) * deltaTime;
-    velocity = (velocity - omega * temp) * exp;
-    float output = target + (change + temp) * exp;
-    if ((originalTo - current > 0.0f) == (output > originalTo)) {
-        output = originalTo;
-        velocity = deltaTime > 0 ? (output - originalTo) / deltaTime : 0.0f;
-    }
-    return output;
-}
-
 namespace {
 // Ken Perlin's reference permutation.
 constexpr std::uint8_t kPerm[256] = {
@@ -146,7 +125,6 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     return Quaternion(c.x, c.y, c.z, 1.0f + d).normalized();
 }
 
-Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) { return SlerpPath::Between(a, b).At(t); }
 
 SlerpPath SlerpPath::Between(Quaternion a, Quaternion b) {
     SlerpPath p;
@@ -164,14 +142,22 @@ SlerpPath SlerpPath::Between(Quaternion a, Quaternion b) {
     return p;
 }
 
-Quaternion SlerpPath::At(float t) const {
+namespace {
+// SlerpPath::At, also inline in Slerp: a transition's bones blend by it every frame.
+[[gnu::always_inline]] inline Quaternion PointAt(const SlerpPath& p, float t) {
     t = Mathf::Clamp01(t);
-    if (nearly)
-        return Quaternion(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t)
+    if (p.nearly)
+        return Quaternion(p.a.x + (p.b.x - p.a.x) * t, p.a.y + (p.b.y - p.a.y) * t, p.a.z + (p.b.z - p.a.z) * t,
+                          p.a.w + (p.b.w - p.a.w) * t)
             .normalized();
-    float wa = std::sin((1 - t) * theta) / sinTheta, wb = std::sin(t * theta) / sinTheta;
-    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+    float wa = std::sin((1 - t) * p.theta) / p.sinTheta, wb = std::sin(t * p.theta) / p.sinTheta;
+    return {p.a.x * wa + p.b.x * wb, p.a.y * wa + p.b.y * wb, p.a.z * wa + p.b.z * wb, p.a.w * wa + p.b.w * wb};
 }
+}  // namespace
+
+Quaternion SlerpPath::At(float t) const { return PointAt(*this, t); }
+
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) { return PointAt(SlerpPath::Between(a, b), t); }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
     float d = std::min(std::fabs(Dot(a.normalized(), b.normalized())), 1.0f);

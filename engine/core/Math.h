@@ -61,8 +61,27 @@ struct Mathf {
     }
     static float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
     // Critically damped approach (the damped animator parameters and camera follow use it).
+    // Inline: a walker's animator damps three parameters a frame.
     static float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
-                            float maxSpeed = Infinity);
+                            float maxSpeed = Infinity) {
+        smoothTime = std::max(0.0001f, smoothTime);
+        float omega = 2.0f / smoothTime;
+        float x = omega * deltaTime;
+        float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+        float change = current - target;
+        float originalTo = target;
+        float maxChange = maxSpeed * smoothTime;
+        change = Clamp(change, -maxChange, maxChange);
+        target = current - change;
+        float temp = (velocity + omega * change) * deltaTime;
+        velocity = (velocity - omega * temp) * exp;
+        float output = target + (change + temp) * exp;
+        if ((originalTo - current > 0.0f) == (output > originalTo)) {
+            output = originalTo;
+            velocity = deltaTime > 0 ? (output - originalTo) / deltaTime : 0.0f;
+        }
+        return output;
+    }
     // 2-D gradient noise in [0, 1].
     static float PerlinNoise(float x, float y);
 };

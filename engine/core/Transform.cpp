@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/GameObject.h"
@@ -108,7 +109,16 @@ void Transform::RefreshRotation() const {
 // standing in a queue are set every frame, and the physics and the renderer skip what
 // kept its world stamp, bones and all.
 void Transform::SetPosition(Vector3 p) {
-    const Vector3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
+    // Under a root with no local placement (people walk under the "Characters" group) the sums
+    // of InverseTransformPoint add only zeros and divide by one: they give back every coordinate
+    // that is finite and not zero (a zero could change its sign).
+    auto plain = [](float v) {
+        const float a = std::fabs(v);
+        return a > 0.0f && a < Mathf::Infinity;
+    };
+    const bool asIs = !parent_ || (!parent_->parent_ && !parent_->localStale_ && parent_->localIdentity_ &&
+                                   plain(p.x) && plain(p.y) && plain(p.z));
+    const Vector3 local = asIs ? p : parent_->InverseTransformPoint(p);
     if (SameBits(local, localPosition_)) return;
     localPosition_ = local;
     LocalMoved();

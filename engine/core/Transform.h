@@ -136,10 +136,11 @@ private:
     // Marks this subtree's cached world placement stale. A stale node's descendants are
     // all stale, so the walk stops at the first one already marked.
     void Moved();
-    // The local placement itself changed (not only the parent's).
+    // The local placement itself changed (not only the parent's). The walk is called only for
+    // a fresh transform: a rig's bones are mostly stale already when posed, their person moved.
     void LocalMoved() {
         localStale_ = true;
-        Moved();
+        if (!stale_) Moved();
     }
     void Refresh() const;
     void RefreshRotation() const;

@@ -1005,4 +1005,53 @@ TEST_F(LifecycleTest, WorldPlacementKeepsTheSignOfZero) {
     EXPECT_TRUE(std::signbit(p.x));
 }
 
+// A point set in world space lands where the inverse sums through the parents put it, to the
+// bit: under a root with no placement those give most points back as they are, but not every
+// zero, infinity or NaN.
+TEST_F(LifecycleTest, PointsSetInWorldLandWhereTheInverseSumsPutThem) {
+    auto* root = world.CreateGameObject("Root");
+    auto* mid = world.CreateGameObject("Mid", &root->transform());
+    auto* child = world.CreateGameObject("Child", &root->transform());
+    auto* grandchild = world.CreateGameObject("Grandchild", &mid->transform());
+    const float inf = Mathf::Infinity, nan = std::nanf("");
+    const std::vector<Vector3> points = {
+        {1.5f, -2.25f, 3}, {1e-40f, -7, 0.125f}, {-0.0f, 1, 2},  {0, -1, 2},   {-0.0f, -1, 0},
+        {2, 0, -0.0f},     {inf, 1, 1},          {1, -inf, 2},   {nan, 1, 2},  {-0.0f, -0.0f, -0.0f},
+    };
+    struct Parent {
+        const char* what;
+        std::function<void()> place;
+    };
+    // A read refreshes the root's placement; a move marks it for the next read.
+    auto read = [&] { (void)child->transform().position(); };
+    const std::vector<Parent> parents = {
+        {"a root with no placement", read},
+        {"moved since it was read", [&] { root->transform().SetLocalPosition({0, 3, 0}); }},
+        {"moved back", [&] { root->transform().SetLocalPosition({}); }},
+        {"moved back and read", read},
+        {"turned by minus zero", [&] {
+             root->transform().SetLocalRotation({-0.0f, -0.0f, -0.0f, 1});
+             read();
+         }},
+        {"turned and scaled", [&] {
+             root->transform().SetLocalRotation({0, 0.6f, 0, 0.8f});
+             root->transform().SetLocalScale({2, 1, 0.5f});
+             read();
+         }},
+    };
+    for (const Parent& parent : parents) {
+        SCOPED_TRACE(parent.what);
+        parent.place();
+        for (Transform* t : {&child->transform(), &grandchild->transform()})
+            for (Vector3 p : points) {
+                SCOPED_TRACE(t->gameObject().name() + " at " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                             std::to_string(p.z));
+                t->SetLocalPosition({5, 5, 5});
+                t->SetPosition(p);
+                const Vector3 got = t->localPosition(), want = t->parent()->InverseTransformPoint(p);
+                EXPECT_TRUE(SameBits(got, want)) << got.x << " " << got.y << " " << got.z;
+            }
+    }
+}
+
 }  // namespace
