@@ -120,6 +120,7 @@ private:
     std::size_t typeSlot_ = 0;   // and in the list of its own type's
     std::size_t typeList_ = 0;   // which list that is
     std::size_t startSlot_ = 0;  // in the start queue, while inStartQueue_
+    std::uint64_t stepOrder_ = 0;  // creation order, for the step lists: never changes
     bool hasUpdate_ = true;
     bool hasLateUpdate_ = true;
     bool hearsTriggerStay_ = true;

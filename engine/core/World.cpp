@@ -274,26 +274,29 @@ void World::ProcessDestroys() {
     for (TypeList& list : typeLists_) DropHoles(list.members, list.live, 16, &Component::typeSlot_);
 }
 
-void World::Steppers::Join(Component* c) {
-    c->*slot = members.size();
-    members.push_back(c);
-    ++live;
-}
-
 namespace {
 struct Vacancy final : Component {};
 Vacancy gVacancy;
+// The place of one sitting out that has left its list.
+constexpr std::size_t kAway = SIZE_MAX;
 }  // namespace
+
+void World::Steppers::Join(Component* c) {
+    c->*slot = members.size();
+    members.push_back(c);
+    orders.push_back(c->stepOrder_);
+    ++present;
+}
 
 void World::Steppers::Leave(Component* c) {
     const std::size_t at = c->*slot;
     if (at < members.size() && members[at] == c) {
         members[at] = &gVacancy;
-        --live;
+        --present;
     } else if (at < out.size() && out[at] == c) {
         out[at] = nullptr;
-        --live;
     }
+    c->*slot = 0;
 }
 
 void World::Steppers::SitOut(Component* c) {
@@ -302,28 +305,50 @@ void World::Steppers::SitOut(Component* c) {
     if (out.size() < members.size()) out.resize(members.size());
     members[at] = &gVacancy;
     out[at] = c;
+    --present;
 }
 
+// One that has left the list goes in before the first place of a later component: the walk
+// has passed it when it has passed that place.
 void World::Steppers::Rejoin(Component* c) {
     const std::size_t at = c->*slot;
-    if (at >= out.size() || out[at] != c) return;
-    out[at] = nullptr;
-    members[at] = c;
+    if (at < out.size() && out[at] == c) {
+        out[at] = nullptr;
+        members[at] = c;
+        ++present;
+        return;
+    }
+    if (at != kAway) return;
+    const std::size_t p = std::size_t(std::upper_bound(orders.begin(), orders.end(), c->stepOrder_) - orders.begin());
+    members.insert(members.begin() + std::ptrdiff_t(p), c);
+    orders.insert(orders.begin() + std::ptrdiff_t(p), c->stepOrder_);
+    if (out.size() > p) out.insert(out.begin() + std::ptrdiff_t(p), nullptr);
+    for (std::size_t i = p; i < members.size(); ++i) {
+        if (members[i] != &gVacancy) members[i]->*slot = i;
+        else if (i < out.size() && out[i]) out[i]->*slot = i;
+    }
+    ++present;
+    if (p <= this->at) ++this->at;
+    ++end;
 }
 
 // Every frame's walks pass over each hole, and behaviours come and go all through a run:
 // closing them once they are a sixteenth of the list costs less than stepping over them.
 void World::Steppers::DropHoles() {
-    if (members.size() <= 64 || (members.size() - live) * 16 <= members.size()) return;
+    if (members.size() <= 64 || (members.size() - present) * 16 <= members.size()) return;
     out.resize(members.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
-        if (members[i] == &gVacancy && !out[i]) continue;
-        members[kept] = members[i], out[kept] = out[i];
-        (members[kept] != &gVacancy ? members[kept] : out[kept])->*slot = kept;
+        if (members[i] == &gVacancy) {
+            if (out[i]) out[i]->*slot = kAway;
+            continue;
+        }
+        members[kept] = members[i], orders[kept] = orders[i];
+        members[kept]->*slot = kept;
         ++kept;
     }
-    members.resize(kept), out.resize(kept);
+    members.resize(kept), orders.resize(kept);
+    out.clear();
 }
 
 void World::DropStepper(Component* c) {
@@ -444,6 +469,7 @@ void World::RegisterComponent(Component* c) {
     ++componentCountLive_;
     if (c->hearsTriggerStay_) ++changes_.stayHearers;
     ListType(c);
+    c->stepOrder_ = ++stepOrders_;
     if (c->hasUpdate_) updaters_.Join(c);
     if (c->hasLateUpdate_) lateUpdaters_.Join(c);
     if (!c->gameObject_->activeInHierarchy_) return;  // creation step waits for activation
@@ -603,14 +629,20 @@ void World::DrainMainThreadQueue() {
 }
 
 // The walk ends where the list ended as it began: one that joins during it has not started
-// and could not step yet. A step may grow the list, which moves its storage.
+// and could not step yet. A step may grow the list, which moves its storage, and one coming
+// back from outside the list moves the places after its own (Rejoin), the walk's with them.
 template <class F>
 void World::Steppers::Walk(F&& step) {
-    const std::size_t n = members.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    end = members.size();
+    for (std::size_t i = 0, n = end; i < n; ++i) {
         Component* c = members[i];
-        if (c->stepping_) step(c);
+        if (c->stepping_) {
+            at = i;
+            step(c);
+            i = at, n = end;
+        }
     }
+    at = end = 0;
 }
 
 void World::Step(double deltaTime) {

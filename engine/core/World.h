@@ -287,12 +287,18 @@ private:
     // LateUpdate, in creation order, a vacancy that never steps where gone (the walk asks
     // one thing of every place): each step's loop walks its own list instead of every
     // component of the cabin (few have a late step). One sitting out is kept in `out` at its
-    // place (null elsewhere), a vacancy in `members`, so that it comes back to it.
+    // place (null elsewhere), a vacancy in `members`, so that it comes back to it; once the
+    // list closes its holes it leaves the list altogether (hundreds sit out for good) and
+    // comes back by its creation order, kept for every place in `orders`.
     struct Steppers {
+        explicit Steppers(std::size_t Component::*s) : slot(s) {}
         std::vector<Component*> members;
-        std::size_t live = 0;  // in either list
+        std::vector<std::uint64_t> orders;  // Component::stepOrder_ of whoever has or had each place
+        std::vector<Component*> out;        // as members, as far as anyone has sat out
+        std::size_t present = 0;            // members that are not vacancies
         std::size_t Component::*slot;
-        std::vector<Component*> out;  // as members, as far as anyone has sat out
+        // The walk's place and end, moved on by one coming back from outside the list.
+        std::size_t at = 0, end = 0;
         template <class F>
         void Walk(F&& step);
         void Join(Component* c);
@@ -301,8 +307,9 @@ private:
         void Rejoin(Component* c);
         void DropHoles();
     };
-    Steppers updaters_{{}, 0, &Component::updateSlot_, {}};
-    Steppers lateUpdaters_{{}, 0, &Component::lateUpdateSlot_, {}};
+    Steppers updaters_{&Component::updateSlot_};
+    Steppers lateUpdaters_{&Component::lateUpdateSlot_};
+    std::uint64_t stepOrders_ = 0;
     void DropStepper(Component* c);
     // Who waits for a component to be switched on (Component::RejoinUpdateOnEnable).
     std::unordered_map<const Component*, std::vector<Handle<Component>>> enableWaiters_;

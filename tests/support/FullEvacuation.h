@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <cstdlib>
@@ -83,9 +84,13 @@ public:
         sm_->evacuationIsOnWater = false;
         usable_ = usable;
         // Exits and slides are scene content: looked up once, not by name every frame.
-        for (const std::string& exit : usable) watched_.push_back({exit, world_.Find(exit)});
+        for (const std::string& exit : usable) {
+            engine::GameObject* go = world_.Find(exit);
+            watched_.push_back({exit, go->GetComponent<Door>(), go->GetComponent<Slide>()});
+        }
         for (const char* name : {"LeftOverwingSlide", "RightOverwingSlide"})
-            if (engine::GameObject* go = world_.Find(name)) overwingSlides_.emplace_back(go);
+            if (engine::GameObject* go = world_.Find(name))
+                if (Slide* s = go->GetComponent<Slide>()) overwingSlides_.emplace_back(s);
         for (const auto& [exit, at] : sm_->airplane->exitPositions) {
             bool open = std::find(usable.begin(), usable.end(), exit) != usable.end();
             if (!open) unusable_.push_back(exit);
@@ -106,6 +111,7 @@ public:
                     behaviour = "ReachAndExitDoorOnWings";
                 }
             if (l.exit.empty()) l.exit = ClosestDoor(*p);
+            watching_.push_back(leavers.size());
             leavers.push_back(l);
             Ask(*p, behaviour, l.exit);
         }
@@ -119,27 +125,25 @@ public:
         if (trace_ && ++frames_ % 25 == 0)
             std::fprintf(trace_, "%s | %d %s\n", scene_.c_str(), frames_,
                          SimulationStateHash::Text(SimulationStateHash::Of(world_)).c_str());
-        for (const Watched& w : watched_) {
-            engine::GameObject* go = w.exit.get();
-            Door* d = go->GetComponent<Door>();
-            if (d && d->open && !openedAt.count(w.name)) openedAt[w.name] = time;
-            Slide* s = go->GetComponent<Slide>();
-            if (s && d && d->open) s->deployable = true;
+        for (Watched& w : watched_) {
+            Door* d = w.door.get();
+            if (!d || !d->open) continue;
+            if (!w.opened) openedAt.try_emplace(w.name, time), w.opened = true;
+            if (Slide* s = w.slide.get()) s->deployable = true;
         }
-        for (const engine::Handle<engine::GameObject>& h : overwingSlides_)
-            if (engine::GameObject* go = h.get())
-                if (Slide* s = go->GetComponent<Slide>(); s && s->deployingRequested) s->deployable = true;
-        // Read in place: copying 369 names a frame would weigh on the benchmark's frames.
-        for (Leaver& l : leavers) {
+        for (const engine::Handle<Slide>& h : overwingSlides_)
+            if (Slide* s = h.get(); s && s->deployingRequested) s->deployable = true;
+        // Read in place: copying 369 names a frame would weigh on the benchmark's frames. Those
+        // done leave the list of those still watched (their order does not matter).
+        for (std::size_t i = 0; i < watching_.size();) {
+            Leaver& l = leavers[watching_[i]];
             Passenger* p = l.person.get();
-            if (!p || l.doneAt >= 0) continue;
-            if (l.outAt < 0 && p->currentLeafBehavior && p->currentLeafBehavior->Name &&
-                Leaving(*p->currentLeafBehavior->Name))
-                l.outAt = time;
-            if (l.outAt >= 0 && p->mainBehavior && p->mainBehavior->behaviorName == "Idle") {
-                l.doneAt = time;
-                ++done_;
+            if (p && !Watch(l, *p)) {
+                ++i;
+                continue;
             }
+            watching_[i] = watching_.back();
+            watching_.pop_back();
         }
     }
 
@@ -191,6 +195,16 @@ public:
     float time = 0.0f;
 
 private:
+    // Whether the leaver is done (idle outside), as of this frame.
+    bool Watch(Leaver& l, const Passenger& p) {
+        if (l.outAt < 0 && p.currentLeafBehavior && p.currentLeafBehavior->Name &&
+            Leaving(*p.currentLeafBehavior->Name))
+            l.outAt = time;
+        if (l.outAt < 0 || !p.mainBehavior || std::string_view(p.mainBehavior->behaviorName) != "Idle") return false;
+        l.doneAt = time;
+        ++done_;
+        return true;
+    }
     // Asked of every person every frame: the first letter turns most names away before any
     // string compare.
     static bool Leaving(const std::string& leaf) {
@@ -220,10 +234,13 @@ private:
     std::vector<std::string> usable_, unusable_;
     struct Watched {
         std::string name;
-        engine::Handle<engine::GameObject> exit;
+        engine::Handle<Door> door;
+        engine::Handle<Slide> slide;
+        bool opened = false;
     };
     std::vector<Watched> watched_;
-    std::vector<engine::Handle<engine::GameObject>> overwingSlides_;
+    std::vector<engine::Handle<Slide>> overwingSlides_;
+    std::vector<std::size_t> watching_;  // the leavers not done yet, by index
     std::FILE* trace_ = nullptr;
     std::string scene_;
     int frames_ = 0;

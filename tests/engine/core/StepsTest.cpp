@@ -168,6 +168,30 @@ TEST(ComponentSteps, SittingOutSurvivesDestroysAndTheListClosingItsHoles) {
     EXPECT_EQ(s.Frame(), (Labels{"a", "k", "u", "e1", "y1", "i2", "s2", "x2"}));
 }
 
+// Those out when the list closes its holes leave it; woken, they come back by creation order,
+// during the walk too: behind it for the next frame, ahead of it (the very last as well) in this
+// one, whoever joined since staying behind them.
+TEST(ComponentSteps, OnesThatLeftTheListComeBackByCreationOrder) {
+    for (bool perFrame : {false, true}) {
+        SCOPED_TRACE(perFrame ? "per-frame steps" : "late steps");
+        SleeperRow s(80, perFrame);
+        for (Sleeper* z : s.row) z->sleep = true;
+        s.row[10]->sleep = s.row[50]->sleep = false;
+        s.Frame();
+        EXPECT_EQ(s.Frame(), (Labels{"k", "y1"}));
+        for (Sleeper* z : s.row) z->sleep = false;
+        Sleeper* late = nullptr;
+        s.row[10]->then = [&] {
+            late = s.world.CreateGameObject("Late")->AddComponent<Sleeper>();
+            late->label = "late", late->log = &s.log, late->perFrame = perFrame;
+            s.row[60]->Wake(), s.row[5]->Wake(), s.row[79]->Wake();
+        };
+        EXPECT_EQ(s.Frame(), (Labels{"k", "y1", "i2", "b3"}));
+        s.row[10]->then = nullptr;
+        EXPECT_EQ(s.Frame(), (Labels{"f", "k", "y1", "i2", "b3", "late"}));
+    }
+}
+
 // One waiting for another component to be switched on comes back with the switch, at its place
 // in the walk (ahead of the one that switched it on: in the same frame), and only then: not
 // for a switch off, not once the other is gone. A waiter gone before the switch is passed by.
