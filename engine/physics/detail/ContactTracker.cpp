@@ -217,6 +217,7 @@ ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
         *id = Record{};
     }
     pair.m_internalInfo1 = id;
+    id->seen = walks_;
     // Whether a side can stand still is fixed while its Bullet object lasts: a collider that
     // comes to move with a dynamic body, or leaves one, gets a new object and new pairs.
     auto still = [](ColliderEntry* e) { return e && e->object && !(e->attached && e->attached->dynamic); };
@@ -249,9 +250,13 @@ inline void ContactTracker::Reread(Record& r, const btBroadphasePair& pair, std:
 }
 
 // Records whose pairs are gone are found by not having been walked: once they are many, they
-// are taken back.
-void ContactTracker::Reclaim(std::uint32_t walked) {
+// are taken back. Which ones the walk met is marked only then, from the pairs that point at them.
+void ContactTracker::Reclaim(std::uint32_t walked, btBroadphasePair* pairs,
+                             const std::vector<std::uint64_t>& triggers) {
     if (records_.size() - freeRecords_.size() <= walked + walked / 8 + 32) return;
+    for (std::size_t w = 0; w < triggers.size(); ++w)
+        for (std::uint64_t bits = triggers[w]; bits; bits &= bits - 1)
+            static_cast<Record*>(pairs[w * 64 + std::size_t(std::countr_zero(bits))].m_internalInfo1)->seen = walks_;
     for (Record& r : records_) {
         if (r.seen == walks_ || r.seen == 0) continue;
         r.seen = 0;  // free
@@ -305,7 +310,7 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     btBroadphasePairArray& pairs = scene.world().getPairCache()->getOverlappingPairArray();
     const std::uint64_t sync = scene.syncs();
     const std::uint64_t heard = heardAt_ + 1;
-    const std::uint32_t walk = ++walks_;
+    ++walks_;
     const std::uint64_t now = updates_;
     // What a record holds was found under the last step's hearers and layer matrix.
     const bool afresh = heard != heardWalked_ || scene.layerRowsChanges() != rowsWalked_;
@@ -351,98 +356,106 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     // The array does not move during the walk: its data is read through a pointer held apart
     // from what the walk writes.
     btBroadphasePair* const pairData = count ? &pairs[0] : nullptr;
-    for (std::size_t w = 0; w < triggers.size(); ++w) {
-        walked += std::uint32_t(std::popcount(triggers[w]));
-        btBroadphasePair* const word = pairData + w * 64;
-        for (std::uint64_t bits = triggers[w]; bits; bits &= bits - 1) {
-            const std::size_t at = std::size_t(std::countr_zero(bits));
-            btBroadphasePair& pair = word[at];
-            auto* id = static_cast<Record*>(pair.m_internalInfo1);
-            if (!id) id = NewRecord(pair);
-            Record& r = *id;
-            r.seen = walk;
-            if (ColliderEntry* x = r.x) {
-                ColliderEntry* y = r.y;
-                // Of two colliders that stood still, every test gives what it gave.
-                if (!afresh && x->changedAt <= r.stable && y->changedAt <= r.stable) {
-                    if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
-                    continue;
-                }
-                const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
-                if (changed > r.at) Reread(r, pair, sync);
-                std::uint64_t stable = r.at;
-                bool touching = false;
-                if (r.candidate && scene.LayersCollide(r.layerX, r.layerY)) {
-                    // The exact test's answer holds while neither moved since it (Touching, for
-                    // two colliders that can stand still), and while they moved less than its
-                    // leeway.
-                    if (r.memo && changed <= (r.memo >> 1) - 1) {
-                        touching = r.memo & 1;
-                    } else if (Holds(r, *x, *y)) {
-                        touching = r.memo & 1;
-                        r.memo = ((sync + 1) << 1) | std::uint64_t(touching);
+    // Two walks, the one after a change of hearers or layer matrix taking no pair as it was.
+    auto walkPairs = [&](auto afreshWalk) __attribute__((always_inline)) {
+        constexpr bool kAfresh = decltype(afreshWalk)::value;
+        for (std::size_t w = 0; w < triggers.size(); ++w) {
+            walked += std::uint32_t(std::popcount(triggers[w]));
+            btBroadphasePair* const word = pairData + w * 64;
+            for (std::uint64_t bits = triggers[w]; bits; bits &= bits - 1) {
+                const std::size_t at = std::size_t(std::countr_zero(bits));
+                btBroadphasePair& pair = word[at];
+                auto* id = static_cast<Record*>(pair.m_internalInfo1);
+                if (!id) id = NewRecord(pair);
+                Record& r = *id;
+                if (ColliderEntry* x = r.x) {
+                    ColliderEntry* y = r.y;
+                    // Of two colliders that stood still, every test gives what it gave.
+                    if (!kAfresh && x->changedAt <= r.stable && y->changedAt <= r.stable) {
+                        if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
+                        continue;
+                    }
+                    const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
+                    if (changed > r.at) Reread(r, pair, sync);
+                    std::uint64_t stable = r.at;
+                    bool touching = false;
+                    if (r.candidate && scene.LayersCollide(r.layerX, r.layerY)) {
+                        // The exact test's answer holds while neither moved since it (Touching, for
+                        // two colliders that can stand still), and while they moved less than its
+                        // leeway.
+                        if (r.memo && changed <= (r.memo >> 1) - 1) {
+                            touching = r.memo & 1;
+                        } else if (Holds(r, *x, *y)) {
+                            touching = r.memo & 1;
+                            r.memo = ((sync + 1) << 1) | std::uint64_t(touching);
+                        } else {
+                            touching = Measure(r, *x, x->object->getWorldTransform(), *y,
+                                               y->object->getWorldTransform(), sync);
+                        }
+                        stable = std::min(stable, (r.memo >> 1) - 1);
+                    }
+                    if (!touching) {
+                        r.act = PairIndex::kNone;
                     } else {
-                        touching = Measure(r, *x, x->object->getWorldTransform(), *y, y->object->getWorldTransform(), sync);
+                        // Whether anyone hears its stays, asked again only once a hearer comes or goes.
+                        if (r.heardAt != heard) {
+                            r.heardAt = heard;
+                            r.quiet = Unheard(*x) && Unheard(*y);
+                        }
+                        if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
+                        else if ((r.act = match(r.key, r.yFirst ? y : x, r.yFirst ? x : y, r.quiet, id)) ==
+                                 PairIndex::kNone)
+                            stable = 0;  // waiting: looked at again next step
                     }
-                    stable = std::min(stable, (r.memo >> 1) - 1);
-                }
-                if (!touching) {
-                    r.act = PairIndex::kNone;
-                } else {
-                    // Whether anyone hears its stays, asked again only once a hearer comes or goes.
-                    if (r.heardAt != heard) {
-                        r.heardAt = heard;
-                        r.quiet = Unheard(*x) && Unheard(*y);
-                    }
-                    if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
-                    else if ((r.act = match(r.key, r.yFirst ? y : x, r.yFirst ? x : y, r.quiet, id)) ==
-                             PairIndex::kNone)
-                        stable = 0;  // waiting: looked at again next step
-                }
-                r.stable = stable;
-                continue;
-            }
-            const btBroadphaseProxy* p0 = pair.m_pProxy0;
-            const btBroadphaseProxy* p1 = pair.m_pProxy1;
-            auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
-            auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-            // Only a trigger collider's own object carries the flag (SetTrigger).
-            if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-                continue;
-            // The broadphase keeps pairs a little apart too; their bounds tell.
-            if (!BoundsMeet(*p0, *p1)) continue;
-            // A body's colliders may give several pairs; every other pair one at most, which
-            // the room of one per broadphase pair left holds.
-            std::size_t most = 1;
-            for (const btCollisionObject* o : {o0, o1})
-                if (!PhysicsScene::SingleOf(o) && o->getUserIndex() == PhysicsScene::kBodyTag)
-                    most *= static_cast<const BodyEntry*>(o->getUserPointer())->children.size();
-            if (n + most + (std::size_t(count) - (w * 64 + at)) > order_.size()) {
-                order_.resize(2 * order_.size() + most + 16);
-                stays_.resize(order_.size());
-                order = order_.data();
-                stays = stays_.data();
-            }
-            if (ColliderEntry* a = Sole(o0); a)
-                if (ColliderEntry* b = Sole(o1); b) {
-                    if (MovingPair(scene, r, *a, *b, sync)) {
-                        if (a->serial > b->serial) std::swap(a, b);
-                        match(KeyOf(a->serial, b->serial, true), a, b, false, nullptr);
-                    }
+                    r.stable = stable;
                     continue;
                 }
-            loose_.clear();
-            PhysicsScene::ForEachColliderOf(o0, [&, &memo = r.memo](ColliderEntry& a) {
-                PhysicsScene::ForEachColliderOf(o1,
-                                                [&](ColliderEntry& b) { Consider(scene, memo, a, b, sync, loose_); });
-            });
-            for (const Pair& p : loose_) match(p.key, p.a, p.b, false, nullptr);
+                const btBroadphaseProxy* p0 = pair.m_pProxy0;
+                const btBroadphaseProxy* p1 = pair.m_pProxy1;
+                auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+                auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+                // Only a trigger collider's own object carries the flag (SetTrigger).
+                if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                    continue;
+                // The broadphase keeps pairs a little apart too; their bounds tell.
+                if (!BoundsMeet(*p0, *p1)) continue;
+                // A body's colliders may give several pairs; every other pair one at most, which
+                // the room of one per broadphase pair left holds.
+                std::size_t most = 1;
+                for (const btCollisionObject* o : {o0, o1})
+                    if (!PhysicsScene::SingleOf(o) && o->getUserIndex() == PhysicsScene::kBodyTag)
+                        most *= static_cast<const BodyEntry*>(o->getUserPointer())->children.size();
+                if (n + most + (std::size_t(count) - (w * 64 + at)) > order_.size()) {
+                    order_.resize(2 * order_.size() + most + 16);
+                    stays_.resize(order_.size());
+                    order = order_.data();
+                    stays = stays_.data();
+                }
+                if (ColliderEntry* a = Sole(o0); a)
+                    if (ColliderEntry* b = Sole(o1); b) {
+                        if (MovingPair(scene, r, *a, *b, sync)) {
+                            if (a->serial > b->serial) std::swap(a, b);
+                            match(KeyOf(a->serial, b->serial, true), a, b, false, nullptr);
+                        }
+                        continue;
+                    }
+                loose_.clear();
+                PhysicsScene::ForEachColliderOf(o0, [&, &memo = r.memo](ColliderEntry& a) {
+                    PhysicsScene::ForEachColliderOf(
+                        o1, [&](ColliderEntry& b) { Consider(scene, memo, a, b, sync, loose_); });
+                });
+                for (const Pair& p : loose_) match(p.key, p.a, p.b, false, nullptr);
+            }
         }
-    }
+    };
+    if (afresh)
+        walkPairs(std::true_type{});
+    else
+        walkPairs(std::false_type{});
     listed_ = listedTriggers_ = n;
     staying_ = staying;
     quiet_ = n - staying - std::uint32_t(enters_.size());
-    Reclaim(walked);
+    Reclaim(walked, pairData, triggers);
 }
 
 // Solid pairs (one side a dynamic body): Bullet's contact points, kept while in contact.

@@ -109,7 +109,7 @@ private:
         // hearers' start steps, or its slot dropped).
         std::uint64_t stable = 0;
         std::uint32_t act = PairIndex::kNone;
-        std::uint32_t seen = 0;  // the last walk that met it; 0 for a free record
+        std::uint32_t seen = 0;  // a walk that met it, as of the last Reclaim; 0 for a free record
         bool quiet = false;
         bool candidate = false;
         bool yFirst = false;  // y has the lower serial
@@ -153,7 +153,7 @@ private:
     // Whether the pair of a record of no still pair, its sides one collider each, gives a trigger pair.
     static bool MovingPair(const PhysicsScene& scene, Record& r, const ColliderEntry& a, const ColliderEntry& b,
                            std::uint64_t sync);
-    void Reclaim(std::uint32_t walked);
+    void Reclaim(std::uint32_t walked, btBroadphasePair* pairs, const std::vector<std::uint64_t>& triggers);
     static bool Touching(const PhysicsScene& scene, std::uint64_t& memo, const ColliderEntry& a,
                          const ColliderEntry& b, std::uint64_t sync);
     // The exact test, its answer remembered.
