@@ -359,9 +359,9 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
     // Two walks, the one after a change of hearers or layer matrix taking no pair as it was.
     auto walkPairs = [&](auto afreshWalk) __attribute__((always_inline)) {
         constexpr bool kAfresh = decltype(afreshWalk)::value;
-        for (std::size_t w = 0; w < triggers.size(); ++w) {
+        btBroadphasePair* word = pairData;
+        for (std::size_t w = 0; w < triggers.size(); ++w, word += 64) {
             walked += std::uint32_t(std::popcount(triggers[w]));
-            btBroadphasePair* const word = pairData + w * 64;
             for (std::uint64_t bits = triggers[w]; bits; bits &= bits - 1) {
                 const std::size_t at = std::size_t(std::countr_zero(bits));
                 btBroadphasePair& pair = word[at];
