@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <DetourCommon.h>
 
@@ -261,10 +262,11 @@ NavMeshPathStatus NavMesh::FindPath(dtPolyRef startRef, Vector3 from, Vector3 to
     if (!startRef || !Project(to, endRef, end)) return NavMeshPathStatus::PathInvalid;
     const float start[3] = {from.x, from.y, from.z};
     const float goal[3] = {end.x, end.y, end.z};
-    polys.resize(kMaxPathPolys);
+    // Detour writes only the path's polygons: the buffer is not cleared first.
+    auto found = std::make_unique_for_overwrite<dtPolyRef[]>(std::size_t(kMaxPathPolys));
     int count = 0;
-    dtStatus status = query_->findPath(startRef, endRef, start, goal, &filter_, polys.data(), &count, kMaxPathPolys);
-    polys.resize(std::size_t(std::max(count, 0)));
+    dtStatus status = query_->findPath(startRef, endRef, start, goal, &filter_, found.get(), &count, kMaxPathPolys);
+    polys.assign(found.get(), found.get() + std::max(count, 0));
     if (dtStatusFailed(status) || count == 0) return NavMeshPathStatus::PathInvalid;
     // A path cut at the buffer's length still leads there; the crowd extends it on the way.
     if (dtStatusDetail(status, DT_PARTIAL_RESULT)) {
@@ -281,9 +283,10 @@ std::vector<Vector3> NavMesh::Corners(Vector3 from, Vector3 end, const dtPolyRef
     std::vector<Vector3> out;
     const float start[3] = {from.x, from.y, from.z};
     const float goal[3] = {end.x, end.y, end.z};
-    std::vector<float> verts(kMaxPathPolys * 3);
+    // Detour writes only the n corners it finds: clearing the whole buffer is wasted.
+    auto verts = std::make_unique_for_overwrite<float[]>(std::size_t(kMaxPathPolys) * 3);
     int n = 0;
-    if (count > 0 && dtStatusSucceed(query_->findStraightPath(start, goal, polys, count, verts.data(), nullptr, nullptr,
+    if (count > 0 && dtStatusSucceed(query_->findStraightPath(start, goal, polys, count, verts.get(), nullptr, nullptr,
                                                               &n, kMaxPathPolys))) {
         out.reserve(std::size_t(n));
         for (int i = 0; i < n; ++i) out.push_back(ToVector3(&verts[std::size_t(i) * 3]));

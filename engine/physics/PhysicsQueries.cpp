@@ -172,10 +172,15 @@ ColliderGeometry SphereProbe(float radius) {
     return g;
 }
 
-std::vector<Handle<Collider>> Handles(const std::vector<const ColliderEntry*>& entries) {
-    std::vector<Handle<Collider>> out;
+void Handles(const std::vector<const ColliderEntry*>& entries, std::vector<Handle<Collider>>& out) {
+    out.clear();
     out.reserve(entries.size());
     for (auto* e : entries) out.emplace_back(e->collider);
+}
+
+std::vector<Handle<Collider>> Handles(const std::vector<const ColliderEntry*>& entries) {
+    std::vector<Handle<Collider>> out;
+    Handles(entries, out);
     return out;
 }
 
@@ -297,6 +302,12 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius
 std::vector<Handle<Collider>> PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask) const {
     impl_->scene.PlacePending();
     return Handles(Overlapping(impl_->scene, SphereProbe(radius), center, layerMask));
+}
+
+void PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask,
+                                 std::vector<Handle<Collider>>& found) const {
+    impl_->scene.PlacePending();
+    Handles(Overlapping(impl_->scene, SphereProbe(radius), center, layerMask), found);
 }
 
 std::vector<Handle<Collider>> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, std::uint32_t layerMask) const {

@@ -56,6 +56,9 @@ public:
     // Colliders overlapping (or touching) the sphere, in registration order.
     std::vector<Handle<Collider>> OverlapSphere(Vector3 center, float radius,
                                                 std::uint32_t layerMask = Layers::All) const;
+    // The same, written over `found`: a caller asking every frame keeps its list's room.
+    void OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask,
+                       std::vector<Handle<Collider>>& found) const;
     // Colliders overlapping the axis-aligned box of the given centre and half size
     // (half the box's edge lengths), in registration order.
     std::vector<Handle<Collider>> OverlapBox(Vector3 center, Vector3 halfExtents,

@@ -312,8 +312,8 @@ void MoveOnAisleBehavior::DetectCollisions() {
     // besides, and asking their layers too would only test them to pass them over.
     std::uint32_t layers = LayerCensus<Person>::Mask() | StepOnAisleBehavior::CubeLayers();
     if (const engine::GameObject* cube = world().Find("StepCube")) layers |= engine::Layers::Bit(cube->layer());
-    collidedObjects = engine::Physics().OverlapSphere(transform().position() + Vector3::up(),
-                                                      stopped ? stoppedSphereSize : movingSphereSize, layers);
+    engine::Physics().OverlapSphere(transform().position() + Vector3::up(), stopped ? stoppedSphereSize : movingSphereSize,
+                                    layers, collidedObjects);
     bool generated = Person::InGeneratedMission();
     for (auto& h : collidedObjects) {
         engine::Collider* c = h.get();

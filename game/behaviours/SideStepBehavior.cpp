@@ -58,7 +58,7 @@ void SideStepBehavior::Start() {
 void SideStepBehavior::Update() {
     engine::Animator* a = myAnimator.get();
     if (useAnimation && a) {
-        if (InState(*a, "SideStep" + Side()) || !Settled(*a) || animationRequested) return;
+        if (InState(*a, SideStepState()) || !Settled(*a) || animationRequested) return;
     } else if (movementTime >= 0.0f) {
         movementTime -= engine::Time::deltaTime();
         float f = std::min(1.0f, 1.0f - movementTime);
@@ -117,7 +117,7 @@ engine::Routine SideStepBehavior::StartAnimation(SeatRef seat) {
         }
         co_await engine::NextFrame();
     }
-    a->SetTrigger("SideStep" + Side());
+    a->SetTrigger(SideStepState());
     completeAfterMoving = true;
     animationRequested = false;
     if (Person* p = person.get()) p->AssignSeat(seat);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
@@ -52,7 +53,7 @@ protected:
     void Update() override;
 
 private:
-    std::string Side() const { return target == "Right" ? "Right" : "Left"; }
+    std::string_view SideStepState() const { return target == "Right" ? "SideStepRight" : "SideStepLeft"; }
     void ChooseNextSeatOrComplete();
     engine::Routine StartAnimation(SeatRef seat);
     void AdjustPositionAndRotationOnSeat();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -37,7 +38,7 @@ public:
     engine::Quaternion startRotation;
     engine::Handle<UserControls> myUserControls;
     bool isStartingToMove = false;
-    std::string debugString;
+    std::string_view debugString;  // why it last stayed seated, for the debugger: set every frame
     float warnTimer = 0.0f;
     static constexpr float warnMaxTime = 0.5f;
 

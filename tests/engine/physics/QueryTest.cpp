@@ -197,6 +197,21 @@ TEST_F(QueryTest, OverlapsIncludeTriggersInRegistrationOrder) {
     EXPECT_EQ(Names(physics().OverlapBox({0, 1, 5}, {0.5f, 0.5f, 1.0f}, PhysicsWorld::DefaultRaycastLayers)),
               Log{"Wall"});
     EXPECT_EQ(Names(physics().OverlapBox({0, 0.5f, 8}, {0.1f, 0.1f, 0.1f})), (Log{"Person"}));
+
+    // Written over a kept list, each answer leaves nothing of the one before.
+    struct Case {
+        Vector3 center;
+        float radius;
+        std::uint32_t mask;
+        Log names;
+    };
+    std::vector<Handle<Collider>> kept;
+    for (const Case& c : {Case{{0, 1, 3.5f}, 0.6f, Layers::All, {"Zone", "Ghost"}},
+                          Case{{0, 1, 3.5f}, 0.6f, Layers::GetMask("Ignore Raycast"), {"Ghost"}},
+                          Case{{0, 1, 2.2f}, 0.29f, Layers::All, {}}, Case{{0, 1, 3}, 0.2f, Layers::All, {"Zone"}}}) {
+        physics().OverlapSphere(c.center, c.radius, c.mask, kept);
+        EXPECT_EQ(Names(kept), c.names) << c.center.z << " " << c.radius;
+    }
 }
 
 TEST_F(QueryTest, InactiveObjectsAreAbsentAndMovesShowAfterTheStep) {
