@@ -125,7 +125,6 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     return Quaternion(c.x, c.y, c.z, 1.0f + d).normalized();
 }
 
-
 SlerpPath SlerpPath::Between(Quaternion a, Quaternion b) {
     SlerpPath p;
     float d = Quaternion::Dot(a, b);
