@@ -225,6 +225,12 @@ void DropHoles(std::vector<T*>& members, std::size_t live, std::size_t atLeast, 
 }
 }  // namespace
 
+namespace {
+// dynamic_cast<GameObject*>(o) without walking the bases of every component due: nothing
+// derives from GameObject (only World may make one), so its type says it all.
+GameObject* AsGameObject(Object* o) { return typeid(*o) == typeid(GameObject) ? static_cast<GameObject*>(o) : nullptr; }
+}  // namespace
+
 void World::ProcessDestroys() {
     for (int round = 0; round < 16 && !destroyQueue_.empty(); ++round) {
         // The list of a round is kept for the next one; a destroy run from inside this one
@@ -248,7 +254,7 @@ void World::ProcessDestroys() {
         for (auto& p : due) {
             Object* o = p.target.get();
             if (!o) continue;
-            if (auto* go = dynamic_cast<GameObject*>(o)) {
+            if (auto* go = AsGameObject(o)) {
                 if (!go->destroyRequested_) {  // a delayed destroy falls due now
                     go->destroyRequested_ = true;
                     Destroy(go, 0.0f);
@@ -261,7 +267,7 @@ void World::ProcessDestroys() {
         for (auto& p : due) {
             Object* o = p.target.get();
             if (!o) continue;
-            if (auto* go = dynamic_cast<GameObject*>(o))
+            if (auto* go = AsGameObject(o))
                 DestroyNow(go);
             else if (auto* c = dynamic_cast<Component*>(o))
                 DestroyComponentNow(c);

@@ -1,5 +1,7 @@
 #include "game/runtime/BooleanCondition.h"
 
+#include <typeinfo>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -15,26 +17,46 @@ namespace {
 
 bool StartsOrEndsWith(const std::string& s, char c) { return !s.empty() && (s.front() == c || s.back() == c); }
 
+enum class Kind { Not, And, Or, Atomic, None };
+
+// Every guard of every person is asked each frame, and a failing dynamic_cast walks the
+// type's bases: the four kinds are told by their type_info first. The casts are left for a
+// type_info met through another copy of it.
+Kind KindOf(const BooleanConditionType& condition) {
+    const std::type_info& type = typeid(condition);
+    if (&type == &typeid(AtomicBooleanConditionType)) return Kind::Atomic;
+    if (&type == &typeid(AndBooleanConditionType)) return Kind::And;
+    if (&type == &typeid(NotBooleanConditionType)) return Kind::Not;
+    if (&type == &typeid(OrBooleanConditionType)) return Kind::Or;
+    if (dynamic_cast<const NotBooleanConditionType*>(&condition)) return Kind::Not;
+    if (dynamic_cast<const AndBooleanConditionType*>(&condition)) return Kind::And;
+    if (dynamic_cast<const OrBooleanConditionType*>(&condition)) return Kind::Or;
+    if (dynamic_cast<const AtomicBooleanConditionType*>(&condition)) return Kind::Atomic;
+    return Kind::None;
+}
+
 }  // namespace
 
 bool BooleanCondition::Evaluate(const BooleanConditionType* condition, Person* person, const std::string& target) {
     if (!condition) return false;
-    if (auto* n = dynamic_cast<const NotBooleanConditionType*>(condition))
-        return !Evaluate(n->BooleanCondition.get(), person, target);
-    if (auto* a = dynamic_cast<const AndBooleanConditionType*>(condition)) {
-        if (a->BooleanCondition)
-            for (auto& inner : *a->BooleanCondition)
-                if (!Evaluate(inner.get(), person, target)) return false;
-        return true;
+    switch (KindOf(*condition)) {
+        case Kind::Not:
+            return !Evaluate(static_cast<const NotBooleanConditionType*>(condition)->BooleanCondition.get(), person,
+                             target);
+        case Kind::And:
+            if (auto& inner = static_cast<const AndBooleanConditionType*>(condition)->BooleanCondition)
+                for (auto& c : *inner)
+                    if (!Evaluate(c.get(), person, target)) return false;
+            return true;
+        case Kind::Or:
+            if (auto& inner = static_cast<const OrBooleanConditionType*>(condition)->BooleanCondition)
+                for (auto& c : *inner)
+                    if (Evaluate(c.get(), person, target)) return true;
+            return false;
+        case Kind::Atomic:
+            return EvaluateAtomic(static_cast<const AtomicBooleanConditionType*>(condition)->Name, person, target);
+        case Kind::None: break;
     }
-    if (auto* o = dynamic_cast<const OrBooleanConditionType*>(condition)) {
-        if (o->BooleanCondition)
-            for (auto& inner : *o->BooleanCondition)
-                if (Evaluate(inner.get(), person, target)) return true;
-        return false;
-    }
-    if (auto* atomic = dynamic_cast<const AtomicBooleanConditionType*>(condition))
-        return EvaluateAtomic(atomic->Name, person, target);
     engine::Debug::Log("Should never reach this line!");
     return false;
 }

@@ -13,4 +13,9 @@ void QuorvinBehavior::SafelyDestroy() {
     world().Destroy(this);
 }
 
-Person* QuorvinBehavior::OwnerPerson() const { return gameObject().GetComponent<Person>(); }
+Person* QuorvinBehavior::OwnerPerson() const {
+    if (Person* p = ownerPerson_.get()) return p;
+    Person* p = gameObject().GetComponent<Person>();
+    if (p) ownerPerson_ = p;
+    return p;
+}

@@ -27,4 +27,9 @@ public:
 
     // The Person of the same object, or null.
     Person* OwnerPerson() const;
+
+private:
+    // Components only join an object at its end, so the first Person found stays the first
+    // while it lives; none found is asked again.
+    mutable engine::Handle<Person> ownerPerson_;
 };
