@@ -56,6 +56,24 @@ TEST(BehaviorManagerTest, NamesMakeTheirComponentByExactName) {
     EXPECT_EQ(w.Events(), (Names{"+Wait/2L", "+Idle", "+IdleInjuredCrew", "+ExitPlane/1L"}));
 }
 
+// A behaviour keeps the Person it found: it must still answer as the object's Person does
+// once that one is destroyed and another takes its place.
+TEST(BehaviorManagerTest, OwnerPersonFollowsThePersonOfTheObject) {
+    RuntimeWorld w;
+    engine::GameObject* go = w.world.CreateGameObject("P");
+    QuorvinBehavior* wait =
+        w.factory->AddQuorvinBehavior(go, "Wait", "", nullptr, Schemas::HealthConditionType::Healthy);
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->OwnerPerson(), nullptr);
+    Passenger* first = go->AddComponent<Passenger>();
+    EXPECT_EQ(wait->OwnerPerson(), first) << "none found is asked again";
+    w.Step();
+    w.world.Destroy(first);  // outside a frame: gone at once
+    EXPECT_EQ(wait->OwnerPerson(), nullptr);
+    Passenger* second = go->AddComponent<Passenger>();
+    EXPECT_EQ(wait->OwnerPerson(), second);
+}
+
 TEST(BehaviorManagerTest, PlayerDescriptorsCoverPassengerActionsAndComplexNames) {
     RuntimeWorld w;
     auto describe = [&](const std::string& name, const std::string& target = "") {
