@@ -34,7 +34,7 @@ PhysicsScene::PhysicsScene()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<Dispatcher>(config_.get())),
       broadphase_(std::make_unique<LayeredBroadphase>(kBodyTag)),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver_(std::make_unique<SettlingSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
     rows_.fill(~0u);
     CapsuleBoxAlgorithm::Register(*dispatcher_, capsuleBox_);

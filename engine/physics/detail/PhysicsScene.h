@@ -26,6 +26,7 @@
 #include "engine/physics/detail/LayeredBroadphase.h"
 #include "engine/physics/detail/PhysicsSceneCompound.h"
 #include "engine/physics/detail/PhysicsSceneWorld.h"
+#include "engine/physics/detail/SettlingSolver.h"
 #include "engine/physics/detail/Shapes.h"
 
 namespace engine::physics_detail {
@@ -272,7 +273,7 @@ private:
     OneChildCompoundAlgorithm::CreateFunc compoundFirst_{false}, compoundSecond_{true};
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<LayeredBroadphase> broadphase_;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<SettlingSolver> solver_;
     std::unique_ptr<DynamicsWorld> world_;
     PairFilter filter_;
     std::array<std::uint32_t, Layers::Count> rows_;

@@ -1,6 +1,7 @@
-// The scene's Bullet world skips what its passes would find unchanged, and its compounds of one
-// child take a shorter way to their contacts: stepped beside Bullet's own world through the
-// same scene, it must leave every object as Bullet leaves it, bit for bit.
+// The scene's Bullet world skips what its passes would find unchanged, its compounds of one
+// child take a shorter way to their contacts and its solver passes over bodies at rest: stepped
+// beside Bullet's own world through the same scene, it must leave every object as Bullet leaves
+// it, bit for bit.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -18,6 +19,7 @@
 #include "engine/physics/detail/PhysicsSceneCompound.h"
 #include "engine/physics/detail/PhysicsScene.h"
 #include "engine/physics/detail/PhysicsSceneWorld.h"
+#include "engine/physics/detail/SettlingSolver.h"
 
 namespace physics_test {
 namespace {
@@ -41,7 +43,7 @@ struct BodyContacts : btCollisionDispatcher {
 struct Stage {
     explicit Stage(bool ours) : ours(ours) {
         if (ours) {
-            world = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+            world = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &settling, &config);
             OneChildCompoundAlgorithm::Register(dispatcher, compoundFirst, compoundSecond);
         } else {
             world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
@@ -91,6 +93,7 @@ struct Stage {
     BodyContacts dispatcher{&config};
     LayeredBroadphase broadphase{kBodyTag};
     btSequentialImpulseConstraintSolver solver;
+    engine::physics_detail::SettlingSolver settling;  // the scene's
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::vector<std::unique_ptr<btRigidBody>> objects;
     std::vector<std::unique_ptr<btCompoundShape>> compounds;
