@@ -12,24 +12,6 @@
 
 namespace engine::physics_detail {
 
-namespace {
-
-// Bullet's stage lists: a proxy goes in at the head.
-void List(btDbvtProxy* item, btDbvtProxy*& list) {
-    item->links[0] = nullptr;
-    item->links[1] = list;
-    if (list) list->links[0] = item;
-    list = item;
-}
-
-void Unlist(btDbvtProxy* item, btDbvtProxy*& list) {
-    if (item->links[0]) item->links[0]->links[1] = item->links[1];
-    else list = item->links[1];
-    if (item->links[1]) item->links[1]->links[0] = item->links[0];
-}
-
-}  // namespace
-
 BodyPairCache::BodyPairCache(int bodyTag) : bodyTag_(bodyTag) {
     arrivals_.cache = this;
     static_cast<btOverlappingPairCache&>(*this).setInternalGhostPairCallback(&arrivals_);
@@ -182,24 +164,9 @@ void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
 
-void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                                btDispatcher* dispatcher) {
-    // Most moves stay within the leaf of Bullet's dynamic tree, where all Bullet does is count
-    // the call, take the bounds and list the proxy under the current stage: done here inline.
+void LayeredBroadphase::MoveOutOfLeaf(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                      btDispatcher* dispatcher) {
     auto* moving = static_cast<btDbvtProxy*>(proxy);
-    if (moving->stage != STAGECOUNT && regrouped_ == 0) {
-        const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-        const btDbvtVolume& leaf = moving->leaf->volume;
-        if (Intersect(leaf, box) && leaf.Contain(box)) {
-            ++m_updates_call;
-            Unlist(moving, m_stageRoots[moving->stage]);
-            moving->m_aabbMin = aabbMin;
-            moving->m_aabbMax = aabbMax;
-            moving->stage = m_stageCurrent;
-            List(moving, m_stageRoots[m_stageCurrent]);
-            return;
-        }
-    }
     // Bullet's move of the proxy, with its pair search (which it makes whenever it flags a
     // clean-up) left to Collide.
     const auto id = std::size_t(moving->m_uniqueId);

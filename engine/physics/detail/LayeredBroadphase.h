@@ -125,7 +125,29 @@ public:
                                    int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                 btDispatcher* dispatcher) override;
+                 btDispatcher* dispatcher) override {
+        if (!MoveWithinLeaf(proxy, aabbMin, aabbMax)) MoveOutOfLeaf(proxy, aabbMin, aabbMax, dispatcher);
+    }
+    // setAabb in two halves, for the world's measuring of its moving objects to take the first
+    // inline. Most moves stay within the leaf of Bullet's dynamic tree, where all Bullet does is
+    // count the call, take the bounds and list the proxy under the current stage: done here,
+    // true. False, having done nothing, for any other move, which the second half makes.
+    bool MoveWithinLeaf(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
+        auto* moving = static_cast<btDbvtProxy*>(proxy);
+        if (moving->stage == STAGECOUNT || regrouped_ != 0) return false;
+        const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        const btDbvtVolume& leaf = moving->leaf->volume;
+        if (!Intersect(leaf, box) || !leaf.Contain(box)) return false;
+        ++m_updates_call;
+        Unlist(moving, m_stageRoots[moving->stage]);
+        moving->m_aabbMin = aabbMin;
+        moving->m_aabbMax = aabbMax;
+        moving->stage = m_stageCurrent;
+        List(moving, m_stageRoots[m_stageCurrent]);
+        return true;
+    }
+    void MoveOutOfLeaf(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                       btDispatcher* dispatcher);
     // Bullet's, which also moves the proxies that stood still long enough to its fixed tree.
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     // After the proxy's filter group (its layer's bit) changed.
@@ -149,6 +171,19 @@ public:
                     bool anyHit, bool* unsure = nullptr, btScalar* leeway = nullptr) const;
 
 private:
+    // Bullet's stage lists: a proxy goes in at the head.
+    static void List(btDbvtProxy* item, btDbvtProxy*& list) {
+        item->links[0] = nullptr;
+        item->links[1] = list;
+        if (list) list->links[0] = item;
+        list = item;
+    }
+    static void Unlist(btDbvtProxy* item, btDbvtProxy*& list) {
+        if (item->links[0]) item->links[0]->links[1] = item->links[1];
+        else list = item->links[1];
+        if (item->links[1]) item->links[1]->links[0] = item->links[0];
+    }
+
     static constexpr int kBodies = Layers::Count;
     // A walker's leaf is placed anew in Bullet's tree every few steps, and in ours only about
     // once in several of those: that costs the rays at the crowd less than the moves saved.

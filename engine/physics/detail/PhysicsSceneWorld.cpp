@@ -163,10 +163,13 @@ void DynamicsWorld::Measure(btCollisionObject& o) {
         lo.setMin(lo2);
         hi.setMax(hi2);
     }
-    if (o.isStaticObject() || (hi - lo).length2() < btScalar(1e12))
-        m_broadphasePairCache->setAabb(o.getBroadphaseHandle(), lo, hi, m_dispatcher1);
-    else
+    if (o.isStaticObject() || (hi - lo).length2() < btScalar(1e12)) {
+        auto& broadphase = *static_cast<LayeredBroadphase*>(m_broadphasePairCache);
+        if (!broadphase.MoveWithinLeaf(o.getBroadphaseHandle(), lo, hi))
+            broadphase.MoveOutOfLeaf(o.getBroadphaseHandle(), lo, hi, m_dispatcher1);
+    } else {
         updateSingleAabb(&o);
+    }
 }
 
 void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
