@@ -37,6 +37,7 @@ void StepOnAisleBehavior::Start() {
     peopleMask_ = engine::Layers::GetMask("Person", "Player");
     physics_ = &engine::Physics();
     blocker_ = {};
+    sideways_ = {};
 }
 
 void StepOnAisleBehavior::Update() {
@@ -66,9 +67,15 @@ void StepOnAisleBehavior::Update() {
 bool StepOnAisleBehavior::BlockedByRay() {
     engine::Vector3 origin = transform().position() + engine::Vector3(0, 0.8f, 0);
     engine::Vector3 along = CabinFront(origin);
-    engine::Vector3 side = transform().right() * float(directionMultiplier);
-    side.y = 0.0f;
-    side = side.normalized();
+    // A seated person waits facing one way frame after frame: the level sideways direction
+    // is worked out again only when the rotation changed bits.
+    const engine::Quaternion facing = transform().rotation();
+    if (!sideways_.known || !engine::SameBits(facing, sideways_.facing)) {
+        engine::Vector3 side = facing * engine::Vector3::right() * float(directionMultiplier);
+        side.y = 0.0f;
+        sideways_ = {true, facing, side.normalized()};
+    }
+    const engine::Vector3 side = sideways_.side;
     engine::PhysicsWorld& physics = *physics_;
     // Bit for bit: other rays otherwise.
     auto same = [](engine::Vector3 a, engine::Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };

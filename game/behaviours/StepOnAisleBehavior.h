@@ -79,5 +79,11 @@ private:
         int ray = 0;
         engine::PhysicsWorld::ColliderMark mark;
     } blocker_;
+    // The rays' sideways direction and the rotation it was worked out from.
+    struct Sideways {
+        bool known = false;
+        engine::Quaternion facing;
+        engine::Vector3 side;
+    } sideways_;
     static inline std::uint32_t cubeLayers_ = 0;
 };
