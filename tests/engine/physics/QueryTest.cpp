@@ -251,6 +251,44 @@ TEST_F(QueryTest, ResizedAndRecentredCollidersShowAfterTheStep) {
     EXPECT_TRUE(hit.isTrigger);
 }
 
+// A walker's off-centre capsule follows every change of its object and centre: after each,
+// it is found where its centre now is and no longer where it was.
+TEST_F(QueryTest, OffCentreCapsuleFollowsItsObject) {
+    auto* person = static_cast<CapsuleCollider*>(Find("Person")->GetComponent<Collider>());
+    Transform& t = person->transform();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    // Each far enough from the last that the capsule, as it is after it, misses the last centre.
+    const Step steps[] = {
+        {"walked", [&] { t.SetPosition({5, 5, 8}); }},
+        {"walked on", [&] { t.SetPosition({5, 5, 12}); }},
+        {"laid down", [&] { t.Rotate(Vector3::right(), 90.0f); }},
+        {"moved lying", [&] { t.SetPosition({9, 5, 12}); }},
+        {"moved lying again", [&] { t.SetPosition({9, 9, 12}); }},
+        {"recentred", [&] { person->center = {0, -1, 0}; }},
+        {"moved recentred", [&] { t.SetPosition({9, 9, 16}); }},
+        {"grown and moved", [&] {
+             t.SetLocalScale({2, 2, 2});
+             t.SetPosition({15, 9, 16});
+         }},
+        {"moved grown", [&] { t.SetPosition({15, 15, 16}); }},
+        {"stood up", [&] { t.SetRotation(Quaternion::identity()); }},
+        {"moved standing", [&] { t.SetPosition({15, 15, 20}); }},
+    };
+    Frames();
+    Vector3 was = t.TransformPoint(person->center);
+    for (const Step& s : steps) {
+        s.change();
+        Frames();
+        const Vector3 now = t.TransformPoint(person->center);
+        EXPECT_EQ(Names(physics().OverlapSphere(now, 0.05f)), Log{"Person"}) << s.what;
+        EXPECT_EQ(Names(physics().OverlapSphere(was, 0.05f)), Log{}) << s.what;
+        was = now;
+    }
+}
+
 // The same for the fields of spheres and capsules, each kind its own.
 TEST_F(QueryTest, ReshapedSpheresAndCapsulesShowAfterTheStep) {
     auto* ghost = static_cast<SphereCollider*>(Find("Ghost")->GetComponent<Collider>());
