@@ -135,6 +135,10 @@ std::shared_ptr<const BonePoses> BonePoses::Parse(std::string_view text, const s
             if (std::string why = ReadKeys(*blend, pose.blendKeys, out->bones); !why.empty())
                 return fail(where + " blend: " + why);
         }
+        for (const std::string& s : pose.states) {
+            out->byState.emplace(s, int(out->poses.size()));
+            if (s.size() > 1 && s.back() == '*') out->machines.emplace_back(s.substr(0, s.size() - 1), int(out->poses.size()));
+        }
         out->poses.push_back(std::move(pose));
     }
     // Bones are known only once every pose is read.
@@ -164,15 +168,10 @@ std::shared_ptr<const BonePoses> BonePoses::Load(std::string_view resourcePath) 
 }
 
 int BonePoses::Find(std::string_view fullPath) const {
-    int prefixed = -1;
-    for (std::size_t i = 0; i < poses.size(); ++i)
-        for (const std::string& s : poses[i].states) {
-            if (s == fullPath) return int(i);
-            if (prefixed < 0 && s.size() > 1 && s.back() == '*' &&
-                fullPath.substr(0, s.size() - 1) == std::string_view(s).substr(0, s.size() - 1))
-                prefixed = int(i);
-        }
-    return prefixed;
+    if (auto it = byState.find(fullPath); it != byState.end()) return it->second;
+    for (const auto& [machine, pose] : machines)
+        if (fullPath.starts_with(machine)) return pose;
+    return -1;
 }
 
 std::shared_ptr<const BonePoser::Turns> BonePoser::TurnsFor(const std::shared_ptr<const BonePoses>& poses,
@@ -347,10 +346,11 @@ void BonePoser::Follow(Animator& animator) {
     auto poseOf = [&](const AnimatorStateInfo& s) __attribute__((always_inline)) {
         if (s.state < 0) return -1;
         if (s.state == lastState_) return lastPose_;
-        auto it = poseOfState_.find(s.state);
-        if (it == poseOfState_.end()) it = poseOfState_.emplace(s.state, poses_->Find(s.fullPath())).first;
+        if (std::size_t(s.state) >= poseOfState_.size()) poseOfState_.resize(std::size_t(s.state) + 1, -2);
+        int& pose = poseOfState_[std::size_t(s.state)];
+        if (pose == -2) pose = poses_->Find(s.fullPath());
         lastState_ = s.state;
-        return lastPose_ = it->second;
+        return lastPose_ = pose;
     };
     AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
     Moment from = MomentOf(poseOf(current), current, animator), to = from;

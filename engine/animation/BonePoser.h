@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -56,6 +57,10 @@ struct BonePoses {
     std::vector<Pose> poses;
     std::vector<std::string> bones;  // every bone some pose moves
     std::size_t keyCount = 0;
+    // The states of every pose by name (the first pose naming one), and those ending in '*'
+    // without it, in order: a cabin standing up looks up hundreds of states at once.
+    AnimatorLayer::ByName byState;
+    std::vector<std::pair<std::string, int>> machines;
 
     // Null and one error line naming the file and the problem.
     static std::shared_ptr<const BonePoses> Load(std::string_view resourcePath);
@@ -157,7 +162,7 @@ private:
     Handle<Animator> animator_;
     std::vector<Bone> bones_;  // as poses_->bones
     std::shared_ptr<const Turns> turns_;
-    std::map<int, int> poseOfState_;  // by the base layer's state index
+    std::vector<int> poseOfState_;  // by the base layer's state index; -2 not yet looked up
     // What each bone without a fixed value held after the last frame that posed it, and the
     // shape it was posed in.
     struct Posed {

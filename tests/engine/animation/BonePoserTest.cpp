@@ -55,6 +55,30 @@ TEST(BonePoserTest, PosesByExactNameBeforeTheirMachine) {
     EXPECT_FALSE(walk.blendKeys[1].rotationOf[0]);
 }
 
+TEST(BonePoserTest, FirstPoseToNameAStateWinsAndAnExactNameBeatsEveryMachine) {
+    auto poses = BonePoses::Parse(R"({"poses": [
+        {"states": ["Seat*", "Exit.Jump"], "keys": [{}]},
+        {"states": ["Seated.*", "Exit.Jump", "Seated.Brace"], "keys": [{}]},
+        {"states": ["Exit.*", "Seated.Brace", "*"], "keys": [{}]},
+        {"states": ["Seated.Brace*"], "keys": [{}]}]})",
+                                  "Poses.json");
+    ASSERT_TRUE(poses);
+    struct Case {
+        const char* state;
+        int pose;
+    } cases[] = {
+        {"Exit.Jump", 0},          // named by two poses: the first
+        {"Seated.Brace", 1},       // by two poses, after a machine of the first
+        {"Seated.BraceLow", 0},    // three machines hold it: the first listed
+        {"Exit.Slide", 2},         // a machine of a later pose
+        {"Exit.", 2},              // a machine's prefix alone
+        {"Exit", -1},              // shorter than every machine
+        {"*", 2},                  // a pattern matched by its own name
+        {"Standing.Idle", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(poses->Find(c.state), c.pose) << c.state;
+}
+
 TEST(BonePoserTest, BadPoseFilesNameTheFileAndTheProblem) {
     struct Case {
         const char* text;
