@@ -1,6 +1,5 @@
 #include "game/behaviours/StepOnAisleBehavior.h"
 
-#include <cstring>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
@@ -78,8 +77,8 @@ bool StepOnAisleBehavior::BlockedByRay() {
     const engine::Vector3 side = sideways_.side;
     engine::PhysicsWorld& physics = *physics_;
     // Bit for bit: other rays otherwise.
-    auto same = [](engine::Vector3 a, engine::Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    bool placed = same(origin, blocker_.origin) && same(along, blocker_.along) && same(side, blocker_.side);
+    bool placed = engine::SameBits(origin, blocker_.origin) && engine::SameBits(along, blocker_.along) &&
+                  engine::SameBits(side, blocker_.side);
     // The ray that met the blocker last is the same ray: it meets it still while it stands, or
     // moved less than how deep that ray went into it (a queue shuffles on by centimetres).
     if (placed && (physics.StillSince(blocker_.mark) || physics.RayStillMeets(blocker_.mark, peopleMask_)))

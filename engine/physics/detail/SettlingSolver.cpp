@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/Math.h"
+
 namespace engine::physics_detail {
 
 namespace {
-
-bool Same(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, sizeof(btVector3)) == 0; }
 
 // +0 in every lane.
 bool Nothing(const btVector3& v) {
@@ -112,7 +112,7 @@ void SettlingSolver::Row(int index, btScalar& residual) {
     if (k.owner < 0) return;
     k.square = square;
     const btScalar after = c.m_appliedImpulse;
-    if (std::memcmp(&before, &after, sizeof(btScalar)) != 0 || std::isnan(square))
+    if (!SameBits(before, after) || std::isnan(square))
         bodies_[std::size_t(k.owner)].changed = true;
 }
 
@@ -145,7 +145,7 @@ btScalar SettlingSolver::solveSingleIteration(int iteration, btCollisionObject**
         Body& b = bodies_[std::size_t(i)];
         if (b.kind != kMoving || b.settled) continue;
         const btSolverBody& s = m_tmpSolverBodyPool[i];
-        b.settled = !b.changed && Same(b.linear, s.m_deltaLinearVelocity) && Same(b.angular, s.m_deltaAngularVelocity);
+        b.settled = !b.changed && SameBits(b.linear, s.m_deltaLinearVelocity) && SameBits(b.angular, s.m_deltaAngularVelocity);
         b.changed = false;
         b.linear = s.m_deltaLinearVelocity;
         b.angular = s.m_deltaAngularVelocity;
