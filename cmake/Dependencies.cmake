@@ -15,6 +15,13 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
 # Collision world and rigid bodies (engine/physics).
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+# The heap. jemalloc keeps objects of one size side by side, so a frame's passes over the
+# cabin's thousands of like records read contiguous memory (the big cabin's frames run
+# markedly faster when the machine's shared cache is crowded). The sanitizers bring a heap
+# of their own.
+if(NOT CABINDRILL_SANITIZE)
+  pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
+endif()
 
 # Recast/Detour (librecast-dev) ships no CMake package: plain headers and libraries.
 find_path(RECAST_INCLUDE_DIR DetourCrowd.h PATH_SUFFIXES recastnavigation REQUIRED)

@@ -321,12 +321,14 @@ TEST(MissionRunTest, OutOnTheGroundTheRunEndsInSuccess) {
     GameObject* retry = w.world.Find("Canvas/MessageTextPanel/RetryOrExitButtons/Retry");
     ASSERT_TRUE(retry && retry->activeInHierarchy());
     const auto played = m->brimlowScenario;
+    // A handle, not the address: the heap may well put the new manager where the old one was.
+    engine::Handle<SimulationManagerForMG> old(m);
     retry->GetComponent<engine::ui::Button>()->onClick.Invoke();
     for (int i = 0; i < 60; ++i) w.world.Step(0.02);
     EXPECT_FALSE(DunmereLogger::loggerInstance);
     auto* again = w.world.FindObjectOfType<SimulationManagerForMG>();
     ASSERT_TRUE(again);
-    EXPECT_NE(again, m);
+    EXPECT_FALSE(old);
     EXPECT_EQ(again->brimlowScenario, played);
 }
 
