@@ -173,8 +173,8 @@ bool ContactTracker::Measure(Record& r, const ColliderEntry& x, const btTransfor
 
 inline bool ContactTracker::Holds(const Record& r, const ColliderEntry& x, const ColliderEntry& y) {
     return r.leeway > 0 && x.reshapedAt <= r.testedAt && y.reshapedAt <= r.testedAt &&
-           (x.changedAt <= r.testedAt ? 0 : Moved(x, x.object->getWorldTransform(), r.fromX)) +
-                   (y.changedAt <= r.testedAt ? 0 : Moved(y, y.object->getWorldTransform(), r.fromY)) <
+           (*x.changedAt <= r.testedAt ? 0 : Moved(x, x.object->getWorldTransform(), r.fromX)) +
+                   (*y.changedAt <= r.testedAt ? 0 : Moved(y, y.object->getWorldTransform(), r.fromY)) <
                r.leeway;
 }
 
@@ -227,6 +227,8 @@ ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
         Record& r = *id;
         r.x = x;
         r.y = y;
+        r.xAt = x->changedAt;
+        r.yAt = y->changedAt;
         r.yFirst = x->serial > y->serial;
         r.key = r.yFirst ? KeyOf(y->serial, x->serial, true) : KeyOf(x->serial, y->serial, true);
         // `at` stays 0, before any placed collider's change: the first walk reads it.
@@ -368,14 +370,16 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 auto* id = static_cast<Record*>(pair.m_internalInfo1);
                 if (!id) id = NewRecord(pair);
                 Record& r = *id;
-                if (ColliderEntry* x = r.x) {
-                    ColliderEntry* y = r.y;
+                if (const std::uint64_t* xAt = r.xAt) {
+                    const std::uint64_t* yAt = r.yAt;
                     // Of two colliders that stood still, every test gives what it gave.
-                    if (!kAfresh && x->changedAt <= r.stable && y->changedAt <= r.stable) {
+                    if (!kAfresh && *xAt <= r.stable && *yAt <= r.stable) {
                         if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
                         continue;
                     }
-                    const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
+                    ColliderEntry* x = r.x;
+                    ColliderEntry* y = r.y;
+                    const std::uint64_t changed = std::max(*xAt, *yAt);
                     if (changed > r.at) Reread(r, pair, sync);
                     std::uint64_t stable = r.at;
                     bool touching = false;

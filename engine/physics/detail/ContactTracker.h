@@ -98,19 +98,22 @@ private:
     // What the tracker keeps of a broadphase pair, which the pair's spare field points at
     // (Bullet zeroes it when the pair appears and copies it when the pair moves in its array).
     struct Record {
-        // A pair of two lone colliders that stand still unless moved by code, in the
-        // broadphase's order; null for any other pair, which is looked at afresh every step
-        // (its exact test spared by the leeway below while each side is one collider).
-        ColliderEntry* x = nullptr;
-        ColliderEntry* y = nullptr;
+        // Of `x` and `y` below, their changedAt: a pair whose sides stood still is told by
+        // the fields that lead the record, without a look at the colliders.
+        const std::uint64_t *xAt = nullptr, *yAt = nullptr;
         // While neither collider changed after this sync, and the hearers' count and the layer
         // matrix hold, every test below answers as it did, and the pair is as the last walk
         // left it: active in the slot `act`, or not. 0: to be looked at (new, waiting for its
         // hearers' start steps, or its slot dropped).
         std::uint64_t stable = 0;
         std::uint32_t act = PairIndex::kNone;
-        std::uint32_t seen = 0;  // a walk that met it, as of the last Reclaim; 0 for a free record
         bool quiet = false;
+        std::uint32_t seen = 0;  // a walk that met it, as of the last Reclaim; 0 for a free record
+        // A pair of two lone colliders that stand still unless moved by code, in the
+        // broadphase's order; null for any other pair, which is looked at afresh every step
+        // (its exact test spared by the leeway below while each side is one collider).
+        ColliderEntry* x = nullptr;
+        ColliderEntry* y = nullptr;
         bool candidate = false;
         bool yFirst = false;  // y has the lower serial
         Key key = 0;          // of their trigger pair

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -67,7 +68,9 @@ struct ColliderEntry {
     ColliderState state;
     bool movedInLastSync = false;  // a kinematic solid's: the step after a move gives it velocity
     bool resting = false;          // put to sleep while still
-    std::uint64_t changedAt = 0;   // the sync that last moved, reshaped or re-flagged it
+    // The sync that last moved, reshaped or re-flagged it, in the scene's table of them: a walk
+    // over many pairs that stood still reads it there, without the entry.
+    std::uint64_t* changedAt = nullptr;
     std::uint64_t reshapedAt = 0;  // the sync that last gave it another shape, or placed it
     StayHearers hearers;           // of the collider's object
     // What the state was read from, so that a collider whose object stood still is read
@@ -197,7 +200,7 @@ public:
     // Whether the collider's shape and pose are as they were after the given sync (false for
     // what moves with a dynamic body, which the step itself moves).
     static bool StillSince(const ColliderEntry& e, std::uint64_t sync) {
-        return e.object && !(e.attached && e.attached->dynamic) && e.changedAt <= sync;
+        return e.object && !(e.attached && e.attached->dynamic) && *e.changedAt <= sync;
     }
     // The ends of a lone sphere's or capsule's core (a sphere's centre twice) where it stands.
     static void CoreOf(const ColliderEntry& e, Vector3 (&ends)[2]) {
@@ -281,7 +284,16 @@ private:
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
+    std::deque<std::uint64_t> changeStamps_;  // the colliders' changedAt, which stay in place
+    std::vector<std::uint64_t*> freeStamps_;
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
+    // Of bodies_, in its order, what Sync needs to pass over one that stays kinematic, apart
+    // from the entries: most bodies are, and their entries are then not read at all.
+    struct BodyWatch {
+        const Rigidbody* rb = nullptr;
+        bool dynamic = false;  // the entry's, as its last SyncBody left it
+    };
+    std::vector<BodyWatch> bodyWatch_;
     std::vector<BodyEntry*> dynamic_;  // those of bodies_ that are dynamic, in its order
     // The objects with bodies: how many, and the body when it is the only one.
     struct Owner {
@@ -298,6 +310,9 @@ private:
     TransformMembers<ColliderEntry> onTransform_;
     std::vector<ColliderEntry*> marked_, followers_;
     IndexSet visit_;  // of colliders_
+    // Of colliders_: those whose body may be another after objects moved to other parents
+    // (marked ones and those on transforms that changed: any other still has its parent and stamp).
+    IndexSet resolving_;
     void Follow(ColliderEntry& e, bool follow);
     std::uint64_t nextSerial_ = 1;
     std::uint64_t syncs_ = 0;
