@@ -266,7 +266,7 @@ inline bool PhysicsScene::MovesOnly(ColliderEntry& e, bool layersHeld) {
     if (e.attached && !e.state.trigger) RestWhenStill(e, moved);
     if (moved) {
         e.object->setWorldTransform(ToBt(pose));
-        if (!e.object->isActive()) world_->updateSingleAabb(e.object.get());
+        if (!e.object->isActive()) world_->Measure(*e.object);
     }
     return true;
 }
@@ -500,7 +500,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
     if (e.attached && !s.trigger) RestWhenStill(e, moved || reshaped);
     if (moved) e.object->setWorldTransform(ToBt(s.pose));
     // The step re-measures the objects it keeps awake.
-    if ((reshaped || moved) && !e.object->isActive()) world_->updateSingleAabb(e.object.get());
+    if ((reshaped || moved) && !e.object->isActive()) world_->Measure(*e.object);
 }
 
 // A kinematic solid that stood still through the last step has no velocity to give the
