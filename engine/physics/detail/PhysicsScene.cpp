@@ -69,12 +69,12 @@ ColliderEntry* PhysicsScene::Add(Collider& c) {
     e->serial = nextSerial_++;
     e->index = colliders_.size();
     if (freeStamps_.empty()) {
-        e->changedAt = &changeStamps_.emplace_back(0);
+        e->change = &changeStamps_.emplace_back();
     } else {
-        e->changedAt = freeStamps_.back();
+        e->change = freeStamps_.back();
         freeStamps_.pop_back();
-        *e->changedAt = 0;
     }
+    *e->change = {0, e};
     Transform& t = c.transform();
     e->parent = t.parent();
     colliders_.push_back(std::move(owned));
@@ -97,7 +97,7 @@ void PhysicsScene::Remove(ColliderEntry* e) {
     std::erase(pending_, e);
     if (e->marked) std::erase(marked_, e);
     onTransform_.Remove(e->collider->transform(), *e);
-    freeStamps_.push_back(e->changedAt);
+    freeStamps_.push_back(e->change);
     SwapRemove(colliders_, e);
 }
 
@@ -259,7 +259,7 @@ inline bool PhysicsScene::MovesOnly(ColliderEntry& e, bool layersHeld) {
     e.stamp = t.worldStamp();
     const bool moved = !(pose == e.state.pose);
     if (moved) {
-        *e.changedAt = syncs_;
+        e.change->at = syncs_;
         LayerChanged(e.state.layer, syncs_);
         e.state.pose = pose;
     }
@@ -280,7 +280,7 @@ inline bool PhysicsScene::RidesStill(ColliderEntry& e, bool layersHeld) {
     const Transform& t = c.transform();
     if (!(t.lossyScale() == e.scale) || !FieldsHold(e, layersHeld)) return false;
     e.stamp = t.worldStamp();
-    *e.changedAt = syncs_;
+    e.change->at = syncs_;
     return true;
 }
 
@@ -293,10 +293,10 @@ void PhysicsScene::Remember(ColliderEntry& e) {
 }
 
 void PhysicsScene::Place(ColliderEntry& e) {
-    *e.changedAt = syncs_ + 1;  // new to whatever looks next
-    e.reshapedAt = *e.changedAt;  // a shape it may not have had where it was
+    e.change->at = syncs_ + 1;  // new to whatever looks next
+    e.reshapedAt = e.change->at;  // a shape it may not have had where it was
     e.state = Read(e);
-    LayerChanged(e.state.layer, *e.changedAt);
+    LayerChanged(e.state.layer, e.change->at);
     Remember(e);
     e.shape = MakeShape(e.state.geometry);
     BodyEntry* b = e.attached;
@@ -472,7 +472,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
         LayerChanged(s.layer, syncs_);
     }
     if (e.object && (s.trigger != e.state.trigger || s.layer != e.state.layer)) {
-        *e.changedAt = syncs_;
+        e.change->at = syncs_;
         e.state.trigger = s.trigger;
         e.object->getBroadphaseHandle()->m_collisionFilterGroup = int(LayerBit(s.layer));
         broadphase_->Regroup(e.object->getBroadphaseHandle());
@@ -484,7 +484,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
     bool movedInBody = !(s.relative == e.state.relative);
     if (reshaped) e.reshapedAt = syncs_;
     if (reshaped || moved || movedInBody) {
-        *e.changedAt = syncs_;
+        e.change->at = syncs_;
         LayerChanged(s.layer, syncs_);
     }
     e.state = s;
