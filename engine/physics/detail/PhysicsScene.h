@@ -69,6 +69,7 @@ struct ColliderEntry {
     std::unique_ptr<btRigidBody> object;  // its own Bullet object, or null inside a compound
     BodyEntry* attached = nullptr;        // the rigid body it moves with
     ChangeStamp* change = nullptr;        // its own
+    std::size_t index = 0;                // in PhysicsScene::colliders_
     // What the state was read from, so that a collider whose object stood still is read
     // without its pose.
     std::uint32_t stamp = 0;
@@ -83,7 +84,6 @@ struct ColliderEntry {
     ColliderState state;
     PhysicsScene* scene = nullptr;
     std::uint64_t serial = 0;      // registration order; a re-registered collider gets a new one
-    std::size_t index = 0;         // in PhysicsScene::colliders_
     const Transform* parent = nullptr;  // as when `attached` was found
     std::unique_ptr<btConvexShape> shape;
     BodyEntry* compoundOf = nullptr;
