@@ -173,8 +173,8 @@ bool ContactTracker::Measure(Record& r, const ColliderEntry& x, const btTransfor
 
 inline bool ContactTracker::Holds(const Record& r, const ColliderEntry& x, const ColliderEntry& y) {
     return r.leeway > 0 && x.reshapedAt <= r.testedAt && y.reshapedAt <= r.testedAt &&
-           (x.changedAt <= r.testedAt ? 0 : Moved(x, x.object->getWorldTransform(), r.fromX)) +
-                   (y.changedAt <= r.testedAt ? 0 : Moved(y, y.object->getWorldTransform(), r.fromY)) <
+           (x.change->at <= r.testedAt ? 0 : Moved(x, x.object->getWorldTransform(), r.fromX)) +
+                   (y.change->at <= r.testedAt ? 0 : Moved(y, y.object->getWorldTransform(), r.fromY)) <
                r.leeway;
 }
 
@@ -225,8 +225,8 @@ ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
     ColliderEntry* y = PhysicsScene::SingleOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
     if (still(x) && still(y)) {
         Record& r = *id;
-        r.x = x;
-        r.y = y;
+        r.xs = x->change;
+        r.ys = y->change;
         r.yFirst = x->serial > y->serial;
         r.key = r.yFirst ? KeyOf(y->serial, x->serial, true) : KeyOf(x->serial, y->serial, true);
         // `at` stays 0, before any placed collider's change: the first walk reads it.
@@ -235,8 +235,8 @@ ContactTracker::Record* ContactTracker::NewRecord(btBroadphasePair& pair) {
 }
 
 inline void ContactTracker::Reread(Record& r, const btBroadphasePair& pair, std::uint64_t sync) {
-    const ColliderEntry& x = *r.x;
-    const ColliderEntry& y = *r.y;
+    const ColliderEntry& x = *r.xs->entry;
+    const ColliderEntry& y = *r.ys->entry;
     r.at = sync;
     r.layerX = x.state.layer;
     r.layerY = y.state.layer;
@@ -368,14 +368,16 @@ void ContactTracker::CollectTriggers(PhysicsScene& scene) {
                 auto* id = static_cast<Record*>(pair.m_internalInfo1);
                 if (!id) id = NewRecord(pair);
                 Record& r = *id;
-                if (ColliderEntry* x = r.x) {
-                    ColliderEntry* y = r.y;
+                if (const ChangeStamp* xs = r.xs) {
+                    const ChangeStamp* ys = r.ys;
                     // Of two colliders that stood still, every test gives what it gave.
-                    if (!kAfresh && x->changedAt <= r.stable && y->changedAt <= r.stable) {
+                    if (!kAfresh && xs->at <= r.stable && ys->at <= r.stable) {
                         if (r.act != PairIndex::kNone) stay(r.act, r.quiet);
                         continue;
                     }
-                    const std::uint64_t changed = std::max(x->changedAt, y->changedAt);
+                    ColliderEntry* x = xs->entry;
+                    ColliderEntry* y = ys->entry;
+                    const std::uint64_t changed = std::max(xs->at, ys->at);
                     if (changed > r.at) Reread(r, pair, sync);
                     std::uint64_t stable = r.at;
                     bool touching = false;

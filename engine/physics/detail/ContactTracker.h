@@ -97,33 +97,35 @@ private:
     const Pair& SentAt(std::uint32_t place) const { return pairOf_[sent()[place]]; }
     // What the tracker keeps of a broadphase pair, which the pair's spare field points at
     // (Bullet zeroes it when the pair appears and copies it when the pair moves in its array).
-    struct Record {
+    // The fields a walk reads of most pairs lead, in one cache line.
+    struct alignas(64) Record {
         // A pair of two lone colliders that stand still unless moved by code, in the
-        // broadphase's order; null for any other pair, which is looked at afresh every step
-        // (its exact test spared by the leeway below while each side is one collider).
-        ColliderEntry* x = nullptr;
-        ColliderEntry* y = nullptr;
+        // broadphase's order: their change stamps; null for any other pair, which is looked at
+        // afresh every step (its exact test spared by the leeway below while each side is one
+        // collider). Below, x and y are their colliders.
+        const ChangeStamp* xs = nullptr;
+        const ChangeStamp* ys = nullptr;
         // While neither collider changed after this sync, and the hearers' count and the layer
         // matrix hold, every test below answers as it did, and the pair is as the last walk
         // left it: active in the slot `act`, or not. 0: to be looked at (new, waiting for its
         // hearers' start steps, or its slot dropped).
         std::uint64_t stable = 0;
-        std::uint32_t act = PairIndex::kNone;
-        std::uint32_t seen = 0;  // a walk that met it, as of the last Reclaim; 0 for a free record
-        bool quiet = false;
-        bool candidate = false;
-        bool yFirst = false;  // y has the lower serial
-        Key key = 0;          // of their trigger pair
         // As of the sync `at`, which neither collider has changed since: the layers they are
         // on, and whether the pair passes every test but the layer matrix and the exact one.
         std::uint64_t at = 0;
-        int layerX = 0, layerY = 0;
         // The last exact test: the sync it was taken at, plus one, and its answer in the low bit.
         std::uint64_t memo = 0;
         // As of the world's count of stay hearers `heardAt` less one, `quiet`: whether neither
         // side has a component that hears stays. Which bodies carry the two colliders holds
         // while the record does (another body means new Bullet objects, so a new broadphase pair).
         std::uint64_t heardAt = 0;
+        std::uint32_t act = PairIndex::kNone;
+        int layerX = 0, layerY = 0;
+        bool quiet = false;
+        bool candidate = false;
+        bool yFirst = false;  // y has the lower serial
+        std::uint32_t seen = 0;  // a walk that met it, as of the last Reclaim; 0 for a free record
+        Key key = 0;             // of their trigger pair
         // Where the two (or the sides' colliders, in the broadphase's order) stood at the last
         // exact test (taken at the sync `testedAt`), and how far
         // their points may move from there, both together, with its answer holding: none

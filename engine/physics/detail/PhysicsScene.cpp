@@ -68,6 +68,13 @@ ColliderEntry* PhysicsScene::Add(Collider& c) {
     e->scene = this;
     e->serial = nextSerial_++;
     e->index = colliders_.size();
+    if (freeStamps_.empty()) {
+        e->change = &changeStamps_.emplace_back();
+    } else {
+        e->change = freeStamps_.back();
+        freeStamps_.pop_back();
+    }
+    *e->change = {0, e};
     Transform& t = c.transform();
     e->parent = t.parent();
     colliders_.push_back(std::move(owned));
@@ -90,6 +97,7 @@ void PhysicsScene::Remove(ColliderEntry* e) {
     std::erase(pending_, e);
     if (e->marked) std::erase(marked_, e);
     onTransform_.Remove(e->collider->transform(), *e);
+    freeStamps_.push_back(e->change);
     SwapRemove(colliders_, e);
 }
 
@@ -118,6 +126,7 @@ BodyEntry* PhysicsScene::Add(Rigidbody& rb) {
     Owner& o = owners_[b->owner];
     o.body = ++o.count == 1 ? b.get() : nullptr;
     bodies_.push_back(std::move(b));
+    bodyWatch_.push_back({&rb, false});
     // It becomes dynamic, and the colliders below it learn of it, in the next Sync: code
     // sets its fields after adding it, and a scene's bodies come in one batch.
     attachmentsDirty_ = true;
@@ -139,6 +148,8 @@ void PhysicsScene::Remove(BodyEntry* b, bool reattach) {
     if (auto it = owners_.find(b->owner); --it->second.count == 0) owners_.erase(it);
     else it->second.body = nullptr;  // which one is left is found by looking
     const bool reorder = b->dynamic || (bodies_.back()->dynamic && bodies_.back().get() != b);
+    bodyWatch_[b->index] = bodyWatch_.back();
+    bodyWatch_.pop_back();
     SwapRemove(bodies_, b);
     if (reorder) {
         dynamic_.clear();
@@ -248,14 +259,14 @@ inline bool PhysicsScene::MovesOnly(ColliderEntry& e, bool layersHeld) {
     e.stamp = t.worldStamp();
     const bool moved = !(pose == e.state.pose);
     if (moved) {
-        e.changedAt = syncs_;
+        e.change->at = syncs_;
         LayerChanged(e.state.layer, syncs_);
         e.state.pose = pose;
     }
     if (e.attached && !e.state.trigger) RestWhenStill(e, moved);
     if (moved) {
         e.object->setWorldTransform(ToBt(pose));
-        if (!e.object->isActive()) world_->updateSingleAabb(e.object.get());
+        if (!e.object->isActive()) world_->Measure(*e.object);
     }
     return true;
 }
@@ -269,7 +280,7 @@ inline bool PhysicsScene::RidesStill(ColliderEntry& e, bool layersHeld) {
     const Transform& t = c.transform();
     if (!(t.lossyScale() == e.scale) || !FieldsHold(e, layersHeld)) return false;
     e.stamp = t.worldStamp();
-    e.changedAt = syncs_;
+    e.change->at = syncs_;
     return true;
 }
 
@@ -282,10 +293,10 @@ void PhysicsScene::Remember(ColliderEntry& e) {
 }
 
 void PhysicsScene::Place(ColliderEntry& e) {
-    e.changedAt = syncs_ + 1;  // new to whatever looks next
-    e.reshapedAt = e.changedAt;  // a shape it may not have had where it was
+    e.change->at = syncs_ + 1;  // new to whatever looks next
+    e.reshapedAt = e.change->at;  // a shape it may not have had where it was
     e.state = Read(e);
-    LayerChanged(e.state.layer, e.changedAt);
+    LayerChanged(e.state.layer, e.change->at);
     Remember(e);
     e.shape = MakeShape(e.state.geometry);
     BodyEntry* b = e.attached;
@@ -381,14 +392,25 @@ void PhysicsScene::Sync(const World::Changes& changes) {
     parentsAt_ = changes.parents;
     const bool layersHeld = changes.layers == layersAt_;
     layersAt_ = changes.layers;
-    for (std::size_t i = 0; resolve && i < colliders_.size(); ++i) {
-        PrefetchAhead(i);
+    // Nothing below moves a transform: what changed is taken first, for both walks.
+    const bool some = resolve && !all;
+    if (some)
+        for (const ColliderEntry* e : marked_) resolving_.Add(e->index);
+    if (gameWorld_ && some) {
+        onTransform_.TakeChanged(*gameWorld_, watcher_, [&](const ColliderEntry& e) {
+            visit_.Add(e.index);
+            resolving_.Add(e.index);
+        });
+    } else if (gameWorld_) {
+        onTransform_.TakeChanged(*gameWorld_, watcher_, [&](const ColliderEntry& e) { visit_.Add(e.index); });
+    }
+    auto resolveAt = [&](std::size_t i) {
         auto& e = colliders_[i];
         // A body came or went, the collider or one above it was moved to another parent
         // (which moves its stamp), or it is new.
         const Transform& t = e->collider->transform();
         const Transform* parent = t.parent();
-        if (!all && parent == e->parent && Placed(*e) && e->stamp == t.worldStamp()) continue;
+        if (!all && parent == e->parent && Placed(*e) && e->stamp == t.worldStamp()) return;
         e->parent = parent;
         BodyEntry* now = Resolve(*e->collider);
         if (!Placed(*e)) {
@@ -398,11 +420,22 @@ void PhysicsScene::Sync(const World::Changes& changes) {
             Attach(*e, now);
             Place(*e);
         }
+    };
+    if (some) {
+        resolving_.Drain(resolveAt);
+    } else if (all) {
+        for (std::size_t i = 0; i < colliders_.size(); ++i) {
+            PrefetchAhead(i);
+            resolveAt(i);
+        }
     }
+    BodyWatch* watch = bodyWatch_.data();
     for (auto& b : bodies_) {
         // Most are kinematic and stay so, with nothing to read while no layer changed.
-        if (layersHeld && !b->dynamic && b->rb->isKinematic) continue;
+        BodyWatch& w = *watch++;
+        if (layersHeld && !w.dynamic && w.rb->isKinematic) continue;
         SyncBody(*b, layersHeld);
+        w.dynamic = b->dynamic;
     }
     // Any other collider would be found still, with nothing to do.
     for (ColliderEntry* e : marked_) {
@@ -413,9 +446,6 @@ void PhysicsScene::Sync(const World::Changes& changes) {
     for (ColliderEntry* e : followers_) {
         visit_.Add(e->index);
         LayerChanged(e->state.layer, syncs_);  // the step moves it
-    }
-    if (gameWorld_) {
-        onTransform_.TakeChanged(*gameWorld_, watcher_, [&](const ColliderEntry& e) { visit_.Add(e.index); });
     }
     visit_.Drain([&](std::size_t i) {
         ColliderEntry& e = *colliders_[i];
@@ -442,7 +472,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
         LayerChanged(s.layer, syncs_);
     }
     if (e.object && (s.trigger != e.state.trigger || s.layer != e.state.layer)) {
-        e.changedAt = syncs_;
+        e.change->at = syncs_;
         e.state.trigger = s.trigger;
         e.object->getBroadphaseHandle()->m_collisionFilterGroup = int(LayerBit(s.layer));
         broadphase_->Regroup(e.object->getBroadphaseHandle());
@@ -454,7 +484,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
     bool movedInBody = !(s.relative == e.state.relative);
     if (reshaped) e.reshapedAt = syncs_;
     if (reshaped || moved || movedInBody) {
-        e.changedAt = syncs_;
+        e.change->at = syncs_;
         LayerChanged(s.layer, syncs_);
     }
     e.state = s;
@@ -470,7 +500,7 @@ void PhysicsScene::SyncCollider(ColliderEntry& e) {
     if (e.attached && !s.trigger) RestWhenStill(e, moved || reshaped);
     if (moved) e.object->setWorldTransform(ToBt(s.pose));
     // The step re-measures the objects it keeps awake.
-    if ((reshaped || moved) && !e.object->isActive()) world_->updateSingleAabb(e.object.get());
+    if ((reshaped || moved) && !e.object->isActive()) world_->Measure(*e.object);
 }
 
 // A kinematic solid that stood still through the last step has no velocity to give the

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -43,41 +44,51 @@ struct StayHearers {
 
 // A collider as last read from its component and transform.
 struct ColliderState {
-    ColliderGeometry geometry;
-    Pose pose;      // world pose of the shape's centre
-    Pose relative;  // in a dynamic body: the pose relative to the body's object
+    Pose pose;  // world pose of the shape's centre
     int layer = 0;
     bool trigger = false;
     PhysicMaterial material;
+    ColliderGeometry geometry;
+    Pose relative;  // in a dynamic body: the pose relative to the body's object
 };
 
 class PhysicsScene;
+struct ColliderEntry;
 
+// A collider's change count beside the collider, in a table that stays in place: a walk over
+// many pairs reads these, not the entries, of colliders that stood still.
+struct ChangeStamp {
+    std::uint64_t at = 0;  // the sync that last moved, reshaped or re-flagged it
+    ColliderEntry* entry = nullptr;
+};
+
+// What Sync reads of a collider whose object moved comes first, in three cache lines with
+// the state's fields it compares; a crowd walking the aisles is hundreds of these a step.
 struct ColliderEntry {
     Collider* collider = nullptr;
-    PhysicsScene* scene = nullptr;
-    std::uint64_t serial = 0;      // registration order; a re-registered collider gets a new one
-    std::size_t index = 0;         // in PhysicsScene::colliders_
-    BodyEntry* attached = nullptr; // the rigid body it moves with
-    const Transform* parent = nullptr;  // as when `attached` was found
     std::unique_ptr<btRigidBody> object;  // its own Bullet object, or null inside a compound
-    std::unique_ptr<btConvexShape> shape;
-    BodyEntry* compoundOf = nullptr;
-    int childIndex = -1;
-    ColliderState state;
-    bool movedInLastSync = false;  // a kinematic solid's: the step after a move gives it velocity
-    bool resting = false;          // put to sleep while still
-    std::uint64_t changedAt = 0;   // the sync that last moved, reshaped or re-flagged it
-    std::uint64_t reshapedAt = 0;  // the sync that last gave it another shape, or placed it
-    StayHearers hearers;           // of the collider's object
+    BodyEntry* attached = nullptr;        // the rigid body it moves with
+    ChangeStamp* change = nullptr;        // its own
+    std::size_t index = 0;                // in PhysicsScene::colliders_
     // What the state was read from, so that a collider whose object stood still is read
     // without its pose.
     std::uint32_t stamp = 0;
-    Vector3 center, scale;
-    Collider::ShapeFields fields;
+    bool movedInLastSync = false;  // a kinematic solid's: the step after a move gives it velocity
+    bool resting = false;          // put to sleep while still
     // Besides a change of its transform, what tells Sync to look at it: whether it is marked
     // (PhysicsScene::Mark) or moves with a dynamic body.
     bool marked = false, following = false;
+    Vector3 center, scale;
+    Collider::ShapeFields fields;
+    std::uint64_t reshapedAt = 0;  // the sync that last gave it another shape, or placed it
+    ColliderState state;
+    PhysicsScene* scene = nullptr;
+    std::uint64_t serial = 0;      // registration order; a re-registered collider gets a new one
+    const Transform* parent = nullptr;  // as when `attached` was found
+    std::unique_ptr<btConvexShape> shape;
+    BodyEntry* compoundOf = nullptr;
+    int childIndex = -1;
+    StayHearers hearers;  // of the collider's object
 };
 
 struct BodyEntry {
@@ -192,12 +203,12 @@ public:
     const btDiscreteDynamicsWorld& world() const { return *world_; }
     const std::vector<std::unique_ptr<ColliderEntry>>& colliders() const { return colliders_; }
     const std::vector<std::unique_ptr<BodyEntry>>& bodies() const { return bodies_; }
-    // Counts the syncs; with ColliderEntry::changedAt it tells what stood still since.
+    // Counts the syncs; with ColliderEntry::change it tells what stood still since.
     std::uint64_t syncs() const { return syncs_; }
     // Whether the collider's shape and pose are as they were after the given sync (false for
     // what moves with a dynamic body, which the step itself moves).
     static bool StillSince(const ColliderEntry& e, std::uint64_t sync) {
-        return e.object && !(e.attached && e.attached->dynamic) && e.changedAt <= sync;
+        return e.object && !(e.attached && e.attached->dynamic) && e.change->at <= sync;
     }
     // The ends of a lone sphere's or capsule's core (a sphere's centre twice) where it stands.
     static void CoreOf(const ColliderEntry& e, Vector3 (&ends)[2]) {
@@ -281,7 +292,16 @@ private:
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
+    std::deque<ChangeStamp> changeStamps_;
+    std::vector<ChangeStamp*> freeStamps_;
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
+    // Of bodies_, in its order, what Sync needs to pass over one that stays kinematic, apart
+    // from the entries: most bodies are, and their entries are then not read at all.
+    struct BodyWatch {
+        const Rigidbody* rb = nullptr;
+        bool dynamic = false;  // the entry's, as its last SyncBody left it
+    };
+    std::vector<BodyWatch> bodyWatch_;
     std::vector<BodyEntry*> dynamic_;  // those of bodies_ that are dynamic, in its order
     // The objects with bodies: how many, and the body when it is the only one.
     struct Owner {
@@ -298,10 +318,13 @@ private:
     TransformMembers<ColliderEntry> onTransform_;
     std::vector<ColliderEntry*> marked_, followers_;
     IndexSet visit_;  // of colliders_
+    // Of colliders_: those whose body may be another after objects moved to other parents
+    // (marked ones and those on transforms that changed: any other still has its parent and stamp).
+    IndexSet resolving_;
     void Follow(ColliderEntry& e, bool follow);
     std::uint64_t nextSerial_ = 1;
     std::uint64_t syncs_ = 0;
-    // Per layer, the last changedAt of a collider on it, or of one leaving it.
+    // Per layer, the last change of a collider on it, or of one leaving it.
     std::array<std::uint64_t, Layers::Count> layerChangedAt_{};
     void LayerChanged(int layer, std::uint64_t at) {
         std::uint64_t& was = layerChangedAt_[Slot(layer)];

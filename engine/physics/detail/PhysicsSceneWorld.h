@@ -29,6 +29,8 @@ public:
     void Wake(btRigidBody& o);
 
     void updateAabbs() override;
+    // Bullet's updateSingleAabb, the bounds of boxes and capsules worked out inline.
+    void Measure(btCollisionObject& o);
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
@@ -67,7 +69,6 @@ private:
     // Bullet's island pass and solve for worlds with no joints; false, having done nothing, for
     // others.
     bool SolveIslands(btContactSolverInfo& info);
-    void Measure(btCollisionObject& o);
     void Integrate(btRigidBody& body, Motion& m, btScalar timeStep, btTransform& out);
     void Proceed(btRigidBody& body, Motion& m, const btTransform& to);
     // Bullet's damping factor pow(1 - damping, step), kept for the last damping and step.

@@ -359,23 +359,30 @@ TEST_F(TriggerTest, NotificationsNeedARigidbodyOnOneSide) {
     EXPECT_EQ(wall->attachedRigidbody(), frame->GetComponent<Rigidbody>());
 }
 
-// Moving the wall's parent, rather than the wall, under a body is as good.
+// Moving the wall's parent, rather than the wall, under a body is as good; so is a parent
+// that moved just before (the new parent then leaves the wall's stamp as the move left it).
 TEST_F(TriggerTest, ABodyAboveTheParentOfAColliderCarriesIt) {
-    auto* zone = Make("Zone", {0, 0, 0}, Body::None, true);
-    auto* wall = Make("Wall", {0.5f, 0, 0});
-    auto* holder = world.CreateGameObject("Holder");
-    wall->transform().SetParent(&holder->transform());
-    auto* frame = world.CreateGameObject("Frame");
-    frame->AddComponent<Rigidbody>()->isKinematic = true;
-    Frames(3);
-    EXPECT_EQ(Take(zone), Log{});
+    for (bool movedFirst : {false, true}) {
+        SCOPED_TRACE(movedFirst);
+        const float x = movedFirst ? 20.0f : 0.0f;  // apart from the other run's
+        auto* zone = Make("Zone", {x, 0, 0}, Body::None, true);
+        auto* wall = Make("Wall", {x + 0.5f, 0, 0});
+        auto* holder = world.CreateGameObject("Holder");
+        wall->transform().SetParent(&holder->transform());
+        auto* frame = world.CreateGameObject("Frame");
+        frame->AddComponent<Rigidbody>()->isKinematic = true;
+        Frames(3);
+        EXPECT_EQ(Take(zone), Log{});
 
-    holder->transform().SetParent(&frame->transform());
-    Frames(2);
-    EXPECT_EQ(Take(zone), Log{"enter Wall"});
-    holder->transform().SetParent(nullptr);
-    Frames(2);
-    EXPECT_EQ(Take(zone), Log{"exit Wall"});
+        if (movedFirst) holder->transform().SetPosition({0, 0, 0.01f});
+        holder->transform().SetParent(&frame->transform());
+        Frames(2);
+        EXPECT_EQ(Take(zone), Log{"enter Wall"});
+        EXPECT_EQ(wall->attachedRigidbody(), frame->GetComponent<Rigidbody>());
+        holder->transform().SetParent(nullptr);
+        Frames(2);
+        EXPECT_EQ(Take(zone), Log{"exit Wall"});
+    }
 }
 
 // One broadphase pair, of a zone and a body, gives a pair for each of the body's colliders
