@@ -201,7 +201,10 @@ void LayeredBroadphase::MoveOutOfLeaf(btBroadphaseProxy* proxy, const btVector3&
     // again only once that leaves it; a ray checks the exact bounds (the proxy's) at the
     // leaf, a box Bullet's leaf.
     btDbvtVolume held = static_cast<btDbvtProxy*>(proxy)->leaf->volume;  // update widens its argument
+    // What btDbvt's update asks first, and all it does while the leaf holds the volume.
+    if (ours->volume.Contain(held)) return;
     trees_[std::size_t(ours->tree)].update(ours->node, held, btVector3(0, 0, 0), kRayTreeMargin);
+    ours->volume = ours->node->volume;
 }
 
 void LayeredBroadphase::Regroup(btBroadphaseProxy* proxy) {
@@ -488,7 +491,11 @@ void LayeredBroadphase::Insert(btBroadphaseProxy* proxy, const btVector3& aabbMi
     int tree = TreeOf(proxy);
     const auto id = std::size_t(proxy->m_uniqueId);
     if (id >= leaves_.size()) leaves_.resize(id + 1);
-    leaves_[id] = {tree, trees_[std::size_t(tree)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy)};
+    Leaf& leaf = leaves_[id];
+    leaf = Leaf{};
+    leaf.node = trees_[std::size_t(tree)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
+    leaf.volume = leaf.node->volume;
+    leaf.tree = tree;
 }
 
 void LayeredBroadphase::AabbTest(const btVector3& aabbMin, const btVector3& aabbMax, std::uint32_t layerMask,
@@ -535,10 +542,9 @@ RaySlabs SlabsOf(const btVector3& from, const btVector3& to) {
 }
 
 // The ray at one leaf the walk reached.
-void RayAtLeaf(const RaySlabs& ray, const btDbvtNode* leaf, const btVector3& from, const btVector3& to,
+void RayAtLeaf(const RaySlabs& ray, btBroadphaseProxy* proxy, const btVector3& from, const btVector3& to,
                btCollisionWorld::RayResultCallback& result, bool anyHit, bool* unsure = nullptr,
                btScalar* leeway = nullptr) {
-    auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!ray.Crosses(proxy->m_aabbMin, proxy->m_aabbMax) || !result.needsCollision(proxy)) return;
     // Bullet's general convex cast costs thousands of instructions per shape; where its
@@ -572,7 +578,7 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
         queryStack_.Walk(
             trees_[std::size_t(t)].m_root, [&](const btDbvtNode* node) { return ray.Crosses(node->volume); },
             [&](const btDbvtNode* leaf) {
-                RayAtLeaf(ray, leaf, from, to, result, anyHit);
+                RayAtLeaf(ray, static_cast<btBroadphaseProxy*>(leaf->data), from, to, result, anyHit);
                 return result.m_closestHitFraction > 0;
             });
         return true;
@@ -589,7 +595,8 @@ void LayeredBroadphase::RayTestOne(const btVector3& from, const btVector3& to, s
     // A node holds its children's volumes and the slab test is monotonic in the box, so the
     // walk reaches the leaf exactly when the leaf's own volume is crossed.
     const RaySlabs ray = SlabsOf(from, to);
-    if (ray.Crosses(leaf->node->volume)) RayAtLeaf(ray, leaf->node, from, to, result, anyHit, unsure, leeway);
+    if (ray.Crosses(leaf->volume))
+        RayAtLeaf(ray, const_cast<btBroadphaseProxy*>(proxy), from, to, result, anyHit, unsure, leeway);
 }
 
 }  // namespace engine::physics_detail

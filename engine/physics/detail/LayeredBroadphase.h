@@ -187,10 +187,12 @@ private:
     // A walker's leaf is placed anew in Bullet's tree every few steps, and in ours only about
     // once in several of those: that costs the rays at the crowd less than the moves saved.
     static constexpr btScalar kRayTreeMargin = 0.5f;
-    struct Leaf {
-        int tree = 0;
+    // With a copy of its node's volume, which moves and rays read without the node.
+    struct alignas(64) Leaf {
+        btDbvtVolume volume;
         btDbvtNode* node = nullptr;  // none: the proxy has no leaf
-        bool regrouped = false;      // placed by Regroup, not moved since: its next move places it anew
+        int tree = 0;
+        bool regrouped = false;  // placed by Regroup, not moved since: its next move places it anew
     };
     // A proxy's leaf, if it has one: looked up at every move and ray, by the proxy's unique id
     // (which Bullet never gives twice).
