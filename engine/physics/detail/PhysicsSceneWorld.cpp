@@ -366,7 +366,7 @@ btScalar DynamicsWorld::Damping(btScalar damping, btScalar timeStep, btScalar (&
 void DynamicsWorld::Integrate(btRigidBody& body, Motion& m, btScalar timeStep, btTransform& out) {
     const btTransform& from = body.getWorldTransform();
     for (Turn& t : m.turns) {
-        if (!(t.known && Same(t.step, timeStep) && Same(t.from, from.getBasis()) && Same(t.spin, body.getAngularVelocity())))
+        if (!(Same(t.from, from.getBasis()) && Same(t.spin, body.getAngularVelocity()) && t.known && Same(t.step, timeStep)))
             continue;
         out.setOrigin(from.getOrigin() + body.getLinearVelocity() * timeStep);
         out.setBasis(t.to);

@@ -41,9 +41,12 @@ protected:
 
 private:
     // Bullet's integration turns basis `from` by `spin` over `step` into `to`.
-    struct Turn {
-        btMatrix3x3 from, to;
+    // What a turn is told by, basis and spin, share its first cache line: a body that
+    // settled on two bases reads the other turn's second line only where it is the one.
+    struct alignas(64) Turn {
+        btMatrix3x3 from = btMatrix3x3::getIdentity();
         btVector3 spin{0, 0, 0};
+        btMatrix3x3 to;
         btScalar step = 0;
         bool known = false;
     };
