@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <utility>
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -26,7 +27,7 @@ btBroadphasePair* BodyPairCache::Arrivals::addOverlappingPair(btBroadphaseProxy*
     return nullptr;
 }
 
-std::vector<int>& BodyPairCache::SlotsOf(const btBroadphaseProxy* p) {
+std::vector<BodyPairCache::Held>& BodyPairCache::SlotsOf(const btBroadphaseProxy* p) {
     const auto id = std::size_t(p->m_uniqueId);
     if (id >= slotsOf_.size()) slotsOf_.resize(id + 1);
     return slotsOf_[id];
@@ -37,9 +38,9 @@ void BodyPairCache::Listed(int slot, const btBroadphaseProxy* proxy0, const btBr
     if (proxy1->m_uniqueId < proxy0->m_uniqueId) std::swap(proxy0, proxy1);
     if (std::size_t(slot) >= placeIn_.size()) placeIn_.resize(std::size_t(slot) + 1);
     for (int side = 0; side < 2; ++side) {
-        std::vector<int>& slots = SlotsOf(side == 0 ? proxy0 : proxy1);
+        std::vector<Held>& slots = SlotsOf(side == 0 ? proxy0 : proxy1);
         placeIn_[std::size_t(slot)][std::size_t(side)] = int(slots.size());
-        slots.push_back(slot);
+        slots.push_back({slot, (side == 0 ? proxy1 : proxy0)->m_uniqueId});
     }
 }
 
@@ -48,23 +49,24 @@ void BodyPairCache::Unlisted(int slot, int last) {
     const btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
     for (int side = 0; side < 2; ++side) {
         const btBroadphaseProxy* proxy = side == 0 ? pairs[slot].m_pProxy0 : pairs[slot].m_pProxy1;
-        std::vector<int>& slots = SlotsOf(proxy);
+        std::vector<Held>& slots = SlotsOf(proxy);
         const int at = placeIn_[std::size_t(slot)][std::size_t(side)];
-        const int moved = slots.back();
-        slots[std::size_t(at)] = moved;
+        const int moved = slots.back().slot;
+        slots[std::size_t(at)] = slots.back();
         slots.pop_back();
         if (moved != slot) placeIn_[std::size_t(moved)][pairs[moved].m_pProxy0 == proxy ? 0 : 1] = at;
     }
     if (last == slot) return;
     const std::array<int, 2> place = placeIn_[std::size_t(last)];
-    SlotsOf(pairs[last].m_pProxy0)[std::size_t(place[0])] = slot;
-    SlotsOf(pairs[last].m_pProxy1)[std::size_t(place[1])] = slot;
+    SlotsOf(pairs[last].m_pProxy0)[std::size_t(place[0])].slot = slot;
+    SlotsOf(pairs[last].m_pProxy1)[std::size_t(place[1])].slot = slot;
     placeIn_[std::size_t(slot)] = place;
 }
 
 // Bullet's walk cleans them in slot order.
 void BodyPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    std::vector<int> slots = SlotsOf(proxy);
+    std::vector<int> slots;
+    for (const Held& h : SlotsOf(proxy)) slots.push_back(h.slot);
     std::sort(slots.begin(), slots.end());
     btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
     for (int slot : slots) cleanOverlappingPair(pairs[slot], dispatcher);
@@ -73,13 +75,14 @@ void BodyPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* 
 // Bullet's walk goes up the array, and a pair it takes out leaves its slot to the last pair,
 // which it looks at next: what it meets of the proxy's pairs is always the lowest slot left.
 void BodyPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    std::vector<int>& slots = SlotsOf(proxy);
+    std::vector<Held>& slots = SlotsOf(proxy);
     const btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
     while (!slots.empty()) {
-        const btBroadphasePair& pair = pairs[*std::min_element(slots.begin(), slots.end())];
+        const btBroadphasePair& pair =
+            pairs[std::min_element(slots.begin(), slots.end(), [](Held a, Held b) { return a.slot < b.slot; })->slot];
         removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
     }
-    std::vector<int>().swap(slots);  // the proxy is going: its id is not given again
+    std::vector<Held>().swap(slots);  // the proxy is going: its id is not given again
 }
 
 void* BodyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
@@ -104,10 +107,8 @@ void BodyPairCache::MarkPartners(const btBroadphaseProxy* proxy) {
         std::fill(marks_.begin(), marks_.end(), 0u);
         mark_ = 1;
     }
-    const btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
-    for (int slot : SlotsOf(proxy)) {
-        const btBroadphasePair& pair = pairs[slot];
-        const auto id = std::size_t((pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0)->m_uniqueId);
+    for (const Held& h : SlotsOf(proxy)) {
+        const auto id = std::size_t(h.partner);
         if (id >= marks_.size()) marks_.resize(id + 1);
         marks_[id] = mark_;
     }
@@ -129,7 +130,8 @@ void BodyPairCache::Set(int slot, bool withBody, bool ofBodies, bool withTrigger
 
 void BodyPairCache::Reflag(const btBroadphaseProxy* proxy) {
     btBroadphasePairArray& pairs = btHashedOverlappingPairCache::getOverlappingPairArray();
-    for (int slot : SlotsOf(proxy)) {
+    for (const Held& h : SlotsOf(proxy)) {
+        const int slot = h.slot;
         btBroadphasePair& pair = pairs[slot];
         const std::size_t word = std::size_t(slot) / 64;
         const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
@@ -199,7 +201,10 @@ void LayeredBroadphase::MoveOutOfLeaf(btBroadphaseProxy* proxy, const btVector3&
     // again only once that leaves it; a ray checks the exact bounds (the proxy's) at the
     // leaf, a box Bullet's leaf.
     btDbvtVolume held = static_cast<btDbvtProxy*>(proxy)->leaf->volume;  // update widens its argument
+    // What btDbvt's update asks first, and all it does while the leaf holds the volume.
+    if (ours->volume.Contain(held)) return;
     trees_[std::size_t(ours->tree)].update(ours->node, held, btVector3(0, 0, 0), kRayTreeMargin);
+    ours->volume = ours->node->volume;
 }
 
 void LayeredBroadphase::Regroup(btBroadphaseProxy* proxy) {
@@ -306,6 +311,37 @@ inline bool Meets(const btDbvtVolume& v, const btDbvtVolume& box) {
 #endif
 }
 
+}  // namespace
+
+LayeredBroadphase::Near LayeredBroadphase::NearOf(const btDbvtVolume& v, std::size_t id, std::uint32_t stint) {
+    return {{v.Mins().x(), v.Mins().y(), v.Mins().z()}, std::uint32_t(id), {v.Maxs().x(), v.Maxs().y(), v.Maxs().z()}, stint};
+}
+
+namespace {
+
+#if defined(__SSE__)
+// The id and stint lanes are left out as the fourth lanes are.
+template <class Record>
+bool Meets(const Record& n, __m128 lo, __m128 hi) {
+    __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(n.lo), hi), _mm_cmpge_ps(_mm_load_ps(n.hi), lo));
+    return (_mm_movemask_ps(in) & 7) == 7;
+}
+template <class Record>
+bool Meets(const Record& n, const btDbvtVolume& box) {
+    return Meets(n, _mm_loadu_ps(box.Mins()), _mm_loadu_ps(box.Maxs()));
+}
+#else
+template <class Record>
+bool Meets(const Record& n, const btVector3& lo, const btVector3& hi) {
+    return n.lo[0] <= hi.x() && n.hi[0] >= lo.x() && n.lo[1] <= hi.y() && n.hi[1] >= lo.y() && n.lo[2] <= hi.z() &&
+           n.hi[2] >= lo.z();
+}
+template <class Record>
+bool Meets(const Record& n, const btDbvtVolume& box) {
+    return Meets(n, box.Mins(), box.Maxs());
+}
+#endif
+
 bool Numbers(const btDbvtVolume& v) {
     for (int i = 0; i < 3; ++i)
         if (std::isnan(v.Mins()[i]) || std::isnan(v.Maxs()[i])) return false;
@@ -342,14 +378,14 @@ void LayeredBroadphase::CollideFixed(btDbvtProxy* moved) {
     FixedSearch& kept = fixedSearches_[id];
     const btDbvtVolume& volume = moved->leaf->volume;
     bool fresh = false;
-    if (!kept.kept || kept.seen < cameBefore_ || !kept.room.Contain(volume)) {
+    if (!kept.Kept() || kept.seen < cameBefore_ || !kept.room.Contain(volume)) {
         if (!SearchFixed(moved, kept)) return Collide(m_sets[FIXED_SET].m_root, moved->leaf);
         fresh = true;
     } else {
         const std::uint64_t seen = cameBefore_ + came_.size();
         for (std::size_t i = std::size_t(kept.seen - cameBefore_); i < came_.size(); ++i) {
             const Near& n = came_[i];
-            if (stints_[n.id] == n.stint && Meets(n.volume, kept.room)) kept.near.push_back(n);
+            if (Meets(n, kept.room) && stints_[n.id] == n.stint) kept.near.push_back(n);
         }
         kept.seen = seen;
     }
@@ -362,7 +398,7 @@ void LayeredBroadphase::CollideFixed(btDbvtProxy* moved) {
     int met = 0;
     for (std::size_t i = 0; i < kept.near.size();) {
         const Near& n = kept.near[i];
-        if (!Meets(n.volume, lo, hi)) {
+        if (!Meets(n, lo, hi)) {
             ++i;
             continue;
         }
@@ -373,7 +409,9 @@ void LayeredBroadphase::CollideFixed(btDbvtProxy* moved) {
         }
         ++i;
         ++met;
-        if (pairs.Makes(n.proxy, moved)) met_.push_back(n.proxy);
+        if (pairs.Paired(n.id)) continue;
+        btDbvtProxy* p = fixedProxies_[n.id];
+        if (pairs.needsBroadphaseCollision(p, moved)) met_.push_back(p);
     }
     m_newpairs += met;
     // An offer that makes no pair changes nothing: only those that make one are made.
@@ -390,7 +428,7 @@ bool LayeredBroadphase::SearchFixed(btDbvtProxy* moved, FixedSearch& kept) {
     kept.room.Expand(btVector3(kFixedRoom, kFixedRoom, kFixedRoom));
     kept.near.clear();
     kept.seen = cameBefore_ + came_.size();
-    kept.kept = true;
+    bool known = true;
 #if defined(__SSE__)
     const __m128 lo = _mm_loadu_ps(kept.room.Mins()), hi = _mm_loadu_ps(kept.room.Maxs());
 #else
@@ -401,12 +439,12 @@ bool LayeredBroadphase::SearchFixed(btDbvtProxy* moved, FixedSearch& kept) {
         [&](const btDbvtNode* node) {
             auto* p = static_cast<btDbvtProxy*>(node->data);
             const auto at = std::size_t(p->m_uniqueId);
-            kept.kept = at < stints_.size() && stints_[at] != 0;
-            if (kept.kept) kept.near.push_back({node->volume, p, at, stints_[at]});
-            return kept.kept;
+            known = at < stints_.size() && stints_[at] != 0;
+            if (known) kept.near.push_back(NearOf(node->volume, at, stints_[at]));
+            return known;
         });
-    if (!kept.kept) kept = FixedSearch{};
-    return kept.kept;
+    if (!known) kept = FixedSearch{};
+    return known;
 }
 
 // Bullet's move of a proxy to the fixed tree builds its leaf of the proxy's bounds. A leaf
@@ -414,20 +452,25 @@ bool LayeredBroadphase::SearchFixed(btDbvtProxy* moved, FixedSearch& kept) {
 // from then on.
 void LayeredBroadphase::Settled(btDbvtProxy* proxy) {
     const auto id = std::size_t(proxy->m_uniqueId);
-    if (id >= stints_.size()) stints_.resize(id + 1);
+    if (id >= stints_.size()) {
+        stints_.resize(id + 1);
+        fixedProxies_.resize(id + 1);
+    }
     if (unsure_) return;
-    if (!Numbers(proxy->leaf->volume)) {
+    // A stay's number that would come round could pass for an old one.
+    if (!Numbers(proxy->leaf->volume) || stint_ == std::numeric_limits<std::uint32_t>::max()) {
         unsure_ = true;
         fixedSearches_.clear();
         return;
     }
     stints_[id] = ++stint_;
+    fixedProxies_[id] = proxy;
     constexpr std::size_t kCameKept = 256;
     if (came_.size() == 2 * kCameKept) {
         came_.erase(came_.begin(), came_.begin() + kCameKept);
         cameBefore_ += kCameKept;
     }
-    came_.push_back({proxy->leaf->volume, proxy, id, stint_});
+    came_.push_back(NearOf(proxy->leaf->volume, id, stint_));
 }
 
 void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
@@ -448,7 +491,11 @@ void LayeredBroadphase::Insert(btBroadphaseProxy* proxy, const btVector3& aabbMi
     int tree = TreeOf(proxy);
     const auto id = std::size_t(proxy->m_uniqueId);
     if (id >= leaves_.size()) leaves_.resize(id + 1);
-    leaves_[id] = {tree, trees_[std::size_t(tree)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy)};
+    Leaf& leaf = leaves_[id];
+    leaf = Leaf{};
+    leaf.node = trees_[std::size_t(tree)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
+    leaf.volume = leaf.node->volume;
+    leaf.tree = tree;
 }
 
 void LayeredBroadphase::AabbTest(const btVector3& aabbMin, const btVector3& aabbMax, std::uint32_t layerMask,
@@ -495,10 +542,9 @@ RaySlabs SlabsOf(const btVector3& from, const btVector3& to) {
 }
 
 // The ray at one leaf the walk reached.
-void RayAtLeaf(const RaySlabs& ray, const btDbvtNode* leaf, const btVector3& from, const btVector3& to,
+void RayAtLeaf(const RaySlabs& ray, btBroadphaseProxy* proxy, const btVector3& from, const btVector3& to,
                btCollisionWorld::RayResultCallback& result, bool anyHit, bool* unsure = nullptr,
                btScalar* leeway = nullptr) {
-    auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!ray.Crosses(proxy->m_aabbMin, proxy->m_aabbMax) || !result.needsCollision(proxy)) return;
     // Bullet's general convex cast costs thousands of instructions per shape; where its
@@ -532,7 +578,7 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, std:
         queryStack_.Walk(
             trees_[std::size_t(t)].m_root, [&](const btDbvtNode* node) { return ray.Crosses(node->volume); },
             [&](const btDbvtNode* leaf) {
-                RayAtLeaf(ray, leaf, from, to, result, anyHit);
+                RayAtLeaf(ray, static_cast<btBroadphaseProxy*>(leaf->data), from, to, result, anyHit);
                 return result.m_closestHitFraction > 0;
             });
         return true;
@@ -549,7 +595,8 @@ void LayeredBroadphase::RayTestOne(const btVector3& from, const btVector3& to, s
     // A node holds its children's volumes and the slab test is monotonic in the box, so the
     // walk reaches the leaf exactly when the leaf's own volume is crossed.
     const RaySlabs ray = SlabsOf(from, to);
-    if (ray.Crosses(leaf->node->volume)) RayAtLeaf(ray, leaf->node, from, to, result, anyHit, unsure, leeway);
+    if (ray.Crosses(leaf->volume))
+        RayAtLeaf(ray, const_cast<btBroadphaseProxy*>(proxy), from, to, result, anyHit, unsure, leeway);
 }
 
 }  // namespace engine::physics_detail

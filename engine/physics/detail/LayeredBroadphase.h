@@ -41,10 +41,8 @@ public:
     void Offer(btBroadphaseProxy* other, btBroadphaseProxy* marked) {
         if (!Marked(other)) btHashedOverlappingPairCache::addOverlappingPair(other, marked);
     }
-    // Whether the offer of the other proxy would make a pair with the one last marked for.
-    bool Makes(btBroadphaseProxy* other, btBroadphaseProxy* marked) const {
-        return !Marked(other) && needsBroadphaseCollision(other, marked);
-    }
+    // Whether the proxy of that unique id is paired with the one last marked for.
+    bool Paired(std::size_t id) const { return id < marks_.size() && marks_[id] == mark_; }
 
     // f(slot) for the pairs with a body on a side (on both sides), in slot order. f leaves the
     // pairs as they are.
@@ -63,10 +61,7 @@ public:
     void Reflag(const btBroadphaseProxy* proxy);
 
 private:
-    bool Marked(const btBroadphaseProxy* other) const {
-        const auto id = std::size_t(other->m_uniqueId);
-        return id < marks_.size() && marks_[id] == mark_;
-    }
+    bool Marked(const btBroadphaseProxy* other) const { return Paired(std::size_t(other->m_uniqueId)); }
     void Set(int slot, bool withBody, bool ofBodies, bool withTrigger);
     bool IsBody(const btBroadphaseProxy* p) const {
         return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex() == bodyTag_;
@@ -90,11 +85,15 @@ private:
         BodyPairCache* cache = nullptr;
     };
 
-    // The slots of a proxy's pairs (by its unique id), and where a slot stands in the lists of
-    // its pair's two proxies.
-    std::vector<std::vector<int>> slotsOf_;
+    // The slots of a proxy's pairs (by its unique id), each with the unique id of the proxy it
+    // is paired with there, and where a slot stands in the lists of its pair's two proxies.
+    struct Held {
+        int slot;
+        int partner;
+    };
+    std::vector<std::vector<Held>> slotsOf_;
     std::vector<std::array<int, 2>> placeIn_;
-    std::vector<int>& SlotsOf(const btBroadphaseProxy* p);
+    std::vector<Held>& SlotsOf(const btBroadphaseProxy* p);
     void Listed(int slot, const btBroadphaseProxy* proxy0, const btBroadphaseProxy* proxy1);
     void Unlisted(int slot, int last);
 
@@ -188,10 +187,12 @@ private:
     // A walker's leaf is placed anew in Bullet's tree every few steps, and in ours only about
     // once in several of those: that costs the rays at the crowd less than the moves saved.
     static constexpr btScalar kRayTreeMargin = 0.5f;
-    struct Leaf {
-        int tree = 0;
+    // With a copy of its node's volume, which moves and rays read without the node.
+    struct alignas(64) Leaf {
+        btDbvtVolume volume;
         btDbvtNode* node = nullptr;  // none: the proxy has no leaf
-        bool regrouped = false;      // placed by Regroup, not moved since: its next move places it anew
+        int tree = 0;
+        bool regrouped = false;  // placed by Regroup, not moved since: its next move places it anew
     };
     // A proxy's leaf, if it has one: looked up at every move and ray, by the proxy's unique id
     // (which Bullet never gives twice).
@@ -224,26 +225,35 @@ private:
     // changes; that order tells only where new pairs go in the pair array, so the leaves met
     // are put in the tree's order only when they make two new pairs or more.
     static constexpr btScalar kFixedRoom = 1.0f;
-    struct Near {
-        alignas(16) btDbvtVolume volume;  // its leaf's, kept as it is while the proxy stays in the tree
-        btDbvtProxy* proxy;
-        std::size_t id;
-        std::uint64_t stint;  // the proxy's stay in the fixed tree: left it since, if that changed
+    // A leaf of the fixed tree: its volume, kept as it is while the proxy stays in the tree,
+    // with the proxy's unique id and its stay in the tree (left it since, if that changed) in
+    // the corners' unused lanes, two records to a cache line.
+    struct alignas(16) Near {
+        btScalar lo[3];
+        std::uint32_t id;
+        btScalar hi[3];
+        std::uint32_t stint;
     };
-    struct FixedSearch {
+    // Each move reads its room and where its kept leaves are, the record's one cache line.
+    struct alignas(64) FixedSearch {
+        static constexpr std::uint64_t kNone = ~std::uint64_t(0);
         btDbvtVolume room;
         std::vector<Near> near;
-        std::uint64_t seen = 0;  // how many leaves had come to the tree by then
-        bool kept = false;
+        std::uint64_t seen = kNone;  // how many leaves had come to the tree by then; kNone: none kept
+        bool Kept() const { return seen != kNone; }
     };
+    static Near NearOf(const btDbvtVolume& v, std::size_t id, std::uint32_t stint);
     // The fixed tree's part of the pair search of a moved proxy, whose partners are marked.
     void CollideFixed(btDbvtProxy* moved);
     bool SearchFixed(btDbvtProxy* moved, FixedSearch& kept);
     void Settled(btDbvtProxy* proxy);
 
     std::vector<FixedSearch> fixedSearches_;  // by unique id
-    std::vector<std::uint64_t> stints_;       // by unique id; 0 while out of the fixed tree
-    std::uint64_t stint_ = 0;
+    // By unique id: a proxy's stay in the fixed tree, 0 while out of it, and the proxy, read
+    // only for a leaf met that makes a new pair.
+    std::vector<std::uint32_t> stints_;
+    std::vector<btDbvtProxy*> fixedProxies_;
+    std::uint32_t stint_ = 0;
     // The latest leaves to come to the fixed tree, from the one numbered cameBefore_ on: a
     // search that has not seen them all is made again.
     std::vector<Near> came_;

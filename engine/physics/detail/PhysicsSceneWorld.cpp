@@ -94,6 +94,7 @@ int IslandOf(const btPersistentManifold& m) {
 void DynamicsWorld::AddKinematic(btRigidBody& o, int group) {
     o.setUserIndex2(int(kinematic_.size()));
     kinematic_.push_back(&o);
+    withMotionState_ += o.getMotionState() != nullptr;
     o.setUserIndex3(-1);
     if (o.getActivationState() != ISLAND_SLEEPING) {
         o.setUserIndex3(int(awake_.size()));
@@ -105,6 +106,7 @@ void DynamicsWorld::AddKinematic(btRigidBody& o, int group) {
 
 void DynamicsWorld::RemoveKinematic(btRigidBody& o) {
     Unlist<&btCollisionObject::getUserIndex2, &btCollisionObject::setUserIndex2>(kinematic_, o);
+    withMotionState_ -= o.getMotionState() != nullptr;
     if (o.getUserIndex3() >= 0) Unlist(awake_, o);
     std::erase(unsettled_, &o);
     btCollisionWorld::removeCollisionObject(&o);
@@ -316,21 +318,29 @@ bool DynamicsWorld::SolveIslands(btContactSolverInfo& info) {
 
 // What Bullet's own pass over every object does for the kinematic ones: each awake one's
 // velocity from its move since the last step (its own alone, so the order is free). The
-// angular part, most of the cost, is the last one's where both bases are the same bits.
+// angular part, most of the cost, is the one kept where both bases are its basis's bits.
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     if (timeStep == 0) return;  // Bullet's leaves them as they are
     spins_.resize(kinematic_.size());
+    spinKnown_.resize(kinematic_.size());
+    if (!Same(spinStep_, timeStep)) {
+        spinStep_ = timeStep;
+        std::fill(spinKnown_.begin(), spinKnown_.end(), 0);
+    }
     ForEachAwake([&](btRigidBody& o) {
-        Spin& s = spins_[std::size_t(o.getUserIndex2())];
+        const auto place = std::size_t(o.getUserIndex2());
+        Spin& s = spins_[place];
         const btTransform &from = o.getInterpolationWorldTransform(), &to = o.getWorldTransform();
-        if (o.getMotionState() || !s.known || !Same(s.step, timeStep) || !Same(s.from, from.getBasis()) ||
-            !Same(s.to, to.getBasis())) {
-            s.from = from.getBasis();
+        const bool still = Same(from.getBasis(), to.getBasis());
+        if ((withMotionState_ != 0 && o.getMotionState()) || !still || !spinKnown_[place] ||
+            !Same(s.basis, to.getBasis())) {
             o.saveKinematicState(timeStep);
-            s.to = to.getBasis();
-            s.step = timeStep;
-            s.velocity = o.getAngularVelocity();
-            s.known = !o.getMotionState();
+            // A motion state may have set the pose the velocity came from.
+            spinKnown_[place] = still && (withMotionState_ == 0 || !o.getMotionState());
+            if (spinKnown_[place]) {
+                s.basis = to.getBasis();
+                s.velocity = o.getAngularVelocity();
+            }
             return;
         }
         const btVector3 linear = (to.getOrigin() - from.getOrigin()) / timeStep;
@@ -356,7 +366,7 @@ btScalar DynamicsWorld::Damping(btScalar damping, btScalar timeStep, btScalar (&
 void DynamicsWorld::Integrate(btRigidBody& body, Motion& m, btScalar timeStep, btTransform& out) {
     const btTransform& from = body.getWorldTransform();
     for (Turn& t : m.turns) {
-        if (!(t.known && Same(t.step, timeStep) && Same(t.from, from.getBasis()) && Same(t.spin, body.getAngularVelocity())))
+        if (!(Same(t.from, from.getBasis()) && Same(t.spin, body.getAngularVelocity()) && t.known && Same(t.step, timeStep)))
             continue;
         out.setOrigin(from.getOrigin() + body.getLinearVelocity() * timeStep);
         out.setBasis(t.to);

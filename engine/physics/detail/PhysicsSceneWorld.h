@@ -1,5 +1,6 @@
 #pragma once
 // Internal to the physics layer: Bullet's dynamics world as PhysicsScene steps it.
+#include <cstdint>
 #include <vector>
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -42,9 +43,12 @@ protected:
 
 private:
     // Bullet's integration turns basis `from` by `spin` over `step` into `to`.
-    struct Turn {
-        btMatrix3x3 from, to;
+    // What a turn is told by, basis and spin, share its first cache line: a body that
+    // settled on two bases reads the other turn's second line only where it is the one.
+    struct alignas(64) Turn {
+        btMatrix3x3 from = btMatrix3x3::getIdentity();
         btVector3 spin{0, 0, 0};
+        btMatrix3x3 to;
         btScalar step = 0;
         bool known = false;
     };
@@ -58,13 +62,13 @@ private:
         btVector3 local{0, 0, 0};
         bool measured = false;
     };
-    // A kinematic object's angular velocity Bullet worked out from its bases at the last two
-    // steps' starts: walking straight, those are the same bits step after step.
-    struct Spin {
-        btMatrix3x3 from, to;
-        btScalar step = 0;
+    // A kinematic object's angular velocity Bullet worked out when both its bases (at the last
+    // two steps' starts) were `basis`, over the step of spinStep_: walking straight, those are
+    // the same bits step after step. Only a basis kept since the step before can repeat the two,
+    // so one is kept, and the record takes a cache line of its own.
+    struct alignas(64) Spin {
+        btMatrix3x3 basis;
         btVector3 velocity{0, 0, 0};
-        bool known = false;
     };
     // Bullet's island pass and solve for worlds with no joints; false, having done nothing, for
     // others.
@@ -107,6 +111,12 @@ private:
     // inputs match, so a place that passes to another object needs no clearing.
     std::vector<Motion> motions_;
     std::vector<Spin> spins_;
+    std::vector<std::uint8_t> spinKnown_;  // whether the place's Spin holds one
+    btScalar spinStep_ = 0;
+    // Kinematic objects added with a motion state, which Bullet reads their pose from each
+    // step. The scene's have none, and none is given one once added: while this is 0, their
+    // records' motion state is not read.
+    int withMotionState_ = 0;
     btScalar linearDamping_[3] = {-1, 0, 0}, angularDamping_[3] = {-1, 0, 0};  // damping, step, factor
     std::vector<btRigidBody*> unturned_;  // bodies whose gyroscopic term the solver is spared this step
 };
