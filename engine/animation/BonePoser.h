@@ -18,6 +18,7 @@ class Animator;
 class AnimatorController;
 struct AnimatorStateInfo;
 class GameObject;
+class Transform;
 class World;
 
 // The bone placements of a character for the states of its animator: poses keyed by
@@ -119,6 +120,8 @@ private:
         const SlerpPath& At(const BonePoses::Key& key, std::size_t bone) const { return toNext[key.serial * bones + bone]; }
         const SlerpPath* From(const BonePoses::Key& key) const { return toNext.data() + key.serial * bones; }
         const Fixed* FixedIn(int pose) const { return fixed.data() + (pose < 0 ? poses : std::size_t(pose)) * bones; }
+        // The rig at rest holds every bone's rest placement.
+        const Fixed& Rest(std::size_t bone) const { return fixed[poses * bones + bone]; }
     };
     static std::shared_ptr<const Turns> TurnsFor(const std::shared_ptr<const BonePoses>& poses,
                                                  const std::vector<Bone>& bones);
@@ -161,6 +164,10 @@ private:
     std::shared_ptr<const BonePoses> poses_;
     Handle<Animator> animator_;
     std::vector<Bone> bones_;  // as poses_->bones
+    // Their transforms, all a frame's posing reads of them: null for a bone missing or gone,
+    // which the handles tell only as of the world's names at rigCheckedAt_.
+    std::vector<Transform*> rig_;
+    std::uint64_t rigCheckedAt_ = 0;
     std::shared_ptr<const Turns> turns_;
     std::vector<int> poseOfState_;  // by the base layer's state index; -2 not yet looked up
     // What each bone without a fixed value held after the last frame that posed it, and the
