@@ -201,8 +201,11 @@ void Animator::RefreshHooks() {
 }
 
 [[gnu::always_inline]] inline void Animator::RunIK() {
-    for (auto& g : ik_) g.positionWeight = g.rotationWeight = 0.0f;
-    lookAtWeight_ = 0.0f;
+    // Most animators' hooks set no weight: theirs stay 0 without a write.
+    if (std::exchange(weighted_, false)) {
+        for (auto& g : ik_) g.positionWeight = g.rotationWeight = 0.0f;
+        lookAtWeight_ = 0.0f;
+    }
     for (auto [component, handler] : hooks_.ik)
         if (component->isActiveAndEnabled()) handler->OnAnimatorIK(*this);
 }
