@@ -228,8 +228,13 @@ private:
     const LayerPlayer* BadLayer(int layer) const;
     int ResolveLayer(std::string_view state, int layer, int& stateIndex) const;
     void RefreshHooks();
-    void ApplyRootMotion(RootMotionStep step);
-    void RunIK();
+    // Both say whether a hook ran: the first to run need not ask if the object is active.
+    bool ApplyRootMotion(RootMotionStep step);
+    void RunIK(bool called);
+    // Whether a hook on the object (active and enabled) runs, once `called` some hook ran in
+    // this update. Till one has, the object is as active as the phase found it: it updates only
+    // animators between OnEnable and OnDisable. Its flag is a line of the object read for little.
+    static bool Hooked(const Component& hook, bool called);
     void Warn(const std::string& message) const;
     // After anything that may move the revision.
     void Changed() {
