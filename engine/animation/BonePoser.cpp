@@ -385,7 +385,7 @@ void BonePoser::Follow(Animator& animator) {
     const Shape shape = blend > 0 ? Shape{} : ShapeOf(a);
     const bool sameShape = shape.pose != -2 && shape == posedShape_;
     posedShape_ = shape;
-    const std::size_t still = std::size_t(std::max(from.pose, 0)) * bones_.size();
+    const std::size_t still = std::size_t(std::max(from.pose, 0)) * rig_.size();
     const char* stillTurn = turns_->stillTurn.data() + still;
     const char* stillPlace = turns_->stillPlace.data() + still;
     const Turns::Fixed* fixedFrom = turns_->FixedIn(from.pose);
