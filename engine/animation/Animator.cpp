@@ -63,11 +63,13 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     deltaRotation_ = Quaternion::identity();
     Changed();
     Rejoin(rejoinOnState_);
+    stateFollowed_ = false;
 }
 
 void Animator::RejoinOnChange(Component& follower) {
     rejoinAt_ = revision();
     rejoin_.emplace_back(&follower);
+    followed_ = true;
 }
 
 void Animator::Rejoin(std::vector<Handle<Component>>& followers) {
@@ -225,14 +227,17 @@ void Animator::UpdateAnimation(double deltaTime) {
     Changed();
     // Followers sit out the state only while no transition runs, so a transition running
     // after the update is one it started.
-    const bool watched = !rejoinOnState_.empty() && !layers_.empty();
+    const bool watched = stateFollowed_ && !layers_.empty();
     const int held = watched ? layers_[0].current() : 0;
     RootMotionStep base;
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         RootMotionStep step = layers_[i].Update(controller_->layers()[i], params_, deltaTime);
         if (i == 0) base = step;
     }
-    if (watched && (layers_[0].current() != held || layers_[0].inTransition())) Rejoin(rejoinOnState_);
+    if (watched && (layers_[0].current() != held || layers_[0].inTransition())) {
+        Rejoin(rejoinOnState_);
+        stateFollowed_ = false;
+    }
     // The hooks are looked up again only once the object's components change.
     if (hooks_.revision != gameObject().componentsRevision()) RefreshHooks();
     RunIK(ApplyRootMotion(base));

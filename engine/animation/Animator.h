@@ -123,7 +123,10 @@ public:
     // only once the base layer enters another state or starts a transition, or the
     // controller changes: one that follows the state alone sits out the frames it holds.
     void RejoinOnChange(Component& follower);
-    void RejoinOnStateChange(Component& follower) { rejoinOnState_.emplace_back(&follower); }
+    void RejoinOnStateChange(Component& follower) {
+        rejoinOnState_.emplace_back(&follower);
+        stateFollowed_ = true;
+    }
     // Where a layer stands, for engine layers that follow it every frame; null without it.
     const LayerPlayer* player(int layer) const {
         return layer >= 0 && layer < int(layers_.size()) ? &layers_[std::size_t(layer)] : nullptr;
@@ -238,7 +241,10 @@ private:
     void Warn(const std::string& message) const;
     // After anything that may move the revision.
     void Changed() {
-        if (!rejoin_.empty() && revision() != rejoinAt_) Rejoin(rejoin_);
+        if (followed_ && revision() != rejoinAt_) {
+            Rejoin(rejoin_);
+            followed_ = false;
+        }
     }
     static void Rejoin(std::vector<Handle<Component>>& followers);
 
@@ -249,9 +255,6 @@ private:
     AnimatorParameters params_;
     std::uint64_t updates_ = 0;  // and changes of controller
     Hooks hooks_;
-    std::vector<Handle<Component>> rejoin_;  // each sat out at revision rejoinAt_
-    std::uint64_t rejoinAt_ = 0;
-    std::vector<Handle<Component>> rejoinOnState_;  // each sat out in the base layer's state
     // The transform's world stamp when the last update without root motion read it (valid
     // while stillRead_): a still update on a transform that has not moved since works out the
     // four values below as that one did, so it keeps them. A standing crowd reads nothing.
@@ -261,11 +264,17 @@ private:
     bool weighted_ = false;
     AnimatorCullingMode cullingMode_ = AnimatorCullingMode::AlwaysAnimate;
     bool visible_ = true;
+    // Whether rejoin_ and rejoinOnState_ hold anyone: the lists themselves are read only then.
+    bool followed_ = false, stateFollowed_ = false;
 
     Vector3 deltaPosition_;
     Quaternion deltaRotation_;
     Vector3 rootPosition_;
     Quaternion rootRotation_;
+
+    std::vector<Handle<Component>> rejoin_;  // each sat out at revision rejoinAt_
+    std::uint64_t rejoinAt_ = 0;
+    std::vector<Handle<Component>> rejoinOnState_;  // each sat out in the base layer's state
 
     IKGoal ik_[2];
     float lookAtWeight_ = 0.0f;
