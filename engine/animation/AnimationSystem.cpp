@@ -58,8 +58,9 @@ void AnimationSystem::UpdateAll(double deltaTime) {
     // By place: an update's hooks may switch animators on and off, and add them.
     for (cursor_ = 0; cursor_ < std::ptrdiff_t(on_.size()); ++cursor_) {
         Animator* a = on_[std::size_t(cursor_)];
-        // Like the per-frame steps, an animator whose destruction is pending sits out.
-        if (a->isActiveAndEnabled() && !a->destroyRequested()) a->UpdateAnimation(deltaTime);
+        // Like the per-frame steps, an animator whose destruction is pending sits out. Being
+        // here it is active and enabled: the world calls OnDisable as either switch goes off.
+        if (!a->destroyRequested()) a->UpdateAnimation(deltaTime);
     }
     updating_ = false;
 }

@@ -63,11 +63,13 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     deltaRotation_ = Quaternion::identity();
     Changed();
     Rejoin(rejoinOnState_);
+    stateFollowed_ = false;
 }
 
 void Animator::RejoinOnChange(Component& follower) {
     rejoinAt_ = revision();
     rejoin_.emplace_back(&follower);
+    followed_ = true;
 }
 
 void Animator::Rejoin(std::vector<Handle<Component>>& followers) {
@@ -174,8 +176,12 @@ void Animator::RefreshHooks() {
     }
 }
 
+[[gnu::always_inline]] inline bool Animator::Hooked(const Component& hook, bool called) {
+    return hook.enabled() && (!called || hook.gameObject().activeInHierarchy());
+}
+
 // Inline in the update, their one caller: every animator runs them every frame.
-[[gnu::always_inline]] inline void Animator::ApplyRootMotion(RootMotionStep step) {
+[[gnu::always_inline]] inline bool Animator::ApplyRootMotion(RootMotionStep step) {
     Transform& t = transform();
     const bool still = step.zero();
     // Any move after the read bumps the stamp: the read left the placement fresh.
@@ -193,18 +199,25 @@ void Animator::RefreshHooks() {
     bool handled = false;
     // The hook list only changes in RefreshHooks, so handlers that add components are safe.
     for (auto [component, handler] : hooks_.move) {
-        if (!component->isActiveAndEnabled()) continue;
+        if (!Hooked(*component, handled)) continue;
         handler->OnAnimatorMove(*this);
         handled = true;
     }
     if (!handled && !step.zero()) t.SetPositionAndRotation(rootPosition_, rootRotation_);
+    return handled;
 }
 
-[[gnu::always_inline]] inline void Animator::RunIK() {
-    for (auto& g : ik_) g.positionWeight = g.rotationWeight = 0.0f;
-    lookAtWeight_ = 0.0f;
+[[gnu::always_inline]] inline void Animator::RunIK(bool called) {
+    // Most animators' hooks set no weight: theirs stay 0 without a write.
+    if (std::exchange(weighted_, false)) {
+        for (auto& g : ik_) g.positionWeight = g.rotationWeight = 0.0f;
+        lookAtWeight_ = 0.0f;
+    }
     for (auto [component, handler] : hooks_.ik)
-        if (component->isActiveAndEnabled()) handler->OnAnimatorIK(*this);
+        if (Hooked(*component, called)) {
+            handler->OnAnimatorIK(*this);
+            called = true;
+        }
 }
 
 void Animator::UpdateAnimation(double deltaTime) {
@@ -214,18 +227,20 @@ void Animator::UpdateAnimation(double deltaTime) {
     Changed();
     // Followers sit out the state only while no transition runs, so a transition running
     // after the update is one it started.
-    const bool watched = !rejoinOnState_.empty() && !layers_.empty();
+    const bool watched = stateFollowed_ && !layers_.empty();
     const int held = watched ? layers_[0].current() : 0;
     RootMotionStep base;
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         RootMotionStep step = layers_[i].Update(controller_->layers()[i], params_, deltaTime);
         if (i == 0) base = step;
     }
-    if (watched && (layers_[0].current() != held || layers_[0].inTransition())) Rejoin(rejoinOnState_);
+    if (watched && (layers_[0].current() != held || layers_[0].inTransition())) {
+        Rejoin(rejoinOnState_);
+        stateFollowed_ = false;
+    }
     // The hooks are looked up again only once the object's components change.
     if (hooks_.revision != gameObject().componentsRevision()) RefreshHooks();
-    ApplyRootMotion(base);
-    RunIK();
+    RunIK(ApplyRootMotion(base));
 }
 
 }  // namespace engine

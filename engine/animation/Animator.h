@@ -123,7 +123,10 @@ public:
     // only once the base layer enters another state or starts a transition, or the
     // controller changes: one that follows the state alone sits out the frames it holds.
     void RejoinOnChange(Component& follower);
-    void RejoinOnStateChange(Component& follower) { rejoinOnState_.emplace_back(&follower); }
+    void RejoinOnStateChange(Component& follower) {
+        rejoinOnState_.emplace_back(&follower);
+        stateFollowed_ = true;
+    }
     // Where a layer stands, for engine layers that follow it every frame; null without it.
     const LayerPlayer* player(int layer) const {
         return layer >= 0 && layer < int(layers_.size()) ? &layers_[std::size_t(layer)] : nullptr;
@@ -147,13 +150,22 @@ public:
     // --- inverse kinematics goals, set by AnimatorIKHandler components each update
     void SetIKPosition(AvatarIKGoal goal, Vector3 p) { Goal(goal).position = p; }
     void SetIKRotation(AvatarIKGoal goal, Quaternion q) { Goal(goal).rotation = q; }
-    void SetIKPositionWeight(AvatarIKGoal goal, float w) { Goal(goal).positionWeight = Mathf::Clamp01(w); }
-    void SetIKRotationWeight(AvatarIKGoal goal, float w) { Goal(goal).rotationWeight = Mathf::Clamp01(w); }
+    void SetIKPositionWeight(AvatarIKGoal goal, float w) {
+        Goal(goal).positionWeight = Mathf::Clamp01(w);
+        weighted_ = true;
+    }
+    void SetIKRotationWeight(AvatarIKGoal goal, float w) {
+        Goal(goal).rotationWeight = Mathf::Clamp01(w);
+        weighted_ = true;
+    }
     Vector3 GetIKPosition(AvatarIKGoal goal) const { return Goal(goal).position; }
     Quaternion GetIKRotation(AvatarIKGoal goal) const { return Goal(goal).rotation; }
     float GetIKPositionWeight(AvatarIKGoal goal) const { return Goal(goal).positionWeight; }
     float GetIKRotationWeight(AvatarIKGoal goal) const { return Goal(goal).rotationWeight; }
-    void SetLookAtWeight(float w) { lookAtWeight_ = Mathf::Clamp01(w); }
+    void SetLookAtWeight(float w) {
+        lookAtWeight_ = Mathf::Clamp01(w);
+        weighted_ = true;
+    }
     void SetLookAtPosition(Vector3 p) { lookAtPosition_ = p; }
     float lookAtWeight() const { return lookAtWeight_; }
     Vector3 lookAtPosition() const { return lookAtPosition_; }
@@ -219,43 +231,58 @@ private:
     const LayerPlayer* BadLayer(int layer) const;
     int ResolveLayer(std::string_view state, int layer, int& stateIndex) const;
     void RefreshHooks();
-    void ApplyRootMotion(RootMotionStep step);
-    void RunIK();
+    // Both say whether a hook ran: the first to run need not ask if the object is active.
+    bool ApplyRootMotion(RootMotionStep step);
+    void RunIK(bool called);
+    // Whether a hook on the object (active and enabled) runs, once `called` some hook ran in
+    // this update. Till one has, the object is as active as the phase found it: it updates only
+    // animators between OnEnable and OnDisable. Its flag is a line of the object read for little.
+    static bool Hooked(const Component& hook, bool called);
     void Warn(const std::string& message) const;
     // After anything that may move the revision.
     void Changed() {
-        if (!rejoin_.empty() && revision() != rejoinAt_) Rejoin(rejoin_);
+        if (followed_ && revision() != rejoinAt_) {
+            Rejoin(rejoin_);
+            followed_ = false;
+        }
     }
     static void Rejoin(std::vector<Handle<Component>>& followers);
 
-    std::string controllerPath_;
+    // What every update reads comes first, together: a cabin's animators all update every
+    // frame, and each line of one they touch is one more miss.
     std::shared_ptr<const AnimatorController> controller_;
-    AnimatorParameters params_;
     std::vector<LayerPlayer> layers_;
+    AnimatorParameters params_;
     std::uint64_t updates_ = 0;  // and changes of controller
-    AnimationSystem* system_ = nullptr;  // once awake
-    std::uint64_t serial_ = 0;           // its place among the system's animators
+    Hooks hooks_;
+    // The transform's world stamp when the last update without root motion read it (valid
+    // while stillRead_): a still update on a transform that has not moved since works out the
+    // four values below as that one did, so it keeps them. A standing crowd reads nothing.
+    std::uint32_t stillStamp_ = 0;
+    bool stillRead_ = false;
+    // Some IK or look-at weight may be other than 0: set since the update last cleared them.
+    bool weighted_ = false;
+    AnimatorCullingMode cullingMode_ = AnimatorCullingMode::AlwaysAnimate;
+    bool visible_ = true;
+    // Whether rejoin_ and rejoinOnState_ hold anyone: the lists themselves are read only then.
+    bool followed_ = false, stateFollowed_ = false;
 
     Vector3 deltaPosition_;
     Quaternion deltaRotation_;
     Vector3 rootPosition_;
     Quaternion rootRotation_;
-    // The transform's world stamp when the last update without root motion read it (valid
-    // while stillRead_): a still update on a transform that has not moved since works out the
-    // four values above as that one did, so it keeps them. A standing crowd reads nothing.
-    std::uint32_t stillStamp_ = 0;
-    bool stillRead_ = false;
+
+    std::vector<Handle<Component>> rejoin_;  // each sat out at revision rejoinAt_
+    std::uint64_t rejoinAt_ = 0;
+    std::vector<Handle<Component>> rejoinOnState_;  // each sat out in the base layer's state
 
     IKGoal ik_[2];
     float lookAtWeight_ = 0.0f;
     Vector3 lookAtPosition_;
 
-    AnimatorCullingMode cullingMode_ = AnimatorCullingMode::AlwaysAnimate;
-    bool visible_ = true;
-    Hooks hooks_;
-    std::vector<Handle<Component>> rejoin_;  // each sat out at revision rejoinAt_
-    std::uint64_t rejoinAt_ = 0;
-    std::vector<Handle<Component>> rejoinOnState_;  // each sat out in the base layer's state
+    std::string controllerPath_;
+    AnimationSystem* system_ = nullptr;  // once awake
+    std::uint64_t serial_ = 0;           // its place among the system's animators
 };
 
 }  // namespace engine

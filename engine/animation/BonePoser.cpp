@@ -254,7 +254,9 @@ void BonePoser::Start() {
     for (const std::string& name : poses_->bones) {
         Transform* t = FindBelow(transform(), name);
         bones_.push_back(t ? Bone{&t->gameObject(), t->localPosition(), t->localRotation()} : Bone{});
+        rig_.push_back(t);
     }
+    rigCheckedAt_ = world().changes().names;
     turns_ = TurnsFor(poses_, bones_);
     posed_.resize(bones_.size());
 }
@@ -304,7 +306,7 @@ BonePoser::Shape BonePoser::ShapeOf(const Shown& s) {
 // Inline in the loop over a rig's bones, which calls them for every bone that moves.
 [[gnu::always_inline]] inline Quaternion BonePoser::RotationOf(const Shown& s, std::size_t bone) const {
     const Moment& m = s.moment;
-    if (m.pose < 0) return bones_[bone].restRotation;
+    if (m.pose < 0) return turns_->Rest(bone).turn;
     auto sample = [bone](const Keys& k) {
         const SlerpPath& path = k.paths[bone];
         return k.b ? path.At(k.t) : path.a;
@@ -314,10 +316,10 @@ BonePoser::Shape BonePoser::ShapeOf(const Shown& s) {
 }
 
 [[gnu::always_inline]] inline Vector3 BonePoser::PositionOf(const Shown& s, std::size_t bone) const {
-    const Bone& b = bones_[bone];
+    const Vector3 rest = turns_->Rest(bone).place;
     const Moment& m = s.moment;
-    if (m.pose < 0) return b.restPosition;
-    auto value = [&](const BonePoses::Key& k) { return k.positionOf[bone].value_or(b.restPosition); };
+    if (m.pose < 0) return rest;
+    auto value = [&](const BonePoses::Key& k) { return k.positionOf[bone].value_or(rest); };
     auto mix = [](Vector3 a, Vector3 c, float t) { return Vector3::Lerp(a, c, t); };
     Vector3 v = Sample(s.keys, value, mix);
     return m.blend > 0 ? mix(v, Sample(s.blendKeys, value, mix), m.blend) : v;
@@ -370,13 +372,20 @@ void BonePoser::Follow(Animator& animator) {
     if (from == shownFrom_ && to == shownTo_ && blend == shownBlend_) return;
     shownFrom_ = from, shownTo_ = to, shownBlend_ = blend;
     const Shown a = ShownAt(from), c = blend > 0 ? ShownAt(to) : a;
+    // Only a destroyed object ends a bone, and destroying one moves the names: till they move,
+    // the bones live that lived at the last look.
+    if (const std::uint64_t names = world().changes().names; names != rigCheckedAt_) {
+        rigCheckedAt_ = names;
+        for (std::size_t i = 0; i < bones_.size(); ++i)
+            if (!bones_[i].object) rig_[i] = nullptr;
+    }
     // A bone that the pose holds still is left as the last frame of the same shape posed it,
     // unless something else moved it since. A value a bone already holds is not written
     // again, so nothing below it reads as moved.
     const Shape shape = blend > 0 ? Shape{} : ShapeOf(a);
     const bool sameShape = shape.pose != -2 && shape == posedShape_;
     posedShape_ = shape;
-    const std::size_t still = std::size_t(std::max(from.pose, 0)) * bones_.size();
+    const std::size_t still = std::size_t(std::max(from.pose, 0)) * rig_.size();
     const char* stillTurn = turns_->stillTurn.data() + still;
     const char* stillPlace = turns_->stillPlace.data() + still;
     const Turns::Fixed* fixedFrom = turns_->FixedIn(from.pose);
@@ -385,10 +394,9 @@ void BonePoser::Follow(Animator& animator) {
         constexpr bool kBlend = decltype(blending)::value;
         const Turns::Fixed* fixedTo = kBlend ? turns_->FixedIn(to.pose) : nullptr;
         const bool atRest = from.pose < 0;
-        for (std::size_t i = 0; i < bones_.size(); ++i) {
-            GameObject* bone = bones_[i].object.get();
-            if (!bone) continue;
-            Transform& t = bone->transform();
+        for (std::size_t i = 0; i < rig_.size(); ++i) {
+            if (!rig_[i]) continue;
+            Transform& t = *rig_[i];
             Posed& posed = posed_[i];
             // A fixed value is what the sums below would come to.
             const Turns::Fixed& x = fixedFrom[i];

@@ -18,6 +18,7 @@ class Animator;
 class AnimatorController;
 struct AnimatorStateInfo;
 class GameObject;
+class Transform;
 class World;
 
 // The bone placements of a character for the states of its animator: poses keyed by
@@ -119,6 +120,8 @@ private:
         const SlerpPath& At(const BonePoses::Key& key, std::size_t bone) const { return toNext[key.serial * bones + bone]; }
         const SlerpPath* From(const BonePoses::Key& key) const { return toNext.data() + key.serial * bones; }
         const Fixed* FixedIn(int pose) const { return fixed.data() + (pose < 0 ? poses : std::size_t(pose)) * bones; }
+        // The rig at rest holds every bone's rest placement.
+        const Fixed& Rest(std::size_t bone) const { return fixed[poses * bones + bone]; }
     };
     static std::shared_ptr<const Turns> TurnsFor(const std::shared_ptr<const BonePoses>& poses,
                                                  const std::vector<Bone>& bones);
@@ -157,22 +160,26 @@ private:
     Quaternion RotationOf(const Shown& s, std::size_t bone) const;
     Vector3 PositionOf(const Shown& s, std::size_t bone) const;
 
-    std::string posesPath_;
-    std::shared_ptr<const BonePoses> poses_;
+    // What a frame's posing reads comes first, together: the rigs of a walking cabin pose every
+    // frame, and each line of a poser they touch is one more miss.
     Handle<Animator> animator_;
-    std::vector<Bone> bones_;  // as poses_->bones
+    std::uint64_t animatorRevision_ = ~std::uint64_t(0);  // when it was last followed
+    std::shared_ptr<const BonePoses> poses_;
     std::shared_ptr<const Turns> turns_;
-    std::vector<int> poseOfState_;  // by the base layer's state index; -2 not yet looked up
+    // The bones' transforms (as poses_->bones), all a frame's posing reads of them: null for a
+    // bone missing or gone, which the handles in bones_ tell only as of the world's names at
+    // rigCheckedAt_.
+    std::vector<Transform*> rig_;
+    std::uint64_t rigCheckedAt_ = 0;
     // What each bone without a fixed value held after the last frame that posed it, and the
     // shape it was posed in.
     struct Posed {
         Quaternion rotation;
         Vector3 position;
     };
-    std::vector<Posed> posed_;  // as bones_
+    std::vector<Posed> posed_;  // as rig_
     Shape posedShape_;
     int lastState_ = -1, lastPose_ = -1;  // the last one asked for
-    std::uint64_t animatorRevision_ = ~std::uint64_t(0);  // when it was last followed
     // What was written last.
     Moment shownFrom_{-2}, shownTo_{-2};
     float shownBlend_ = -1;
@@ -180,6 +187,10 @@ private:
     // or blend: the same while the state stays and no transition starts (a seated cabin).
     int heldState_ = -1;
     const AnimatorController* heldController_ = nullptr;
+
+    std::vector<int> poseOfState_;  // by the base layer's state index; -2 not yet looked up
+    std::string posesPath_;
+    std::vector<Bone> bones_;  // as rig_
 };
 
 }  // namespace engine

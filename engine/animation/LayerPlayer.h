@@ -21,7 +21,7 @@ struct RootMotionStep {
 // running transition (finishing it enters the next state); advance the current state and
 // then start at most one transition. So a state entered in an update only looks at its
 // outgoing transitions from the next update on.
-class LayerPlayer {
+class alignas(64) LayerPlayer {
 public:
     void Reset(const AnimatorLayer& layer);
 
@@ -70,12 +70,14 @@ private:
     mutable int scanState_ = -1;              // -1: no scan stands
     mutable const AnimatorLayer* scanLayer_ = nullptr;
     mutable std::uint64_t scanReads_ = 0;  // the parameters any of them tests
+    // Those that held and wait on the state's time: read or cleared by every update, so kept
+    // with the fields above, in the player's first two lines.
+    mutable std::vector<const AnimatorTransition*> waiting_;
     mutable std::vector<const AnimatorTransition*> scanned_;
     mutable std::vector<std::uint64_t> readsOf_;  // as scanned_: AnimatorTransition::reads
     mutable std::vector<std::uint64_t> holds_;    // a bit per scanned_ entry
     // By parameter index, the scanned_ entries that test it as bits, while they fit in one word.
     mutable std::vector<std::uint64_t> testers_;
-    mutable std::vector<const AnimatorTransition*> waiting_;
 };
 
 }  // namespace engine

@@ -59,6 +59,7 @@ RenderWorld::~RenderWorld() { world_.RemoveSystem(pass_); }
 void RenderWorld::Add(Renderer& r) {
     r.slot_ = seen_.size();
     seen_.push_back({.renderer = &r, .transform = &r.transform(), .boundsMesh = r.boundsMesh_, .visible = r.visible_});
+    meshes_.push_back(nullptr);
     spheres_.emplace_back();
     tested_.emplace_back();
     shownAt_ = ~std::uint64_t(0);  // its state is read in the next pass
@@ -88,6 +89,7 @@ void RenderWorld::Remove(Renderer& r) {
     *link = seen_[i].nextOnSame;
     if (!firstOn_[t.watchId()]) t.Unwatch(watcher_);
     seen_[i] = Seen{};
+    meshes_[i] = nullptr;
     ++gaps_;
 }
 
@@ -107,6 +109,7 @@ void RenderWorld::CloseGaps() {
         if (!seen_[from].renderer) continue;
         if (to != from) {
             seen_[to] = seen_[from];
+            meshes_[to] = meshes_[from];
             spheres_[to] = spheres_[from];
             tested_[to] = tested_[from];
             seen_[to].renderer->slot_ = to;
@@ -114,6 +117,7 @@ void RenderWorld::CloseGaps() {
         ++to;
     }
     seen_.resize(to);
+    meshes_.resize(to);
     spheres_.resize(to);
     tested_.resize(to);
     gaps_ = 0;
@@ -156,12 +160,12 @@ std::vector<Renderer*> RenderWorld::visibleRenderers() const {
     Seen& s = seen_[i];
     // The mesh field tells the bounds without the virtual call, and a mesh's bounds are fixed:
     // the same mesh has them as they were taken (a mesh set since is not known; TakeMoved).
-    const bool sameMesh = s.known && s.boundsMesh && (meshHeld || s.boundsMesh->get() == s.mesh);
+    const bool sameMesh = s.known && s.boundsMesh && (meshHeld || s.boundsMesh->get() == meshes_[i]);
     const Transform& t = *s.transform;
     if (!sameMesh) {
         const Mesh* mesh = s.boundsMesh ? s.boundsMesh->get() : nullptr;
         const Bounds local = s.boundsMesh ? (mesh ? mesh->bounds() : Bounds{}) : s.renderer->localBounds();
-        s.mesh = mesh;
+        meshes_[i] = mesh;
         if (s.known && s.stamp == t.worldStamp() && local == s.local) return false;
         s.local = local;
     } else if (s.stamp == t.worldStamp()) {
@@ -306,7 +310,7 @@ bool RenderWorld::ShownNow(std::size_t i, std::uint64_t pass) const {
 
 bool RenderWorld::Unchanged(std::size_t i) const {
     const Seen& s = seen_[i];
-    return s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == s.mesh;
+    return s.known && s.boundsMesh && s.stamp == s.transform->worldStamp() && s.boundsMesh->get() == meshes_[i];
 }
 
 // Any view that sees the sphere keeps it seen while it stays within that view's reach; one

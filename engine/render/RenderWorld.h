@@ -75,11 +75,12 @@ private:
     // points elsewhere, a mesh's bounds being fixed); whether it is shown (switched on,
     // active, in the shown level of detail) only when World::changes().drawn or the
     // levels moved. Culling against moved views walks the compact arrays alone.
-    struct Seen {
+    // One line each: a still pass rechecks hundreds of them, scattered. The mesh the sphere was
+    // made from, which it reads only once the field may have changed, is kept in meshes_.
+    struct alignas(64) Seen {
         Renderer* renderer;  // null once removed, until the next pass closes the gap
         const Transform* transform;
         const MeshField* boundsMesh;  // Renderer::boundsMesh_
-        const Mesh* mesh = nullptr;  // the bounds the sphere was made from
         std::uint32_t stamp = 0;     // of the transform, as the sphere was made
         std::uint32_t nextOnSame = 0;  // 1 + the index of another renderer on its transform
         bool known = false;          // the sphere has been made
@@ -88,6 +89,7 @@ private:
         bool visible = false;        // Renderer::isVisible()
         Bounds local{};
     };
+    static_assert(sizeof(Seen) == 64);
     struct Sphere {
         Vector3 center;
         float radius = 0;
@@ -133,6 +135,7 @@ private:
     // they are kept without the cost of handles, in registration order. A renderer knows
     // its place (Renderer::slot_): a cabin's worth going at once costs no searches.
     std::vector<Seen> seen_;
+    std::vector<const Mesh*> meshes_;  // as seen_: the bounds each sphere was made from
     std::size_t gaps_ = 0;
     // Which of them a still frame has to look at: those on the transforms the watcher lists
     // (led to by firstOn_), and those whose mesh was set.

@@ -141,6 +141,13 @@ protected:
         if (leg) legRest = leg->localRotation();
     }
     Quaternion Turned(Vector3 euler) const { return rest * Quaternion::Euler(euler); }
+    // The arm as "Walk" poses it without the blend, at the animator's time.
+    Quaternion Swung(const Animator& a) const {
+        const Quaternion first = Turned({10, 0, 0}), second = Turned({350, 0, 0});
+        float pass = a.GetCurrentAnimatorStateInfo(0).normalizedTime, time = pass - std::floor(pass);
+        return (time < 0.5f ? Quaternion::Slerp(first, second, time / 0.5f)
+                            : Quaternion::Slerp(second, first, (time - 0.5f) / 0.5f)).normalized();
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Step(0.02);
     }
@@ -168,6 +175,25 @@ TEST_F(BonePoserRig, CyclesAreTheSlerpOfTheKeysAroundTheirTime) {
                                           : Quaternion::Slerp(second, first, (time - 0.5f) / 0.5f);
         ASSERT_EQ(arm->localRotation(), expected.normalized()) << "frame " << frame << " at " << time;
     }
+}
+
+// A bone destroyed mid-walk, at the end of the frame or at once, is never written again,
+// and the rest of the rig walks on as it would have.
+TEST_F(BonePoserRig, ARigWalksOnWithoutABoneDestroyed) {
+    GameObject* other = Resources::Instantiate("Prefabs/Rig");
+    ASSERT_TRUE(arm && leg && animator && other);
+    Transform* otherArm = other->transform().Find("Arm");
+    const Animator* otherAnimator = other->GetComponent<Animator>();
+    Frames(3);
+    world.Destroy(&leg->gameObject());
+    world.DestroyImmediate(&other->transform().Find("Leg")->gameObject());
+    for (int frame = 0; frame < 10; ++frame) {
+        Frames(1);
+        ASSERT_EQ(arm->localRotation(), Swung(*animator)) << "destroyed at the end of the frame, frame " << frame;
+        ASSERT_EQ(otherArm->localRotation(), Swung(*otherAnimator)) << "destroyed at once, frame " << frame;
+    }
+    EXPECT_EQ(rig->transform().Find("Leg"), nullptr);
+    EXPECT_EQ(other->transform().Find("Leg"), nullptr);
 }
 
 // A held pose is written once and stands while its state does; a new state, a transition
