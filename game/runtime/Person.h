@@ -68,7 +68,10 @@ public:
     const engine::GameObject* FastenedBeltSeat() const override;
     std::optional<Hips> BeltedHips() const override;
 
-    // Fields in the order the game knows them, but for those read every frame, at the end.
+    // Fields in the order the game knows them, but for those read every frame: the look-at's
+    // first, on the line the animator's call to OnAnimatorIK reads anyway; the rest at the end.
+    bool lookAtUser = false;
+    float lookAtWeight = 0.0f;
     std::deque<Schemas::Ptr<Schemas::PersonBehaviorEventType>> behaviorEventQueue;
     SeatRef prevSeat;
     engine::Handle<engine::Animator> personAnimator;
@@ -162,7 +165,7 @@ private:
     bool RepeatsLastLook(engine::Vector3 from, std::uint32_t zoneLayers) const;
 
 public:
-    // What the person's step, the animator's look-at and the behaviours ask of everybody
+    // What the person's step and the behaviours ask of everybody
     // every frame, on two cache lines of their own: spread over the record, a cabin of
     // hundreds cost as many misses a frame as lines read. A passenger's and a crew member's
     // first fields follow on the second line.
@@ -170,9 +173,7 @@ public:
     BehaviorRequest currentLeafBehavior;
     engine::Handle<engine::GameObject> oxygenMask;
     float detectCollisionTime = std::numeric_limits<float>::max();
-    float lookAtWeight = 0.0f;
     bool isSeated = true;
-    bool lookAtUser = false;
     bool hasInflatedLiveVest = false;
     bool isBentDown = false;
 
