@@ -66,6 +66,7 @@ bool Settled(const engine::Animator& animator) { return !animator.IsInTransition
 void StateName::Set(std::string name) {
     name_ = std::move(name);
     layer_ = nullptr;
+    lastState_ = -1;
 }
 
 bool StateName::In(const engine::Animator& animator) {
@@ -74,10 +75,14 @@ bool StateName::In(const engine::Animator& animator) {
     if (s.layer != layer_) {
         layer_ = s.layer;
         named_.assign(s.layer->states.size(), 0);
+        lastState_ = -1;
     }
+    if (s.state == lastState_) return lastNamed_;
     std::uint8_t& named = named_[std::size_t(s.state)];
     if (!named) named = s.layer->StateIsNamed(s.state, name_) ? 2 : 1;
-    return named == 2;
+    lastState_ = s.state;
+    lastNamed_ = named == 2;
+    return lastNamed_;
 }
 
 AnimationStep PollAnimation(const engine::Animator& animator, std::string_view awaited, bool completeAfterMoving) {

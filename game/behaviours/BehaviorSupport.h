@@ -80,6 +80,10 @@ public:
 private:
     std::string name_;
     const engine::AnimatorLayer* layer_ = nullptr;
+    // The state asked of last and its answer: the asker mostly waits in one state for many
+    // frames, and the answers per state are a heap block of their own.
+    int lastState_ = -1;
+    bool lastNamed_ = false;
     std::vector<std::uint8_t> named_;  // per state: 0 not asked yet, 1 not so named, 2 so named
 };
 

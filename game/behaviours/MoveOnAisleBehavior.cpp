@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/animation/Animator.h"
+#include "engine/core/CachedFind.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
@@ -311,7 +312,9 @@ void MoveOnAisleBehavior::DetectCollisions() {
     // Only people and step cubes count: the cabin's seats, walls and zones fill the sphere
     // besides, and asking their layers too would only test them to pass them over.
     std::uint32_t layers = LayerCensus<Person>::Mask() | StepOnAisleBehavior::CubeLayers();
-    if (const engine::GameObject* cube = world().Find("StepCube")) layers |= engine::Layers::Bit(cube->layer());
+    // Every walker checks twice a second; the template is found by name again only once names change.
+    static engine::CachedFind findCube("StepCube");
+    if (const engine::GameObject* cube = findCube(world())) layers |= engine::Layers::Bit(cube->layer());
     engine::Physics().OverlapSphere(transform().position() + Vector3::up(), stopped ? stoppedSphereSize : movingSphereSize,
                                     layers, collidedObjects);
     bool generated = Person::InGeneratedMission();

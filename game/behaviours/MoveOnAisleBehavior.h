@@ -30,28 +30,43 @@ class MoveOnAisleBehavior : public QuorvinBehavior, public engine::AnimatorMoveH
 public:
     void SafelyDestroy() override;
 
-    // Fields in the order the game knows them.
-    engine::Handle<engine::GameObject> currentDestination;
+    // Fields in the order the game knows them, but for those the walk's step reads every
+    // frame, first: with the completion flag before them they fill four cache lines
+    // instead of spreading over twice as many.
     bool stopped = false;
-    engine::Handle<engine::NavMeshAgent> agent;
-    engine::Handle<engine::NavMeshObstacle> obstacle;
-    engine::Handle<engine::Animator> myAnimator;
-    engine::Handle<Person> myPerson;
-    engine::Handle<Passenger> myPassenger;
-    std::unique_ptr<QuorvinLocomotion> locomotion;
+    bool shouldReduceRadius = false;
+    bool pathToApply = false;
     float detectCollisionTime = std::numeric_limits<float>::max();
+    std::unique_ptr<QuorvinLocomotion> locomotion;
+    engine::Handle<engine::GameObject> currentDestination;
+    engine::Handle<engine::NavMeshAgent> agent;
+    engine::Handle<engine::Animator> myAnimator;
+    engine::Vector3 desiredVelocity;
     engine::Handle<engine::GameObject> user;
+    engine::Handle<Person> myPerson;
+
+private:
+    // The last angle worked out, and from where, facing which way, toward what.
+    struct AngleAsked {
+        bool known = false;
+        engine::Vector3 from;
+        engine::Quaternion facing;
+        engine::Vector3 goal;
+        float angle = 0.0f;
+    };
+    mutable AngleAsked angleAsked_;
+
+public:
+    engine::Handle<Passenger> myPassenger;
+    float movingSphereSize = 0.25f;
+    float stoppedSphereSize = 0.4f;
+    engine::Handle<engine::NavMeshObstacle> obstacle;
     bool hitByUser = false;
     std::vector<engine::Handle<Passenger>> collidedPassengers;
     std::vector<engine::Handle<CrewMember>> collidedCrewMembers;
     std::vector<engine::Handle<engine::GameObject>> collidedStepCubes;
     engine::Handle<engine::GameObject> targetDestination;
-    bool shouldReduceRadius = false;
     engine::NavMeshPath path;
-    bool pathToApply = false;
-    engine::Vector3 desiredVelocity;
-    float movingSphereSize = 0.25f;
-    float stoppedSphereSize = 0.4f;
     std::vector<engine::Handle<engine::Collider>> collidedObjects;
 
     // An agent radius never goes below this, however long a squeeze lasts.
@@ -118,16 +133,6 @@ private:
     // A check meets the cabin's seats and walls besides the people: room for all of them.
     std::array<KindsMet, 16> kindsMet_;
     std::size_t nextKindsMet_ = 0;
-
-    // The last angle worked out, and from where, facing which way, toward what.
-    struct AngleAsked {
-        bool known = false;
-        engine::Vector3 from;
-        engine::Quaternion facing;
-        engine::Vector3 goal;
-        float angle = 0.0f;
-    };
-    mutable AngleAsked angleAsked_;
 };
 
 // "MoveOnAisleBentDown": the crouched walk in smoke, upright for the last metre.

@@ -29,24 +29,25 @@ class SideStepBehavior : public QuorvinBehavior {
 public:
     void SafelyDestroy() override;
 
-    // Fields in the order the game knows them.
+    // Fields in the order the game knows them, but for those a person waiting in its row
+    // reads every frame, first.
     static constexpr float sideStepDuration = 1.0f;
     bool completeAfterMoving = false;
-    engine::Handle<Person> person;
-    engine::Handle<engine::Animator> myAnimator;
+    bool useAnimation = true;
+    bool animationRequested = false;
     float movementDelay = 0.0f;
     float timeSinceFree = 0.0f;
-    engine::Handle<engine::GameObject> nextSeatTransform;
-    bool useAnimation = true;
     float movementTime = -1.0f;
     float adjustmentTime = 0.0f;
+    float adjustmentMultiplier = 5.0f;
+    engine::Handle<Person> person;
+    engine::Handle<engine::Animator> myAnimator;
     engine::Vector3 startPosition;
     engine::Quaternion startRotation;
-    float adjustmentMultiplier = 5.0f;
-    bool animationRequested = false;
+    SeatGlide glide_;
+    engine::Handle<engine::GameObject> nextSeatTransform;
     engine::Handle<engine::CapsuleCollider> myCapsuleCollider;
     float originalRadius = 0.0f;
-    SeatGlide glide_;
 
 protected:
     void Start() override;

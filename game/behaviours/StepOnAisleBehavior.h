@@ -23,22 +23,49 @@ class StepOnAisleBehavior : public QuorvinBehavior {
 public:
     void SafelyDestroy() override;
 
-    // Fields in the order the game knows them.
+    // Fields in the order the game knows them, but for those a person waiting in its row
+    // reads every frame, first, with what the private part keeps for the same wait.
     bool completeAfterMoving = false;
-    engine::Handle<Person> person;
     bool freeAisleLock = false;
-    engine::Handle<engine::Animator> myAnimator;
-    std::string direction;
+    bool isStartingToMove = false;
     int directionMultiplier = 1;
-    std::string animationName;
-    engine::Handle<engine::NavMeshObstacle> navMeshObstacle;
-    engine::Handle<engine::GameObject> myCube;
+    engine::Handle<Person> person;
+    engine::Handle<engine::Animator> myAnimator;
     float adjustmentTime = 0.0f;
     engine::Vector3 startPosition;
     engine::Quaternion startRotation;
-    engine::Handle<UserControls> myUserControls;
-    bool isStartingToMove = false;
     std::string_view debugString;  // why it last stayed seated, for the debugger: set every frame
+
+private:
+    // The person as the player's passenger, if it is one: asked every frame.
+    engine::Handle<UserPassenger> userPassenger_;
+    // Of the layers the rays look at; the names are looked up once rather than per ray.
+    std::uint32_t peopleMask_ = 0;
+    // The world's physics, found once: the service lookup hashes a type name.
+    engine::PhysicsWorld* physics_ = nullptr;
+    // animationName, as Start set it.
+    StateName stepping_;
+    // The rays' sideways direction and the rotation it was worked out from.
+    struct Sideways {
+        bool known = false;
+        engine::Quaternion facing;
+        engine::Vector3 side;
+    } sideways_;
+    // Who the rays met last: while the person stays put and that one stands as it did, the
+    // answer holds without casting (a row waits for a jammed aisle, asking every frame).
+    struct Blocker {
+        engine::Vector3 origin, along, side;
+        int ray = 0;
+        engine::PhysicsWorld::ColliderMark mark;
+    } blocker_;
+    SeatGlide glide_;
+
+public:
+    std::string direction;
+    std::string animationName;
+    engine::Handle<engine::NavMeshObstacle> navMeshObstacle;
+    engine::Handle<engine::GameObject> myCube;
+    engine::Handle<UserControls> myUserControls;
     float warnTimer = 0.0f;
     static constexpr float warnMaxTime = 0.5f;
 
@@ -63,27 +90,5 @@ private:
     void WarnPersonNearbyAboutUnusableExits();
     void GiveBackStep();
 
-    // The person as the player's passenger, if it is one: asked every frame.
-    engine::Handle<UserPassenger> userPassenger_;
-    // Of the layers the rays look at; the names are looked up once rather than per ray.
-    std::uint32_t peopleMask_ = 0;
-    // The world's physics, found once: the service lookup hashes a type name.
-    engine::PhysicsWorld* physics_ = nullptr;
-    SeatGlide glide_;
-    // animationName, as Start set it.
-    StateName stepping_;
-    // Who the rays met last: while the person stays put and that one stands as it did, the
-    // answer holds without casting (a row waits for a jammed aisle, asking every frame).
-    struct Blocker {
-        engine::Vector3 origin, along, side;
-        int ray = 0;
-        engine::PhysicsWorld::ColliderMark mark;
-    } blocker_;
-    // The rays' sideways direction and the rotation it was worked out from.
-    struct Sideways {
-        bool known = false;
-        engine::Quaternion facing;
-        engine::Vector3 side;
-    } sideways_;
     static inline std::uint32_t cubeLayers_ = 0;
 };

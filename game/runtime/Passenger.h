@@ -9,11 +9,12 @@ public:
     void AssignInitialSeat(SeatRef seat);
     bool IsSeatUnderMyLuggage(const Seat* seat) const;
 
-    // Fields in the order the game knows them.
-    SeatRef initialSeat;
+    // Fields in the order the game knows them, but for the two read every frame, first: they
+    // share the person's last line.
+    bool initSeat = true;
     bool hasLuggage = false;
     bool hadLuggage = false;
-    bool initSeat = true;
+    SeatRef initialSeat;
     Schemas::ErrorType errorType = Schemas::ErrorType::NoError;
 
 protected:

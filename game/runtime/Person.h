@@ -68,29 +68,21 @@ public:
     const engine::GameObject* FastenedBeltSeat() const override;
     std::optional<Hips> BeltedHips() const override;
 
-    // Fields in the order the game knows them.
+    // Fields in the order the game knows them, but for those read every frame: the look-at's
+    // first, on the line the animator's call to OnAnimatorIK reads anyway; the rest at the end.
+    bool lookAtUser = false;
+    float lookAtWeight = 0.0f;
     std::deque<Schemas::Ptr<Schemas::PersonBehaviorEventType>> behaviorEventQueue;
-    engine::Handle<QuorvinBehavior> mainBehavior;
     SeatRef prevSeat;
-    SeatRef currentSeat;
     engine::Handle<engine::Animator> personAnimator;
     std::shared_ptr<Airplane> plane;
-    bool isSeated = true;
     bool hasSeatBeltFastened = false;
     bool isBracing = false;
     bool hasLifeVest = false;
-    bool hasInflatedLiveVest = false;
-    bool isBentDown = false;
-    BehaviorRequest currentLeafBehavior;
-    std::vector<engine::Handle<Aisle>> currentAisles;
     std::string chosenExit;
-    bool lookAtUser = false;
-    float lookAtWeight = 0.0f;
     engine::Handle<engine::GameObject> userHeadTransform;
     engine::Handle<engine::GameObject> defaultParent;
     engine::Handle<engine::GameObject> userTransform;
-    float detectCollisionTime = std::numeric_limits<float>::max();
-    engine::Handle<engine::GameObject> oxygenMask;
     engine::Handle<engine::GameObject> myMaskPlaceholder;
     engine::Handle<engine::GameObject> myTransform;
     std::vector<std::string> unusableExits;
@@ -171,5 +163,24 @@ private:
     };
     AisleLook lastLook_;
     bool RepeatsLastLook(engine::Vector3 from, std::uint32_t zoneLayers) const;
+
+public:
+    // What the person's step and the behaviours ask of everybody
+    // every frame, on two cache lines of their own: spread over the record, a cabin of
+    // hundreds cost as many misses a frame as lines read. A passenger's and a crew member's
+    // first fields follow on the second line.
+    alignas(64) engine::Handle<QuorvinBehavior> mainBehavior;
+    BehaviorRequest currentLeafBehavior;
+    engine::Handle<engine::GameObject> oxygenMask;
+    float detectCollisionTime = std::numeric_limits<float>::max();
+    bool isSeated = true;
+    bool hasInflatedLiveVest = false;
+    bool isBentDown = false;
+
+private:
     bool lateSatOut_ = false;  // see FollowMask
+
+public:
+    SeatRef currentSeat;
+    std::vector<engine::Handle<Aisle>> currentAisles;
 };

@@ -44,7 +44,9 @@ std::uint8_t QuorvinLocomotion::KindOf(const engine::AnimatorStateInfo& state) {
     if (layer != kindsOf_) {
         kindsOf_ = layer;
         kinds_.assign(layer->states.size(), kUnknown);
+        lastState_ = -1;
     }
+    if (state.state == lastState_) return lastKind_;
     // Each behaviour drives its own locomotion and meets a handful of a layer's states:
     // the naming test is asked of those alone, once each.
     std::uint8_t& kind = kinds_[std::size_t(state.state)];
@@ -56,6 +58,8 @@ std::uint8_t QuorvinLocomotion::KindOf(const engine::AnimatorStateInfo& state) {
                                  ? kTurning
                                  : 0));
     }
+    lastState_ = state.state;
+    lastKind_ = kind;
     return kind;
 }
 

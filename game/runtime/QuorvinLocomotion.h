@@ -12,8 +12,9 @@ struct AnimatorStateInfo;
 
 // Drives a character's locomotion parameters "Speed", "AngularSpeed" and "Direction" from
 // a wanted speed and turn, damped the way the locomotion states expect. Owned by whoever
-// makes it (a behaviour, the player's controls).
-class QuorvinLocomotion {
+// makes it (a behaviour, the player's controls). Line-aligned: what a walker's every frame
+// reads of it then sits on one cache line.
+class alignas(64) QuorvinLocomotion {
 public:
     explicit QuorvinLocomotion(engine::Animator* animator);
 
@@ -38,5 +39,9 @@ private:
     enum : std::uint8_t { kIdle = 1, kWalkRun = 2, kTurning = 4, kUnknown = 0x80 };
     std::uint8_t KindOf(const engine::AnimatorStateInfo& state);
     const engine::AnimatorLayer* kindsOf_ = nullptr;
+    // The state met last and its kind: a walker stays in one for many frames, and the kinds
+    // per state are a heap block of their own.
+    int lastState_ = -1;
+    std::uint8_t lastKind_ = 0;
     std::vector<std::uint8_t> kinds_;
 };

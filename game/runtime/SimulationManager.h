@@ -24,6 +24,7 @@ class Image;
 }
 class Airplane;
 class Passenger;
+class Person;
 class UserPassenger;
 class CrewMember;
 class Door;
@@ -165,4 +166,9 @@ protected:
 private:
     std::string SetUp();
     const std::vector<Schemas::Ptr<Schemas::CameraShakeEventType>>& CameraShakeEvents() const;
+    // Made at set-up with the people whose track has events, in the order they are played
+    // (passengers, then crew); one leaves when its queue is empty. Only the set-up fills the
+    // queues, and a cabin of hundreds without events is then not read person by person.
+    void KeepIfItHasEvents(Person& person);
+    std::vector<engine::Handle<Person>> peopleWithEvents_;
 };

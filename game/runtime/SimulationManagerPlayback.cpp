@@ -116,14 +116,19 @@ void SimulationManager::Update() {
 }
 
 void SimulationManager::PlayPeopleDoorsAndSlides(DateTime now) {
-    auto deliver = [&](Person* p) {
-        if (!p || p->behaviorEventQueue.empty() || !Due(*p->behaviorEventQueue.front(), now)) return;
-        auto event = p->behaviorEventQueue.front();
-        p->behaviorEventQueue.pop_front();
-        p->SetTrackBehavior(event->Behavior);
-    };
-    for (auto& p : passengers) deliver(p.get());
-    for (auto& c : crew) deliver(c.get());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < peopleWithEvents_.size(); ++i) {
+        Person* p = peopleWithEvents_[i].get();
+        if (!p) continue;
+        auto& queue = p->behaviorEventQueue;
+        if (!queue.empty() && Due(*queue.front(), now)) {
+            auto event = queue.front();
+            queue.pop_front();
+            p->SetTrackBehavior(event->Behavior);
+        }
+        if (!queue.empty()) peopleWithEvents_[kept++] = std::move(peopleWithEvents_[i]);
+    }
+    peopleWithEvents_.resize(kept);
 
     for (auto& d : doors) {
         Door* door = d.get();

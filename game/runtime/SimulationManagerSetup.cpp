@@ -131,6 +131,7 @@ std::string SimulationManager::CreatePassengers() {
     const auto& tracks = Items(emergencyScenario->DynamicData->PassengersTracks);
     int count = std::min<int>(emergencyScenario->StaticData->MandatoryData->PassengerNumber, int(tracks.size()));
     passengers.assign(std::size_t(std::max(count, 0)), {});
+    peopleWithEvents_.clear();
     passengerModelObservedFrequencies.assign(passengerModelExpectedFrequencies.size(), 0);
     GameObject* firstTemplate = passengerModels.empty() ? nullptr : passengerModels.front().get();
     engine::Transform* group = Grandparent(firstTemplate);
@@ -172,6 +173,7 @@ std::string SimulationManager::CreatePassengers() {
         p->transform().SetLocalPosition(Vector3::zero());
         p->behaviorEventQueue = QueueOf(track.PersonBehaviorEvent);
         PassengerCreated(*p, track);
+        KeepIfItHasEvents(*p);
     }
     passengerModels.clear();
     if (GameObject* templates = world().Find("PassengerTemplates")) world().Destroy(templates);
@@ -212,9 +214,14 @@ void SimulationManager::CreateCrew() {
         c->behaviorEventQueue = QueueOf(track.PersonBehaviorEvent);
         crew[std::size_t(j)] = c;
         CrewMemberCreated(*c);
+        KeepIfItHasEvents(*c);
     }
     crewModels.clear();
     if (GameObject* templates = world().Find("CrewTemplates")) world().Destroy(templates);
+}
+
+void SimulationManager::KeepIfItHasEvents(Person& person) {
+    if (!person.behaviorEventQueue.empty()) peopleWithEvents_.emplace_back(&person);
 }
 
 int SimulationManager::ChoosePassengerModel(QualityType quality, GenderType gender, AgeRangeType ageRange) {

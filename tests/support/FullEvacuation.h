@@ -7,6 +7,7 @@
 // the time-line's part: a slide asked for, or at an open door, becomes deployable. Shared
 // by the full evacuation tests and their benchmark.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -111,7 +112,7 @@ public:
                     behaviour = "ReachAndExitDoorOnWings";
                 }
             if (l.exit.empty()) l.exit = ClosestDoor(*p);
-            watching_.push_back(leavers.size());
+            watching_.push_back({h, -1.0f, std::uint32_t(leavers.size())});
             leavers.push_back(l);
             Ask(*p, behaviour, l.exit);
         }
@@ -136,9 +137,9 @@ public:
         // Read in place: copying 369 names a frame would weigh on the benchmark's frames. Those
         // done leave the list of those still watched (their order does not matter).
         for (std::size_t i = 0; i < watching_.size();) {
-            Leaver& l = leavers[watching_[i]];
-            Passenger* p = l.person.get();
-            if (p && !Watch(l, *p)) {
+            Watching& w = watching_[i];
+            Passenger* p = w.person.get();
+            if (p && !Watch(w, *p)) {
                 ++i;
                 continue;
             }
@@ -195,13 +196,20 @@ public:
     float time = 0.0f;
 
 private:
+    // A leaver not done yet, with what its every-frame check reads: the leavers' own records
+    // are a cache line each.
+    struct Watching {
+        engine::Handle<Passenger> person;
+        float outAt;
+        std::uint32_t leaver;
+    };
     // Whether the leaver is done (idle outside), as of this frame.
-    bool Watch(Leaver& l, const Passenger& p) {
-        if (l.outAt < 0 && p.currentLeafBehavior && p.currentLeafBehavior->Name &&
+    bool Watch(Watching& w, const Passenger& p) {
+        if (w.outAt < 0 && p.currentLeafBehavior && p.currentLeafBehavior->Name &&
             Leaving(*p.currentLeafBehavior->Name))
-            l.outAt = time;
-        if (l.outAt < 0 || !p.mainBehavior || std::string_view(p.mainBehavior->behaviorName) != "Idle") return false;
-        l.doneAt = time;
+            w.outAt = leavers[w.leaver].outAt = time;
+        if (w.outAt < 0 || !p.mainBehavior || std::string_view(p.mainBehavior->behaviorName) != "Idle") return false;
+        leavers[w.leaver].doneAt = time;
         ++done_;
         return true;
     }
@@ -240,7 +248,7 @@ private:
     };
     std::vector<Watched> watched_;
     std::vector<engine::Handle<Slide>> overwingSlides_;
-    std::vector<std::size_t> watching_;  // the leavers not done yet, by index
+    std::vector<Watching> watching_;
     std::FILE* trace_ = nullptr;
     std::string scene_;
     int frames_ = 0;

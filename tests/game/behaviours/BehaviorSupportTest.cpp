@@ -13,8 +13,9 @@ namespace {
 
 using engine::Vector3;
 
-// A name's kept answers follow the animator through its states and onto another controller,
-// whose states stand at other indices.
+// A name's kept answers follow the animator through its states, back to states met before
+// and onto another controller, whose states stand at other indices; asked again in the same
+// state, it answers the same.
 TEST_F(BehaviorTest, AStateNameAnswersAsInStateDoes) {
     Passenger* p = MakePerson("P");
     engine::Animator& a = Anim(*p);
@@ -25,12 +26,17 @@ TEST_F(BehaviorTest, AStateNameAnswersAsInStateDoes) {
     auto check = [&](const char* playing) {
         a.Play(playing, 0);
         w.Step();
-        for (std::size_t i = 0; i < kept.size(); ++i)
-            EXPECT_EQ(kept[i].In(a), InState(a, names[i])) << names[i] << " while in " << playing;
+        for (int ask = 0; ask < 2; ++ask)
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                EXPECT_EQ(kept[i].In(a), InState(a, names[i])) << names[i] << " while in " << playing;
     };
-    for (const char* state : {"Locomotion.Idle", "SeatRow.IdleOnSeatBlockStill", "Locomotion.WalkRun"}) check(state);
+    for (const char* state : {"Locomotion.Idle", "SeatRow.IdleOnSeatBlockStill", "Locomotion.WalkRun",
+                              "SeatRow.IdleOnSeatBlockStill", "Locomotion.Idle"})
+        check(state);
     ASSERT_TRUE(a.SetController("Animation/Crew"));
-    for (const char* state : {"CrewSpecific.Point_Still", "Locomotion.Idle", "SeatRow.IdleOnSeatBlockStill"}) check(state);
+    for (const char* state : {"CrewSpecific.Point_Still", "Locomotion.Idle", "SeatRow.IdleOnSeatBlockStill",
+                              "CrewSpecific.Point_Still"})
+        check(state);
 }
 
 class TurnToHeadingTest : public BehaviorTest {};
