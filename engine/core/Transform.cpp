@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -17,7 +18,8 @@ void Transform::Moved() {
     // Every bump comes here (a stale transform is refreshed before it can move again), so
     // a watcher that reads what it is handed misses no move.
     Changed();
-    for (Transform* c : children_) c->Moved();
+    if (std::exchange(freshChild_, false))
+        for (Transform* c : children_) c->Moved();
 }
 
 void Transform::List() { owner_.world().ListChanged(watchId_); }
@@ -78,7 +80,8 @@ void Transform::Refresh() const {
         parent_->Refresh();
         if (localIdentity_) {
             // A fresh sibling with no local placement either was worked out from the parent as
-            // it stands (a parent's move makes every child stale), by the same sums.
+            // it stands (a parent's move makes every child stale), by the same sums. Its refresh
+            // has marked the parent already.
             if (const Transform* s = parent_->identityChild_; s && s != this && !s->stale_ && s->localIdentity_) {
                 std::memcpy(matrix_, s->matrix_, sizeof matrix_);
                 worldScale_ = s->worldScale_;
@@ -95,6 +98,7 @@ void Transform::Refresh() const {
             std::memcpy(matrix_[r], &row, sizeof row);
         }
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+        parent_->freshChild_ = true;
     }
     stale_ = false;
 }

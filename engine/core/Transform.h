@@ -171,6 +171,10 @@ private:
     // The local placement is none (no offset, turn or scale, to the bit): the world matrix is a
     // function of the parent's alone, the same for every such child of one parent.
     mutable bool localIdentity_ = false;
+    // A child may be fresh: set by a child's refresh, so that a move walks the children only
+    // then (a person's bones stay stale between its moves, and reading a child only to find it
+    // stale is a miss each).
+    mutable bool freshChild_ = false;
     std::uint8_t watchedBy_ = 0;  // bits of World watchers
     std::uint32_t stamp_ = 0;
     std::uint32_t watchId_ = 0;

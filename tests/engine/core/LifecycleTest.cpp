@@ -992,6 +992,52 @@ TEST_F(LifecycleTest, ChildrenAtTheirParentsPlacementReadAsALoneChildDoes) {
     }
 }
 
+// A move marks stale every child read since the last one, wherever it sits among many siblings
+// and however the siblings were rearranged in between: each child then reads where its parent
+// put it.
+TEST_F(LifecycleTest, AMoveReachesEveryChildReadSinceAmongManySiblings) {
+    auto* parent = world.CreateGameObject("Parent");
+    auto* other = world.CreateGameObject("Other");
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 70; ++i) {
+        kids.push_back(world.CreateGameObject("Kid" + std::to_string(i), &parent->transform()));
+        kids.back()->transform().SetLocalPosition({float(i), 0, 0});
+    }
+    auto kid = [&](int i) { return &kids[std::size_t(i)]->transform(); };
+    struct Case {
+        const char* what;
+        std::function<void()> rearrange;
+    } cases[] = {
+        {"as made", [] {}},
+        {"the first to the end", [&] { kid(0)->SetAsLastSibling(); }},
+        {"the last to the front", [&] { kid(69)->SetAsFirstSibling(); }},
+        {"one from the middle leaves", [&] { kid(30)->SetParent(&other->transform(), false); }},
+        {"and comes back", [&] { kid(30)->SetParent(&parent->transform(), false); }},
+        {"one destroyed", [&] {
+             world.Destroy(kids[10]);
+             world.Step(0.02);
+             kids.erase(kids.begin() + 10);
+         }},
+    };
+    float x = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.rearrange();
+        for (GameObject* k : kids) (void)k->transform().position();
+        parent->transform().SetPosition({++x, 0, 0});
+        for (GameObject* k : kids) {
+            const Transform& t = k->transform();
+            EXPECT_EQ(t.position().x, t.parent()->position().x + t.localPosition().x) << k->name();
+        }
+        // Read only a few, far apart, before the next move.
+        parent->transform().SetPosition({++x, 0, 0});
+        for (int i : {1, 30, 31, 40, 62, 63, 66}) (void)kid(i)->position();
+        parent->transform().SetPosition({++x, 0, 0});
+        for (int i : {1, 30, 31, 40, 62, 63, 66})
+            EXPECT_EQ(kid(i)->position().x, kid(i)->parent()->position().x + kid(i)->localPosition().x) << i;
+    }
+}
+
 // The state hash reads placements bit for bit, so a child's world placement keeps even the
 // sign of a zero: a mirrored child of a parent at -0 maps -0 to -0.
 TEST_F(LifecycleTest, WorldPlacementKeepsTheSignOfZero) {
