@@ -301,18 +301,6 @@ void LayeredBroadphase::Collide(const btDbvtNode* root, const btDbvtNode* leaf) 
         });
 }
 
-namespace {
-
-inline bool Meets(const btDbvtVolume& v, const btDbvtVolume& box) {
-#if defined(__SSE__)
-    return Meets(v, _mm_loadu_ps(box.Mins()), _mm_loadu_ps(box.Maxs()));
-#else
-    return Meets(v, box.Mins(), box.Maxs());
-#endif
-}
-
-}  // namespace
-
 LayeredBroadphase::Near LayeredBroadphase::NearOf(const btDbvtVolume& v, std::size_t id, std::uint32_t stint) {
     return {{v.Mins().x(), v.Mins().y(), v.Mins().z()}, std::uint32_t(id), {v.Maxs().x(), v.Maxs().y(), v.Maxs().z()}, stint};
 }
