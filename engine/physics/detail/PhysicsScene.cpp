@@ -396,13 +396,11 @@ void PhysicsScene::Sync(const World::Changes& changes) {
     const bool some = resolve && !all;
     if (some)
         for (const ColliderEntry* e : marked_) resolving_.Add(e->index);
-    if (gameWorld_ && some) {
+    if (gameWorld_) {
         onTransform_.TakeChanged(*gameWorld_, watcher_, [&](const ColliderEntry& e) {
             visit_.Add(e.index);
-            resolving_.Add(e.index);
+            if (some) resolving_.Add(e.index);
         });
-    } else if (gameWorld_) {
-        onTransform_.TakeChanged(*gameWorld_, watcher_, [&](const ColliderEntry& e) { visit_.Add(e.index); });
     }
     auto resolveAt = [&](std::size_t i) {
         auto& e = colliders_[i];
